@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+#include "Afx.h"
+
+TEST(CString, FormatUsesWideStringForPercentS) {
+    CString s;
+    s.Format(L"%s=%d [%02d]", L"wide", 42, 7);
+    EXPECT_EQ(s, L"wide=42 [07]");
+    CString name(L"abc");
+    s.Format(L"<%s>", name.GetString());
+    EXPECT_EQ(s, L"<abc>");
+}
+
+TEST(CString, FindMidLeftRight) {
+    CString s(L"one,two,three");
+    EXPECT_EQ(s.Find(L','), 3);
+    EXPECT_EQ(s.Find(L',', 4), 7);
+    EXPECT_EQ(s.Find(L',', 100), -1);
+    EXPECT_EQ(s.Find(L"two"), 4);
+    EXPECT_EQ(s.ReverseFind(L','), 7);
+    EXPECT_EQ(s.Left(3), L"one");
+    EXPECT_EQ(s.Mid(8), L"three");
+    EXPECT_EQ(s.Mid(4, 3), L"two");
+    EXPECT_EQ(s.Mid(50), L"");
+    EXPECT_EQ(s.Right(5), L"three");
+    EXPECT_EQ(s.Right(99), s);
+    EXPECT_EQ(s.Left(-1), L"");
+}
+
+TEST(CString, CaseTrimReplaceCompare) {
+    CString s(L"  Hello World \t");
+    s.Trim();
+    EXPECT_EQ(s, L"Hello World");
+    CString l(s), u(s);
+    l.MakeLower();
+    u.MakeUpper();
+    EXPECT_EQ(l, L"hello world");
+    EXPECT_EQ(u, L"HELLO WORLD");
+    EXPECT_EQ(l.CompareNoCase(u), 0);
+    EXPECT_NE(l.Compare(u), 0);
+    EXPECT_FALSE(l == u);
+    CString r(L"a.b.c");
+    EXPECT_EQ(r.Replace(L".", L"::"), 2);
+    EXPECT_EQ(r, L"a::b::c");
+    EXPECT_EQ(r.Replace(L"", L"x"), 0);
+}
+
+TEST(CString, ConcatenationAndConversions) {
+    CString a(L"ab");
+    CString b = a + L"cd" + CString(L"ef");
+    b += L'g';
+    EXPECT_EQ(b, L"abcdefg");
+    EXPECT_EQ(b.GetLength(), 7);
+    EXPECT_TRUE(CString().IsEmpty());
+    CString u = CString::FromUtf8("\xc3\xa9t\xc3\xa9");
+    EXPECT_EQ(u.GetLength(), 3);
+    EXPECT_EQ(u.GetAt(0), 0xE9);
+    EXPECT_EQ(u.ToUtf8(), "\xc3\xa9t\xc3\xa9");
+    CString ansi("plain");
+    EXPECT_EQ(ansi, L"plain");
+    EXPECT_EQ(ansi.ToAnsi(), "plain");
+    EXPECT_EQ(CString(static_cast<LPCWSTR>(nullptr)), L"");
+    EXPECT_EQ(a.GetAt(5), 0);
+}
+
+TEST(CRect, EdgesIntersectionUnionOffset) {
+    CRect rc(10, 20, 110, 70);
+    EXPECT_EQ(rc.Width(), 100);
+    EXPECT_EQ(rc.Height(), 50);
+    EXPECT_TRUE(rc.PtInRect(CPoint(10, 20)));
+    EXPECT_FALSE(rc.PtInRect(CPoint(110, 30)));
+    EXPECT_FALSE(rc.PtInRect(CPoint(30, 70)));
+    CRect i;
+    EXPECT_TRUE(i.IntersectRect(rc, CRect(50, 0, 200, 40)));
+    EXPECT_EQ(i, CRect(50, 20, 110, 40));
+    EXPECT_FALSE(i.IntersectRect(rc, CRect(200, 200, 300, 300)));
+    EXPECT_TRUE(i.IsRectEmpty());
+    CRect u;
+    u.UnionRect(rc, CRect(0, 0, 5, 5));
+    EXPECT_EQ(u, CRect(0, 0, 110, 70));
+    rc.OffsetRect(5, -5);
+    EXPECT_EQ(rc.TopLeft(), CPoint(15, 15));
+}
+
+TEST(CMap, LookupSetRemove) {
+    CMap<CString, LPCWSTR, CString, LPCWSTR> m;
+    m.SetAt(L"a", L"1");
+    m[L"b"] = L"2";
+    CString v;
+    EXPECT_TRUE(m.Lookup(L"a", v));
+    EXPECT_EQ(v, L"1");
+    EXPECT_FALSE(m.Lookup(L"A", v));
+    EXPECT_EQ(m.GetCount(), 2);
+    EXPECT_TRUE(m.RemoveKey(L"a"));
+    EXPECT_FALSE(m.RemoveKey(L"a"));
+    CStringArray arr;
+    arr.Add(L"x");
+    arr.InsertAt(0, L"w");
+    EXPECT_EQ(arr.GetSize(), 2);
+    EXPECT_EQ(arr.GetAt(0), L"w");
+    EXPECT_EQ(arr.GetAt(9), L"");
+    arr.RemoveAt(0, 5);
+    EXPECT_EQ(arr.GetSize(), 0);
+}
