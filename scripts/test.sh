@@ -15,6 +15,7 @@ for arch in $archs; do
   cmake --build "$b" -j "$jobs"
 done
 
+case " $archs " in *" x86_64 "*) ;; *) exit 0 ;; esac
 b="$broot/x86_64"
 export WINEPREFIX="$b/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 cd "$b"
