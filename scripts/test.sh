@@ -22,6 +22,10 @@ cd "$b"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1 || true
   wineserver -p
+  # Unmanaged X11 windows: without a window manager Wine waits on every hide of a managed one.
+  if [ ! -f "$WINEPREFIX/.orv-unmanaged" ]; then
+    wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null 2>&1 && touch "$WINEPREFIX/.orv-unmanaged"
+  fi
   # Start the prefix services outside ctest, so none of them holds its output pipe open.
   wine cmd /c exit >/dev/null 2>&1 || true
   rc=0

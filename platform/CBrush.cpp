@@ -1,0 +1,56 @@
+// CBrush: one call per method over the GDI brush functions.
+#include "CBrush.h"
+#include "CBitmap.h"
+
+CBrush& CBrush::operator=(CBrush&& o) noexcept
+{
+    if (this != &o) {
+        DeleteObject();
+        m_hObject = o.Detach();
+    }
+    return *this;
+}
+
+BOOL CBrush::Attach(HBRUSH h)
+{
+    if (m_hObject != NULL || h == NULL)
+        return FALSE;
+    m_hObject = h;
+    return TRUE;
+}
+
+BOOL CBrush::DeleteObject()
+{
+    if (m_hObject == NULL)
+        return FALSE;
+    BOOL ok = ::DeleteObject(m_hObject);
+    m_hObject = NULL;
+    return ok;
+}
+
+BOOL CBrush::CreateSolidBrush(COLORREF color)
+{
+    return Attach(::CreateSolidBrush(color));
+}
+
+BOOL CBrush::CreateHatchBrush(int style, COLORREF color)
+{
+    return Attach(::CreateHatchBrush(style, color));
+}
+
+BOOL CBrush::CreatePatternBrush(CBitmap* bitmap)
+{
+    if (bitmap == NULL || bitmap->GetSafeHandle() == NULL)
+        return FALSE;
+    return Attach(::CreatePatternBrush(bitmap->GetSafeHandle()));
+}
+
+BOOL CBrush::CreateBrushIndirect(const LOGBRUSH* logBrush)
+{
+    return logBrush ? Attach(::CreateBrushIndirect(logBrush)) : FALSE;
+}
+
+int CBrush::GetLogBrush(LOGBRUSH* out) const
+{
+    return out ? ::GetObjectW(m_hObject, sizeof(LOGBRUSH), out) : 0;
+}

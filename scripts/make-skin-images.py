@@ -1,0 +1,252 @@
+#!/usr/bin/env python3
+"""Draws the demo skin's pictures from plain shapes and gradients with ImageMagick.
+
+Usage: python3 scripts/make-skin-images.py [output folder]   (default: demo/skin/skins)
+Needs `convert` (ImageMagick 6 or 7). The output is deterministic (no time stamps).
+"""
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "demo", "skin", "skins")
+TMP = tempfile.mkdtemp(prefix="skinimg-")
+
+CONVERT = shutil.which("convert") or shutil.which("magick")
+if not CONVERT:
+    sys.exit("ImageMagick 'convert' not found")
+
+# PNG without date/time chunks, JPEG without metadata: byte-identical reruns.
+PNG_OPTS = ["-strip", "-define", "png:exclude-chunks=date,time", "-define", "png:compression-level=9"]
+JPG_OPTS = ["-strip", "-sampling-factor", "4:2:0", "-quality", "82", "-interlace", "none"]
+
+
+def run(args):
+    subprocess.run([CONVERT] + args, check=True)
+
+
+def tmp(name):
+    return os.path.join(TMP, name)
+
+
+def out(name):
+    return os.path.join(OUT, name)
+
+
+def png(dst):
+    return PNG_OPTS + ["PNG32:" + dst]
+
+
+def lines(*pts):
+    """An open line through the points, drawn as separate segments (IM6 fills open polylines)."""
+    args = []
+    for (x0, y0), (x1, y1) in zip(pts, pts[1:]):
+        args += ["-draw", "line %.2f,%.2f %.2f,%.2f" % (x0, y0, x1, y1)]
+    return args
+
+
+# ---------------------------------------------------------------- push buttons
+
+def button_cell(dst, w, h, top, bottom, border, radius=4):
+    """Rounded rectangle with a vertical gradient and a 1-pixel border."""
+    run(["-size", "%dx%d" % (w, h), "gradient:%s-%s" % (top, bottom),
+         "(", "-size", "%dx%d" % (w, h), "xc:black", "-fill", "white",
+         "-draw", "roundrectangle 0,0 %d,%d %d,%d" % (w - 1, h - 1, radius, radius), ")",
+         "-alpha", "off", "-compose", "CopyOpacity", "-composite", "-compose", "Over",
+         "-fill", "none", "-stroke", border, "-strokewidth", "1",
+         "-draw", "roundrectangle 0.5,0.5 %.1f,%.1f %d,%d" % (w - 1.5, h - 1.5, radius, radius),
+         # a light line under the top edge gives the button some depth
+         "-stroke", "#FFFFFF60", "-draw", "line %d,1.5 %d,1.5" % (radius, w - 1 - radius)]
+        + png(dst))
+
+
+def strip(dst, cells):
+    run(cells + ["+append"] + png(dst))
+
+
+def push_buttons():
+    w, h = 80, 28
+    looks = [  # normal, hover, pressed, disabled
+        ("#5FA8E0", "#2F78C0", "#1F5C99"),
+        ("#82C0F0", "#4890D8", "#2468AD"),
+        ("#2A6EAE", "#3F86CC", "#184A7D"),
+        ("#E2E4E7", "#C9CDD2", "#A7ADB4"),
+    ]
+    cells = []
+    for i, (top, bottom, border) in enumerate(looks):
+        c = tmp("push%d.png" % i)
+        button_cell(c, w, h, top, bottom, border)
+        cells.append(c)
+    strip(out("btn_push.png"), cells)
+
+    looks = [  # a light variant for secondary actions
+        ("#FDFDFD", "#E4E8EC", "#9AA4AE"),
+        ("#FFFFFF", "#EEF4FA", "#6E9CC8"),
+        ("#D5DCE3", "#E9EDF1", "#5F7F9F"),
+        ("#EFEFEF", "#E3E3E3", "#C3C3C3"),
+    ]
+    cells = []
+    for i, (top, bottom, border) in enumerate(looks):
+        c = tmp("light%d.png" % i)
+        button_cell(c, w, h, top, bottom, border)
+        cells.append(c)
+    strip(out("btn_light.png"), cells)
+
+
+# ---------------------------------------------------------------- frame buttons
+
+FRAME_W, FRAME_H = 28, 22
+
+GLYPHS = {
+    "min": ["-draw", "line 9,15 18,15"],
+    "max": ["-draw", "rectangle 9,6 18,15", "-draw", "line 9,7 18,7"],
+    "restore": ["-draw", "rectangle 8,9 16,16", "-draw", "line 8,10 16,10",
+                *lines((11, 9), (11, 6), (19, 6), (19, 13), (16, 13))],
+    "close": ["-draw", "line 9,6 18,15", "-draw", "line 18,6 9,15"],
+}
+
+
+def frame_cell(dst, glyph, back, colour):
+    args = ["-size", "%dx%d" % (FRAME_W, FRAME_H), "xc:none"]
+    if back:
+        args += ["-fill", back, "-draw", "roundrectangle 1,1 %d,%d 3,3" % (FRAME_W - 2, FRAME_H - 2)]
+    args += ["-fill", "none", "-stroke", colour, "-strokewidth", "1.6"] + GLYPHS[glyph]
+    run(args + png(dst))
+
+
+def frame_buttons():
+    for name in ("min", "max", "restore", "close"):
+        hover = "#E04848E0" if name == "close" else "#FFFFFF48"
+        pressed = "#B02828F0" if name == "close" else "#00000040"
+        looks = [(None, "#FFFFFF"), (hover, "#FFFFFF"), (pressed, "#FFFFFF"), (None, "#FFFFFF70")]
+        cells = []
+        for i, (back, colour) in enumerate(looks):
+            c = tmp("%s%d.png" % (name, i))
+            frame_cell(c, name, back, colour)
+            cells.append(c)
+        strip(out("btn_%s.png" % name), cells)
+
+
+# ---------------------------------------------------------------- icons
+
+def circle_icon(dst, fill, glyph):
+    run(["-size", "32x32", "xc:none",
+         "-fill", fill, "-stroke", "#00000030", "-strokewidth", "1",
+         "-draw", "circle 16,16 16,1.5",
+         "-fill", "#FFFFFF30", "-stroke", "none", "-draw", "ellipse 16,10 10,6 180,360"]
+        + glyph + png(dst))
+
+
+def question_hook():
+    """The hook of a question mark as short line segments (IM6 fills open paths)."""
+    pts = []
+    for i in range(22):
+        a = math.radians(195 + i * 10)
+        pts.append((16 + 5.5 * math.cos(a), 10.5 + 5.5 * math.sin(a)))
+    pts += [(16, 17.5), (16, 20)]
+    return lines(*pts)
+
+
+def message_icons():
+    white = ["-fill", "white", "-stroke", "none"]
+    circle_icon(out("icon_info.png"), "#2F7FD6",
+                white + ["-draw", "circle 16,9 16,6.6", "-draw", "roundrectangle 14,13 18,25 1,1"])
+    circle_icon(out("icon_question.png"), "#2A9D8F",
+                ["-fill", "none", "-stroke", "white", "-strokewidth", "2.6"] + question_hook()
+                + white + ["-draw", "circle 16,24.5 16,22.8"])
+    circle_icon(out("icon_error.png"), "#D64541",
+                ["-fill", "none", "-stroke", "white", "-strokewidth", "3.2",
+                 "-draw", "line 10.5,10.5 21.5,21.5", "-draw", "line 21.5,10.5 10.5,21.5"])
+    circle_icon(out("icon_check.png"), "#3FA34D",
+                ["-fill", "none", "-stroke", "white", "-strokewidth", "3.2",
+                 *lines((9, 16.5), (14, 21.5), (23.5, 11))])
+    run(["-size", "32x32", "xc:none",
+         "-fill", "#F2B630", "-stroke", "#9A6C00", "-strokewidth", "1",
+         "-draw", "polygon 16,2.5 30.5,28.5 1.5,28.5",
+         "-fill", "#4A3600", "-stroke", "none",
+         "-draw", "roundrectangle 14.5,10 17.5,20 1,1", "-draw", "circle 16,24 16,22.2"]
+        + png(out("icon_warn.png")))
+    # a small star for the icon button
+    run(["-size", "16x16", "xc:none", "-fill", "#FFC83D", "-stroke", "#B07A00", "-strokewidth", "1",
+         "-draw", "polygon 8,1 10,6 15,6 11,9.5 12.5,14.5 8,11.5 3.5,14.5 5,9.5 1,6 6,6"]
+        + png(out("icon_star.png")))
+
+
+def logo(dst, size):
+    s = size / 32.0
+
+    def p(v):
+        return "%.2f" % (v * s)
+
+    run(["-size", "%dx%d" % (size, size), "gradient:#3FB8AF-#1D6F8C",
+         "(", "-size", "%dx%d" % (size, size), "xc:black", "-fill", "white",
+         "-draw", "roundrectangle 0,0 %d,%d %s,%s" % (size - 1, size - 1, p(7), p(7)), ")",
+         "-alpha", "off", "-compose", "CopyOpacity", "-composite", "-compose", "Over",
+         "-fill", "none", "-stroke", "white", "-strokewidth", p(3.4),
+         "-draw", "line %s,%s %s,%s" % (p(11), p(7), p(11), p(25)),
+         *lines((22 * s, 7 * s), (12.5 * s, 16 * s), (22.5 * s, 25 * s))]
+        + png(dst))
+
+
+def tray_icon():
+    logo(tmp("tray16.png"), 16)
+    logo(tmp("tray32.png"), 32)
+    run([tmp("tray16.png"), tmp("tray32.png"), "-strip", "ICO:" + out("tray.ico")])
+    logo(out("logo.png"), 48)
+
+
+# ---------------------------------------------------------------- backgrounds and frame
+
+BACKGROUNDS = [  # top-left colour, bottom-right colour, accent
+    ("#1E5F99", "#8FC3E8", "#FFFFFF"),
+    ("#1F7A6E", "#9FDCC9", "#F4FFF8"),
+    ("#6A3F8C", "#D2B6E6", "#FFF4FF"),
+    ("#8C4A1F", "#F0C9A0", "#FFF8F0"),
+]
+
+
+def background(dst, w, h, c1, c2, accent):
+    run(["-size", "%dx%d" % (w, h), "-define", "gradient:angle=135", "gradient:%s-%s" % (c1, c2),
+         "-fill", accent + "18", "-draw", "circle %d,%d %d,%d" % (w * 3 // 4, h // 3, w * 3 // 4 + 90, h // 3),
+         "-fill", accent + "10", "-draw", "circle %d,%d %d,%d" % (w // 5, h * 4 // 5, w // 5 + 130, h * 4 // 5),
+         "-blur", "0x1"] + JPG_OPTS + [dst])
+
+
+def backgrounds():
+    for i, (c1, c2, accent) in enumerate(BACKGROUNDS):
+        background(out("SKIN_PIC_%d.jpg" % i), 420, 320, c1, c2, accent)
+    background(out("login_bk.jpg"), 340, 250, "#173F5F", "#5AA3C9", "#FFFFFF")
+    # dialog frame: dark outer line, light inner line, clear centre (drawn as a 4-pixel nine-part edge)
+    run(["-size", "12x12", "xc:none", "-fill", "none",
+         "-stroke", "#16324F", "-strokewidth", "1", "-draw", "rectangle 0.5,0.5 11.5,11.5",
+         "-stroke", "#FFFFFF50", "-draw", "rectangle 1.5,1.5 10.5,10.5"]
+        + png(out("frame.png")))
+    # popup menu background: opaque, 1-pixel border, drawn as a 4-pixel nine-part edge
+    run(["-size", "12x12", "gradient:#FFFFFF-#EEF3F8", "-fill", "none",
+         "-stroke", "#6F9CC7", "-strokewidth", "1", "-draw", "rectangle 0.5,0.5 11.5,11.5"]
+        + png(out("menu_bk.png")))
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    try:
+        push_buttons()
+        frame_buttons()
+        message_icons()
+        tray_icon()
+        backgrounds()
+    finally:
+        shutil.rmtree(TMP, ignore_errors=True)
+    total = 0
+    for name in sorted(os.listdir(OUT)):
+        size = os.path.getsize(out(name))
+        total += size
+        print("%-20s %6d bytes" % (name, size))
+    print("%-20s %6d bytes" % ("total", total))
+
+
+if __name__ == "__main__":
+    main()

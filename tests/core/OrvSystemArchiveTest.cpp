@@ -1,0 +1,371 @@
+// Service object with a zipped skin: the test skin packed at run time, disk-over-archive,
+// "xml\" and "skins\" entry fallbacks, the entry cache, the entry-size limit and image loads.
+#include <gtest/gtest.h>
+#include "OrvSystem.h"
+#include "CLogWriter.h"
+#include "CXmlDocument.h"
+#include "DrawFunctions.h"
+#include "core/ZipTestData.h"
+#include <string>
+
+namespace {
+
+CString WinPath(const char* unixPath) {
+    CString path(unixPath);
+    path.Replace(L'/', L'\\');
+    return L"Z:" + path;
+}
+
+CString SkinFolder() { return WinPath(ORV_TEST_DATA) + L"\\sysskin\\"; }
+
+CString TempFolder(LPCWSTR tag) {
+    wchar_t base[MAX_PATH];
+    GetTempPathW(MAX_PATH, base);
+    CString folder;
+    folder.Format(L"%sorvzip_%s_%lu\\", base, tag, GetCurrentProcessId());
+    CreateDirectoryW(folder, nullptr);
+    return folder;
+}
+
+std::string ReadBytes(const CString& path) {
+    std::string out;
+    HANDLE f = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return out;
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(f, buf, sizeof(buf), &got, nullptr) && got > 0) out.append(buf, got);
+    CloseHandle(f);
+    return out;
+}
+
+void WriteBytes(const CString& path, const void* data, size_t size) {
+    HANDLE f = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD put = 0;
+    WriteFile(f, data, static_cast<DWORD>(size), &put, nullptr);
+    CloseHandle(f);
+}
+
+void WriteBytes(const CString& path, const std::string& bytes) { WriteBytes(path, bytes.data(), bytes.size()); }
+
+// Every file below folder, named with '/' between folders.
+void AddFolder(ZipTestData& zip, const CString& folder, const std::string& prefix) {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(folder + L"*", &fd);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+        CString name(fd.cFileName);
+        if (name == L"." || name == L"..") continue;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            AddFolder(zip, folder + name + L"\\", prefix + name.ToAnsi() + "/");
+        else
+            zip.AddDeflated(prefix + name.ToAnsi(), ReadBytes(folder + name));
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+}
+
+// A 2 x 2 24-bit bitmap file: red, green / blue, white.
+std::string TinyBmp() {
+    const unsigned char bytes[] = {
+        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
+        40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0,
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        255, 0, 0, 255, 255, 255, 0, 0,   // bottom row: blue, white
+        0, 0, 255, 0, 255, 0, 0, 0,       // top row: red, green
+    };
+    return std::string(reinterpret_cast<const char*>(bytes), sizeof(bytes));
+}
+
+class LogCapture {
+public:
+    LogCapture() {
+        path = TempFolder(L"log") + L"capture.log";
+        DeleteFileW(path);
+        CLogWriter* w = CLogWriter::GetInstance();
+        w->SetLogPath(path);
+        w->SetLogLevel(1);
+    }
+    ~LogCapture() {
+        CLogWriter::DestroyInstance();
+        DeleteFileW(path);
+    }
+    // Lines written so far (read after the service object is released).
+    CString Text() const {
+        std::string bytes = ReadBytes(path);
+        return CString::FromAnsi(bytes.c_str(), static_cast<int>(bytes.size()));
+    }
+    CString path;
+};
+
+const DWORD kLimit = 0x400000;
+
+class OrvSystemArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        OrvSystem::Release();
+        folder = TempFolder(L"skin");
+        for (LPCWSTR f : {L"skin.ui", L"over.txt", L"pic.bmp", L"other.ui"}) DeleteFileW(folder + f);
+        OrvSystem::SetExePath(folder);
+    }
+    void TearDown() override {
+        OrvSystem::Release();
+        OrvSystem::SetExePath(CString());
+        for (LPCWSTR f : {L"skin.ui", L"over.txt", L"pic.bmp", L"other.ui"}) DeleteFileW(folder + f);
+    }
+
+    // The loose test skin plus entries for the search and limit cases.
+    void WriteSkinArchive() {
+        ZipTestData zip;
+        AddFolder(zip, SkinFolder(), "");
+        zip.AddDeflated("skins/only.bin", "from skins");
+        zip.AddDeflated("over.txt", "archive");
+        zip.AddStored("pic.bmp", TinyBmp());
+        zip.AddDeflated("big/exact.bin", std::string(kLimit, 'e'));
+        zip.AddDeflated("big/over.bin", std::string(kLimit + 1, 'o'));
+        zip.AddStored("empty.bin", "");
+        zip.AddStored("lying.bin", "tiny");
+        ZipTestData::Layout layout;
+        ZipBytes bytes = zip.Build(&layout);
+        // The last entry claims to unpack to far more than it holds.
+        size_t last = zip.EntryCount() - 1;
+        ZipTestData::Put32(bytes, layout.centralHeaders[last] + ZipTestData::kCentralSize, 0x7FFFFFF0u);
+        ZipTestData::Put32(bytes, layout.localHeaders[last] + ZipTestData::kLocalSize, 0x7FFFFFF0u);
+        WriteBytes(folder + L"skin.ui", bytes.data(), bytes.size());
+    }
+
+    CString folder;
+};
+
+TEST_F(OrvSystemArchiveTest, ZippedSkinReadsLikeTheLooseOne) {
+    WriteSkinArchive();
+    new OrvSystem(nullptr, 0x0409, L"skin.ui", 1, 0, L"");
+    EXPECT_EQ(OrvSystem::GetConfig(L"appMutex"), L"fromInclude");
+    EXPECT_EQ(OrvSystem::GetConfig(L"afterInclude"), L"yes");
+    EXPECT_EQ(OrvSystem::GetConfig(L"chinese"), L"");
+    EXPECT_EQ(OrvSystem::GetString(L"included"), L"Demo included");
+    EXPECT_EQ(OrvSystem::GetString(L"greet"), L"Hello Demo 1.0");
+    // Entities and CDATA read the same as from a file on disk.
+    EXPECT_EQ(OrvSystem::GetConfig(L"amp"), L"a&b");
+    CXmlDocument doc;
+    ASSERT_TRUE(OrvSystem::LoadXmlFile(doc, L"dlg_main"));
+    CXmlNode dlg = doc.GetChild(L"dlg");
+    EXPECT_EQ(CString(dlg.GetAttribute(L"title").GetValue()), L"a&b");
+    EXPECT_EQ(CString(dlg.GetAttribute(L"tip").GetValue()), L"line\ntwo");
+    EXPECT_TRUE(dlg.GetChild(L"body").GetFirstChild().IsValid());
+
+    // Reloading closes and reopens the archive and reads the same tables.
+    EXPECT_TRUE(OrvSystem::Instance()->LoadResources());
+    EXPECT_EQ(OrvSystem::GetConfig(L"appMutex"), L"fromInclude");
+}
+
+TEST_F(OrvSystemArchiveTest, StylesAndLanguagesFilterInTheArchive) {
+    WriteSkinArchive();
+    new OrvSystem(nullptr, 0x0804, L"skin.ui", 1, 0, L"");
+    EXPECT_EQ(OrvSystem::GetString(L"APP_NAME"), L"\u6F14\u793A");
+    EXPECT_EQ(OrvSystem::GetConfig(L"chinese"), L"1");
+    // An index inside the archive is reached by its entry name.
+    EXPECT_TRUE(OrvSystem::Instance()->ParseResourceXml(L"xml\\styles.xml", L""));
+    EXPECT_EQ(OrvSystem::GetSkin(L"b"), L"b.bmp");
+    EXPECT_EQ(OrvSystem::GetSkin(L"a2"), L"");
+}
+
+TEST_F(OrvSystemArchiveTest, DiskWinsAndSkinsFallback) {
+    WriteSkinArchive();
+    WriteBytes(folder + L"over.txt", std::string("disk"));
+    LogCapture log;
+    new OrvSystem(nullptr, 0x0409, L"skin.ui", 1, 0, L"");
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    ASSERT_TRUE(OrvSystem::LoadFileToBuffer(L"over.txt", data, size));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), "disk");
+    EXPECT_EQ(data[size], 0);
+    delete[] data;
+
+    ASSERT_TRUE(OrvSystem::LoadFileToBuffer(L"only.bin", data, size));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), "from skins");
+    EXPECT_EQ(data[size], 0);
+    delete[] data;
+
+    // Raw files from the archive are copies: the cache keeps its own bytes.
+    ASSERT_TRUE(OrvSystem::LoadFileToBuffer(L"notes.rtf", data, size));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), "{\\rtf1 hello}");
+    EXPECT_EQ(data[size], 0);
+    DWORD cachedSize = 0;
+    BYTE* cached = OrvSystem::LoadZipFile(L"notes.rtf", cachedSize);
+    EXPECT_NE(cached, data);
+    delete[] data;
+
+    EXPECT_FALSE(OrvSystem::LoadFileToBuffer(L"nowhere.bin", data, size));
+    OrvSystem::Release();
+    CString text = log.Text();
+    EXPECT_GE(text.Find(L"Load zip file only.bin failed, not found file"), 0) << text.ToUtf8();
+    EXPECT_GE(text.Find(L"Load zip file skins/nowhere.bin failed, not found file"), 0);
+}
+
+TEST_F(OrvSystemArchiveTest, XmlEntryWithSlashOrUnderXmlFolder) {
+    ZipTestData zip;
+    zip.AddDeflated("xml/resource.xml",
+                    "<root><res type=\"xml\" name=\"dlg_main\" file=\"dialogs\\main.xml\"/>"
+                    "<res type=\"xml\" name=\"dlg_two\" file=\"sub\\two.xml\"/></root>");
+    zip.AddDeflated("Dialogs/Main.XML", "<dlg name=\"direct\"/>");
+    zip.AddDeflated("xml/sub/two.xml", "\xEF\xBB\xBF<dlg name=\"under\"/>");  // with a byte-order mark
+    ZipBytes bytes = zip.Build();
+    WriteBytes(folder + L"skin.ui", bytes.data(), bytes.size());
+    LogCapture log;
+    new OrvSystem(nullptr, 0x0409, L"skin.ui", 1, 0, L"");
+    CXmlDocument a, b, c;
+    ASSERT_TRUE(OrvSystem::LoadXmlFile(a, L"dlg_main"));
+    EXPECT_EQ(CString(a.GetChild(L"dlg").GetAttribute(L"name").GetValue()), L"direct");
+    ASSERT_TRUE(OrvSystem::LoadXmlFile(b, L"dlg_two"));
+    EXPECT_EQ(CString(b.GetChild(L"dlg").GetAttribute(L"name").GetValue()), L"under");
+    EXPECT_FALSE(OrvSystem::LoadXmlFile(c, L"dlg_none"));
+    OrvSystem::Release();
+    CString text = log.Text();
+    EXPECT_GE(text.Find(L"Load zip file sub/two.xml failed, not found file"), 0) << text.ToUtf8();
+    EXPECT_GE(text.Find(L"OrvSystem::LoadXmlFile dlg_none failed, not found xml in zip file"), 0);
+}
+
+TEST_F(OrvSystemArchiveTest, CacheIgnoresCaseAndSlashes) {
+    WriteSkinArchive();
+    new OrvSystem(nullptr, 0x0409, L"skin.ui", 1, 0, L"");
+    DWORD size1 = 0, size2 = 0;
+    BYTE* first = OrvSystem::LoadZipFile(L"skins/only.bin", size1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(size1, 10u);
+    BYTE* second = OrvSystem::LoadZipFile(L"SKINS\\ONLY.BIN", size2);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(size2, size1);
+    MemFileInfo info;
+    ASSERT_TRUE(OrvSystem::GetZipFileCache(L"Skins\\Only.bin", info));
+    EXPECT_EQ(info.data, first);
+    EXPECT_EQ(info.size, 10);
+    EXPECT_FALSE(OrvSystem::GetZipFileCache(L"skins/never.bin", info));
+    OrvSystem::ClearZipFileCache();
+    EXPECT_FALSE(OrvSystem::GetZipFileCache(L"skins/only.bin", info));
+}
+
+TEST_F(OrvSystemArchiveTest, EntrySizeLimit) {
+    WriteSkinArchive();
+    LogCapture log;
+    new OrvSystem(nullptr, 0x0409, L"skin.ui", 1, 0, L"");
+    DWORD size = 0;
+    BYTE* exact = OrvSystem::LoadZipFile(L"big/exact.bin", size);
+    ASSERT_NE(exact, nullptr);
+    EXPECT_EQ(size, kLimit);
+    EXPECT_EQ(exact[0], 'e');
+    EXPECT_EQ(exact[kLimit - 1], 'e');
+    EXPECT_EQ(OrvSystem::LoadZipFile(L"big/over.bin", size), nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(OrvSystem::LoadZipFile(L"empty.bin", size), nullptr);
+    // A lying size is refused before anything is allocated for it.
+    EXPECT_EQ(OrvSystem::LoadZipFile(L"lying.bin", size), nullptr);
+    EXPECT_EQ(OrvSystem::LoadZipFile(L"nosuch.bin", size), nullptr);
+    OrvSystem::Release();
+    CString text = log.Text();
+    EXPECT_GE(text.Find(L"Load zip file big/over.bin failed, file too large"), 0) << text.ToUtf8();
+    EXPECT_GE(text.Find(L"Load zip file empty.bin failed, file is empty"), 0);
+    EXPECT_GE(text.Find(L"Load zip file lying.bin failed, file too large"), 0);
+    EXPECT_GE(text.Find(L"Load zip file nosuch.bin failed, not found file"), 0);
+}
+
+TEST_F(OrvSystemArchiveTest, ShortEntryIsNeverReadPastItsData) {
+    ZipTestData zip;
+    zip.AddDeflated("xml/resource.xml", "<root/>");
+    zip.AddStored("short.bin", "0123456789");
+    ZipTestData::Layout layout;
+    ZipBytes bytes = zip.Build(&layout);
+    ZipTestData::Put32(bytes, layout.centralHeaders[1] + ZipTestData::kCentralSize, 100);
+    ZipTestData::Put32(bytes, layout.localHeaders[1] + ZipTestData::kLocalSize, 100);
+    WriteBytes(folder + L"skin.ui", bytes.data(), bytes.size());
+    new OrvSystem(nullptr, 0x0409, L"skin.ui", 1, 0, L"");
+    DWORD size = 0;
+    BYTE* data = OrvSystem::LoadZipFile(L"short.bin", size);
+    if (data) {
+        // Whatever the reader delivered, the rest of the block holds no leftovers.
+        ASSERT_EQ(size, 100u);
+        for (DWORD i = 10; i < size; ++i) ASSERT_EQ(data[i], 0) << i;
+    }
+}
+
+TEST_F(OrvSystemArchiveTest, BrokenArchivesAndIndexes) {
+    // Not a ZIP archive: no archive, the index is not found, tables stay empty.
+    WriteBytes(folder + L"skin.ui", std::string("this is not an archive"));
+    new OrvSystem(nullptr, 0x0409, L"skin.ui", 1, 0, L"");
+    EXPECT_EQ(OrvSystem::GetConfig(L"appMutex"), L"");
+    DWORD size = 0;
+    EXPECT_EQ(OrvSystem::LoadZipFile(L"xml/resource.xml", size), nullptr);
+    OrvSystem::Release();
+
+    // A malformed index inside the archive.
+    ZipTestData zip;
+    zip.AddDeflated("xml/resource.xml", "<root><res type=\"cfg\" name=\"a\" value=\"1\"/><res type=");
+    ZipBytes bytes = zip.Build();
+    WriteBytes(folder + L"skin.ui", bytes.data(), bytes.size());
+    new OrvSystem(nullptr, 0x0409, L"skin.ui", 1, 0, L"");
+    EXPECT_EQ(OrvSystem::GetConfig(L"a"), L"");
+    EXPECT_FALSE(OrvSystem::Instance()->LoadResources());
+    OrvSystem::Release();
+
+    // An index that includes itself inside the archive.
+    ZipTestData loop;
+    loop.AddDeflated("xml/resource.xml",
+                     "<root><res type=\"res\" file=\"XML\\Resource.xml\"/><res type=\"cfg\" name=\"end\" value=\"1\"/></root>");
+    bytes = loop.Build();
+    WriteBytes(folder + L"skin.ui", bytes.data(), bytes.size());
+    new OrvSystem(nullptr, 0x0409, L"skin.ui", 1, 0, L"");
+    EXPECT_EQ(OrvSystem::GetConfig(L"end"), L"1");
+    OrvSystem::Release();
+
+    // Every prefix of a small archive: never a crash.
+    ZipTestData small;
+    small.AddDeflated("xml/resource.xml", "<root><res type=\"cfg\" name=\"a\" value=\"1\"/></root>");
+    bytes = small.Build();
+    for (size_t cut = 1; cut < bytes.size(); cut += 7) {
+        WriteBytes(folder + L"skin.ui", bytes.data(), cut);
+        new OrvSystem(nullptr, 0x0409, L"skin.ui", 1, 0, L"");
+        EXPECT_EQ(OrvSystem::GetConfig(L"a"), L"") << cut;
+        OrvSystem::Release();
+    }
+}
+
+TEST_F(OrvSystemArchiveTest, ImagesIconsAndBitmapsFromArchiveAndDisk) {
+    WriteSkinArchive();
+    new OrvSystem(nullptr, 0x0409, L"skin.ui", 1, 0, L"");
+    for (int fromDisk = 0; fromDisk < 2; ++fromDisk) {
+        if (fromDisk) WriteBytes(folder + L"pic.bmp", TinyBmp());
+        Gdiplus::Image* image = nullptr;
+        ASSERT_TRUE(OrvSystem::LoadImageFile(L"pic.bmp", FALSE, image)) << fromDisk;
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->GetWidth(), 2u);
+        EXPECT_EQ(image->GetHeight(), 2u);
+        delete image;
+
+        CBitmap bitmap;
+        SIZE bmSize = {0, 0};
+        ASSERT_TRUE(OrvSystem::LoadBitmapFile(L"pic.bmp", bitmap, bmSize)) << fromDisk;
+        EXPECT_EQ(bmSize.cx, 2);
+        EXPECT_EQ(bmSize.cy, 2);
+        EXPECT_NE(bitmap.GetSafeHandle(), nullptr);
+    }
+    HICON icon = nullptr;
+    DeleteFileW(folder + L"pic.bmp");
+    ASSERT_TRUE(OrvSystem::LoadIconFile(L"pic.bmp", icon));
+    EXPECT_NE(icon, nullptr);
+    DestroyIcon(icon);
+
+    Gdiplus::Image* none = nullptr;
+    EXPECT_FALSE(OrvSystem::LoadImageFile(L"nosuch.png", FALSE, none));
+    EXPECT_EQ(none, nullptr);
+    // Bytes that are no picture do not decode.
+    EXPECT_FALSE(OrvSystem::LoadImageFile(L"notes.rtf", FALSE, none));
+}
+
+TEST_F(OrvSystemArchiveTest, MissingArchiveFallsBackToDiskIndex) {
+    OrvSystem::SetExePath(SkinFolder());
+    new OrvSystem(nullptr, 0x0409, L"missing.ui", 1, 0, L"");
+    EXPECT_EQ(OrvSystem::GetConfig(L"afterInclude"), L"yes");
+    CXmlDocument doc;
+    EXPECT_TRUE(OrvSystem::LoadXmlFile(doc, L"dlg_main"));
+}
+
+}  // namespace

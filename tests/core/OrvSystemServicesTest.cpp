@@ -1,0 +1,715 @@
+// Service object services: window-background exchange, programs and paths, UI plug-in loading,
+// application timers, tray icon, single-instance hand-over (also against hostile mappings) and
+// deferred notification tasks.
+#include <gtest/gtest.h>
+#include "OrvSystem.h"
+#include "CLogWriter.h"
+#include "COrvHandler.h"
+#include "COrvNotifyMsgTask.h"
+#include "windows/CDlgBase.h"
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+class OrvSystemServicesTestAccess {
+public:
+    static void ListXmlFile(LPCWSTR name, LPCWSTR file) { OrvSystem::instance->xmlFileTable.SetAt(name, file); }
+};
+
+namespace {
+
+CString WinPath(const char* unixPath) {
+    CString path(unixPath);
+    path.Replace(L'/', L'\\');
+    return L"Z:" + path;
+}
+
+CString SkinFolder() { return WinPath(ORV_TEST_DATA) + L"\\sysskin\\"; }
+
+CString TempFolder(LPCWSTR tag) {
+    wchar_t base[MAX_PATH];
+    GetTempPathW(MAX_PATH, base);
+    CString folder;
+    folder.Format(L"%sorvsvc_%s_%lu\\", base, tag, GetCurrentProcessId());
+    CreateDirectoryW(folder, nullptr);
+    return folder;
+}
+
+CString ModulePath() {
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return CString(path);
+}
+
+std::string ReadBytes(const CString& path) {
+    std::string out;
+    HANDLE f = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return out;
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(f, buf, sizeof(buf), &got, nullptr) && got > 0) out.append(buf, got);
+    CloseHandle(f);
+    return out;
+}
+
+// Every log line of one test goes to a file of its own; read it after release.
+class LogCapture {
+public:
+    LogCapture() {
+        path = TempFolder(L"log") + L"services.log";
+        DeleteFileW(path);
+        CLogWriter* w = CLogWriter::GetInstance();
+        w->SetLogPath(path);
+        w->SetLogLevel(1);
+    }
+    ~LogCapture() {
+        CLogWriter::DestroyInstance();
+        DeleteFileW(path);
+    }
+    CString Text() const {
+        std::string bytes = ReadBytes(path);
+        return CString::FromAnsi(bytes.c_str(), static_cast<int>(bytes.size()));
+    }
+    CString path;
+};
+
+struct Call {
+    UINT id;
+    CString name;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// Records every notification; answers with the values a test sets.
+class RecordingHandler : public COrvHandler {
+public:
+    LRESULT OnOrvMessage(UINT id, CString name, UINT msg, WPARAM wParam, LPARAM lParam) override {
+        calls.push_back({id, name, msg, wParam, lParam});
+        if (msg == 1 && wParam) *reinterpret_cast<int*>(wParam) = storedKind;
+        if (msg == 2 && lParam) {
+            if (wParam == 0) *reinterpret_cast<int*>(lParam) = 42;
+            if (wParam == 1) *reinterpret_cast<COLORREF*>(lParam) = RGB(9, 8, 7);
+            if (wParam == 2) *reinterpret_cast<CString*>(lParam) = L"stored.png";
+        }
+        if (id != 905 && lParam) lastText = reinterpret_cast<const InterprocessMsg*>(lParam)->text;
+        return answer;
+    }
+    void OnTimer(UINT timerId, CString timerName) override {
+        ticks.push_back({timerId, timerName, 0, 0, 0});
+        tickThreads.push_back(GetCurrentThreadId());
+    }
+    std::vector<Call> calls;
+    std::vector<Call> ticks;
+    std::vector<DWORD> tickThreads;
+    LRESULT answer = 1;
+    int storedKind = 2;
+    CString lastText;
+};
+
+// A hidden top-level window standing for the main dialog's: it runs handed-over tasks and
+// receives the hand-over broadcast.
+const UINT WM_TEST_PING = WM_APP + 77;
+std::vector<BYTE> g_rawRecord;
+HANDLE g_pingEvent = nullptr;
+
+LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_ORV_RUNTASK && OrvSystem::HasInstance())
+        return OrvSystem::Instance()->GetTaskQueue()->RunHandedOverTask(wParam, lParam);
+    if (msg == WM_ORVANE_APPLICATION) {
+        HANDLE m = OpenFileMappingW(FILE_MAP_READ, FALSE, INTERPROCESS_MAPPING_NAME);
+        if (m) {
+            const BYTE* view = static_cast<const BYTE*>(MapViewOfFile(m, FILE_MAP_READ, 0, 0, sizeof(InterprocessMsg)));
+            if (view) {
+                g_rawRecord.assign(view, view + sizeof(InterprocessMsg));
+                UnmapViewOfFile(view);
+            }
+            CloseHandle(m);
+        }
+        return OrvSystem::HasInstance() ? OrvSystem::Instance()->ReceiveInterprocessMessage(wParam) : 0;
+    }
+    if (msg == WM_TEST_PING) {
+        if (g_pingEvent) SetEvent(g_pingEvent);
+        return 1;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+HWND MakeMainWindow() {
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &MainWndProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"OrvSvcTestMain";
+    RegisterClassExW(&wc);
+    return CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"svc", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                           wc.hInstance, nullptr);
+}
+
+// Pumps this thread's messages until done() or the deadline.
+template <class Pred>
+bool PumpUntil(Pred done, DWORD timeoutMs) {
+    DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    return true;
+}
+
+class OrvSystemServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        OrvSystem::Release();
+        OrvSystem::SetExePath(SkinFolder());
+        sys = new OrvSystem(nullptr, 0x0409, L"", 7, 0, L"");
+    }
+    void TearDown() override {
+        OrvSystem::Release();
+        if (mainWnd) DestroyWindow(mainWnd);
+        OrvSystem::SetExePath(CString());
+    }
+    RecordingHandler* AddHandler() {
+        RecordingHandler* h = new RecordingHandler;
+        sys->AddOrvHandler(h);
+        return h;
+    }
+    // Dialog 0 with a real window.
+    void AddMainDialog() {
+        mainWnd = MakeMainWindow();
+        ASSERT_NE(mainWnd, nullptr);
+        CDlgBase* dlg = new CDlgBase;
+        dlg->SetSafeHwnd(mainWnd);
+        sys->AddOrvDialog(dlg);
+    }
+    OrvSystem* sys = nullptr;
+    HWND mainWnd = nullptr;
+};
+
+// ---------------------------------------------------------------- window background
+
+TEST_F(OrvSystemServicesTest, BackgroundExchangeWithoutHandlerYieldsZero) {
+    int kind = -1, pic = -1;
+    COLORREF colour = 0;
+    CString file;
+    EXPECT_EQ(sys->SetWindowBkInfo(1, 0, RGB(1, 2, 3), CString()), 0);
+    EXPECT_EQ(sys->GetWindowBkInfo(kind, pic, colour, file), 0);
+    EXPECT_EQ(kind, -1);
+}
+
+TEST_F(OrvSystemServicesTest, BackgroundStoreGoesToHandlerZeroOnly) {
+    RecordingHandler* first = AddHandler();
+    RecordingHandler* second = AddHandler();
+    first->answer = 7;
+    EXPECT_EQ(sys->SetWindowBkInfo(0, 12, 0, CString()), 7);
+    EXPECT_EQ(sys->SetWindowBkInfo(1, 0, RGB(1, 2, 3), CString()), 7);
+    EXPECT_EQ(sys->SetWindowBkInfo(2, 0, 0, L"C:\\pic.png"), 7);
+    EXPECT_EQ(sys->SetWindowBkInfo(5, 3, 4, L"x"), 1);  // unknown kind: no call
+    ASSERT_EQ(first->calls.size(), 3u);
+    EXPECT_TRUE(second->calls.empty());
+    struct Expected {
+        WPARAM kind;
+        LPARAM value;
+    } table[] = {{0, 12}, {1, static_cast<LPARAM>(RGB(1, 2, 3))}};
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(first->calls[i].id, 905u);
+        EXPECT_EQ(first->calls[i].name, L"skin.wnd");
+        EXPECT_EQ(first->calls[i].msg, 3u);
+        EXPECT_EQ(first->calls[i].wParam, table[i].kind);
+        EXPECT_EQ(first->calls[i].lParam, table[i].value);
+    }
+    EXPECT_EQ(first->calls[2].wParam, 2u);
+    // The file reaches the handler by address, valid during the call; only its value is kept here.
+    EXPECT_NE(first->calls[2].lParam, 0);
+}
+
+TEST_F(OrvSystemServicesTest, BackgroundReadAsksKindThenValue) {
+    RecordingHandler* h = AddHandler();
+    struct Case {
+        int storedKind;
+        size_t calls;
+    } table[] = {{0, 2}, {1, 2}, {2, 2}, {7, 1}};
+    for (const Case& c : table) {
+        h->calls.clear();
+        h->storedKind = c.storedKind;
+        int kind = -1, pic = 0;
+        COLORREF colour = 0;
+        CString file;
+        LRESULT r = sys->GetWindowBkInfo(kind, pic, colour, file);
+        EXPECT_EQ(kind, c.storedKind);
+        ASSERT_EQ(h->calls.size(), c.calls) << c.storedKind;
+        EXPECT_EQ(h->calls[0].msg, 1u);
+        EXPECT_EQ(h->calls[0].wParam, reinterpret_cast<WPARAM>(&kind));
+        if (c.storedKind == 0) {
+            EXPECT_EQ(pic, 42);
+        } else if (c.storedKind == 1) {
+            EXPECT_EQ(colour, RGB(9, 8, 7));
+        } else if (c.storedKind == 2) {
+            EXPECT_EQ(file, L"stored.png");
+        }
+        EXPECT_EQ(r, c.calls == 2 ? 1 : 0);
+        if (c.calls == 2) {
+            EXPECT_EQ(h->calls[1].msg, 2u);
+            EXPECT_EQ(h->calls[1].wParam, static_cast<WPARAM>(c.storedKind));
+        }
+    }
+    // A handler that has nothing stored gets no second question.
+    h->calls.clear();
+    h->answer = 0;
+    int kind = 0, pic = 0;
+    COLORREF colour = 0;
+    CString file;
+    EXPECT_EQ(sys->GetWindowBkInfo(kind, pic, colour, file), 0);
+    EXPECT_EQ(h->calls.size(), 1u);
+}
+
+// ---------------------------------------------------------------- programs and paths
+
+// Runs only when started by the tests below as a child program.
+TEST(OrvSystemServicesChild, Run) {
+    wchar_t mode[32] = {};
+    if (!GetEnvironmentVariableW(L"ORV_SVC_CHILD", mode, 32)) GTEST_SKIP() << "child mode only";
+    wchar_t out[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"ORV_SVC_OUT", out, MAX_PATH);
+    if (wcscmp(mode, L"cmdline") == 0) {
+        std::string line = CString(GetCommandLineW()).ToUtf8();
+        HANDLE f = CreateFileW(out, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD put = 0;
+        WriteFile(f, line.data(), static_cast<DWORD>(line.size()), &put, nullptr);
+        CloseHandle(f);
+    } else if (wcscmp(mode, L"wait") == 0) {
+        HANDLE e = OpenEventW(SYNCHRONIZE, FALSE, L"OrvSvcTestPing");
+        ASSERT_NE(e, nullptr);
+        WaitForSingleObject(e, 10000);
+        CloseHandle(e);
+    }
+}
+
+TEST_F(OrvSystemServicesTest, ExecuteMissingProgramFailsAndLogs) {
+    OrvSystem::Release();
+    LogCapture log;
+    sys = new OrvSystem(nullptr, 0x0409, L"", 7, 0, L"");
+    EXPECT_FALSE(OrvSystem::ExecuteProcess(L"C:\\no\\such\\program.exe", L"-x", FALSE, TRUE));
+    EXPECT_FALSE(OrvSystem::ExecuteProcess(CString(), CString(), FALSE, FALSE));
+    OrvSystem::Release();
+    CString text = log.Text();
+    EXPECT_GE(text.Find(L"ExecuteProcess C:\\no\\such\\program.exe failed"), 0) << text.ToUtf8();
+}
+
+TEST_F(OrvSystemServicesTest, ExecutedProgramGetsQuotedPathAndParameters) {
+    CString out = TempFolder(L"exec") + L"cmdline.txt";
+    DeleteFileW(out);
+    SetEnvironmentVariableW(L"ORV_SVC_CHILD", L"cmdline");
+    SetEnvironmentVariableW(L"ORV_SVC_OUT", out);
+    CString params = L"--gtest_filter=OrvSystemServicesChild.Run";
+    BOOL ok = OrvSystem::ExecuteProcess(ModulePath(), params, FALSE, TRUE);
+    SetEnvironmentVariableW(L"ORV_SVC_CHILD", nullptr);
+    SetEnvironmentVariableW(L"ORV_SVC_OUT", nullptr);
+    ASSERT_TRUE(ok);
+    std::string line = ReadBytes(out);
+    EXPECT_EQ(line, (L"\"" + ModulePath() + L"\" " + params).ToUtf8());
+    DeleteFileW(out);
+}
+
+TEST_F(OrvSystemServicesTest, WaitForProgramKeepsServingSentMessages) {
+    AddMainDialog();
+    g_pingEvent = CreateEventW(nullptr, TRUE, FALSE, L"OrvSvcTestPing");
+    ASSERT_NE(g_pingEvent, nullptr);
+    // The child waits for the event, which only this thread's window sets, on a message sent
+    // from another thread while this thread waits for the child.
+    std::atomic<bool> served{false};
+    HWND wnd = mainWnd;
+    std::thread sender([&] {
+        Sleep(50);
+        DWORD_PTR r = 0;
+        served = SendMessageTimeoutW(wnd, WM_TEST_PING, 0, 0, SMTO_NORMAL, 20000, &r) && r == 1;
+    });
+    SetEnvironmentVariableW(L"ORV_SVC_CHILD", L"wait");
+    DWORD start = GetTickCount();
+    BOOL ok = OrvSystem::ExecuteProcess(ModulePath(), L"--gtest_filter=OrvSystemServicesChild.Run", FALSE, TRUE);
+    DWORD elapsed = GetTickCount() - start;
+    SetEnvironmentVariableW(L"ORV_SVC_CHILD", nullptr);
+    sender.join();
+    CloseHandle(g_pingEvent);
+    g_pingEvent = nullptr;
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(served.load());
+    EXPECT_LT(elapsed, 9000u);
+}
+
+TEST_F(OrvSystemServicesTest, CanonicalizePath) {
+    struct Case {
+        LPCWSTR in;
+        BOOL ok;
+        LPCWSTR out;
+    } table[] = {
+        {L"C:\\a\\.\\b\\..\\c", TRUE, L"C:\\a\\c"},
+        {L"C:\\a\\b\\..\\..\\d.txt", TRUE, L"C:\\d.txt"},
+        {L"C:\\plain", TRUE, L"C:\\plain"},
+    };
+    for (const Case& c : table) {
+        CString path = c.in;
+        EXPECT_EQ(OrvSystem::CanonicalizePath(path), c.ok) << CString(c.in).ToUtf8();
+        EXPECT_EQ(path, c.out) << CString(c.in).ToUtf8();
+    }
+    CString tooLong = L"C:\\" + CString(L'x', 400);
+    CString before = tooLong;
+    EXPECT_FALSE(OrvSystem::CanonicalizePath(tooLong));
+    EXPECT_EQ(tooLong, before);
+}
+
+// ---------------------------------------------------------------- UI plug-ins
+
+TEST_F(OrvSystemServicesTest, PluginOutsideTheProgramFolderIsRefused) {
+    OrvSystem::Release();
+    LogCapture log;
+    sys = new OrvSystem(nullptr, 0x0409, L"", 7, 0, L"");
+    wchar_t system[MAX_PATH];
+    GetSystemDirectoryW(system, MAX_PATH);
+    const CString cases[] = {L"..\\evil.dll", L"xml\\..\\..\\evil.dll", CString(system) + L"\\version.dll",
+                             L"..\\sysskin_twin\\x.dll"};
+    for (const CString& file : cases) {
+        HMODULE module = reinterpret_cast<HMODULE>(1);
+        void* object = &module;
+        EXPECT_FALSE(sys->LoadPluginFile(file, L"IOrvPluginPanel", module, object)) << file.ToUtf8();
+        EXPECT_EQ(module, nullptr);
+        EXPECT_EQ(object, nullptr);
+    }
+    OrvSystem::Release();
+    CString text = log.Text();
+    EXPECT_GE(text.Find(L"Load UI plugin ..\\evil.dll refused"), 0) << text.ToUtf8();
+    EXPECT_GE(text.Find(L"version.dll refused"), 0) << text.ToUtf8();
+}
+
+TEST_F(OrvSystemServicesTest, PluginMissingOrWithoutCreateObjectFails) {
+    OrvSystem::Release();
+    LogCapture log;
+    CString folder = TempFolder(L"plugin");
+    OrvSystem::SetExePath(folder);
+    sys = new OrvSystem(nullptr, 0x0409, L"", 7, 0, L"");
+    // Any DLL without the export will do; the index may list it under a name.
+    wchar_t system[MAX_PATH];
+    GetSystemDirectoryW(system, MAX_PATH);
+    ASSERT_TRUE(CopyFileW(CString(system) + L"\\msimg32.dll", folder + L"plain.dll", FALSE));
+    OrvSystemServicesTestAccess::ListXmlFile(L"listedPlugin", L"plain.dll");
+    HMODULE module = nullptr;
+    void* object = nullptr;
+    EXPECT_FALSE(sys->LoadPluginFile(L"absent.dll", L"IOrvPluginPanel", module, object));
+    EXPECT_FALSE(sys->LoadPluginFile(L"listedPlugin", L"IOrvPluginPanel", module, object));
+    EXPECT_EQ(module, nullptr);
+    EXPECT_EQ(object, nullptr);
+    OrvSystem::Release();
+    OrvSystem::SetExePath(SkinFolder());
+    DeleteFileW(folder + L"plain.dll");
+    CString text = log.Text();
+    EXPECT_GE(text.Find(L"Load UI plugin absent.dll failed, errorcode is 2"), 0) << text.ToUtf8();
+    EXPECT_GE(text.Find(L"Load UI plugin plain.dll failed, not found CreateObject function"), 0) << text.ToUtf8();
+}
+
+// ---------------------------------------------------------------- application timers
+
+TEST_F(OrvSystemServicesTest, TimersNeedTheMainDialog) {
+    EXPECT_EQ(OrvSystem::AddOrvTimer(10, L"none", TRUE), 0u);
+    EXPECT_EQ(OrvSystem::RemoveOrvTimerById(1), 0);
+    OrvSystem::RemoveOrvTimer(L"none");
+}
+
+TEST_F(OrvSystemServicesTest, NamedTimerTicksReachHandlersOnTheUiThread) {
+    AddMainDialog();
+    RecordingHandler* a = AddHandler();
+    RecordingHandler* b = AddHandler();
+    UINT id = OrvSystem::AddOrvTimer(15, L"beat", TRUE);
+    ASSERT_NE(id, 0u);
+    UINT quiet = OrvSystem::AddOrvTimer(15, L"quiet", FALSE);
+    ASSERT_NE(quiet, 0u);
+    EXPECT_TRUE(PumpUntil([&] { return a->ticks.size() >= 3 && b->ticks.size() >= 3; }, 5000));
+    for (RecordingHandler* h : {a, b}) {
+        for (size_t i = 0; i < h->ticks.size(); ++i) {
+            EXPECT_EQ(h->ticks[i].id, id);
+            EXPECT_EQ(h->ticks[i].name, L"beat");
+            EXPECT_EQ(h->tickThreads[i], GetCurrentThreadId());
+        }
+    }
+    EXPECT_EQ(OrvSystem::RemoveOrvTimerById(id), 1);
+    OrvSystem::RemoveOrvTimer(L"quiet");
+    EXPECT_EQ(OrvSystem::RemoveOrvTimerById(quiet), 0);
+    // Ticks already posted may still arrive once; after that nothing more.
+    PumpUntil([] { return false; }, 60);
+    size_t seen = a->ticks.size();
+    PumpUntil([] { return false; }, 120);
+    EXPECT_EQ(a->ticks.size(), seen);
+}
+
+// ---------------------------------------------------------------- tray icon
+
+TEST_F(OrvSystemServicesTest, TrayNeedsTheMainDialogAndAnIcon) {
+    EXPECT_FALSE(sys->InitTray(nullptr, L"5203", L"tip"));
+    EXPECT_EQ(sys->GetTrayIconData().cbSize, 0u);
+    EXPECT_FALSE(sys->SetTrayTip(L"x"));
+    EXPECT_FALSE(sys->SetTrayIcon(L"5203"));
+    sys->RemoveTray();  // nothing to remove
+}
+
+TEST_F(OrvSystemServicesTest, TrayAddModifyRemove) {
+    AddMainDialog();
+    RecordingHandler* h = AddHandler();
+    BOOL added = sys->InitTray(h, L"5203", L"first tip", L"menu_x");
+    const NOTIFYICONDATAW& data = sys->GetTrayIconData();
+    EXPECT_EQ(data.cbSize, sizeof(NOTIFYICONDATAW));
+    EXPECT_EQ(data.hWnd, mainWnd);
+    EXPECT_EQ(data.uID, 1u);
+    EXPECT_EQ(data.uFlags, 7u);
+    EXPECT_EQ(data.uCallbackMessage, 1028u);
+    EXPECT_NE(data.hIcon, nullptr);
+    EXPECT_STREQ(data.szTip, L"first tip");
+    EXPECT_EQ(sys->GetTrayHandler(), h);
+    EXPECT_EQ(sys->GetTrayMenuXml(), L"menu_x");
+
+    BOOL tipped = sys->SetTrayTip(L"more");
+    EXPECT_EQ(data.uFlags, 5u);
+    EXPECT_STREQ(data.szTip, L"Demo\nmore");
+    sys->SetTrayTip(CString());
+    EXPECT_STREQ(data.szTip, L"Demo");
+    sys->SetTrayTip(CString(L'y', 300));
+    EXPECT_EQ(wcslen(data.szTip), 127u);
+    EXPECT_EQ(CString(data.szTip), L"Demo\n" + CString(L'y', 122));
+
+    BOOL iconed = sys->SetTrayIcon(L"5203");
+    EXPECT_EQ(data.uFlags, 2u);
+    EXPECT_NE(data.hIcon, nullptr);
+    // The shell's answers depend on whether a notification area runs; each call returns.
+    EXPECT_EQ(tipped, added);
+    EXPECT_EQ(iconed, added);
+
+    sys->RemoveTray();
+    NOTIFYICONDATAW zero;
+    ZeroMemory(&zero, sizeof(zero));
+    EXPECT_EQ(memcmp(&data, &zero, sizeof(zero)), 0);
+    EXPECT_FALSE(sys->SetTrayTip(L"gone"));
+}
+
+TEST_F(OrvSystemServicesTest, TrayDefaultsComeFromTheSkin) {
+    AddMainDialog();
+    sys->InitTray();  // "IDB_TRAY_ICON" names a missing file: no icon, but the tip and data are set
+    const NOTIFYICONDATAW& data = sys->GetTrayIconData();
+    EXPECT_EQ(data.cbSize, sizeof(NOTIFYICONDATAW));
+    EXPECT_EQ(data.hIcon, nullptr);
+    EXPECT_STREQ(data.szTip, L"Demo");
+    EXPECT_EQ(sys->GetTrayMenuXml(), L"");
+    sys->InitTray(nullptr, CString(), CString(L'z', 200));
+    EXPECT_EQ(CString(data.szTip), CString(L'z', 127));
+    OrvSystem::Release();  // release removes the icon
+}
+
+// ---------------------------------------------------------------- single-instance hand-over
+
+TEST_F(OrvSystemServicesTest, HandOverRecordLayout) {
+    AddMainDialog();
+    g_rawRecord.clear();
+    CString key = OrvSystem::GetConfig(L"appMutex");
+    ASSERT_FALSE(key.IsEmpty());
+    EXPECT_TRUE(OrvSystem::SendInterprocessMessage(0, 7, 1, key, L"C:\\prog\\demo.exe"));
+    ASSERT_EQ(g_rawRecord.size(), sizeof(InterprocessMsg));
+    const BYTE* raw = g_rawRecord.data();
+    auto i32 = [&](size_t at) { return *reinterpret_cast<const int32_t*>(raw + at); };
+    EXPECT_EQ(CString(reinterpret_cast<const wchar_t*>(raw)), key);
+    EXPECT_EQ(i32(256), 100);
+    for (size_t at = 260; at < 388; ++at) EXPECT_EQ(raw[at], 0) << at;
+    EXPECT_EQ(i32(388), 0);
+    EXPECT_EQ(i32(392), 7);
+    EXPECT_EQ(i32(396), 1);
+    EXPECT_EQ(CString(reinterpret_cast<const wchar_t*>(raw + 400)), L"C:\\prog\\demo.exe");
+    EXPECT_EQ(i32(20880), 0);
+}
+
+TEST_F(OrvSystemServicesTest, HandOverReachesHandlersWhenIdAndKeyMatch) {
+    AddMainDialog();
+    RecordingHandler* h = AddHandler();
+    CString key = OrvSystem::GetConfig(L"appMutex");
+    // Long texts are cut to their fields.
+    CString longText(L't', 20000);
+    ASSERT_TRUE(OrvSystem::SendInterprocessMessage(0, 7, 1, key, longText));
+    ASSERT_EQ(h->calls.size(), 1u);
+    EXPECT_EQ(h->calls[0].id, 100u);
+    EXPECT_EQ(h->calls[0].name, L"");
+    EXPECT_EQ(h->calls[0].msg, 0u);
+    EXPECT_EQ(h->calls[0].wParam, 7u);
+    EXPECT_NE(h->calls[0].lParam, 1);  // the record's address, not its lParam field
+    EXPECT_EQ(h->lastText, CString(L't', 10239));
+
+    struct Case {
+        WPARAM appId;
+        CString key;
+    } ignored[] = {{8, key}, {7, key + L"x"}, {7, L"other"}};
+    for (const Case& c : ignored) {
+        h->calls.clear();
+        EXPECT_TRUE(OrvSystem::SendInterprocessMessage(0, c.appId, 1, c.key, L"path"));
+        EXPECT_TRUE(h->calls.empty()) << c.key.ToUtf8();
+    }
+    // An over-long key is cut to 127 characters and so no longer matches.
+    h->calls.clear();
+    EXPECT_TRUE(OrvSystem::SendInterprocessMessage(0, 7, 1, key + CString(L'k', 200), L"path"));
+    EXPECT_TRUE(h->calls.empty());
+}
+
+TEST_F(OrvSystemServicesTest, ReaderNeverCreatesTheMapping) {
+    InterprocessMsg record;
+    EXPECT_FALSE(OrvSystem::ReadInterprocessMessage(record));
+    HANDLE m = OpenFileMappingW(FILE_MAP_READ, FALSE, INTERPROCESS_MAPPING_NAME);
+    EXPECT_EQ(m, nullptr);
+    if (m) CloseHandle(m);
+    EXPECT_EQ(sys->ReceiveInterprocessMessage(7), 0);
+}
+
+// Mappings written by a hostile local process: wrong sizes, no terminators, no key.
+TEST_F(OrvSystemServicesTest, HostileMappingsAreRefusedOrTamed) {
+    struct Case {
+        const char* what;
+        DWORD size;
+        DWORD protect;
+        WCHAR fill;       // every character of the mapping
+        bool emptyKey;
+        bool accepted;
+    } table[] = {
+        {"tiny", 64, PAGE_READWRITE, L'A', false, false},
+        {"one page short of the record", 20480, PAGE_READWRITE, L'A', false, false},
+        {"reserved only", INTERPROCESS_MAPPING_SIZE, PAGE_READWRITE | SEC_RESERVE, 0, false, false},
+        {"no terminators", INTERPROCESS_MAPPING_SIZE, PAGE_READWRITE, 0xFFFF, false, true},
+        {"empty key", INTERPROCESS_MAPPING_SIZE, PAGE_READWRITE, L'B', true, false},
+        {"just the record", sizeof(InterprocessMsg), PAGE_READWRITE, L'C', false, true},
+    };
+    for (const Case& c : table) {
+        HANDLE m = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, c.protect, 0, c.size, INTERPROCESS_MAPPING_NAME);
+        ASSERT_NE(m, nullptr) << c.what;
+        if (c.fill) {
+            WCHAR* view = static_cast<WCHAR*>(MapViewOfFile(m, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+            ASSERT_NE(view, nullptr) << c.what;
+            for (DWORD i = 0; i < c.size / sizeof(WCHAR); ++i) view[i] = c.fill;
+            if (c.emptyKey) view[0] = 0;
+            UnmapViewOfFile(view);
+        }
+        InterprocessMsg record;
+        EXPECT_EQ(OrvSystem::ReadInterprocessMessage(record) != FALSE, c.accepted) << c.what;
+        if (c.accepted) {
+            EXPECT_EQ(wcslen(record.key), 127u) << c.what;
+            EXPECT_EQ(wcslen(record.controlName), 63u) << c.what;
+            EXPECT_EQ(wcslen(record.text), 10239u) << c.what;
+        } else {
+            EXPECT_EQ(record.key[0], 0) << c.what;
+        }
+        // Whatever the mapping holds, a key that is not ours delivers nothing.
+        EXPECT_EQ(sys->ReceiveInterprocessMessage(7), 0) << c.what;
+        // The sender refuses to write into a mapping too small for the record.
+        if (c.size < sizeof(InterprocessMsg) && !(c.protect & SEC_RESERVE)) {
+            EXPECT_FALSE(OrvSystem::SendInterprocessMessage(0, 7, 1, L"k", L"t")) << c.what;
+        }
+        CloseHandle(m);
+    }
+}
+
+TEST_F(OrvSystemServicesTest, HostileRecordWithOurKeyIsDeliveredTerminated) {
+    RecordingHandler* h = AddHandler();
+    CString key = OrvSystem::GetConfig(L"appMutex");
+    HANDLE m = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, INTERPROCESS_MAPPING_SIZE,
+                                  INTERPROCESS_MAPPING_NAME);
+    ASSERT_NE(m, nullptr);
+    BYTE* view = static_cast<BYTE*>(MapViewOfFile(m, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    ASSERT_NE(view, nullptr);
+    memset(view, 0x41, INTERPROCESS_MAPPING_SIZE);
+    memset(view, 0, 256);
+    memcpy(view, key.GetString(), key.GetLength() * sizeof(WCHAR));
+    UnmapViewOfFile(view);
+    EXPECT_EQ(sys->ReceiveInterprocessMessage(7), 1);
+    ASSERT_EQ(h->calls.size(), 1u);
+    EXPECT_EQ(h->calls[0].name.GetLength(), 63);
+    EXPECT_EQ(h->lastText.GetLength(), 10239);
+    CloseHandle(m);
+}
+
+// ---------------------------------------------------------------- tasks
+
+struct NotifySeen {
+    std::atomic<int> count{0};
+    CString text, title;
+    UINT flags = 0;
+    int width = 0, height = 0, delay = 0;
+    DWORD thread = 0;
+};
+NotifySeen* g_notifySeen = nullptr;
+
+void RecordNotify(COrvNotifyMsgTask& task) {
+    if (!g_notifySeen) return;
+    g_notifySeen->text = task.GetText();
+    g_notifySeen->title = task.GetTitle();
+    g_notifySeen->flags = task.GetFlags();
+    g_notifySeen->width = task.GetWidth();
+    g_notifySeen->height = task.GetHeight();
+    g_notifySeen->delay = task.GetDelay();
+    g_notifySeen->thread = GetCurrentThreadId();
+    ++g_notifySeen->count;
+}
+
+TEST_F(OrvSystemServicesTest, NotifyTaskQueuedFromAnyThreadRunsOnTheUiThread) {
+    EXPECT_TRUE(sys->GetTaskQueue()->IsRunning());
+    AddMainDialog();
+    NotifySeen seen;
+    g_notifySeen = &seen;
+    auto oldHook = COrvNotifyMsgTask::showNotifyMessageHook;
+    COrvNotifyMsgTask::showNotifyMessageHook = &RecordNotify;
+    EXPECT_GT(OrvSystem::QueueNotifyMsgTask(L"hello", 0x21, L"title", 3000, 300, 200), 0);
+    EXPECT_TRUE(PumpUntil([&] { return seen.count.load() == 1; }, 5000));
+    EXPECT_EQ(seen.text, L"hello");
+    EXPECT_EQ(seen.title, L"title");
+    EXPECT_EQ(seen.flags, 0x21u);
+    EXPECT_EQ(seen.width, 300);
+    EXPECT_EQ(seen.height, 200);
+    EXPECT_EQ(seen.delay, 3000);
+    EXPECT_EQ(seen.thread, GetCurrentThreadId());
+
+    std::thread other([] { OrvSystem::QueueNotifyMsgTask(L"from elsewhere", 1, L"t", 0, 0, 0); });
+    other.join();
+    EXPECT_TRUE(PumpUntil([&] { return seen.count.load() == 2; }, 5000));
+    EXPECT_EQ(seen.text, L"from elsewhere");
+    EXPECT_EQ(seen.thread, GetCurrentThreadId());
+    COrvNotifyMsgTask::showNotifyMessageHook = oldHook;
+    g_notifySeen = nullptr;
+}
+
+TEST_F(OrvSystemServicesTest, RunTaskOnUiThreadWithoutQueueRunsNothing) {
+    EXPECT_EQ(OrvSystem::RunTaskOnUiThread(nullptr, nullptr), 0);
+    EXPECT_EQ(OrvSystem::RunTaskOnUiThread(nullptr, sys->GetTaskQueue()), 0);
+}
+
+TEST_F(OrvSystemServicesTest, DialogAndHandlerLists) {
+    EXPECT_EQ(sys->GetOrvDialog(0), nullptr);
+    EXPECT_EQ(sys->GetOrvHandler(-1), nullptr);
+    AddMainDialog();
+    EXPECT_EQ(sys->GetTaskQueue()->GetUiWindow(), mainWnd);
+    CDlgBase* second = new CDlgBase;
+    sys->AddOrvDialog(second);
+    EXPECT_EQ(sys->GetOrvDialogCount(), 2);
+    CDlgBase* first = sys->GetOrvDialog(0);
+    sys->RemoveOrvDialog(first);  // the main dialog goes: the next one becomes dialog 0
+    EXPECT_EQ(sys->GetOrvDialog(0), second);
+    EXPECT_EQ(sys->GetTaskQueue()->GetUiWindow(), nullptr);
+    sys->RemoveOrvDialog(new CDlgBase);  // not listed: deleted all the same
+    EXPECT_EQ(sys->GetOrvDialogCount(), 1);
+
+    RecordingHandler* h = AddHandler();
+    sys->AddOrvHandler(h);  // listed once
+    EXPECT_EQ(sys->GetOrvHandler(0), h);
+    EXPECT_EQ(sys->GetOrvHandler(1), nullptr);
+    EXPECT_EQ(sys->CallOrvHandler(3, L"c", 2, 0, 0), 0);
+    EXPECT_EQ(h->calls.size(), 1u);
+    EXPECT_TRUE(sys->RemoveOrvHandler(h));
+    EXPECT_FALSE(sys->RemoveOrvHandler(h));
+    EXPECT_EQ(sys->GetOrvHandler(0), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+#include "AfxWin.h"
+#include <string>
+#include <vector>
+
+namespace {
+
+const UINT kEnd = WM_USER + 5;
+
+void DrainQueue() {
+    MSG msg;
+    while (::PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+LPCWSTR OwnerClass() { return AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorW(NULL, IDC_ARROW)); }
+
+// A dialog that records its steps and ends on kEnd with wParam as result.
+class TestDialog : public CDialog {
+public:
+    explicit TestDialog(UINT id, CWnd* parent = NULL) : CDialog(id, parent) {}
+    std::vector<std::string> log;
+    bool visibleInInit = true;
+    int ownerEnabledInInit = -1;
+    HWND ownerInInit = NULL;
+    int endInInit = 0;
+    int preTranslated = 0;
+    HWND preTarget = NULL;
+    int dblClicks = 0;
+
+    void PreSubclassWindow() override {
+        log.push_back("presubclass");
+        DragAcceptFiles(TRUE);
+    }
+    int OnCreate(LPCREATESTRUCTW cs) override {
+        log.push_back("create");
+        return CDialog::OnCreate(cs);
+    }
+    void OnNcCalcSize(BOOL calc, NCCALCSIZE_PARAMS* p) override {
+        if (log.empty() || log.back() != "nccalcsize") log.push_back("nccalcsize");
+        CDialog::OnNcCalcSize(calc, p);
+    }
+    BOOL OnInitDialog() override {
+        log.push_back("init");
+        CDialog::OnInitDialog();
+        visibleInInit = IsWindowVisible() != FALSE;
+        ownerInInit = ::GetWindow(m_hWnd, GW_OWNER);
+        if (ownerInInit) ownerEnabledInInit = ::IsWindowEnabled(ownerInInit) ? 1 : 0;
+        if (endInInit) EndDialog(endInInit);
+        return TRUE;
+    }
+    BOOL PreTranslateMessage(MSG* msg) override {
+        if (msg->message == WM_USER + 30) {
+            ++preTranslated;
+            preTarget = msg->hwnd;
+            return TRUE;
+        }
+        return CDialog::PreTranslateMessage(msg);
+    }
+    void OnLButtonDblClk(UINT, CPoint) override { ++dblClicks; }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == kEnd) {
+            EndDialog(static_cast<int>(wParam));
+            return 0;
+        }
+        return CDialog::WindowProc(message, wParam, lParam);
+    }
+};
+
+TestDialog* g_dialog = nullptr;
+
+void CALLBACK EndLater(HWND h, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(h, id);
+    ::PostMessageW(g_dialog->m_hWnd, kEnd, IDYES, 0);
+}
+
+size_t IndexOf(const std::vector<std::string>& v, const char* s) {
+    for (size_t i = 0; i < v.size(); ++i)
+        if (v[i] == s) return i;
+    return v.size();
+}
+
+}  // namespace
+
+TEST(CDialog, ModalRunsOurLoopDisablesTheOwnerAndReturnsTheResult) {
+    DrainQueue();
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, OwnerClass(), L"owner", WS_POPUP, 0, 0, 100, 100, NULL, NULL));
+    TestDialog dlg(102, &owner);
+    // The end message goes through the dialog's own queue once its loop runs.
+    g_dialog = &dlg;
+    ::SetTimer(owner.m_hWnd, 1, 50, EndLater);
+    INT_PTR r = dlg.DoModal();
+    EXPECT_EQ(r, IDYES);
+    EXPECT_EQ(dlg.ownerInInit, owner.m_hWnd);
+    EXPECT_EQ(dlg.ownerEnabledInInit, 0);
+    EXPECT_TRUE(owner.IsWindowEnabled());
+    EXPECT_FALSE(dlg.visibleInInit);
+    EXPECT_EQ(dlg.m_hWnd, (HWND)NULL);
+    // Create, non-client size and pre-subclass reach the object before initialisation.
+    ASSERT_LT(IndexOf(dlg.log, "init"), dlg.log.size());
+    EXPECT_LT(IndexOf(dlg.log, "presubclass"), IndexOf(dlg.log, "nccalcsize"));
+    EXPECT_LT(IndexOf(dlg.log, "nccalcsize"), IndexOf(dlg.log, "create"));
+    EXPECT_LT(IndexOf(dlg.log, "create"), IndexOf(dlg.log, "init"));
+}
+
+TEST(CDialog, EndDialogDuringInitialisationEndsTheModalRunAtOnce) {
+    DrainQueue();
+    TestDialog dlg(102);
+    dlg.endInInit = IDNO;
+    EXPECT_EQ(dlg.DoModal(), IDNO);
+    EXPECT_EQ(dlg.m_hWnd, (HWND)NULL);
+}
+
+TEST(CDialog, MissingTemplateFailsAndLeavesTheOwnerEnabled) {
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, OwnerClass(), L"", WS_POPUP, 0, 0, 10, 10, NULL, NULL));
+    TestDialog dlg(4321, &owner);
+    EXPECT_EQ(dlg.DoModal(), -1);
+    EXPECT_TRUE(owner.IsWindowEnabled());
+    TestDialog modeless(4321);
+    EXPECT_FALSE(modeless.Create(4321));
+    EXPECT_EQ(modeless.m_hWnd, (HWND)NULL);
+}
+
+TEST(CDialog, ModelessDialogRunsTheLoopUntilEndDialog) {
+    DrainQueue();
+    TestDialog dlg(102);
+    ASSERT_TRUE(dlg.Create(102, NULL));
+    EXPECT_LT(IndexOf(dlg.log, "init"), dlg.log.size());
+    EXPECT_TRUE(dlg.GetExStyle() & WS_EX_ACCEPTFILES);   // set in the pre-subclass step
+    dlg.PostMessage(kEnd, 1029);
+    EXPECT_EQ(dlg.RunModalLoop(0), 1029);
+    EXPECT_TRUE(::IsWindow(dlg.m_hWnd));   // the window stays; its owner decides
+}
+
+TEST(CDialog, ModelessLoopEndsOnQuitAndPassesItOn) {
+    DrainQueue();
+    TestDialog dlg(102);
+    ASSERT_TRUE(dlg.Create(102, NULL));
+    ::PostQuitMessage(9);
+    EXPECT_EQ(dlg.RunModalLoop(0), -1);
+    MSG msg;
+    ASSERT_TRUE(::PeekMessageW(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 9u);
+}
+
+TEST(CDialog, PreTranslateSeesMessagesForTheDialogAndItsChildren) {
+    DrainQueue();
+    TestDialog dlg(103);
+    ASSERT_TRUE(dlg.Create(103, NULL));
+    HWND edit = ::GetDlgItem(dlg.m_hWnd, 1001);
+    ASSERT_TRUE(edit);
+    ::PostMessageW(edit, WM_USER + 30, 0, 0);
+    dlg.PostMessage(WM_USER + 30);
+    dlg.PostMessage(kEnd, 1);
+    EXPECT_EQ(dlg.RunModalLoop(0), 1);
+    EXPECT_EQ(dlg.preTranslated, 2);
+}
+
+TEST(CDialog, EscapeReachesOnCancelThroughTheDialogKeys) {
+    DrainQueue();
+    TestDialog dlg(103);
+    ASSERT_TRUE(dlg.Create(103, NULL));
+    ::PostMessageW(::GetDlgItem(dlg.m_hWnd, 1001), WM_KEYDOWN, VK_ESCAPE, 1);
+    EXPECT_EQ(dlg.RunModalLoop(0), IDCANCEL);
+}
+
+TEST(CDialog, DoubleClicksReachTheDialog) {
+    DrainQueue();
+    TestDialog dlg(102);
+    ASSERT_TRUE(dlg.Create(102, NULL));
+    EXPECT_TRUE(::GetClassLongPtrW(dlg.m_hWnd, GCL_STYLE) & CS_DBLCLKS);
+    dlg.SetWindowPos(HWND_TOPMOST, 200, 200, 300, 200, SWP_SHOWWINDOW);
+    dlg.SetForegroundWindow();
+    CRect r;
+    dlg.GetClientRect(&r);
+    dlg.ClientToScreen(&r);
+    ::SetCursorPos(r.CenterPoint().x, r.CenterPoint().y);
+    INPUT in[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        in[i].type = INPUT_MOUSE;
+        in[i].mi.dwFlags = (i % 2 == 0) ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    }
+    ::SendInput(4, in, sizeof(INPUT));
+    DWORD start = ::GetTickCount();
+    while (dlg.dblClicks == 0 && ::GetTickCount() - start < 2000) {
+        MSG msg;
+        while (::PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        ::MsgWaitForMultipleObjects(0, NULL, FALSE, 10, QS_ALLINPUT);
+    }
+    EXPECT_EQ(dlg.dblClicks, 1);
+}
+
+TEST(CDialog, QuitDuringAModalRunEndsItCleansUpAndPassesTheQuitOn) {
+    DrainQueue();
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, OwnerClass(), L"", WS_POPUP, 0, 0, 10, 10, NULL, NULL));
+    TestDialog dlg(102, &owner);
+    ::PostQuitMessage(4);
+    EXPECT_EQ(dlg.DoModal(), -1);
+    EXPECT_EQ(dlg.ownerEnabledInInit, 0);
+    EXPECT_TRUE(owner.IsWindowEnabled());
+    EXPECT_EQ(dlg.m_hWnd, (HWND)NULL);
+    MSG msg;
+    ASSERT_TRUE(::PeekMessageW(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 4u);
+}
