@@ -1,5 +1,7 @@
-// Control base: construction, attribute vocabulary, children, parent chain, tooltips, popups, positions.
+// Control base: construction, attribute vocabulary, children, parent chain, tooltips, popups, positions,
+// input routing, focus order and the render cache.
 #include "CControlBase.h"
+#include "OrvSystem.h"
 #include "ValueParser.h"
 #include "controls/containers/IOrvHostWnd.h"
 #include "windows/CDlgBase.h"
@@ -10,6 +12,10 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+
+namespace {
+void MarkRoutesGone(const CControlBase* c);
+}
 
 UINT CControlBase::s_controlCounter = 1000;
 CControlBase::HostWndOfPanelFn CControlBase::s_hostWndOfPanel = nullptr;
@@ -60,6 +66,7 @@ CControlBase::CControlBase(HWND hWnd, COrvObject* pParent, UINT id, CRect rc, BO
 }
 
 CControlBase::~CControlBase() {
+    MarkRoutesGone(this);
     if (!m_bDetached) {
         // Deleted directly rather than through its owner: leave no pointer to it behind.
         NotifyRemoved();
@@ -89,11 +96,9 @@ void CControlBase::DeleteOwnedChild(CControlBase* child) {
 }
 
 void CControlBase::ReleaseRenderCache() {
-    if (m_hMemDC && m_hOldBitmap) SelectObject(m_hMemDC, m_hOldBitmap);
-    if (m_hMemDC) DeleteDC(m_hMemDC);
-    if (m_hBitmap) DeleteObject(m_hBitmap);
-    m_hMemDC = nullptr;
-    m_hBitmap = nullptr;
+    if (m_memDC.GetSafeHdc() && m_hOldBitmap) m_memDC.SelectObject(m_hOldBitmap);
+    m_memDC.DeleteDC();
+    m_bitmap.DeleteObject();
     m_hOldBitmap = nullptr;
     m_nDCWidth = m_nDCHeight = 0;
 }
@@ -457,7 +462,6 @@ UINT CControlBase::SetHWND(HWND hWnd) {
     return static_cast<UINT>(m_vecControls.size());
 }
 
-BOOL CControlBase::DrawSubControls(CDC&, CRect) { return FALSE; }
 BOOL CControlBase::OnCheckHoverChange(CPoint) { return FALSE; }
 void CControlBase::SetVisible(BOOL bVisible) { m_bIsVisible = bVisible; }
 
@@ -486,7 +490,6 @@ BOOL CControlBase::SetWindowFocus() {
     return TRUE;
 }
 
-BOOL CControlBase::OnFocus(BOOL) { return FALSE; }
 BOOL CControlBase::TranslatePoint(CPoint&) { return FALSE; }
 BOOL CControlBase::OnCheckMouseResponse(UINT, CPoint) { return TRUE; }
 BOOL CControlBase::OnControlMouseMove(UINT, CPoint) { return FALSE; }
@@ -502,20 +505,12 @@ BOOL CControlBase::OnControlLButtonUp(UINT, CPoint) { return FALSE; }
 BOOL CControlBase::OnControlLButtonDblClk(UINT, CPoint) { return FALSE; }
 BOOL CControlBase::OnControlScroll(BOOL, UINT, CPoint) { return FALSE; }
 
-BOOL CControlBase::OnControlKeyDown(UINT nChar, UINT, UINT nFlags) {
-    if (m_nShortcutKey == 0 || nChar != m_nShortcutKey || nFlags != m_nShortcutFlag) return FALSE;
-    SendMessageToParent(MSG_BUTTON_DOWN, 0, 0);
-    SendMessageToParent(MSG_BUTTON_UP, 0, 0);
-    return TRUE;
-}
 
 BOOL CControlBase::OnControlKeyUp(UINT, UINT, UINT) { return FALSE; }
 BOOL CControlBase::OnControlRButtonDown(UINT, CPoint) { return FALSE; }
 BOOL CControlBase::OnControlRButtonUp(UINT, CPoint) { return FALSE; }
 BOOL CControlBase::OnControlRButtonDblClk(UINT, CPoint) { return FALSE; }
-BOOL CControlBase::OnControlDropFile(CPoint, CString) { return FALSE; }
 BOOL CControlBase::OnControlTimer() { return FALSE; }
-LRESULT CControlBase::OnControlMessage(UINT, UINT, WPARAM, LPARAM) { return 0; }
 
 // ---- children ----------------------------------------------------------------------------------
 
@@ -703,4 +698,381 @@ void CControlBase::CloseDlgPopup() {
     if (m_pWndPopup && m_hWndPopup && IsWindow(m_hWndPopup)) m_pWndPopup->ClosePopup();
     m_pWndPopup = nullptr;
     m_hWndPopup = nullptr;
+}
+
+// ---- repaint requests from children -----------------------------------------------------------
+
+LRESULT CControlBase::OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* pControl) {
+    if (!pControl) return 0;
+    if (bUpdate) pControl->SetUpdate(FALSE, 0);
+    // Later siblings lie over the changed child and may blend over it: they render again too.
+    BOOL after = FALSE;
+    for (CControlBase* child : m_vecControls) {
+        if (child == pControl) {
+            after = TRUE;
+            continue;
+        }
+        if (!after || !child->m_bIsVisible) continue;
+        CRect overlap;
+        if (overlap.IntersectRect(child->m_rc, rcUpdate) && child->IsVisible()) {
+            child->SetUpdate(FALSE, 0);
+            rcUpdate.UnionRect(rcUpdate, child->m_rc);
+        }
+    }
+    // This control's own picture is unchanged; the window only has to draw the area again.
+    return m_pParent ? m_pParent->OnControlUpdate(rcUpdate, FALSE, this) : 0;
+}
+
+// ---- input routing -----------------------------------------------------------------------------
+
+namespace {
+// A hook may delete the control it belongs to (a handler removing the button it was told about). Each
+// router keeps a frame on this UI-thread list; the destructor marks the frames of its control, and the
+// router stops touching a control whose frame is marked.
+struct RouteFrame {
+    const CControlBase* control;
+    bool gone;
+    RouteFrame* outer;
+};
+RouteFrame* g_routeFrames = nullptr;
+
+class RouteGuard {
+public:
+    explicit RouteGuard(const CControlBase* c) : m_frame{c, false, g_routeFrames} { g_routeFrames = &m_frame; }
+    ~RouteGuard() { g_routeFrames = m_frame.outer; }
+    RouteGuard(const RouteGuard&) = delete;
+    RouteGuard& operator=(const RouteGuard&) = delete;
+    bool Gone() const { return m_frame.gone; }
+
+private:
+    RouteFrame m_frame;
+};
+
+void MarkRoutesGone(const CControlBase* c) {
+    for (RouteFrame* f = g_routeFrames; f; f = f->outer) {
+        if (f->control == c) f->gone = true;
+    }
+}
+}
+
+CPoint CControlBase::PointForChild(const CControlBase* child, CPoint raw, CPoint translated) {
+    const UINT id = child->m_uID;
+    return (id == 1 || id == 2) ? raw : translated;
+}
+
+BOOL CControlBase::OnMouseMove(UINT nFlags, CPoint point) {
+    if (!m_bIsVisible || !m_bResponse) return FALSE;
+    const CPoint raw = point;
+    TranslatePoint(point);
+
+    if (CControlBase* current = m_pControl) {
+        const CPoint cp = PointForChild(current, raw, point);
+        // While the press is held the pressed child keeps the moves, even outside itself.
+        if (m_bMouseDown || (current->PtInRect(cp) && current->OnCheckMouseResponse(nFlags, cp)))
+            return current->OnMouseMove(nFlags, cp);
+    }
+    const BOOL hadCurrent = m_pControl != nullptr;
+    m_pControl = nullptr;
+
+    RouteGuard guard(this);
+    const BOOL inside = m_rc.PtInRect(point);
+    if (inside && !m_strTooltip.IsEmpty() && OnCheckMouseResponse(nFlags, point) && GetTooltipCtrlID() != m_uID) {
+        SetTooltip(this, m_strTooltip, m_rc, FALSE, m_nTipWidth);
+        SetTooltipCtrlID(m_uID);
+    }
+
+    OnControlSetCursor(nFlags, point);
+    BOOL result = OnControlMouseMove(nFlags, point);
+    if (guard.Gone()) return TRUE;
+
+    if (m_bDragEnable && m_bMouseDown && m_pParent && m_pParent->GetRect().PtInRect(point)) {
+        CRect rc = m_rc;
+        rc.OffsetRect(point - m_ptLButtonDown);
+        SetRect(rc);
+        m_ptLButtonDown = point;
+        UpdateControl(TRUE, FALSE);
+    }
+
+    if (m_bEvent[EVENT_MOUSEMOVE]) {
+        if (inside) {
+            m_bMouseOutside = FALSE;
+            SendMessageToParent(MSG_MOUSE_MOVE, nFlags, reinterpret_cast<LPARAM>(&point));
+        } else if (!m_bMouseOutside) {
+            m_bMouseOutside = TRUE;
+            SendMessageToParent(MSG_MOUSE_LEAVE, nFlags, reinterpret_cast<LPARAM>(&point));
+        }
+        if (guard.Gone()) return TRUE;
+    }
+
+    if (!m_bMouseDown) {
+        for (size_t i = 0; i < m_vecControls.size(); ++i) {
+            CControlBase* child = m_vecControls[i];
+            const CPoint cp = PointForChild(child, raw, point);
+            if (!child->OnMouseMove(nFlags, cp)) continue;
+            result = TRUE;
+            if (guard.Gone()) return TRUE;
+            if (ChildStillAt(i, child) && child->PtInRect(cp)) m_pControl = child;
+        }
+        if (hadCurrent || m_pControl) result = TRUE;
+    }
+    return result;
+}
+
+BOOL CControlBase::OnLButtonDown(UINT nFlags, CPoint point) {
+    if (!m_bIsVisible || !m_bResponse) return FALSE;
+    const CPoint raw = point;
+    TranslatePoint(point);
+
+    m_bMouseDown = m_rc.PtInRect(point);
+    if (m_bMouseDown) m_ptLButtonDown = point;
+
+    for (size_t i = m_vecControls.size(); i-- > 0;) {
+        CControlBase* child = m_vecControls[i];
+        if (child->PtInRect(PointForChild(child, raw, point)) && child->IsVisible() && !child->m_bDisable &&
+            child->m_bResponse) {
+            m_pControl = child;
+            break;
+        }
+    }
+    // A disabled control never takes a press, even when the last move left it current.
+    if (m_pControl && m_pControl->m_bDisable) m_pControl = nullptr;
+    if (CControlBase* current = m_pControl) return current->OnLButtonDown(nFlags, PointForChild(current, raw, point));
+
+    RouteGuard guard(this);
+    if (CDlgBase* dlg = GetParentDialog(FALSE)) dlg->SetFocusControl(this);
+    if (!guard.Gone() && m_bEvent[EVENT_MOUSELDOWN] && m_rc.PtInRect(point))
+        SendMessageToParent(MSG_MOUSE_LDOWN, nFlags, reinterpret_cast<LPARAM>(&point));
+    return guard.Gone() ? TRUE : OnControlLButtonDown(nFlags, point);
+}
+
+BOOL CControlBase::OnLButtonUp(UINT nFlags, CPoint point) {
+    if (!m_bIsVisible || !m_bResponse) return FALSE;
+    const CPoint raw = point;
+    TranslatePoint(point);
+    m_bMouseDown = FALSE;
+    if (CControlBase* current = m_pControl) return current->OnLButtonUp(nFlags, PointForChild(current, raw, point));
+    RouteGuard guard(this);
+    if (m_bEvent[EVENT_MOUSELUP]) SendMessageToParent(MSG_MOUSE_LUP, nFlags, reinterpret_cast<LPARAM>(&point));
+    return guard.Gone() ? TRUE : OnControlLButtonUp(nFlags, point);
+}
+
+BOOL CControlBase::OnRButtonDown(UINT nFlags, CPoint point) {
+    if (!m_bIsVisible || !m_bResponse) return FALSE;
+    const CPoint raw = point;
+    TranslatePoint(point);
+    m_bMouseDown = FALSE;
+    if (m_pControl && m_pControl->m_bDisable) m_pControl = nullptr;
+    if (CControlBase* current = m_pControl) return current->OnRButtonDown(nFlags, PointForChild(current, raw, point));
+    RouteGuard guard(this);
+    if (m_bEvent[EVENT_MOUSERDOWN] && m_rc.PtInRect(point))
+        SendMessageToParent(MSG_MOUSE_RDOWN, nFlags, reinterpret_cast<LPARAM>(&point));
+    return guard.Gone() ? TRUE : OnControlRButtonDown(nFlags, point);
+}
+
+BOOL CControlBase::OnRButtonUp(UINT nFlags, CPoint point) {
+    if (!m_bIsVisible || !m_bResponse) return FALSE;
+    const CPoint raw = point;
+    TranslatePoint(point);
+    m_bMouseDown = FALSE;
+    if (CControlBase* current = m_pControl) return current->OnRButtonUp(nFlags, PointForChild(current, raw, point));
+    RouteGuard guard(this);
+    if (m_bEvent[EVENT_MOUSERUP]) SendMessageToParent(MSG_MOUSE_RUP, nFlags, reinterpret_cast<LPARAM>(&point));
+    return guard.Gone() ? TRUE : OnControlRButtonUp(nFlags, point);
+}
+
+BOOL CControlBase::RouteDblClk(BOOL bLeft, UINT nFlags, CPoint point) {
+    if (!m_bIsVisible || !m_bResponse) return FALSE;
+    const CPoint raw = point;
+    TranslatePoint(point);
+    m_bMouseDown = FALSE;
+    if (m_pControl && m_pControl->m_bDisable) m_pControl = nullptr;
+    if (CControlBase* current = m_pControl) {
+        const CPoint cp = PointForChild(current, raw, point);
+        RouteGuard guard(this);
+        if (current->RouteDblClk(bLeft, nFlags, cp)) return TRUE;
+        if (guard.Gone() || m_pControl != current) return FALSE;  // removed by a hook on the way
+        if (current->m_bDblClk) return FALSE;
+        return bLeft ? current->OnLButtonDown(nFlags, cp) : current->OnRButtonDown(nFlags, cp);
+    }
+    // Without double clicks the second click of a pair is just another press.
+    if (!m_bDblClk) return bLeft ? OnControlLButtonDown(nFlags, point) : OnControlRButtonDown(nFlags, point);
+    RouteGuard guard(this);
+    if (m_bEvent[bLeft ? EVENT_MOUSELDBLCLK : EVENT_MOUSERDBLCLK] && m_rc.PtInRect(point))
+        SendMessageToParent(bLeft ? MSG_BUTTON_DBLCLK : MSG_MOUSE_RDBLCLK, nFlags, reinterpret_cast<LPARAM>(&point));
+    if (guard.Gone()) return TRUE;
+    return bLeft ? OnControlLButtonDblClk(nFlags, point) : OnControlRButtonDblClk(nFlags, point);
+}
+
+BOOL CControlBase::OnLButtonDblClk(UINT nFlags, CPoint point) { return RouteDblClk(TRUE, nFlags, point); }
+BOOL CControlBase::OnRButtonDblClk(UINT nFlags, CPoint point) { return RouteDblClk(FALSE, nFlags, point); }
+
+BOOL CControlBase::RouteKey(BOOL bDown, UINT nChar, UINT nRepCnt, UINT nFlags) {
+    if (!m_bIsVisible || !m_bResponse) return FALSE;
+    RouteGuard guard(this);
+    if (m_pControl && m_pControl->RouteKey(bDown, nChar, nRepCnt, nFlags)) return TRUE;
+    if (guard.Gone()) return FALSE;
+    BOOL taken = bDown ? OnControlKeyDown(nChar, nRepCnt, nFlags) : OnControlKeyUp(nChar, nRepCnt, nFlags);
+    for (size_t i = 0; !taken && !guard.Gone() && i < m_vecControls.size(); ++i)
+        taken = m_vecControls[i]->RouteKey(bDown, nChar, nRepCnt, nFlags);
+    if (guard.Gone()) return taken;
+    if (m_bEvent[bDown ? EVENT_KEYDOWN : EVENT_KEYUP]) SendMessageToParent(bDown ? MSG_KEY_DOWN : MSG_KEY_UP, nChar, nFlags);
+    return taken;
+}
+
+BOOL CControlBase::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) { return RouteKey(TRUE, nChar, nRepCnt, nFlags); }
+BOOL CControlBase::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) { return RouteKey(FALSE, nChar, nRepCnt, nFlags); }
+
+BOOL CControlBase::OnScroll(BOOL bVertical, UINT nFlags, CPoint point) {
+    if (!m_bIsVisible || !m_bResponse) return FALSE;
+    if (CControlBase* current = m_pControl) {
+        if (current->PtInRect(point) && current->OnCheckMouseResponse(nFlags, point))
+            return current->OnScroll(bVertical, nFlags, point);
+    }
+    if (!PtInRect(point)) return FALSE;
+    RouteGuard guard(this);
+    if (OnControlScroll(bVertical, nFlags, point)) return TRUE;
+    for (size_t i = 0; !guard.Gone() && i < m_vecControls.size(); ++i) {
+        CControlBase* child = m_vecControls[i];
+        if (child->PtInRect(point) && child->OnScroll(bVertical, nFlags, point)) return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CControlBase::OnTimer() {
+    RouteGuard guard(this);
+    BOOL result = OnControlTimer();
+    for (size_t i = 0; !guard.Gone() && i < m_vecControls.size(); ++i) {
+        if (m_vecControls[i]->OnTimer()) result = TRUE;
+    }
+    return result;
+}
+
+BOOL CControlBase::OnControlDropFile(CPoint point, CString fileName) {
+    if (!m_bIsVisible || !m_bResponse) return FALSE;
+    if (m_pControl && m_pControl->PtInRect(point)) return m_pControl->OnControlDropFile(point, fileName);
+    if (m_bDropFile && m_rc.PtInRect(point)) {
+        SendMessageToParent(MSG_DROP_FILE, reinterpret_cast<WPARAM>(&point), reinterpret_cast<LPARAM>(&fileName));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// ---- shortcuts ---------------------------------------------------------------------------------
+
+namespace {
+// The window ORs the modifier codes, and Ctrl|Shift == Ctrl (0x11|0x10). So the code alone cannot tell
+// Ctrl+S from Ctrl+Shift+S: the held keys are read as well, and a shortcut fires only when no
+// modifier other than its own is held.
+BOOL OtherModifierHeld(UINT named) {
+    static const UINT kModifiers[] = {VK_CONTROL, VK_SHIFT, VK_MENU};
+    for (UINT vk : kModifiers) {
+        if (vk != named && GetKeyState(static_cast<int>(vk)) < 0) return TRUE;
+    }
+    return FALSE;
+}
+}
+
+BOOL CControlBase::OnControlKeyDown(UINT nChar, UINT, UINT nFlags) {
+    if (m_nShortcutKey == 0 || nChar != m_nShortcutKey || nFlags != m_nShortcutFlag) return FALSE;
+    // A disabled control takes no click, from the keyboard either.
+    if (m_bDisable || OtherModifierHeld(m_nShortcutFlag)) return FALSE;
+    RouteGuard guard(this);
+    SendMessageToParent(MSG_BUTTON_DOWN, 0, 0);
+    if (!guard.Gone()) SendMessageToParent(MSG_BUTTON_UP, 0, 0);
+    return TRUE;
+}
+
+// ---- focus -------------------------------------------------------------------------------------
+
+BOOL CControlBase::OnFocus(BOOL bFocus) {
+    RouteGuard guard(this);
+    if (m_bEvent[EVENT_FOCUSCHANGE]) SendMessageToParent(MSG_FOCUS_CHANGE, bFocus, 0);
+    if (!bFocus) {
+        for (size_t i = 0; !guard.Gone() && i < m_vecControls.size(); ++i) m_vecControls[i]->OnFocus(FALSE);
+    }
+    return FALSE;
+}
+
+BOOL CControlBase::IsFocusControl() {
+    CDlgBase* dlg = GetParentDialog(FALSE);
+    return dlg && dlg->GetFocusControl() == this;
+}
+
+BOOL CControlBase::CanTakeTabFocus(CControlBase* c) {
+    return c->m_bTabStop && !c->m_bDisable && c->IsVisible();
+}
+
+CControlBase* CControlBase::GetNextFocusControl(CControlBase* focus) {
+    BOOL found = FALSE;
+    for (CControlBase* child : m_vecControls) {
+        if (found && CanTakeTabFocus(child)) return child;
+        if (child == focus) found = TRUE;
+    }
+    const BOOL hadCurrent = m_pControl != nullptr;
+    if (!m_pControl && !m_vecControls.empty()) m_pControl = m_vecControls.front();
+    for (CControlBase* child : m_vecControls) {
+        if ((found || !hadCurrent) && CanTakeTabFocus(child)) return child;
+        if (child == m_pControl) {
+            if (CControlBase* inner = child->GetNextFocusControl(focus)) return inner;
+        }
+    }
+    return nullptr;
+}
+
+CControlBase* CControlBase::GetPrevFocusControl(CControlBase* focus) {
+    BOOL found = FALSE;
+    for (auto it = m_vecControls.rbegin(); it != m_vecControls.rend(); ++it) {
+        if (found && CanTakeTabFocus(*it)) return *it;
+        if (*it == focus) found = TRUE;
+    }
+    const BOOL hadCurrent = m_pControl != nullptr;
+    if (!m_pControl && !m_vecControls.empty()) m_pControl = m_vecControls.back();
+    for (auto it = m_vecControls.rbegin(); it != m_vecControls.rend(); ++it) {
+        if ((found || !hadCurrent) && CanTakeTabFocus(*it)) return *it;
+        if (*it == m_pControl) {
+            if (CControlBase* inner = (*it)->GetPrevFocusControl(focus)) return inner;
+        }
+    }
+    return nullptr;
+}
+
+// ---- drawing and the render cache -------------------------------------------------------------
+
+void CControlBase::Draw(CDC& dc, CRect rcUpdate) {
+    if (!m_bIsVisible) return;
+    CRect overlap;
+    if (!overlap.IntersectRect(m_rc, rcUpdate)) return;
+    DrawControl(dc, rcUpdate);
+    for (size_t i = 0; i < m_vecArea.size(); ++i) m_vecArea[i]->Draw(dc, rcUpdate);
+    DrawSubControls(dc, rcUpdate);
+}
+
+BOOL CControlBase::DrawSubControls(CDC& dc, CRect rcUpdate) {
+    for (size_t i = 0; i < m_vecControls.size(); ++i) {
+        CControlBase* child = m_vecControls[i];
+        // Draw tests the own flag again; the full visibility walk is only for shown children.
+        if (child->m_bIsVisible && child->IsVisible()) child->Draw(dc, rcUpdate);
+    }
+    return TRUE;
+}
+
+void CControlBase::UpdateMemDC(CDC& dc, int width, int height) {
+    m_bUpdate = TRUE;
+    if (width == m_nDCWidth && height == m_nDCHeight && m_memDC.GetSafeHdc()) return;
+    ReleaseRenderCache();
+    m_nDCWidth = width;
+    m_nDCHeight = height;
+    // An empty or inverted rectangle still gets a real (1 x 1) surface, so rendering never meets a null DC.
+    const int w = std::max(width, 1);
+    const int h = std::max(height, 1);
+    // Without a target DC the cache is made like the screen.
+    HDC screen = dc.GetSafeHdc() ? nullptr : GetDC(nullptr);
+    HDC like = dc.GetSafeHdc() ? dc.GetSafeHdc() : screen;
+    const BOOL made = m_memDC.CreateCompatibleDC(like) && m_bitmap.CreateCompatibleBitmap(like, w, h);
+    if (screen) ReleaseDC(nullptr, screen);
+    if (!made) {
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Render cache: no %d x %d surface for control %u", w, h, m_uID);
+        return;
+    }
+    m_hOldBitmap = static_cast<HBITMAP>(m_memDC.SelectObject(m_bitmap.GetSafeHandle()));
 }

@@ -1,10 +1,12 @@
-// The windowless control: fields, attribute vocabulary, child lists, parent-chain walks and positions.
+// The windowless control: fields, attributes, children, parent chain, positions, input routing and
+// the render cache.
 #pragma once
 #include "COrvObject.h"
 #include "PosItem.h"
+#include "CBitmap.h"
+#include "CDC.h"
 #include <vector>
 
-class CDC;
 class CDlgBase;
 class CDlgPopup;
 struct IOrvHostWnd;
@@ -47,11 +49,12 @@ public:
 
     int SetAttribute(CString name, CString value, BOOL bLoading) override;
     void SetRect(CRect rc) override;
+    // A child's repaint request goes on to this control's own parent.
+    LRESULT OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* pControl) override;
 
     virtual COrvObject* GetParent();
     virtual UINT SetHWND(HWND hWnd);
     virtual void DrawControl(CDC& dc, CRect rcUpdate) = 0;
-    // Drawing of the children comes with the render cache; nothing is drawn yet.
     virtual BOOL DrawSubControls(CDC& dc, CRect rcUpdate);
     virtual BOOL OnCheckHoverChange(CPoint point);
     virtual UINT SetUpdate(BOOL bUpdate, COLORREF clr);
@@ -64,7 +67,6 @@ public:
     virtual void SetDisable(BOOL bDisable);
     virtual BOOL PtInRect(CPoint point);
     virtual BOOL SetWindowFocus();
-    // Focus notification comes with event routing; the base does nothing yet.
     virtual BOOL OnFocus(BOOL bFocus);
     virtual BOOL TranslatePoint(CPoint& point);
     virtual BOOL OnCheckMouseResponse(UINT nFlags, CPoint point);
@@ -81,10 +83,9 @@ public:
     virtual BOOL OnControlRButtonDown(UINT nFlags, CPoint point);
     virtual BOOL OnControlRButtonUp(UINT nFlags, CPoint point);
     virtual BOOL OnControlRButtonDblClk(UINT nFlags, CPoint point);
-    // Drop routing comes with event routing; the base takes nothing yet.
     virtual BOOL OnControlDropFile(CPoint point, CString fileName);
     virtual BOOL OnControlTimer();
-    // Actions and handler delivery come later; the base reports nothing yet.
+    // Carries out the control's action, queues it ("taskmsg") or delivers to handlers.
     virtual LRESULT OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
     // Attribute handlers that code may call directly.
@@ -102,6 +103,31 @@ public:
     static int GetPosValue(const PosItem& item, int nMin, int nMax);
     BOOL SetPositionWithParent(CRect rcParent);
     static void ParseShortcut(LPCTSTR text, UINT& key, UINT& modifier);
+
+    // Routers: they choose who in the tree gets an event and call the OnControl... hooks.
+    BOOL OnMouseMove(UINT nFlags, CPoint point);
+    BOOL OnLButtonDown(UINT nFlags, CPoint point);
+    BOOL OnLButtonUp(UINT nFlags, CPoint point);
+    BOOL OnLButtonDblClk(UINT nFlags, CPoint point);
+    BOOL OnRButtonDown(UINT nFlags, CPoint point);
+    BOOL OnRButtonUp(UINT nFlags, CPoint point);
+    BOOL OnRButtonDblClk(UINT nFlags, CPoint point);
+    BOOL OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    BOOL OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    BOOL OnScroll(BOOL bVertical, UINT nFlags, CPoint point);
+    BOOL OnTimer();
+
+    // Focus.
+    BOOL SetControlFocus(BOOL bFocus) { return OnFocus(bFocus); }
+    BOOL IsFocusControl();
+    CControlBase* GetNextFocusControl(CControlBase* focus);
+    CControlBase* GetPrevFocusControl(CControlBase* focus);
+
+    // Drawing: copies the cache, or renders it first when it is stale.
+    void Draw(CDC& dc, CRect rcUpdate);
+    // Prepares a render cache of the given size compatible with dc and marks it current.
+    void UpdateMemDC(CDC& dc, int width, int height);
+    BOOL IsUpdate() const { return m_bUpdate; }
 
     // Children.
     void AddControl(CControlBase* pControl);
@@ -148,6 +174,8 @@ public:
     void UpdateControl(BOOL bUpdate = FALSE, BOOL bVisible = FALSE);
     void UpdateControl(CRect rc, BOOL bVisible = FALSE, BOOL bUpdate = FALSE);
     LRESULT SendMessageToParent(UINT uMsg, WPARAM wParam, LPARAM lParam);
+    // Delivery to the control's own handler, else the nearest one up the chain, else to all.
+    LRESULT SendMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
 
     // Tooltips.
     void SetTooltip(CControlBase* pControl, CString tip, CRect rc, BOOL useControlWidth, int maxWidth = 0);
@@ -166,6 +194,16 @@ protected:
     void DeleteOwnedChild(CControlBase* child);
     void ApplyPosItems(const PosItem* items, int count, CRect rcParent);
     void ReleaseRenderCache();
+    // The control's own scroll bars (ids 1 and 2) live in window coordinates and get the raw point.
+    static CPoint PointForChild(const CControlBase* child, CPoint raw, CPoint translated);
+    // TRUE while child still sits at index i of the children (a hook may have removed it).
+    BOOL ChildStillAt(size_t i, const CControlBase* child) const {
+        return i < m_vecControls.size() && m_vecControls[i] == child;
+    }
+    static BOOL CanTakeTabFocus(CControlBase* c);
+    // The left and right double-click routers, and the key-down and key-up routers, share one walk.
+    BOOL RouteDblClk(BOOL bLeft, UINT nFlags, CPoint point);
+    BOOL RouteKey(BOOL bDown, UINT nChar, UINT nRepCnt, UINT nFlags);
 
     COrvObject* m_pParent = nullptr;
     HWND m_hWnd = nullptr;
@@ -186,11 +224,11 @@ protected:
     std::vector<CControlBase*> m_vecControls;
     std::vector<CControlBase*> m_vecArea;
     CControlBase* m_pControl = nullptr;
-    // Render cache.
+    // Render cache: the control's picture at (0, 0) in m_memDC, m_nDCWidth x m_nDCHeight.
     int m_nDCWidth = 0;
     int m_nDCHeight = 0;
-    HBITMAP m_hBitmap = nullptr;
-    HDC m_hMemDC = nullptr;
+    CBitmap m_bitmap;
+    CDC m_memDC;
     HBITMAP m_hOldBitmap = nullptr;
     int m_nWidth = 0;
     int m_nHeight = 0;

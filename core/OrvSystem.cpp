@@ -11,7 +11,6 @@
 #include "CDpiHelper.h"
 #include "CLogWriter.h"
 #include "DrawFunctions.h"
-#include "CTimer.h"
 #include "COrvHandler.h"
 #include "COrvNotifyMsgTask.h"
 #include "windows/CDlgBase.h"
@@ -154,48 +153,6 @@ BOOL FindSkinFile(const CString& file, SkinFileSource& src) {
 
 }  // namespace
 
-// The main dialog's application timers. Ticks are posted to a message-only window of the
-// user-interface thread and handed to every handler there.
-class OrvSystem::AppTimer final : public CTimer {
-public:
-    AppTimer() {
-        static const LPCWSTR className = L"OrvaneAppTimerWnd";
-        HINSTANCE module = GetModuleHandleW(nullptr);
-        WNDCLASSEXW wc = {};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = &AppTimer::WindowProc;
-        wc.hInstance = module;
-        wc.lpszClassName = className;
-        RegisterClassExW(&wc);  // already registered by an earlier object: fine
-        window = CreateWindowExW(0, className, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, module, nullptr);
-        SetTimerWindow(window);
-    }
-    ~AppTimer() {
-        StopAllTimers();
-        SetTimerWindow(nullptr);
-        if (window) DestroyWindow(window);
-    }
-    AppTimer(const AppTimer&) = delete;
-    AppTimer& operator=(const AppTimer&) = delete;
-
-    BOOL IsReady() const { return window != nullptr; }
-
-    void OnNamedTimer(UINT timerId, CString timerName) override {
-        if (OrvSystem::instance) OrvSystem::instance->CallOrvHandlerTimer(timerId, timerName);
-    }
-
-private:
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-        if (msg == CTimer::WM_TIMER_TICK) {
-            CTimer::DispatchTimerMessage(wParam, lParam);
-            return 0;
-        }
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-
-    HWND window = nullptr;
-};
-
 // ---------------------------------------------------------------- construction and release
 
 OrvSystem::OrvSystem(HINSTANCE instance_, LANGID language, CString resourceFile_, UINT appId_, UINT templateId,
@@ -211,6 +168,7 @@ OrvSystem::OrvSystem(HINSTANCE instance_, LANGID language, CString resourceFile_
     resourceFile = resourceFile_.IsEmpty() ? CString(L"xml\\resource.xml") : resourceFile_;
     zipArchive = nullptr;
     ZeroMemory(&trayIconData, sizeof(trayIconData));
+    InstallActionRunner();
     InitSystem();
     Step(L"com");
     HRESULT hr = CoInitialize(nullptr);
@@ -223,7 +181,7 @@ OrvSystem::OrvSystem(HINSTANCE instance_, LANGID language, CString resourceFile_
 }
 
 // Shutdown order: nothing may reach a dialog or a handler once it is gone, so the task thread
-// stops first, then the dialogs (and the application timers) go, then the handlers.
+// stops first, then the dialogs go (each stops its timers), then the handlers.
 OrvSystem::~OrvSystem() {
     Step(L"stop tasks");
     taskQueue.Stop(INFINITE);
@@ -234,14 +192,18 @@ OrvSystem::~OrvSystem() {
     dying.swap(dialogs);
     notifyMsgBox = nullptr;
     for (CDlgBase* dialog : dying) delete dialog;
-    delete appTimer;
-    appTimer = nullptr;
+    dying.clear();
+    dying.swap(pendingDialogs);
+    for (CDlgBase* dialog : dying) delete dialog;
 
     Step(L"handlers");
     std::vector<COrvHandler*> leaving;
     leaving.swap(handlers);
-    trayHandler = nullptr;
     for (COrvHandler* handler : leaving) delete handler;
+    leaving.clear();
+    leaving.swap(pendingHandlers);
+    for (COrvHandler* handler : leaving) delete handler;
+    retiredHandlers.clear();
 
     Step(L"tables");
     configTable.RemoveAll();
@@ -833,60 +795,7 @@ void OrvSystem::StartLog() {
 
 void OrvSystem::EndLog() { CLogWriter::End(); }
 
-// ---------------------------------------------------------------- dialogs and handlers
-
-void OrvSystem::AddOrvDialog(CDlgBase* dialog) {
-    if (!dialog) return;
-    dialogs.push_back(dialog);
-    if (dialogs.size() == 1) taskQueue.SetUiWindow(dialog->GetSafeHwnd());
-}
-
-void OrvSystem::RemoveOrvDialog(CDlgBase* dialog) {
-    if (!dialog) return;
-    auto it = std::find(dialogs.begin(), dialogs.end(), dialog);
-    if (it != dialogs.end()) {
-        bool wasMain = it == dialogs.begin();
-        dialogs.erase(it);
-        if (wasMain) taskQueue.SetUiWindow(dialogs.empty() ? nullptr : dialogs.front()->GetSafeHwnd());
-    }
-    if (notifyMsgBox == dialog) notifyMsgBox = nullptr;
-    delete dialog;
-}
-
-CDlgBase* OrvSystem::GetOrvDialog(int index) const {
-    if (index < 0 || index >= static_cast<int>(dialogs.size())) return nullptr;
-    return dialogs[index];
-}
-
-void OrvSystem::AddOrvHandler(COrvHandler* handler) {
-    if (!handler) return;
-    if (std::find(handlers.begin(), handlers.end(), handler) != handlers.end()) return;
-    handlers.push_back(handler);
-}
-
-BOOL OrvSystem::RemoveOrvHandler(COrvHandler* handler) {
-    auto it = std::find(handlers.begin(), handlers.end(), handler);
-    if (it == handlers.end()) return FALSE;
-    handlers.erase(it);
-    if (trayHandler == handler) trayHandler = nullptr;
-    delete handler;
-    return TRUE;
-}
-
-COrvHandler* OrvSystem::GetOrvHandler(int index) const {
-    if (index < 0 || index >= static_cast<int>(handlers.size())) return nullptr;
-    return handlers[index];
-}
-
-LRESULT OrvSystem::CallOrvHandler(UINT id, CString name, UINT msg, WPARAM wParam, LPARAM lParam) {
-    // By index: a handler may register another one while it runs.
-    for (size_t i = 0; i < handlers.size(); ++i) handlers[i]->OnOrvMessage(id, name, msg, wParam, lParam);
-    return 0;
-}
-
-void OrvSystem::CallOrvHandlerTimer(UINT timerId, CString timerName) {
-    for (size_t i = 0; i < handlers.size(); ++i) handlers[i]->OnTimer(timerId, timerName);
-}
+// Dialogs, handlers, lookups and control actions: OrvSystemDialogs.cpp and OrvSystemActions.cpp.
 
 // ---------------------------------------------------------------- tasks
 
@@ -933,8 +842,8 @@ void CopyTip(NOTIFYICONDATAW& data, const CString& tip) {
 BOOL OrvSystem::InitTray(COrvHandler* handler, CString icon, CString tip, CString menuXml) {
     CDlgBase* main = GetOrvDialog(0);
     if (!main) return FALSE;
-    trayHandler = handler;
-    trayMenuXml = menuXml;
+    main->SetTrayHandler(handler);
+    main->SetTrayMenuXml(menuXml);
     // The real size of the structure on this target, so the shell reads every member we fill.
     trayIconData.cbSize = sizeof(NOTIFYICONDATAW);
     trayIconData.hWnd = main->GetSafeHwnd();
@@ -1271,27 +1180,19 @@ BOOL OrvSystem::LoadPluginFile(CString file, CString interfaceName, HMODULE& mod
 
 // ---------------------------------------------------------------- application timers
 
+// The application timers run on the main dialog's timer part; its named ticks reach every
+// handler on the user-interface thread, and they end with that dialog.
 UINT OrvSystem::AddOrvTimer(UINT elapseMs, CString name, BOOL notifyByName) {
-    if (!instance || !instance->GetOrvDialog(0)) return 0;
-    if (!instance->appTimer) {
-        AppTimer* timer = new (std::nothrow) AppTimer();
-        if (!timer) return 0;
-        if (!timer->IsReady()) {
-            LogMessage(LOG_ERROR, L"AddOrvTimer: no window for the timer ticks (%lu)", GetLastError());
-            delete timer;
-            return 0;
-        }
-        instance->appTimer = timer;
-    }
-    return instance->appTimer->StartTimer(elapseMs, name, notifyByName);
+    CDlgBase* main = instance ? instance->GetOrvDialog(0) : nullptr;
+    return main ? main->StartTimer(elapseMs, name, notifyByName) : 0;
 }
 
 void OrvSystem::RemoveOrvTimer(CString name) {
-    if (!instance || !instance->GetOrvDialog(0) || !instance->appTimer) return;
-    instance->appTimer->StopTimerByName(name);
+    CDlgBase* main = instance ? instance->GetOrvDialog(0) : nullptr;
+    if (main) main->StopTimerByName(name);
 }
 
 int OrvSystem::RemoveOrvTimerById(UINT timerId) {
-    if (!instance || !instance->GetOrvDialog(0) || !instance->appTimer) return 0;
-    return instance->appTimer->StopTimer(timerId);
+    CDlgBase* main = instance ? instance->GetOrvDialog(0) : nullptr;
+    return main ? main->StopTimer(timerId) : 0;
 }

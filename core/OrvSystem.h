@@ -14,6 +14,7 @@ class CControlBase;
 class CDlgBase;
 class COrvHandler;
 class CXmlDocument;
+class COrvActionTask;
 class CBitmap;
 struct ZipArchiveHandle;
 namespace Gdiplus { class Image; }
@@ -116,16 +117,62 @@ public:
     static CControlBase* CreateControlByName(LPCTSTR elementName, HWND hostWnd, COrvObject* parent);
 
     // Dialog list (entry 0 is the main dialog) and handler list; both owned.
+    // Dialogs are made from an XML name, an XML file name or inline XML text ("<?xml...").
+    static CDlgBase* CreateOrvDialog(LPCTSTR xmlNameOrText, COrvObject* parent, CString name, BOOL modal,
+                                     UINT templateId, BOOL addToList);
+    // Modal: the end code, the dialog deleted afterwards; modeless: shown and kept, 0.
+    static int ShowOrvDialog(LPCTSTR xmlNameOrText, COrvObject* parent, CString name, BOOL modal);
     void AddOrvDialog(CDlgBase* dialog);
-    // Takes the dialog out of the list and deletes it, also when it was not listed.
+    // Takes the dialog out of the list, cancels its queued tasks and deletes it, also when it was
+    // not listed. Inside a handler delivery the deletion waits until the delivery has ended.
     void RemoveOrvDialog(CDlgBase* dialog);
     CDlgBase* GetOrvDialog(int index) const;
     int GetOrvDialogCount() const { return static_cast<int>(dialogs.size()); }
+    // First listed dialog whose object name is exactly name.
+    static CDlgBase* FindOrvDialog(CString name);
+    int ResetAllDialogsBackground();
+
+    // Lists the handler (owned from then on) and attaches it to the object, or to the control of
+    // that name under it (which may be the object itself).
+    static BOOL RegisterHandler(COrvObject* object, COrvHandler* handler, CString controlName, BOOL callInit);
     void AddOrvHandler(COrvHandler* handler);
+    // Unlists and deletes the handler; objects still pointing at it no longer reach it.
     BOOL RemoveOrvHandler(COrvHandler* handler);
     COrvHandler* GetOrvHandler(int index) const;
     LRESULT CallOrvHandler(UINT id, CString name, UINT msg, WPARAM wParam, LPARAM lParam);
     void CallOrvHandlerTimer(UINT timerId, CString timerName);
+    // One handler's OnOrvMessage, unless it has been removed; handlers and dialogs removed meanwhile
+    // are deleted once the outermost delivery has ended.
+    static LRESULT DeliverToHandler(COrvHandler* handler, UINT id, CString name, UINT msg, WPARAM wParam,
+                                    LPARAM lParam);
+    // FALSE for a handler that RemoveOrvHandler took away.
+    static BOOL IsHandlerUsable(COrvHandler* handler);
+
+    // Lookups under a dialog (body, then base), a popup or a control. Only controls are answered;
+    // an object whose own name or id matches counts when it is a control.
+    static CControlBase* GetControlByName(COrvObject* object, CString name);
+    // As above; then the bodies of all listed dialogs.
+    static CControlBase* GetControlById(COrvObject* object, UINT id);
+    static CControlBase* GetControlFromDialogs(UINT id);
+    static CControlBase* GetDialogControl(CString dialogName, CString controlName);
+    // The object itself when its own name matches (whatever its kind), else the control below it.
+    static COrvObject* FindObjectByName(COrvObject* object, CString name);
+    // The dialog an object belongs to: itself, a control's owning dialog, a popup's opener's.
+    static CDlgBase* GetOwnerDialog(COrvObject* object);
+
+    // Control actions. The deferred form keeps the owner dialog's window and the parent's id and
+    // name and finds the parent again when it runs. Returns the task id (0: not queued).
+    static int QueueActionTask(UINT id, UINT msg, WPARAM wParam, LPARAM lParam, CString controlName,
+                               CString action, COrvObject* parent);
+    static void RunActionTask(COrvActionTask& task);
+    // The "run:" argument: options, text name, folder, program and parameters; then started.
+    static BOOL RunProgramAction(CString argument);
+    // TRUE when action begins with prefix ("run:" in any case, the others exactly); argument: the rest.
+    static BOOL ActionArgument(const CString& action, LPCWSTR prefix, CString& argument);
+    static void OpenLinkAction(CString argument);
+    // Seams for the outside world of the actions; null: the real shell and process start.
+    static BOOL (*runProgramHook)(const CString& program, const CString& parameters, BOOL elevated, BOOL wait);
+    static void (*openLinkHook)(const CString& target);
 
     // Deferred tasks: queued from any thread, run on the user-interface thread.
     static int QueueNotifyMsgTask(CString text, UINT flags, CString title, int delayMs, int width, int height);
@@ -138,10 +185,6 @@ public:
     BOOL SetTrayIcon(CString icon);
     void RemoveTray();
     const NOTIFYICONDATAW& GetTrayIconData() const { return trayIconData; }
-    // What the main dialog's tray menu uses: the handler given to InitTray and the menu XML
-    // (empty: "menu_tray").
-    COrvHandler* GetTrayHandler() const { return trayHandler; }
-    CString GetTrayMenuXml() const { return trayMenuXml; }
 
     // Single-instance hand-over. The sender writes the record and broadcasts; the receiver
     // (the main dialog, on WM_ORVANE_APPLICATION) reads a checked private copy.
@@ -162,8 +205,8 @@ public:
     static BOOL CanonicalizePath(CString& path);
     BOOL LoadPluginFile(CString file, CString interfaceName, HMODULE& module, void*& object);
 
-    // Application timers on the main dialog; named ticks reach every handler's OnTimer on the
-    // user-interface thread.
+    // Application timers on the main dialog (0, or nothing, without one); named ticks reach
+    // every handler's OnTimer on the user-interface thread.
     static UINT AddOrvTimer(UINT elapseMs, CString name, BOOL notifyByName);
     static void RemoveOrvTimer(CString name);
     static int RemoveOrvTimerById(UINT timerId);
@@ -171,11 +214,12 @@ public:
 private:
     friend class OrvSystemTestAccess;
     friend class OrvSystemServicesTestAccess;
-    class AppTimer;
+    friend class OrvSystemDialogsTestAccess;
 
     static void Step(LPCWSTR step);
 
     void InitSystem();
+    static void InstallActionRunner();
     void ExitSystem();
     void InitDpiAware();
     void OpenSkinArchive(CString& indexPath);
@@ -207,11 +251,15 @@ private:
     std::vector<COrvHandler*> handlers;
     CDlgBase* notifyMsgBox = nullptr;
     NOTIFYICONDATAW trayIconData;
-    COrvHandler* trayHandler = nullptr;
-    CString trayMenuXml;
-    AppTimer* appTimer = nullptr;           // created by the first AddOrvTimer
     BOOL comInitialized = FALSE;            // CoInitialize succeeded, so it is balanced at release
 
     HGLOBAL archiveMemory = nullptr;        // the ".ui" file's bytes, read in place by the archive
     std::vector<CString> includeStack;      // index documents being parsed, to stop include loops
+
+    // Handler deliveries in progress, and what was removed during them (deleted when they end).
+    int deliveryDepth = 0;
+    std::vector<COrvHandler*> pendingHandlers;
+    std::vector<CDlgBase*> pendingDialogs;
+    std::vector<COrvHandler*> retiredHandlers;  // removed pointers, compared only, never used
+    void EndDelivery();
 };

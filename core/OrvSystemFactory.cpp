@@ -1,6 +1,8 @@
 // The control factory of the service object: built-in types, added types, creation by element name.
 #include "OrvSystem.h"
 #include "CStandInControl.h"
+#include "controls/basic/CImageButton.h"
+#include "controls/basic/COrvButton.h"
 #include <algorithm>
 #include <new>
 
@@ -16,6 +18,8 @@ const LPCTSTR kBuiltinNames[] = {
 const int kBuiltinCount = sizeof(kBuiltinNames) / sizeof(kBuiltinNames[0]);
 static_assert(kBuiltinCount == 33, "33 built-in control types");
 const int kFlashIndex = 31;
+const int kButtonIndex = 3;
+const int kImageButtonIndex = 4;
 
 template <int N>
 LPCTSTR BuiltinName() {
@@ -27,6 +31,8 @@ CControlBase* CreateBuiltin(LPCTSTR elementName, HWND hostWnd, COrvObject* paren
     if (!elementName || wcscmp(elementName, kBuiltinNames[N]) != 0) return nullptr;
     // Flash: decide before allocating whether there is a player to host.
     if (N == kFlashIndex && !CStandInControl::FlashPlayerAvailable()) return nullptr;
+    if constexpr (N == kButtonIndex) return new (std::nothrow) COrvButton(hostWnd, parent);
+    if constexpr (N == kImageButtonIndex) return new (std::nothrow) CImageButton(hostWnd, parent);
     return new (std::nothrow) CStandInControl(hostWnd, parent, kBuiltinNames[N]);
 }
 

@@ -1,44 +1,253 @@
-// Stand-in of the dialog: the pointers into its control tree, its tooltip and its window handle.
+// CDlgBase: the framework's top-level window, a template dialog whose whole content is two trees
+// of windowless controls read from XML ("base" furniture and "body" content), with its timers.
 #pragma once
+#include "AfxWin.h"
 #include "COrvObject.h"
+#include "CTimer.h"
+#include "ControlValue.h"
+#include <vector>
 
 class CControlBase;
+class CDlgPopup;
+class CXmlDocument;
+struct SelectBoxSelectInfo;
+namespace Gdiplus { class Image; }
 
-class CDlgBase : public COrvObject {
+// Private window messages of a dialog.
+constexpr UINT WM_ORV_SKIN = WM_USER + 1;       // skin choice: 1001 record, 1002 pick a file
+constexpr UINT WM_ORV_TRAY = WM_USER + 4;       // tray callback: lParam the mouse message
+constexpr UINT WM_ORV_ENDDIALOG = WM_USER + 5;  // posted: wParam the result
+
+class CDlgBase : public CDialog, public CTimer, public COrvObject {
+    friend class CDlgBaseTestApi;
+
 public:
-    CDlgBase() = default;
+    explicit CDlgBase(UINT templateId = 0, CWnd* parentWindow = nullptr);
     ~CDlgBase() override;
 
+    // Object part.
     BOOL IsClass(LPCTSTR className) override;
+    LRESULT OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* pControl) override;
+    int SetAttribute(CString name, CString value, BOOL bLoading) override;
 
+    // Timer part; ticks arrive on the user-interface thread.
+    void OnNamedTimer(UINT timerId, CString timerName) override;
+    void OnTimer(UINT timerId) override;
+
+    // Window part.
+    using CDialog::Create;
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    void PreSubclassWindow() override;
+    void PostNcDestroy() override {}  // the dialog list owns the object
+
+    // Before the window exists.
+    void SetXmlFile(CString file) { m_strXmlFile = file; }
+    void SetXmlContent(CString xml) { m_strXmlContent = xml; }
     void SetParentObject(COrvObject* parent) { m_pParentObject = parent; }
-    COrvObject* GetParentObject() const { return m_pParentObject; }
-    HWND GetSafeHwnd() const { return m_hWnd; }
-    void SetSafeHwnd(HWND hWnd) { m_hWnd = hWnd; }
+    virtual COrvObject* GetParentObject() { return m_pParentObject; }
+    UINT GetTemplateId() const { return m_uTemplateId; }
+    void SetTrayMenuXml(CString xml) { m_strTrayMenuXml = xml; }
+    void SetTrayHandler(COrvHandler* handler) { m_pTrayHandler = handler; }
+    void SetMinSize(int cx, int cy) {
+        m_nWidth = cx;
+        m_nHeight = cy;
+    }
+    SIZE GetMinSize() const { return SIZE{m_nWidth, m_nHeight}; }
+    void SetControlValue(CString controlName, CString attribute, CString value);
+    BOOL IsInit() const { return m_bInit; }
 
-    void SetFocusControl(CControlBase* control) { m_pFocusControl = control; }
+    // Controls.
+    std::vector<CControlBase*>& GetControls() { return m_vecControl; }
+    std::vector<CControlBase*>& GetBaseControls() { return m_vecBaseControl; }
+    std::vector<CControlBase*>& GetAreas() { return m_vecArea; }
+    std::vector<CControlBase*>& GetBaseAreas() { return m_vecBaseArea; }
+    CControlBase* GetControl(CString name);
+    CControlBase* GetControl(UINT id);
+    CControlBase* GetBaseControl(CString name);
+    CControlBase* GetBaseControl(UINT id);
+    CControlBase* CreateControl(LPCTSTR elementName);
+    virtual CControlBase* SetControlRect(CControlBase* control, CRect rc);
+    virtual CControlBase* SetControlRect(UINT id, CRect rc);
+    virtual CControlBase* SetControlVisible(CControlBase* control, BOOL visible);
+    virtual CControlBase* SetControlVisible(UINT id, BOOL visible);
+    virtual CControlBase* SetControlDisable(CControlBase* control, BOOL disable);
+    virtual CControlBase* SetControlDisable(UINT id, BOOL disable);
+
+    // Focus, hover and capture.
+    void SetFocusControl(CControlBase* control);
+    // A plain store without telling either control (for a control that is being deleted).
+    void SetFocusControlPtr(CControlBase* control) { m_pFocusControl = control; }
     CControlBase* GetFocusControl() const { return m_pFocusControl; }
     void SetHoverControl(CControlBase* control) { m_pControl = control; }
     CControlBase* GetHoverControl() const { return m_pControl; }
     void SetCaptureControl(CControlBase* control) { m_pCaptureControl = control; }
     CControlBase* GetCaptureControl() const { return m_pCaptureControl; }
-    // A control subtree is being removed: forget every pointer into it.
+    // A control subtree is going: forget every pointer into it (and a top-level entry itself).
     void OnControlRemoved(CControlBase* subtreeRoot);
+    CControlBase* GetNextFocusControl();
+    CControlBase* GetPrevFocusControl();
+    void RefreshHover();
 
+    // Tooltip.
     void SetTooltip(CControlBase* control, CString tip, CRect rect, BOOL useControlWidth, int maxWidth);
     void ClearTooltip();
     UINT GetTooltipCtrlID() const { return m_uTooltipCtrlID; }
     void SetTooltipCtrlID(UINT id) { m_uTooltipCtrlID = id; }
     CString GetTooltipText() const { return m_strTooltip; }
+
     void TestMainThread();
+    // A window this object did not create (hosts and tests); it is never destroyed by the dialog.
+    void SetSafeHwnd(HWND hWnd) { m_hWnd = hWnd; }
+
+    // Painting and background.
+    virtual void DrawControls(CDC& dc, CRect rcUpdate);
+    virtual void RedrawAll();
+    void ResetBackground();
+    void SetBkColor(COLORREF colour);
+    COLORREF GetBkColor() const { return m_clrBK; }
+    BOOL LoadBkPictureResource(UINT resourceId, CString type);
+    // FALSE, and the background unchanged, when the file does not load.
+    BOOL LoadBkPictureFile(CString file);
+    void SetBkBitmap(CBitmap& picture);
+    void UpdateLayeredStyle();
+
+    // Frame and closing.
+    void PostCloseOK() { PostMessage(WM_ORV_ENDDIALOG, IDOK, 0); }
+    void PostCloseCancel() { PostMessage(WM_ORV_ENDDIALOG, IDCANCEL, 0); }
+    void PostCloseYes() { PostMessage(WM_ORV_ENDDIALOG, IDYES, 0); }
+    void PostCloseNo() { PostMessage(WM_ORV_ENDDIALOG, IDNO, 0); }
+    virtual void OnCloseWindow();
+    virtual void OnMinimize();
+    virtual BOOL OnMaximize();
+    virtual void OnSkin();
+    virtual LRESULT OnDlgMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    virtual void OnResize(CRect client) {}
+    void OpenDlgPopup(CDlgPopup* popup, CRect rect, UINT messageId, BOOL show = TRUE);
+    void CloseDlgPopup();
+    void SetAutoCloseTimer(UINT delayMs, BOOL hide);
+
+    // The skin chooser sends its record through here: only a record sent this way, on this
+    // thread, is read by the dialog.
+    static LRESULT SendSkinChoice(HWND dialogWnd, const SelectBoxSelectInfo* info);
+
+protected:
+    virtual void InitUI(CRect client, CXmlNode body);
+    void InitBaseUI(CRect client, CXmlNode base);
+    void ApplyPresetSize();
+    void ApplyControlValues();
+    void DrawBackground(CDC& dc, CRect client, CRect update);
+    void ResetAllDialogsBackground();
+    void ApplyResizeStyle();
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    int OnCreate(LPCREATESTRUCTW cs) override;
+    void OnDestroy() override;
+    void OnClose() override;
+    void OnPaint() override;
+    void OnNcPaint() override {}
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+    LRESULT OnNcHitTest(CPoint screenPoint) override;
+    void OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnGetMinMaxInfo(MINMAXINFO* info) override;
+    void OnWindowPosChanging(WINDOWPOS* pos) override;
+    BOOL OnNcActivate(BOOL active) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPoint) override;
+    void OnMouseLeave() override;
+    void OnMouseHover(UINT, CPoint) override {}
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
+    void OnRButtonDown(UINT flags, CPoint point) override;
+    void OnRButtonUp(UINT flags, CPoint point) override;
+    void OnRButtonDblClk(UINT flags, CPoint point) override;
+    void OnDropFiles(HDROP drop) override;
+    HCURSOR OnQueryDragIcon() override { return reinterpret_cast<HCURSOR>(m_hIcon); }
+
+    LRESULT OnEndDialogMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSkinMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnRunTaskMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnTrayMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnInterprocessMessage(WPARAM wParam, LPARAM lParam);
 
 private:
+    BOOL IsEligible(CControlBase* control, UINT flags, CPoint point);
+    // The hover control after a release or double click: forgotten unless still under point.
+    template <class Route>
+    void ReleaseHover(CPoint point, Route route);
+    void StartAutoCloseTimer();
+
+    UINT m_uTemplateId;
+    BOOL m_bInit = FALSE;
+    CString m_strXmlFile;
+    CString m_strXmlContent;
     COrvObject* m_pParentObject = nullptr;
-    HWND m_hWnd = nullptr;
-    CControlBase* m_pFocusControl = nullptr;
-    CControlBase* m_pControl = nullptr;
-    CControlBase* m_pCaptureControl = nullptr;
+    DWORD m_dwThreadId;
+    UINT m_uTimerAnimation = 0;
+    UINT m_uTimerAutoClose = 0;
+    BOOL m_bChangeSize = FALSE;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    BOOL m_bTopMost = FALSE;
+    CString m_strTitle;
+    CFont m_font;
+    HICON m_hIcon = nullptr;
+    BOOL m_bAppWin = FALSE;
+    CDlgPopup* m_pWndPopup = nullptr;
+    HWND m_hWndPopup = nullptr;  // the open popup's window, checked before the popup is touched
+    COLORREF m_clrBK = RGB(186, 226, 239);
+    SIZE m_sizeBKImage = {100, 100};
+    CString m_strFramePicture;
+    CDC m_MemBKDC;
+    HBITMAP m_hOldBKBitmap = nullptr;
+    CBitmap m_MemBK;
+    BOOL m_bDrawImage = FALSE;
+    int m_nFrameSize = 3;
+    int m_nFrameWLT = 0;
+    int m_nFrameHLT = 0;
+    int m_nFrameWRB = 0;
+    int m_nFrameHRB = 0;
+    CString m_strBkImg;
+    COLORREF m_crlBack = 0;
+    COLORREF m_crlBackTransParent = 0xFFFFFF;
+    int m_nBackTranslucent = 255;
+    int m_nBorderTB = 3;  // resize border thickness, top and bottom
+    int m_nBorderLR = 3;  // resize border thickness, left and right
+    int m_nFadeWidth = 0;
+    int m_nFadeHeight = 0;
+    BOOL m_bNCActive = FALSE;
+    BOOL m_bTracking = FALSE;
+    BOOL m_bIsLButtonDown = FALSE;
+    BOOL m_bIsLButtonDblClk = FALSE;
+    BOOL m_bIsRButtonDown = FALSE;
+    BOOL m_bIsRButtonDblClk = FALSE;
+    BOOL m_bIsSetCapture = FALSE;
+    BOOL m_bAutoClose = FALSE;
+    BOOL m_bAutoHide = FALSE;
+    UINT m_uAutoCloseDelayTime = 0;
+    BOOL m_bImageUseECM = FALSE;
+    CToolTipCtrl m_wndToolTip;
     UINT m_uTooltipCtrlID = 0;
     CString m_strTooltip;
-    DWORD m_dwThreadId = GetCurrentThreadId();
+    COrvHandler* m_pTrayHandler = nullptr;
+    CString m_strTrayMenuXml;
+    std::vector<CControlBase*> m_vecControl;
+    std::vector<CControlBase*> m_vecArea;
+    CControlBase* m_pControl = nullptr;  // hover control
+    CControlBase* m_pFocusControl = nullptr;
+    CControlBase* m_pCaptureControl = nullptr;
+    std::vector<ControlValue> m_vecControlValue;
+    int m_nShadowWLT = 0;
+    int m_nShadowHLT = 0;
+    int m_nShadowWRB = 0;
+    int m_nShadowHRB = 0;
+    int m_nShadowSize = 0;
+    std::vector<CControlBase*> m_vecBaseControl;
+    std::vector<CControlBase*> m_vecBaseArea;
+    Gdiplus::Image* m_pImageShadow = nullptr;
+    SIZE m_sizeShadow = {0, 0};
+    BOOL m_bDeleting = FALSE;
 };

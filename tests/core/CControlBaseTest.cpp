@@ -172,6 +172,15 @@ TEST(CControlBaseTest, ShortcutMatchReportsPressThenRelease) {
     CStandInControl c(nullptr, &parent, L"button");
     EXPECT_EQ(c.OnAttributeShortcut(L"ctrl+s", TRUE), 1);
     EXPECT_FALSE(c.OnControlKeyDown('S', 1, 0x11 | 0x12));  // Ctrl and Alt held: no match
+    {
+        // Ctrl and Shift held: the window's code is 0x11|0x10 == 0x11, yet the held Shift stops the match.
+        BYTE saved[256], held[256] = {};
+        GetKeyboardState(saved);
+        held[VK_CONTROL] = held[VK_SHIFT] = 0x80;
+        SetKeyboardState(held);
+        EXPECT_FALSE(c.OnControlKeyDown('S', 1, 0x11 | 0x10));
+        SetKeyboardState(saved);
+    }
     EXPECT_FALSE(c.OnControlKeyDown('S', 1, 0));
     EXPECT_TRUE(parent.messages.empty());
     EXPECT_TRUE(c.OnControlKeyDown('S', 1, 0x11));

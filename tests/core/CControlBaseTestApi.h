@@ -19,6 +19,12 @@ public:
     static BOOL Ecm(CControlBase* c) { return c->m_bImageUseECM; }
     static int MenuPosCount(CControlBase* c) { return c->m_nMenuPosCount; }
     static const PosItem& MenuPos(CControlBase* c, int i) { return c->m_posMenu[i]; }
+    static void SetDblClk(CControlBase* c, BOOL on) { c->m_bDblClk = on; }
+    static BOOL PressedInside(CControlBase* c) { return c->m_bMouseDown; }
+    static BOOL MouseOutside(CControlBase* c) { return c->m_bMouseOutside; }
+    static CSize CacheSize(CControlBase* c) { return CSize(c->m_nDCWidth, c->m_nDCHeight); }
+    static HBITMAP CacheBitmap(CControlBase* c) { return c->m_bitmap.GetSafeHandle(); }
+    static HDC CacheDC(CControlBase* c) { return c->m_memDC.GetSafeHdc(); }
 };
 
 class CRecordingParent : public COrvObject {

@@ -1,6 +1,7 @@
 // Service object with a zipped skin: the test skin packed at run time, disk-over-archive,
 // "xml\" and "skins\" entry fallbacks, the entry cache, the entry-size limit and image loads.
 #include <gtest/gtest.h>
+#include "support/TestFiles.h"
 #include "OrvSystem.h"
 #include "CLogWriter.h"
 #include "CXmlDocument.h"
@@ -10,43 +11,9 @@
 
 namespace {
 
-CString WinPath(const char* unixPath) {
-    CString path(unixPath);
-    path.Replace(L'/', L'\\');
-    return L"Z:" + path;
-}
+using namespace testfiles;
 
-CString SkinFolder() { return WinPath(ORV_TEST_DATA) + L"\\sysskin\\"; }
-
-CString TempFolder(LPCWSTR tag) {
-    wchar_t base[MAX_PATH];
-    GetTempPathW(MAX_PATH, base);
-    CString folder;
-    folder.Format(L"%sorvzip_%s_%lu\\", base, tag, GetCurrentProcessId());
-    CreateDirectoryW(folder, nullptr);
-    return folder;
-}
-
-std::string ReadBytes(const CString& path) {
-    std::string out;
-    HANDLE f = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return out;
-    char buf[4096];
-    DWORD got = 0;
-    while (ReadFile(f, buf, sizeof(buf), &got, nullptr) && got > 0) out.append(buf, got);
-    CloseHandle(f);
-    return out;
-}
-
-void WriteBytes(const CString& path, const void* data, size_t size) {
-    HANDLE f = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(f, INVALID_HANDLE_VALUE);
-    DWORD put = 0;
-    WriteFile(f, data, static_cast<DWORD>(size), &put, nullptr);
-    CloseHandle(f);
-}
-
-void WriteBytes(const CString& path, const std::string& bytes) { WriteBytes(path, bytes.data(), bytes.size()); }
+CString SkinFolder() { return DataFolder(L"sysskin"); }
 
 // Every file below folder, named with '/' between folders.
 void AddFolder(ZipTestData& zip, const CString& folder, const std::string& prefix) {
@@ -75,27 +42,6 @@ std::string TinyBmp() {
     };
     return std::string(reinterpret_cast<const char*>(bytes), sizeof(bytes));
 }
-
-class LogCapture {
-public:
-    LogCapture() {
-        path = TempFolder(L"log") + L"capture.log";
-        DeleteFileW(path);
-        CLogWriter* w = CLogWriter::GetInstance();
-        w->SetLogPath(path);
-        w->SetLogLevel(1);
-    }
-    ~LogCapture() {
-        CLogWriter::DestroyInstance();
-        DeleteFileW(path);
-    }
-    // Lines written so far (read after the service object is released).
-    CString Text() const {
-        std::string bytes = ReadBytes(path);
-        return CString::FromAnsi(bytes.c_str(), static_cast<int>(bytes.size()));
-    }
-    CString path;
-};
 
 const DWORD kLimit = 0x400000;
 

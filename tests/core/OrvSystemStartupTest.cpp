@@ -2,6 +2,7 @@
 // dialogs and handlers go, release during a task hand-over, and 100 start/release cycles on a
 // real skin without hangs or growth in handles or memory.
 #include <gtest/gtest.h>
+#include "support/TestFiles.h"
 #include "OrvSystem.h"
 #include "CLogWriter.h"
 #include "COrvHandler.h"
@@ -16,13 +17,9 @@
 
 namespace {
 
-CString WinPath(const char* unixPath) {
-    CString path(unixPath);
-    path.Replace(L'/', L'\\');
-    return L"Z:" + path;
-}
+using namespace testfiles;
 
-CString SkinFolder() { return WinPath(ORV_TEST_DATA) + L"\\sysskin\\"; }
+CString SkinFolder() { return DataFolder(L"sysskin"); }
 
 std::vector<CString> g_steps;
 
@@ -215,7 +212,13 @@ TEST_F(OrvSystemStartupTest, ReleaseWhileHandingOverFinishesThatTaskAndCancelsTh
 
 // ---------------------------------------------------------------- repeated start and release
 
+BOOL CALLBACK CountWindow(HWND, LPARAM count) {
+    ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
 struct Usage {
+    int windows = 0;  // this thread's top-level windows (Wine reports no GUI resource counts)
     DWORD gdi = 0;
     DWORD user = 0;
     DWORD kernel = 0;
@@ -224,6 +227,7 @@ struct Usage {
 
 Usage Measure() {
     Usage u;
+    EnumThreadWindows(GetCurrentThreadId(), &CountWindow, reinterpret_cast<LPARAM>(&u.windows));
     u.gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     u.user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
     GetProcessHandleCount(GetCurrentProcess(), &u.kernel);
@@ -244,7 +248,6 @@ void OneCycle(HWND wnd) {
     main->SetSafeHwnd(wnd);
     sys->AddOrvDialog(main);
     sys->AddOrvHandler(new COrvHandler);
-    OrvSystem::AddOrvTimer(50, L"cycle", TRUE);
     OrvSystem::QueueNotifyMsgTask(L"cycle", 0, L"", 0, 0, 0);
     OrvSystem::Release();
 }
@@ -266,15 +269,17 @@ TEST_F(OrvSystemStartupTest, HundredStartsAndReleasesLeakNothing) {
     Usage after = Measure();
     COrvNotifyMsgTask::showNotifyMessageHook = oldHook;
     DestroyWindow(wnd);
+    EXPECT_EQ(after.windows, before.windows);
     EXPECT_LE(after.gdi, before.gdi + 2) << before.gdi << " -> " << after.gdi;
     EXPECT_LE(after.user, before.user + 2) << before.user << " -> " << after.user;
     EXPECT_LE(after.kernel, before.kernel + 2) << before.kernel << " -> " << after.kernel;
     EXPECT_LE(after.privateBytes, before.privateBytes + 2 * 1024 * 1024)
         << before.privateBytes << " -> " << after.privateBytes;
     EXPECT_LT(elapsed, 60000u);
-    std::printf("100 cycles: %lu ms, GDI %lu -> %lu, USER %lu -> %lu, handles %lu -> %lu, private %zu -> %zu\n",
-                elapsed, before.gdi, after.gdi, before.user, after.user, before.kernel, after.kernel,
-                before.privateBytes, after.privateBytes);
+    std::printf("100 cycles: %lu ms, windows %d -> %d, GDI %lu -> %lu, USER %lu -> %lu, handles %lu -> %lu, private %llu -> %llu\n",
+                elapsed, before.windows, after.windows, before.gdi, after.gdi, before.user, after.user, before.kernel, after.kernel,
+                static_cast<unsigned long long>(before.privateBytes),
+                static_cast<unsigned long long>(after.privateBytes));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Service object: construction, folders, resource index tables and filters, text expansion,
 // OS, language and font rules, log set-up; the skin is the loose test skin under tests/data.
 #include <gtest/gtest.h>
+#include "support/TestFiles.h"
 #include "OrvSystem.h"
 #include "CLogWriter.h"
 #include "CXmlDocument.h"
@@ -29,64 +30,11 @@ public:
 
 namespace {
 
+using namespace testfiles;
+
 using Access = OrvSystemTestAccess;
 
-CString WinPath(const char* unixPath) {
-    CString path(unixPath);
-    path.Replace(L'/', L'\\');
-    return L"Z:" + path;
-}
-
-CString SkinFolder() { return WinPath(ORV_TEST_DATA) + L"\\sysskin\\"; }
-
-CString TempFolder(LPCWSTR tag) {
-    wchar_t base[MAX_PATH];
-    GetTempPathW(MAX_PATH, base);
-    CString folder;
-    folder.Format(L"%sorvsys_%s_%lu\\", base, tag, GetCurrentProcessId());
-    CreateDirectoryW(folder, nullptr);
-    return folder;
-}
-
-std::string ReadBytes(const CString& path) {
-    std::string out;
-    HANDLE f = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return out;
-    char buf[4096];
-    DWORD got = 0;
-    while (ReadFile(f, buf, sizeof(buf), &got, nullptr) && got > 0) out.append(buf, got);
-    CloseHandle(f);
-    return out;
-}
-
-void WriteBytes(const CString& path, const std::string& bytes) {
-    HANDLE f = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(f, INVALID_HANDLE_VALUE);
-    DWORD put = 0;
-    WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
-    CloseHandle(f);
-}
-
-// Sends every log line of the test to a file of its own; the text is read after release.
-class LogCapture {
-public:
-    LogCapture() {
-        path = TempFolder(L"log") + L"capture.log";
-        DeleteFileW(path);
-        CLogWriter* w = CLogWriter::GetInstance();
-        w->SetLogPath(path);
-        w->SetLogLevel(1);
-    }
-    ~LogCapture() {
-        CLogWriter::DestroyInstance();
-        DeleteFileW(path);
-    }
-    CString Text() const {
-        std::string bytes = ReadBytes(path);
-        return CString::FromAnsi(bytes.c_str(), static_cast<int>(bytes.size()));
-    }
-    CString path;
-};
+CString SkinFolder() { return DataFolder(L"sysskin"); }
 
 class OrvSystemTest : public ::testing::Test {
 protected:

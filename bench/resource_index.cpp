@@ -1,0 +1,127 @@
+// Benchmark: loads a 5,000-entry resource index through the service object (tables filled) and
+// prints the time against pugixml parsing the same file.
+#include "OrvSystem.h"
+#include <pugixml.hpp>
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const int kEntries = 5000;
+const int kRounds = 7;
+
+double Now() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// Every entry type; part of them restricted by language, style or system.
+std::string MakeIndex() {
+    static const char* const langs[] = {"", "", "", "en-us", "zh-cn"};
+    static const char* const styles[] = {"", "", "", "blue", "dark"};
+    static const char* const oses[] = {"", "", "win7,win8,win10", "winxp"};
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<root>\r\n";
+    char line[512];
+    for (int i = 0; i < kEntries; ++i) {
+        const char* lang = langs[i % 5];
+        const char* style = styles[(i / 5) % 5];
+        switch (i % 7) {
+        case 0:
+            snprintf(line, sizeof(line), "  <res type=\"cfg\" name=\"key%d\" value=\"value number %d\"/>\r\n", i, i);
+            break;
+        case 1:
+            snprintf(line, sizeof(line), "  <res type=\"style\" name=\"style%d\" value=\"style value %d\"/>\r\n", i, i);
+            break;
+        case 2:
+            snprintf(line, sizeof(line), "  <res type=\"xml\" style=\"%s\" name=\"dlg_%d\" file=\"dialogs\\dlg_%d.xml\"/>\r\n",
+                     style, i, i);
+            break;
+        case 3:
+            snprintf(line, sizeof(line), "  <res type=\"img\" style=\"%s\" name=\"IDB_IMAGE_%d\" file=\"images\\image_%d.png\"/>\r\n",
+                     style, i, i);
+            break;
+        case 4:
+            snprintf(line, sizeof(line),
+                     "  <res type=\"str\" lang=\"%s\" style=\"%s\" name=\"STR_%d\" value=\"Text %d with [APP_NAME] &amp; more\"/>\r\n",
+                     lang, style, i, i);
+            break;
+        case 5:
+            snprintf(line, sizeof(line),
+                     "  <res type=\"font\" name=\"font%d\" font=\"Segoe UI\" size=\"%d\" bold=\"%s\" italic=\"false\" os=\"%s\"/>\r\n",
+                     i, 9 + i % 8, (i % 2) ? "true" : "false", oses[i % 4]);
+            break;
+        default:
+            // Includes for another language: skipped, so the one file is all that is read.
+            snprintf(line, sizeof(line), "  <res type=\"res\" lang=\"zh-tw\" file=\"xml\\other_%d.xml\"/>\r\n", i);
+            break;
+        }
+        xml += line;
+    }
+    xml += "</root>\r\n";
+    return xml;
+}
+
+}  // namespace
+
+int main() {
+    wchar_t base[MAX_PATH] = {0};
+    GetTempPathW(MAX_PATH, base);
+    CString folder;
+    folder.Format(L"%sorv_bench_index_%lu\\", base, GetCurrentProcessId());
+    CreateDirectoryW(folder, nullptr);
+    const CString path = folder + L"index.xml";
+    const std::string xml = MakeIndex();
+    HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    if (h == INVALID_HANDLE_VALUE || !WriteFile(h, xml.data(), static_cast<DWORD>(xml.size()), &written, nullptr) ||
+        written != xml.size()) {
+        printf("could not write the index\n");
+        return 1;
+    }
+    CloseHandle(h);
+
+    OrvSystem::SetExePath(folder);
+    OrvSystem* sys = new OrvSystem(nullptr, 0x0409, L"index.xml", 1, 0, L"blue");
+
+    double bestPugi = 1e9, bestIndex = 1e9;
+    size_t nodes = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        double t0 = Now();
+        {
+            pugi::xml_document doc;
+            pugi::xml_parse_result r = doc.load_file(path.GetString(), pugi::parse_default);
+            if (!r) {
+                printf("pugixml could not parse the index\n");
+                return 1;
+            }
+            nodes += doc.child(L"root").first_child() ? 1 : 0;
+        }
+        bestPugi = std::min(bestPugi, Now() - t0);
+
+        t0 = Now();
+        if (!sys->LoadResources()) {
+            printf("the index did not load\n");
+            return 1;
+        }
+        bestIndex = std::min(bestIndex, Now() - t0);
+    }
+    const bool filled = OrvSystem::GetConfig(L"key0") == L"value number 0" && !OrvSystem::GetSkin(L"IDB_IMAGE_3").IsEmpty() &&
+                        OrvSystem::GetSkin(L"IDB_IMAGE_73").IsEmpty();  // style "dark" filtered out
+    OrvSystem::Release();
+    DeleteFileW(path);
+    RemoveDirectoryW(folder);
+
+    printf("index: %d entries, %.1f KiB, tables filled: %s (%zu)\n", kEntries, xml.size() / 1024.0,
+           filled ? "yes" : "NO", nodes);
+    printf("pugixml load_file:       %8.3f ms (best of %d)\n", bestPugi * 1000, kRounds);
+    printf("OrvSystem::LoadResources:%8.3f ms (best of %d)\n", bestIndex * 1000, kRounds);
+    printf("ratio index / pugixml:   %8.3f (target at most 2)\n", bestIndex / bestPugi);
+    return filled ? 0 : 1;
+}

@@ -1,0 +1,329 @@
+// The image push button: attributes, icon, state machine, hover fade and cell rendering.
+#include "COrvButton.h"
+#include "core/DrawFunctions.h"
+#include "core/OrvSystem.h"
+#include "core/ValueParser.h"
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+// More fade steps than this cannot be told apart and would only blow up the render cache.
+const int kMaxFadeCount = 100;
+// Corner size kept by the nine-part stretch of a state frame.
+const int kFrameEdge = 4;
+// Room below a centred icon for the title.
+const int kIconTitleGap = 20;
+
+const Gdiplus::ARGB kDefaultTextColor = Gdiplus::Color::MakeARGB(255, 0, 0, 0);
+const Gdiplus::ARGB kFullFormTextColor = Gdiplus::Color::MakeARGB(225, 64, 64, 64);
+const Gdiplus::Color kGrey(255, 128, 128, 128);
+
+// Draws one frame of image stretched over dest with a constant opacity.
+void DrawFrameWithAlpha(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const Gdiplus::Rect& dest, int srcX,
+                        int frameWidth, int frameHeight, float alpha) {
+    if (!image || frameWidth <= 0 || frameHeight <= 0) return;
+    Gdiplus::ColorMatrix matrix = {{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, alpha, 0},
+                                    {0, 0, 0, 0, 1}}};
+    Gdiplus::ImageAttributes attributes;
+    attributes.SetColorMatrix(&matrix, Gdiplus::ColorMatrixFlagsDefault, Gdiplus::ColorAdjustTypeBitmap);
+    graphics.DrawImage(image, dest, srcX, 0, frameWidth, frameHeight, Gdiplus::UnitPixel, &attributes);
+}
+}
+
+COrvButton::COrvButton(HWND hWnd, COrvObject* pParent) : CControlBaseFont(hWnd, pParent) {
+    m_bTabStop = TRUE;
+    m_uAlignment = ALIGN_CENTER;
+    m_uVAlignment = VALIGN_MIDDLE;
+    m_clrText = Gdiplus::Color(kDefaultTextColor);
+}
+
+COrvButton::COrvButton(HWND hWnd, COrvObject* pParent, UINT id, CRect rc, CString title, BOOL bVisible,
+                       BOOL bDisable, int)
+    : CControlBaseFont(hWnd, pParent, id, rc, std::move(title), bVisible, bDisable, TRUE, CString(), 12, 0) {
+    m_bTabStop = TRUE;
+    m_uAlignment = ALIGN_CENTER;
+    m_uVAlignment = VALIGN_MIDDLE;
+    m_clrText = Gdiplus::Color(kFullFormTextColor);
+    // A button made disabled shows its disabled look from the start.
+    if (bDisable) m_enButtonState = STATE_DISABLED;
+}
+
+COrvButton::~COrvButton() { DeleteBtnImage(); }
+
+void COrvButton::DeleteBtnImage() {
+    delete m_pImageBtn;
+    m_pImageBtn = nullptr;
+}
+
+BOOL COrvButton::IsClass(LPCTSTR className) {
+    if (className && wcscmp(className, L"button") == 0) return TRUE;
+    return CControlBaseFont::IsClass(className);
+}
+
+void COrvButton::SetFadeCount(int count) {
+    int clamped = std::min(std::max(count, 0), kMaxFadeCount);
+    if (clamped != count)
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Button %s: maxindex %d taken as %d", m_strName.GetString(),
+                              count, clamped);
+    // The cache holds one cell per step: a new count needs the cells rendered again.
+    if (clamped != m_nMaxIndex) m_bUpdate = FALSE;
+    m_nMaxIndex = clamped;
+    m_nIndex = std::min(m_nIndex, m_nMaxIndex);
+}
+
+// ---- attributes -------------------------------------------------------------------------------
+
+int COrvButton::SetAttribute(CString name, CString value, BOOL bLoading) {
+    int result = CControlBaseFont::SetAttribute(name, value, bLoading);
+    if (result >= 0) return result;
+
+    if (name == L"crtext") {
+        m_clrText = ParseColor(value, m_clrText.GetValue());
+        return 1;
+    }
+    if (name == L"animate") {
+        m_nAnimate = ParseDecimal(value);
+        return 1;
+    }
+    if (name == L"maxindex") {
+        SetFadeCount(ParseDecimal(value));
+        return 1;
+    }
+    if (name == L"img-btn") return OnAttributeImgBtn(std::move(value), bLoading);
+    if (name == L"showfocus") {
+        m_bShowFocus = ParseBool(value);
+        return 1;
+    }
+    return E_FAIL;
+}
+
+int COrvButton::OnAttributeImgBtn(CString value, BOOL bLoading) {
+    if (value.IsEmpty()) return E_FAIL;
+    if (value.Left(5) == L"skin:") {
+        CString file = OrvSystem::GetSkin(value);
+        if (file.IsEmpty()) {
+            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Button %s: icon %s is not in the skin",
+                                  m_strName.GetString(), value.GetString());
+            return E_FAIL;
+        }
+        value = file;
+    }
+    BOOL loaded;
+    if (value.Find(L'.') < 0) {
+        UINT id = static_cast<UINT>(_wtoi(value));
+        loaded = SetBtnImageResource(id, L"PNG") || SetBtnImageResource(id, L"BMP");
+    } else {
+        loaded = SetBtnImageFile(value);
+    }
+    if (!loaded) {
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Button %s: icon %s could not be loaded",
+                              m_strName.GetString(), value.GetString());
+        return E_FAIL;
+    }
+    return bLoading ? 1 : 0;
+}
+
+BOOL COrvButton::SetBtnImageResource(UINT resourceId, CString resourceType) {
+    DeleteBtnImage();
+    Gdiplus::Image* image = nullptr;
+    if (!LoadImageFromResource(resourceId, resourceType, m_bImageUseECM, image) || !image) return FALSE;
+    m_pImageBtn = image;
+    m_sizeBtnImage = Gdiplus::Size(static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight()));
+    return TRUE;
+}
+
+BOOL COrvButton::SetBtnImageFile(CString file) {
+    DeleteBtnImage();
+    Gdiplus::Image* image = nullptr;
+    if (!OrvSystem::LoadImageFile(file, m_bImageUseECM, image) || !image) return FALSE;
+    m_pImageBtn = image;
+    m_sizeBtnImage = Gdiplus::Size(static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight()));
+    return TRUE;
+}
+
+// ---- state ------------------------------------------------------------------------------------
+
+void COrvButton::SetDisable(BOOL bDisable) {
+    if ((bDisable != FALSE) == (m_bDisable != FALSE)) return;
+    CControlBaseFont::SetDisable(bDisable);
+    m_enButtonState = bDisable ? STATE_DISABLED : STATE_NORMAL;
+    // A fade would keep its cell chosen over the disabled look; it ends here.
+    if (bDisable) m_bRunTime = FALSE;
+    UpdateControl(FALSE, FALSE);
+}
+
+BOOL COrvButton::OnFocus(BOOL bFocus) {
+    CControlBaseFont::OnFocus(bFocus);
+    if (!IsVisible() || m_bDisable) {
+        // A hidden or disabled button still lets go of the focus, so a stale flag can neither
+        // draw the focus frame nor let Space click it later.
+        if (!bFocus && m_bIsFocus) {
+            m_bIsFocus = FALSE;
+            UpdateControl(TRUE, FALSE);
+        }
+        return FALSE;
+    }
+    m_bIsFocus = bFocus;
+    // The focus rectangle is part of the cells.
+    UpdateControl(TRUE, FALSE);
+    return TRUE;
+}
+
+BOOL COrvButton::OnControlMouseMove(UINT, CPoint point) {
+    if (m_bDisable || m_enButtonState == STATE_PRESSED) return FALSE;
+    int state = m_rc.PtInRect(point) ? STATE_HOVER : STATE_NORMAL;
+    if (state == m_enButtonState) return FALSE;
+    m_enButtonState = state;
+    if (m_nAnimate && m_bIsVisible && (m_nIndex == 0 || m_nIndex == m_nMaxIndex)) {
+        if (m_nIndex == 0) m_nIndex = m_nMaxIndex / 2;
+        m_bRunTime = TRUE;
+    }
+    UpdateControl(FALSE, FALSE);
+    return TRUE;
+}
+
+BOOL COrvButton::OnControlLButtonDown(UINT, CPoint point) {
+    if (m_bDisable || !m_rc.PtInRect(point)) return FALSE;
+    BOOL changed = m_enButtonState != STATE_PRESSED;
+    m_enButtonState = STATE_PRESSED;
+    if (m_nAnimate) {
+        m_bRunTime = FALSE;
+        m_nIndex = m_nMaxIndex;
+    }
+    m_bIsFocus = TRUE;
+    if (changed) UpdateControl(FALSE, FALSE);
+    SendMessageToParent(MSG_BUTTON_DOWN, 0, 0);
+    return changed;
+}
+
+BOOL COrvButton::OnControlLButtonUp(UINT, CPoint point) {
+    if (m_bDisable) return FALSE;
+    int before = m_enButtonState;
+    if (m_rc.PtInRect(point)) {
+        m_enButtonState = STATE_HOVER;
+        if (before == STATE_HOVER) return FALSE;
+        UpdateControl(FALSE, FALSE);
+        if (before == STATE_PRESSED) SendMessageToParent(MSG_BUTTON_UP, 0, 0);
+        return TRUE;
+    }
+    m_enButtonState = STATE_NORMAL;
+    if (before == STATE_NORMAL) return FALSE;
+    if (m_nAnimate) {
+        m_bRunTime = TRUE;
+        m_nIndex = m_nMaxIndex;
+    }
+    UpdateControl(FALSE, FALSE);
+    return TRUE;
+}
+
+BOOL COrvButton::OnControlKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    if (m_bIsFocus && nChar == VK_SPACE && nFlags == 0) {
+        SendMessageToParent(MSG_BUTTON_DOWN, 0, 0);
+        SendMessageToParent(MSG_BUTTON_UP, 0, 0);
+        return TRUE;
+    }
+    return CControlBaseFont::OnControlKeyDown(nChar, nRepCnt, nFlags);
+}
+
+BOOL COrvButton::OnControlTimer() {
+    if (!m_bRunTime) return FALSE;
+    if (m_enButtonState == STATE_NORMAL) m_nIndex = std::max(m_nIndex - 1, 0);
+    else if (m_enButtonState == STATE_HOVER) m_nIndex = std::min(m_nIndex + 1, m_nMaxIndex);
+    if (m_nIndex <= 0 || m_nIndex >= m_nMaxIndex) m_bRunTime = FALSE;
+    UpdateControl(FALSE, FALSE);
+    return TRUE;
+}
+
+int COrvButton::GetShownCell() const {
+    if (m_nIndex > 0 && m_bRunTime && m_nAnimate) return 3 + std::min(m_nIndex, m_nMaxIndex);
+    return m_enButtonState;
+}
+
+// ---- drawing ----------------------------------------------------------------------------------
+
+void COrvButton::DrawControl(CDC& dc, CRect) {
+    const int width = m_rc.Width();
+    const int height = m_rc.Height();
+    if (width <= 0 || height <= 0) return;
+    if (!m_bUpdate) {
+        UpdateMemDC(dc, (m_nMaxIndex + 4) * width, height);
+        if (!m_memDC.GetSafeHdc() || !m_bitmap.GetSafeHandle()) {
+            // No memory for the cells: try again on the next paint.
+            m_bUpdate = FALSE;
+            return;
+        }
+        RenderCells(dc, width, height);
+    }
+    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, GetShownCell() * width, 0, SRCCOPY);
+}
+
+void COrvButton::RenderCells(CDC& dc, int width, int height) {
+    const int fadeCount = m_nMaxIndex;
+    const int cellCount = fadeCount + 4;
+    CDC& memDC = m_memDC;
+    memDC.SetBkMode(TRANSPARENT);
+    // What lies behind the control, under every cell, so the pictures blend onto it.
+    for (int cell = 0; cell < cellCount; ++cell)
+        memDC.BitBlt(cell * width, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
+
+    Gdiplus::Graphics graphics(memDC.GetSafeHdc());
+    const int frameWidth = m_sizeImage.cx;
+    const int frameHeight = m_sizeImage.cy;
+    for (int j = 0; j < 4; ++j) {
+        const int left = j * width;
+        if (m_pImage && frameWidth > 0 && frameHeight > 0)
+            DrawImageFrame(graphics, m_pImage, CRect(left, 0, left + width, height), j * frameWidth, 0, frameWidth,
+                           frameHeight, kFrameEdge);
+        if (m_bIsFocus && m_bShowFocus) {
+            Gdiplus::Pen pen(kGrey, 1.0f);
+            pen.SetDashStyle(Gdiplus::DashStyleDot);
+            graphics.DrawRectangle(&pen, left + 3, 3, width - 7, height - 7);
+        }
+    }
+    for (int k = 1; k <= fadeCount; ++k) {
+        const Gdiplus::Rect dest((3 + k) * width, 0, width, height);
+        const float step = static_cast<float>(k) / static_cast<float>(fadeCount);
+        DrawFrameWithAlpha(graphics, m_pImage, dest, 0, frameWidth, frameHeight, 1.0f - step);
+        DrawFrameWithAlpha(graphics, m_pImage, dest, frameWidth, frameWidth, frameHeight, step);
+    }
+
+    const int iconWidth = m_pImageBtn ? m_sizeBtnImage.Width : 0;
+    const int iconHeight = m_pImageBtn ? m_sizeBtnImage.Height : 0;
+    if (m_pImageBtn) {
+        const int x0 = (width - iconWidth) / 2;
+        const int y0 = (height - iconHeight - (m_strTitle.IsEmpty() ? 0 : kIconTitleGap)) / 2;
+        for (int cell = 0; cell < cellCount; ++cell) {
+            const int shift = cell == STATE_PRESSED ? 1 : 0;
+            graphics.DrawImage(m_pImageBtn, Gdiplus::Rect(cell * width + x0 + shift, y0 + shift, iconWidth, iconHeight),
+                               0, 0, iconWidth, iconHeight, Gdiplus::UnitPixel);
+        }
+    }
+
+    if (!m_strTitle.IsEmpty()) {
+        std::unique_ptr<Gdiplus::Font> font = CreateTitleFont();
+        if (font) {
+            graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+            Gdiplus::StringFormat format;
+            format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+            format.SetAlignment(Gdiplus::StringAlignmentNear);
+            const Gdiplus::Size text = GetTextBounds(*font, &format, m_strTitle);
+            CPoint offset = GetAlignOffset(width, height, text.Width, text.Height, GetAlignFlag(m_uAlignment),
+                                           GetVAlignFlag(m_uVAlignment));
+            if (m_pImageBtn) offset.y += iconHeight / 2;
+            Gdiplus::SolidBrush textBrush(m_clrText);
+            Gdiplus::SolidBrush greyBrush(kGrey);
+            for (int cell = 0; cell < cellCount; ++cell) {
+                const float shift = cell == STATE_PRESSED ? 1.0f : 0.0f;
+                const Gdiplus::RectF layout(static_cast<float>(cell * width + offset.x) + shift,
+                                            static_cast<float>(offset.y) + shift,
+                                            static_cast<float>(width - offset.x), static_cast<float>(text.Height));
+                graphics.DrawString(m_strTitle.GetString(), m_strTitle.GetLength(), font.get(), layout, &format,
+                                    cell == STATE_DISABLED ? &greyBrush : &textBrush);
+            }
+        } else {
+            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Button %s: no font for its title", m_strName.GetString());
+        }
+    }
+    graphics.Flush();
+}

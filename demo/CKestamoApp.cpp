@@ -1,0 +1,88 @@
+// Start-up, single instance, main loop and shutdown of the demo.
+#include "CKestamoApp.h"
+#include <shellapi.h>
+#include <cstdlib>
+#include "COrvHandlerMain.h"
+#include "OrvSystem.h"
+#include "windows/CDlgBase.h"
+
+namespace {
+
+// The notification window from the framework when it offers it, else a hidden listed dialog.
+template <class T>
+auto CreateNotifyWindow(int, LPCWSTR xml) -> decltype(std::declval<T&>().CreateNotifyMsgBox(xml, CString()), void()) {
+    T::Instance()->CreateNotifyMsgBox(xml, CString());
+}
+
+template <class T>
+void CreateNotifyWindow(long, LPCWSTR xml) {
+    if (CDlgBase* dlg = T::CreateOrvDialog(xml, nullptr, CString(), FALSE, 0, TRUE)) {
+        if (dlg->GetSafeHwnd()) dlg->ShowWindow(SW_HIDE);
+    }
+}
+
+// The program's own path: the first element of the command line.
+CString FirstCommandLineElement() {
+    if (__argc > 0 && __wargv && __wargv[0]) return CString(__wargv[0]);
+    int count = 0;
+    LPWSTR* args = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    CString first;
+    if (args && count > 0 && args[0]) first = args[0];
+    if (args) ::LocalFree(args);
+    return first;
+}
+
+}  // namespace
+
+CKestamoApp::CKestamoApp() : CWinApp(NULL), m_hMutex(NULL) {}
+
+CKestamoApp::~CKestamoApp() = default;  // the mutex is held until the process ends
+
+BOOL CKestamoApp::InitInstance() {
+    CWinApp::InitInstance();
+    AfxEnableControlContainer();
+    SetRegistryKey(L"Kestamo");
+
+    new OrvSystem(m_hInstance, 0, L"Kestamo.ui", KESTAMO_APP_ID, KESTAMO_DIALOG_TEMPLATE, CString());
+    if (!OrvSystem::HasInstance()) return FALSE;
+
+    if (HandOverToRunningInstance()) return FALSE;
+    RunMainDialog();
+    OrvSystem::Release();
+    return FALSE;
+}
+
+BOOL CKestamoApp::HandOverToRunningInstance() {
+    CString name = OrvSystem::GetConfig(L"appMutex");
+    if (name.IsEmpty()) return FALSE;
+    m_hMutex = ::CreateMutexW(NULL, TRUE, (CString(L"Global\\") + name).GetString());
+    DWORD error = ::GetLastError();
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED) return FALSE;
+
+    CString text = FirstCommandLineElement();
+    if (!text.IsEmpty()) OrvSystem::LogMessage(OrvSystem::LOG_DEBUG, L"Command line:%s", text.GetString());
+    OrvSystem::SendInterprocessMessage(0, OrvSystem::Instance()->GetAppID(), 1, name, text);
+    return TRUE;
+}
+
+void CKestamoApp::RunMainDialog() {
+    CDlgBase* dlg = OrvSystem::CreateOrvDialog(L"dlg_main", nullptr, CString(), TRUE, 0, TRUE);
+    if (!dlg) {
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"The skin has no usable dlg_main");
+        return;
+    }
+    COrvHandlerMain* handler = new COrvHandlerMain();
+    handler->SetDialog(dlg);
+    OrvSystem::RegisterHandler(static_cast<COrvObject*>(dlg), handler, CString(), FALSE);
+
+    CreateNotifyWindow<OrvSystem>(0, L"dlg_notifymsg");
+
+    if (!dlg->Create(KESTAMO_DIALOG_TEMPLATE, NULL)) {
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"The main window could not be created (template %u)",
+                              KESTAMO_DIALOG_TEMPLATE);
+        return;
+    }
+    m_pMainWnd = dlg;
+    dlg->RunModalLoop(0);
+    m_pMainWnd = NULL;
+}

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds the x86_64 demo (Kestamo.exe with Kestamo.ui) and starts it. With a display (and not on
+# CI) it runs in a real window until it is closed; otherwise it runs under Xvfb with a private Wine
+# prefix in the build folder, waits for the main window, saves <build>/demo-screenshot.png and
+# closes the program. ORV_BUILD: build folder (default build/).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+broot=${ORV_BUILD:-$root/build}
+b="$broot/x86_64"
+
+cmake -S "$root" -B "$b" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64-w64-mingw32.cmake" >/dev/null
+cmake --build "$b" -j "$jobs" --target Kestamo
+
+exe="$b/demo/Kestamo.exe"
+[ -f "$exe" ] && [ -f "$b/demo/Kestamo.ui" ] || { echo "demo.sh: $exe or its Kestamo.ui is missing" >&2; exit 1; }
+export WINEPREFIX="$b/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+
+if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ]; then
+  [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1 || true
+  cd "$b/demo"
+  exec wine "$exe"
+fi
+
+shot="$b/demo-screenshot.png"
+rm -f "$shot"
+cd "$b/demo"
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  exe=$1 shot=$2
+  [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1 || true
+  wineserver -p
+  # Unmanaged X11 windows: without a window manager Wine waits on every hide of a managed one.
+  if [ ! -f "$WINEPREFIX/.orv-unmanaged" ]; then
+    wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null 2>&1 && touch "$WINEPREFIX/.orv-unmanaged"
+  fi
+  wine cmd /c exit >/dev/null 2>&1 || true
+
+  wine "$exe" & pid=$!
+  shown=0
+  for _ in $(seq 1 120); do
+    if xwininfo -root -tree 2>/dev/null | grep -q "\"Kestamo [^\"]*\": (\"kestamo.exe\""; then shown=1; break; fi
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.5
+  done
+  rc=0
+  if [ $shown = 1 ]; then
+    sleep 1   # let the first paint and the button fades settle
+    import -window root "$shot" && echo "demo.sh: screenshot saved to $shot"
+  else
+    echo "demo.sh: the main window did not show" >&2; rc=1
+  fi
+  # A plain taskkill posts WM_CLOSE to the program'\''s top-level windows: it shuts down normally.
+  wine taskkill /im Kestamo.exe >/dev/null 2>&1 || true
+  for _ in $(seq 1 40); do kill -0 $pid 2>/dev/null || break; sleep 0.25; done
+  if kill -0 $pid 2>/dev/null; then
+    echo "demo.sh: the program did not end on close; killing it" >&2
+    wine taskkill /f /im Kestamo.exe >/dev/null 2>&1 || true; rc=1
+  fi
+  wait $pid 2>/dev/null || true
+  wineserver -k || true
+  exit $rc
+' bash "$exe" "$shot"

@@ -1,0 +1,130 @@
+// Writes the test skin, builds the service object over it before the first test and releases it
+// after the last.
+#include "ButtonTestSkin.h"
+#include "CLogWriter.h"
+#include "OrvSystem.h"
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+CString g_folder;
+
+void WriteBytes(const CString& path, const std::string& bytes) {
+    HANDLE f = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return;
+    DWORD put = 0;
+    WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+    CloseHandle(f);
+}
+
+void Put16(std::string& s, unsigned v) {
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>((v >> 8) & 0xFF);
+}
+void Put32(std::string& s, unsigned v) {
+    Put16(s, v & 0xFFFF);
+    Put16(s, v >> 16);
+}
+
+// A 24-bit bottom-up bitmap file; colourAt(x, y) gives each pixel, y counted from the top.
+template <class F>
+std::string Bmp(int width, int height, F colourAt) {
+    const int stride = (width * 3 + 3) & ~3;
+    std::string s = "BM";
+    Put32(s, 54 + stride * height);
+    Put32(s, 0);
+    Put32(s, 54);
+    Put32(s, 40);
+    Put32(s, width);
+    Put32(s, height);
+    Put16(s, 1);
+    Put16(s, 24);
+    Put32(s, 0);
+    Put32(s, stride * height);
+    Put32(s, 2835);
+    Put32(s, 2835);
+    Put32(s, 0);
+    Put32(s, 0);
+    for (int y = height - 1; y >= 0; --y) {
+        std::string row;
+        for (int x = 0; x < width; ++x) {
+            COLORREF c = colourAt(x, y);
+            row += static_cast<char>(GetBValue(c));
+            row += static_cast<char>(GetGValue(c));
+            row += static_cast<char>(GetRValue(c));
+        }
+        row.resize(stride, '\0');
+        s += row;
+    }
+    return s;
+}
+
+class ButtonSkinEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        wchar_t base[MAX_PATH];
+        GetTempPathW(MAX_PATH, base);
+        g_folder.Format(L"%sorvbtn_%lu\\", base, GetCurrentProcessId());
+        CreateDirectoryW(g_folder, nullptr);
+        CreateDirectoryW(g_folder + L"xml", nullptr);
+
+        const COLORREF cells[4] = {ButtonTestSkin::kNormal, ButtonTestSkin::kHover, ButtonTestSkin::kPressed,
+                                   ButtonTestSkin::kDisabled};
+        const int cell = ButtonTestSkin::kCell;
+        WriteBytes(g_folder + L"strip.bmp", Bmp(4 * cell, cell, [&](int x, int) { return cells[x / cell]; }));
+        WriteBytes(g_folder + L"wide.bmp", Bmp(200, 4, [](int, int) { return RGB(9, 9, 9); }));
+        WriteBytes(g_folder + L"icon.bmp", Bmp(ButtonTestSkin::kIconSize, ButtonTestSkin::kIconSize,
+                                               [](int, int) { return ButtonTestSkin::kIcon; }));
+        WriteBytes(g_folder + L"broken.png", std::string("\x89PNG\r\n\x1a\n this is no picture", 28));
+        WriteBytes(g_folder + L"xml\\resource.xml",
+                   "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                   "<root>\n"
+                   "  <res type=\"img\" name=\"btn_strip\" file=\"strip.bmp\"/>\n"
+                   "  <res type=\"img\" name=\"btn_wide\" file=\"wide.bmp\"/>\n"
+                   "  <res type=\"img\" name=\"btn_icon\" file=\"icon.bmp\"/>\n"
+                   "  <res type=\"img\" name=\"btn_broken\" file=\"broken.png\"/>\n"
+                   "  <res type=\"img\" name=\"btn_gone\" file=\"nowhere.png\"/>\n"
+                   "  <res type=\"str\" name=\"OK_TEXT\" value=\"Okay\"/>\n"
+                   "  <res type=\"str\" name=\"APP\" value=\"Demo [OK_TEXT]\"/>\n"
+                   "  <res type=\"font\" name=\"heading\" font=\"DejaVu Sans\" size=\"18\" bold=\"true\" "
+                   "underline=\"true\"/>\n"
+                   "</root>\n");
+
+        OrvSystem::Release();
+        OrvSystem::SetExePath(g_folder);
+        new OrvSystem(nullptr, 0x0409, L"", 7, 0, L"");
+        CLogWriter* log = CLogWriter::GetInstance();
+        log->SetLogPath(g_folder + L"test.log");
+        log->SetLogLevel(1);
+    }
+
+    void TearDown() override {
+        OrvSystem::Release();
+        OrvSystem::SetExePath(CString());
+        CLogWriter::DestroyInstance();
+        for (LPCWSTR f : {L"strip.bmp", L"wide.bmp", L"icon.bmp", L"broken.png", L"test.log", L"xml\\resource.xml"})
+            DeleteFileW(g_folder + f);
+        RemoveDirectoryW(g_folder + L"xml");
+        RemoveDirectoryW(g_folder);
+    }
+};
+
+const ::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new ButtonSkinEnvironment);
+
+}  // namespace
+
+CString ButtonTestSkin::Folder() { return g_folder; }
+
+CString ButtonTestSkin::LogText() {
+    std::string out;
+    HANDLE f = CreateFileW(g_folder + L"test.log", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return CString();
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(f, buf, sizeof(buf), &got, nullptr) && got > 0) out.append(buf, got);
+    CloseHandle(f);
+    return CString::FromUtf8(out.c_str(), static_cast<int>(out.size()));
+}

@@ -1,0 +1,20 @@
+// The skin every test of this program runs against: a temporary folder with a resource index,
+// picture strips and a broken picture, and the service object built over it for the whole run.
+#pragma once
+#include "Afx.h"
+
+namespace ButtonTestSkin {
+// Colours of the four cells of "strip.bmp" (12 x 12 pixels each): normal, hover, pressed, disabled.
+const COLORREF kNormal = RGB(255, 0, 0);
+const COLORREF kHover = RGB(0, 255, 0);
+const COLORREF kPressed = RGB(0, 0, 255);
+const COLORREF kDisabled = RGB(255, 255, 0);
+const COLORREF kIcon = RGB(255, 0, 255);
+const int kCell = 12;
+const int kIconSize = 6;
+
+// The folder that stands for the executable's, with a trailing backslash.
+CString Folder();
+// Everything the log writer put down since the run began.
+CString LogText();
+}

@@ -1,0 +1,259 @@
+// End-to-end runs of the demo program as a child process: its main window, a real click reaching
+// the main handler, closing, and a second start handing over to the running one.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <string>
+#include <vector>
+
+#ifndef ORV_DEMO_EXE
+#error "ORV_DEMO_EXE (the demo program's path) is defined by the demo's build"
+#endif
+
+namespace {
+
+const DWORD kDeadlineMs = 30000;
+
+std::wstring Widen(const char* text) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    std::wstring out(n > 0 ? n - 1 : 0, L'\0');
+    if (n > 1) MultiByteToWideChar(CP_UTF8, 0, text, -1, &out[0], n);
+    return out;
+}
+
+// The build gives a host path; a path from the root is the Z: drive under Wine.
+std::wstring DemoExePath() {
+    std::wstring path = Widen(ORV_DEMO_EXE);
+    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
+    for (wchar_t& c : path) if (c == L'/') c = L'\\';
+    return path;
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+    size_t sep = path.find_last_of(L"\\/");
+    return sep == std::wstring::npos ? std::wstring() : path.substr(0, sep + 1);
+}
+
+template <class Predicate>
+bool WaitFor(Predicate done, DWORD timeoutMs = kDeadlineMs) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (done()) return true;
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(25);
+    }
+}
+
+std::string ReadWholeFile(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::string();
+    std::string out;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) out.append(buffer, got);
+    CloseHandle(file);
+    return out;
+}
+
+struct WindowQuery {
+    DWORD processId;
+    std::wstring title;      // exact, or a prefix when prefix is set
+    bool prefix;
+    HWND exclude;
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND wnd, LPARAM param) {
+    WindowQuery* q = reinterpret_cast<WindowQuery*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(wnd, &pid);
+    if (pid != q->processId || wnd == q->exclude || !IsWindowVisible(wnd)) return TRUE;
+    wchar_t cls[64] = {}, text[256] = {};
+    GetClassNameW(wnd, cls, 64);
+    GetWindowTextW(wnd, text, 256);
+    if (wcscmp(cls, L"#32770") != 0) return TRUE;
+    std::wstring t(text);
+    bool match = q->prefix ? t.compare(0, q->title.size(), q->title) == 0 && t.size() > q->title.size()
+                           : t == q->title;
+    if (!match) return TRUE;
+    q->found = wnd;
+    return FALSE;
+}
+
+HWND FindProcessDialog(DWORD pid, const std::wstring& title, bool prefix, HWND exclude = nullptr) {
+    WindowQuery q{pid, title, prefix, exclude, nullptr};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&q));
+    return q.found;
+}
+
+// A real click through the input queue at a point of the window's client area.
+void ClickAt(HWND wnd, POINT client) {
+    SetForegroundWindow(wnd);
+    POINT p = client;
+    ClientToScreen(wnd, &p);
+    int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    INPUT in[3] = {};
+    for (INPUT& i : in) {
+        i.type = INPUT_MOUSE;
+        i.mi.dx = static_cast<LONG>((p.x * 65535LL + cx / 2) / (cx - 1));
+        i.mi.dy = static_cast<LONG>((p.y * 65535LL + cy / 2) / (cy - 1));
+    }
+    in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
+    in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &in[0], sizeof(INPUT));
+    // Let the hover reach the button before it is pressed.
+    WaitFor([&] { POINT c; return GetCursorPos(&c) && c.x == p.x && c.y == p.y; }, 2000);
+    Sleep(100);
+    SendInput(2, &in[1], sizeof(INPUT));
+}
+
+// One copy of the demo (program and skin) in a folder of its own, so its log is its own.
+class DemoCopy {
+public:
+    DemoCopy() {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        static int counter = 0;
+        folder = std::wstring(temp) + L"orv-demo-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                 std::to_wstring(++counter) + L"\\";
+        CreateDirectoryW(folder.c_str(), nullptr);
+        std::wstring source = DemoExePath();
+        exe = folder + L"Kestamo.exe";
+        copied = CopyFileW(source.c_str(), exe.c_str(), FALSE) &&
+                 CopyFileW((FolderOf(source) + L"Kestamo.ui").c_str(), (folder + L"Kestamo.ui").c_str(), FALSE);
+    }
+    ~DemoCopy() {
+        for (PROCESS_INFORMATION& pi : processes) {
+            if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) {
+                TerminateProcess(pi.hProcess, 1);
+                WaitForSingleObject(pi.hProcess, 5000);
+            }
+            CloseHandle(pi.hProcess);
+            CloseHandle(pi.hThread);
+        }
+        DeleteFileW(exe.c_str());
+        DeleteFileW((folder + L"Kestamo.ui").c_str());
+        DeleteFileW(LogPath().c_str());
+        RemoveDirectoryW(folder.c_str());
+    }
+
+    std::wstring LogPath() const { return folder + L"Kestamo.log"; }
+    std::string Log() const { return ReadWholeFile(LogPath()); }
+
+    // Index into processes, or -1.
+    int Start() {
+        STARTUPINFOW si = {};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi = {};
+        std::wstring cmd = L"\"" + exe + L"\"";
+        if (!CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi))
+            return -1;
+        processes.push_back(pi);
+        return static_cast<int>(processes.size()) - 1;
+    }
+    HANDLE Process(int i) const { return processes[i].hProcess; }
+    DWORD ProcessId(int i) const { return processes[i].dwProcessId; }
+    bool Ended(int i, DWORD timeoutMs = kDeadlineMs) const {
+        return WaitForSingleObject(processes[i].hProcess, timeoutMs) == WAIT_OBJECT_0;
+    }
+    HWND WaitMainWindow(int i) const {
+        HWND found = nullptr;
+        WaitFor([&] {
+            found = FindProcessDialog(ProcessId(i), L"Kestamo ", true);
+            return found != nullptr || WaitForSingleObject(processes[i].hProcess, 0) == WAIT_OBJECT_0;
+        });
+        return found;
+    }
+    bool LogContains(const std::string& text, DWORD timeoutMs = kDeadlineMs) const {
+        return WaitFor([&] { return Log().find(text) != std::string::npos; }, timeoutMs);
+    }
+
+    bool copied = false;
+    std::wstring folder, exe;
+    std::vector<PROCESS_INFORMATION> processes;
+};
+
+const char* const kEndLine = "------------------End-------------------";
+
+bool EndsWithEndLine(const std::string& log) {
+    std::string trimmed = log;
+    while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == '\r')) trimmed.pop_back();
+    size_t line = trimmed.find_last_of('\n');
+    std::string last = line == std::string::npos ? trimmed : trimmed.substr(line + 1);
+    return last.size() >= strlen(kEndLine) && last.compare(last.size() - strlen(kEndLine), strlen(kEndLine), kEndLine) == 0;
+}
+
+}  // namespace
+
+TEST(DemoProcess, MainWindowShowsThenCloseButtonEndsWithEndLine) {
+    DemoCopy demo;
+    ASSERT_TRUE(demo.copied);
+    int first = demo.Start();
+    ASSERT_GE(first, 0);
+    HWND main = demo.WaitMainWindow(first);
+    ASSERT_NE(main, nullptr) << "no main dialog window";
+    RECT client;
+    GetClientRect(main, &client);
+    EXPECT_EQ(client.right, 600);
+    EXPECT_EQ(client.bottom, 420);
+    EXPECT_TRUE(demo.LogContains("Kestamo-1.0 Start"));
+
+    // The close button sits 32 pixels from the right edge, 28 x 22, 2 from the top.
+    ClickAt(main, POINT{client.right - 18, 13});
+    ASSERT_TRUE(demo.Ended(first)) << "the close button did not end the program";
+    std::string log = demo.Log();
+    EXPECT_TRUE(EndsWithEndLine(log)) << log;
+}
+
+TEST(DemoProcess, RealClickOnButtonReachesMainHandler) {
+    DemoCopy demo;
+    ASSERT_TRUE(demo.copied);
+    int first = demo.Start();
+    ASSERT_GE(first, 0);
+    HWND main = demo.WaitMainWindow(first);
+    ASSERT_NE(main, nullptr);
+    // "btn.normal": 110 x 28 at (28, 126); button up is message 2.
+    ClickAt(main, POINT{28 + 55, 126 + 14});
+    EXPECT_TRUE(demo.LogContains("COrvHandlerMain::OnOrvMessage:uID=")) << demo.Log();
+    EXPECT_TRUE(demo.LogContains("name=btn.normal, msg=2, wParam=0, lParam=0")) << demo.Log();
+    // Mouse moves are not logged.
+    EXPECT_EQ(demo.Log().find(", msg=7,"), std::string::npos);
+
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(demo.Ended(first));
+    EXPECT_TRUE(EndsWithEndLine(demo.Log()));
+}
+
+TEST(DemoProcess, SecondStartHandsOverAndExitsAtOnce) {
+    DemoCopy demo;
+    ASSERT_TRUE(demo.copied);
+    int first = demo.Start();
+    ASSERT_GE(first, 0);
+    HWND main = demo.WaitMainWindow(first);
+    ASSERT_NE(main, nullptr);
+
+    int second = demo.Start();
+    ASSERT_GE(second, 0);
+    ASSERT_TRUE(demo.Ended(second, 15000)) << "the second start kept running";
+    EXPECT_EQ(FindProcessDialog(demo.ProcessId(second), L"Kestamo ", true), nullptr);
+    EXPECT_TRUE(demo.LogContains("Command line:"));
+    EXPECT_TRUE(demo.LogContains("uID=100, name=")) << demo.Log();
+
+    // The running instance answers with its message box.
+    HWND box = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return (box = FindProcessDialog(demo.ProcessId(first), L"Kestamo", false, main)) != nullptr; }))
+        << "no message box in the running instance";
+    EXPECT_EQ(WaitForSingleObject(demo.Process(first), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    if (box) {
+        RECT rc;
+        GetClientRect(box, &rc);
+        EXPECT_EQ(rc.right, 380);
+        EXPECT_EQ(rc.bottom, 180);
+        PostMessageW(box, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }));
+    }
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(demo.Ended(first));
+    EXPECT_TRUE(EndsWithEndLine(demo.Log()));
+}

@@ -1,0 +1,73 @@
+// The test control and its factory entry.
+#include "TestBox.h"
+#include "CDC.h"
+#include "OrvSystem.h"
+#include "ValueParser.h"
+
+namespace {
+LPCTSTR TestBoxName() { return L"testbox"; }
+CControlBase* CreateTestBox(LPCTSTR element, HWND host, COrvObject* parent) {
+    if (!element || wcscmp(element, L"testbox") != 0) return nullptr;
+    return new TestBox(host, parent);
+}
+}  // namespace
+
+TestBox::~TestBox() {
+    if (windowAliveAtDelete) *windowAliveAtDelete = m_hWnd && ::IsWindow(m_hWnd) ? 1 : 0;
+}
+
+BOOL TestBox::IsClass(LPCTSTR className) {
+    if (className && wcscmp(className, L"testbox") == 0) return TRUE;
+    return CControlBase::IsClass(className);
+}
+
+int TestBox::SetAttribute(CString name, CString value, BOOL bLoading) {
+    if (name == L"color") {
+        colour = ParseHexColorRef(value);
+        return 1;
+    }
+    return CControlBase::SetAttribute(name, value, bLoading);
+}
+
+void TestBox::DrawControl(CDC& dc, CRect) { dc.FillSolidRect(&m_rc, colour); }
+
+BOOL TestBox::OnControlMouseMove(UINT, CPoint point) {
+    BOOL inside = m_rc.PtInRect(point);
+    BOOL changed = inside != hovered;
+    hovered = inside;
+    return changed;
+}
+
+BOOL TestBox::OnControlLButtonDown(UINT, CPoint) {
+    ++downs;
+    SendMessageToParent(MSG_BUTTON_DOWN, 0, 0);
+    return TRUE;
+}
+
+BOOL TestBox::OnControlLButtonUp(UINT, CPoint point) {
+    ++ups;
+    if (m_rc.PtInRect(point)) SendMessageToParent(MSG_BUTTON_UP, 0, 0);
+    return TRUE;
+}
+
+BOOL TestBox::OnControlTimer() {
+    ++ticks;
+    tickThread = GetCurrentThreadId();
+    return FALSE;
+}
+
+BOOL TestBox::OnControlScroll(BOOL, UINT nFlags, CPoint) {
+    scrolls.push_back(nFlags);
+    return TRUE;
+}
+
+BOOL TestBox::OnControlDropFile(CPoint, CString fileName) {
+    if (!takeDrops) return FALSE;
+    drops.push_back(fileName);
+    return TRUE;
+}
+
+void TestBox::Register() {
+    // The factory list owns and deletes its records.
+    OrvSystem::Instance()->AddControlFactory(new ControlFactoryInfo{&TestBoxName, &CreateTestBox, nullptr});
+}
