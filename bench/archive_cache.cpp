@@ -1,6 +1,8 @@
 // Benchmark: reads every entry of a 2,000-entry, 20 MiB skin archive through the service object's
 // entry cache and prints the time against inflating the same entries straight with zlib.
+#include "BenchClock.h"
 #include "OrvSystem.h"
+#include "CZipArchive.h"
 #include "core/ZipTestData.h"
 #include <zlib.h>
 #include <algorithm>
@@ -14,16 +16,6 @@ const int kEntries = 2000;
 const size_t kTotalBytes = 20u << 20;
 const int kRounds = 5;
 
-double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 struct Rng {
     uint32_t state = 12345;
@@ -123,7 +115,7 @@ int main() {
     double bestDirect = 1e9, bestCache = 1e9;
     unsigned long long checksum = 0;
     for (int round = 0; round < kRounds; ++round) {
-        double t0 = Now();
+        double t0 = BenchSeconds();
         for (int i = 0; i < kEntries; ++i) {
             const size_t entry = static_cast<size_t>(i) + 1;  // after the index
             const size_t start = layout.dataOffsets[entry];
@@ -142,10 +134,10 @@ int main() {
             checksum += buffer[0];
             inflateEnd(&stream);
         }
-        bestDirect = std::min(bestDirect, Now() - t0);
+        bestDirect = std::min(bestDirect, BenchSeconds() - t0);
 
         OrvSystem::ClearZipFileCache();
-        t0 = Now();
+        t0 = BenchSeconds();
         for (int i = 0; i < kEntries; ++i) {
             DWORD size = 0;
             BYTE* data = OrvSystem::LoadZipFile(wideNames[i], size);
@@ -155,16 +147,65 @@ int main() {
             }
             checksum += data[0];
         }
-        bestCache = std::min(bestCache, Now() - t0);
+        bestCache = std::min(bestCache, BenchSeconds() - t0);
+    }
+
+    // Where the time goes: the reader's lookups and unpacking alone, and the CRC check.
+    double bestFind = 1e9, bestUnzip = 1e9, bestCrc = 1e9;
+    ZipArchiveHandle* reader = OpenZipArchive(bytes.data(), static_cast<unsigned>(bytes.size()), ZIP_SOURCE_MEMORY);
+    std::vector<int> indexes(kEntries, -1);
+    for (int round = 0; reader && round < kRounds; ++round) {
+        double t = BenchSeconds();
+        for (int i = 0; i < kEntries; ++i) {
+            ZipEntryInfo info;
+            FindZipEntry(reader, wideNames[i], TRUE, &indexes[i], &info);
+        }
+        bestFind = std::min(bestFind, BenchSeconds() - t);
+        t = BenchSeconds();
+        for (int i = 0; i < kEntries; ++i)
+            UnzipEntryToBuffer(reader, indexes[i], buffer.data(), static_cast<unsigned>(expected[i]), ZIP_TARGET_MEMORY);
+        bestUnzip = std::min(bestUnzip, BenchSeconds() - t);
+        t = BenchSeconds();
+        uLong crc = 0;
+        for (int i = 0; i < kEntries; ++i) crc = crc32(crc, buffer.data(), static_cast<uInt>(expected[i]));
+        checksum += crc & 1;
+        bestCrc = std::min(bestCrc, BenchSeconds() - t);
+    }
+    if (reader) CloseZipArchive(reader);
+    // The same inflate into a fresh block per entry, kept until all are done, as any cache holds
+    // them: first touches of new memory are part of that figure.
+    double bestFresh = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<BYTE*> blocks(kEntries);
+        double t = BenchSeconds();
+        for (int i = 0; i < kEntries; ++i) {
+            const size_t entry = static_cast<size_t>(i) + 1;
+            const size_t start = layout.dataOffsets[entry];
+            const size_t end = layout.localHeaders.size() > entry + 1 ? layout.localHeaders[entry + 1] : layout.centralDirectory;
+            blocks[i] = new BYTE[expected[i]];
+            z_stream stream{};
+            inflateInit2(&stream, -MAX_WBITS);
+            stream.next_in = bytes.data() + start;
+            stream.avail_in = static_cast<uInt>(end - start);
+            stream.next_out = blocks[i];
+            stream.avail_out = static_cast<uInt>(expected[i]);
+            inflate(&stream, Z_FINISH);
+            inflateEnd(&stream);
+        }
+        bestFresh = std::min(bestFresh, BenchSeconds() - t);
+        for (BYTE* b : blocks) {
+            checksum += b[0];
+            delete[] b;
+        }
     }
 
     // A second pass is served from the cache.
-    double t0 = Now();
+    double t0 = BenchSeconds();
     for (int i = 0; i < kEntries; ++i) {
         DWORD size = 0;
         checksum += OrvSystem::LoadZipFile(wideNames[i], size)[0];
     }
-    const double hits = Now() - t0;
+    const double hits = BenchSeconds() - t0;
 
     OrvSystem::Release();
     DeleteFileW(uiPath);
@@ -173,8 +214,13 @@ int main() {
     printf("entries: %d, unpacked %.1f MiB, archive %.1f MiB (checksum %llu)\n", kEntries,
            total / 1048576.0, bytes.size() / 1048576.0, checksum);
     printf("zlib inflate direct:     %8.2f ms (best of %d)\n", bestDirect * 1000, kRounds);
+    printf("zlib inflate, own blocks:%8.2f ms (best of %d)\n", bestFresh * 1000, kRounds);
     printf("archive cache, first:    %8.2f ms (best of %d)\n", bestCache * 1000, kRounds);
     printf("archive cache, cached:   %8.2f ms\n", hits * 1000);
+    printf("  reader lookups alone:  %8.2f ms\n", bestFind * 1000);
+    printf("  reader unzips alone:   %8.2f ms\n", bestUnzip * 1000);
+    printf("  zlib crc32 of the data:%8.2f ms\n", bestCrc * 1000);
     printf("ratio cache / direct:    %8.3f (target at most 1.25)\n", bestCache / bestDirect);
+    printf("ratio cache / own blocks:%8.3f\n", bestCache / bestFresh);
     return 0;
 }

@@ -1,5 +1,6 @@
 // Benchmark: builds a 10,000-control tree from one XML text through the factory and prints the time
 // against pugixml's parse of the same text and the heap taken per control.
+#include "BenchClock.h"
 #include "CStandInControl.h"
 #include "CXmlDocument.h"
 #include "OrvSystem.h"
@@ -86,12 +87,6 @@ int BuildChildren(CXmlNode node, CControlBase* parent) {
     return made;
 }
 
-double Now() {
-    static LARGE_INTEGER freq = [] { LARGE_INTEGER f; QueryPerformanceFrequency(&f); return f; }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
-}
 
 }
 
@@ -103,7 +98,7 @@ int main() {
     int controls = 0;
     double bytesPerControl = 0, allocsPerControl = 0;
     for (int r = 0; r < rounds; ++r) {
-        double t0 = Now();
+        double t0 = BenchSeconds();
         {
             CXmlDocument doc;
             if (!doc.LoadText(xml.c_str())) {
@@ -111,18 +106,18 @@ int main() {
                 return 1;
             }
         }
-        double t1 = Now();
+        double t1 = BenchSeconds();
         bestParse = std::min(bestParse, t1 - t0);
 
         CXmlDocument doc;
-        double t2 = Now();
+        double t2 = BenchSeconds();
         doc.LoadText(xml.c_str());
-        double t3 = Now();
+        double t3 = BenchSeconds();
         size_t bytesBefore = g_liveBytes, allocsBefore = g_allocations;
         CStandInControl* root = new CStandInControl(nullptr, nullptr, L"div");
         root->SetControlRect(CRect(0, 0, 1024, 3000));
         controls = BuildChildren(doc.GetChild(L"dlg").GetChild(L"body"), root);
-        double t4 = Now();
+        double t4 = BenchSeconds();
         bestBuild = std::min(bestBuild, t4 - t3);
         bestTotal = std::min(bestTotal, t4 - t2);
         bytesPerControl = static_cast<double>(g_liveBytes - bytesBefore) / controls;

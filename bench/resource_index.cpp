@@ -1,26 +1,20 @@
 // Benchmark: loads a 5,000-entry resource index through the service object (tables filled) and
 // prints the time against pugixml parsing the same file.
+#include "BenchClock.h"
 #include "OrvSystem.h"
+#include "CXmlDocument.h"
 #include <pugixml.hpp>
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
 const int kEntries = 5000;
 const int kRounds = 7;
 
-double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 // Every entry type; part of them restricted by language, style or system.
 std::string MakeIndex() {
@@ -93,7 +87,7 @@ int main() {
     double bestPugi = 1e9, bestIndex = 1e9;
     size_t nodes = 0;
     for (int round = 0; round < kRounds; ++round) {
-        double t0 = Now();
+        double t0 = BenchSeconds();
         {
             pugi::xml_document doc;
             pugi::xml_parse_result r = doc.load_file(path.GetString(), pugi::parse_default);
@@ -103,15 +97,52 @@ int main() {
             }
             nodes += doc.child(L"root").first_child() ? 1 : 0;
         }
-        bestPugi = std::min(bestPugi, Now() - t0);
+        bestPugi = std::min(bestPugi, BenchSeconds() - t0);
 
-        t0 = Now();
+        t0 = BenchSeconds();
         if (!sys->LoadResources()) {
             printf("the index did not load\n");
             return 1;
         }
-        bestIndex = std::min(bestIndex, Now() - t0);
+        bestIndex = std::min(bestIndex, BenchSeconds() - t0);
     }
+    // Where the time goes: the framework's XML layer alone, and system-version queries.
+    double bestLayer = 1e9, bestVersion = 1e9, bestReparse = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        double t0 = BenchSeconds();
+        {
+            CXmlDocument doc;
+            doc.LoadFile(path, pugi::parse_default);
+        }
+        bestLayer = std::min(bestLayer, BenchSeconds() - t0);
+        t0 = BenchSeconds();
+        sys->ParseResourceXml(L"index.xml", L"blue");
+        bestReparse = std::min(bestReparse, BenchSeconds() - t0);
+        t0 = BenchSeconds();
+        for (int i = 0; i < kEntries / 7; ++i) nodes += OrvSystem::GetOSMajorVersion() > 0 ? 0 : 1;
+        bestVersion = std::min(bestVersion, BenchSeconds() - t0);
+    }
+    // The floor of any table filling here: one hash map of 5,000 (name, value) text pairs.
+    std::vector<CString> keys, values;
+    for (int i = 0; i < kEntries; ++i) {
+        CString k, v;
+        k.Format(L"IDB_IMAGE_%d", i);
+        v.Format(L"images\\image_%d.png", i);
+        keys.push_back(k);
+        values.push_back(v);
+    }
+    double bestMap = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        std::unordered_map<CString, CString> map;
+        double t0 = BenchSeconds();
+        for (int i = 0; i < kEntries; ++i) map[CString(keys[i].GetString())] = CString(values[i].GetString());
+        bestMap = std::min(bestMap, BenchSeconds() - t0);
+        nodes += map.size() > 0 ? 0 : 1;
+    }
+    printf("  bare map fill, %d:   %8.3f ms\n", kEntries, bestMap * 1000);
+    printf("  XML layer load alone:  %8.3f ms\n", bestLayer * 1000);
+    printf("  parse over full tables:%8.3f ms\n", bestReparse * 1000);
+    printf("  %d version queries:   %8.3f ms\n", kEntries / 7, bestVersion * 1000);
     const bool filled = OrvSystem::GetConfig(L"key0") == L"value number 0" && !OrvSystem::GetSkin(L"IDB_IMAGE_3").IsEmpty() &&
                         OrvSystem::GetSkin(L"IDB_IMAGE_73").IsEmpty();  // style "dark" filtered out
     OrvSystem::Release();

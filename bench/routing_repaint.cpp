@@ -1,6 +1,7 @@
 // Benchmark: one mouse move routed through a tree of 1,000 controls, and one repaint of the same tree
 // whose render caches are all valid; prints the time per event and per control, and the heap
 // allocations each event makes.
+#include "BenchClock.h"
 #include "CControlBase.h"
 #include <cstdio>
 #include <cstdlib>
@@ -59,16 +60,6 @@ private:
     BOOL m_hover = FALSE;
 };
 
-double Seconds() {
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / static_cast<double>(freq.QuadPart);
-}
 
 int CountControls(CControlBase* c) {
     int n = 1;
@@ -115,30 +106,30 @@ int main() {
         // Mouse moves: a diagonal sweep, so the hover changes cell and row on the way.
         const int moves = 20000;
         size_t allocBefore = g_allocations;
-        double t0 = Seconds();
+        double t0 = BenchSeconds();
         for (int i = 0; i < moves; ++i) {
             CPoint p((i * 7) % kWidth, (i * 3) % kHeight);
             root.OnMouseMove(0, p);
         }
-        double moveSec = (Seconds() - t0) / moves;
+        double moveSec = (BenchSeconds() - t0) / moves;
         size_t moveAllocs = g_allocations - allocBefore;
 
         // Moves that jump between rows: the pointer leaves the current child each time, so every
         // control in the tree sees the move.
         allocBefore = g_allocations;
-        t0 = Seconds();
+        t0 = BenchSeconds();
         for (int i = 0; i < moves; ++i) root.OnMouseMove(0, CPoint(1 + (i % 50), (i & 1) ? 5 : kHeight - 5));
-        double walkSec = (Seconds() - t0) / moves;
+        double walkSec = (BenchSeconds() - t0) / moves;
         size_t walkAllocs = g_allocations - allocBefore;
 
         // Repaints with valid caches: redraw the hover state once, then only copies.
         root.SetUpdate(TRUE, 0);
         const int paints = 500;
         allocBefore = g_allocations;
-        t0 = Seconds();
+        t0 = BenchSeconds();
         for (int i = 0; i < paints; ++i) root.Draw(dc, all);
         GdiFlush();
-        double paintSec = (Seconds() - t0) / paints;
+        double paintSec = (BenchSeconds() - t0) / paints;
         size_t paintAllocs = g_allocations - allocBefore;
 
         std::printf("routing_repaint: controls %d\n", controls);

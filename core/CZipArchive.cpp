@@ -146,16 +146,12 @@ bool ToArchiveName(LPCWSTR name, int length, std::string& out)
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool SameName(const std::string& a, const std::string& b, BOOL ignoreCase)
+std::string FoldedName(const std::string& name)
 {
-    if (a.size() != b.size())
-        return false;
-    if (!ignoreCase)
-        return a == b;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    return true;
+    std::string folded(name);
+    for (char& c : folded)
+        c = FoldAscii(c);
+    return folded;
 }
 
 void MarkNotFound(int* index, ZipEntryInfo* info)
@@ -208,6 +204,7 @@ DWORD CZipArchive::Open(const void* block, unsigned length)
         return ZIP_CORRUPT;
     }
     entries.clear();
+    foldedNames.clear();
     directoryDamaged = false;
     if (global.number_entry == 0)
         return ZIP_OK;
@@ -232,6 +229,7 @@ DWORD CZipArchive::Open(const void* block, unsigned length)
             break;
         entry.directoryOffset = position.pos_in_zip_directory;
         entry.entryNumber = position.num_of_file;
+        foldedNames[FoldedName(entry.name)].push_back(static_cast<int>(entries.size()));
         entries.push_back(std::move(entry));
         err = unzGoToNextFile(file);
     }
@@ -248,6 +246,7 @@ void CZipArchive::Close()
     }
     source.reset();
     entries.clear();
+    foldedNames.clear();
     directoryDamaged = false;
     infoIndex = -1;
 }
@@ -276,10 +275,14 @@ DWORD CZipArchive::FindEntry(LPCWSTR name, BOOL ignoreCase, int* index, ZipEntry
     std::string wanted;
     int found = -1;
     if (wideLength < 256 && ToArchiveName(name, static_cast<int>(wideLength), wanted)) {
-        for (size_t i = 0; i < entries.size(); ++i) {
-            if (SameName(entries[i].name, wanted, ignoreCase)) {
-                found = static_cast<int>(i);
-                break;
+        auto candidates = foldedNames.find(FoldedName(wanted));
+        if (candidates != foldedNames.end()) {
+            // Directory order: the first match wins.
+            for (int i : candidates->second) {
+                if (ignoreCase || entries[static_cast<size_t>(i)].name == wanted) {
+                    found = i;
+                    break;
+                }
             }
         }
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 #include "ZipArchiveHandle.h"
 #include "ZipEntryInfo.h"
@@ -58,6 +59,8 @@ private:
     std::unique_ptr<ZipMemorySource> source;
     void* zipFile = nullptr;                 // the unzip code's handle
     std::vector<DirectoryEntry> entries;
+    // Entry numbers in directory order under their ASCII-lower-cased names, for quick lookups.
+    std::unordered_map<std::string, std::vector<int>> foldedNames;
     bool directoryDamaged = false;           // the walk stopped at a damaged record
 
     int openEntry = -1;                      // entry open for reading, -1 = none

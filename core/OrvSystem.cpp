@@ -169,6 +169,7 @@ OrvSystem::OrvSystem(HINSTANCE instance_, LANGID language, CString resourceFile_
     zipArchive = nullptr;
     ZeroMemory(&trayIconData, sizeof(trayIconData));
     InstallActionRunner();
+    InstallNotifyMessage();
     InitSystem();
     Step(L"com");
     HRESULT hr = CoInitialize(nullptr);

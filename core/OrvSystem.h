@@ -178,6 +178,20 @@ public:
     static int QueueNotifyMsgTask(CString text, UINT flags, CString title, int delayMs, int width, int height);
     static LRESULT RunTaskOnUiThread(Orvane::IBaseTask* task, CTaskQueue* queue);
 
+    // Skinned message box ("dlg_msgbox"): the end code, 0 when it cannot be made.
+    static int OrvMessageBox(COrvObject* parent, LPCTSTR text, LPCTSTR caption = nullptr, UINT type = 0,
+                             int width = 0, int height = 0);
+    // Notification window ("dlg_notifymsg"): at most one, hidden until shown.
+    void CreateNotifyMsgBox(LPCTSTR xml, CString name);
+    void RemoveNotifyMsgBox();
+    static void ShowNotifyMsgBox(UINT delayMs);
+    static BOOL HideNotifyMsgBox();
+    static void SetNotifyMsgBoxSize(int width, int height);
+    static void SetNotifyMsgBoxControlTitle(CString controlName, CString title);
+    static void SetNotifyMsgBoxControlVisible(CString controlName, BOOL visible);
+    static void SetNotifyMsgBoxControlImage(CString controlName, CString image);
+    static void InstallNotifyMessage();
+
     // Tray icon of the main dialog.
     BOOL InitTray(COrvHandler* handler = nullptr, CString icon = CString(), CString tip = CString(),
                   CString menuXml = CString());

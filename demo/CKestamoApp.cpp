@@ -8,19 +8,6 @@
 
 namespace {
 
-// The notification window from the framework when it offers it, else a hidden listed dialog.
-template <class T>
-auto CreateNotifyWindow(int, LPCWSTR xml) -> decltype(std::declval<T&>().CreateNotifyMsgBox(xml, CString()), void()) {
-    T::Instance()->CreateNotifyMsgBox(xml, CString());
-}
-
-template <class T>
-void CreateNotifyWindow(long, LPCWSTR xml) {
-    if (CDlgBase* dlg = T::CreateOrvDialog(xml, nullptr, CString(), FALSE, 0, TRUE)) {
-        if (dlg->GetSafeHwnd()) dlg->ShowWindow(SW_HIDE);
-    }
-}
-
 // The program's own path: the first element of the command line.
 CString FirstCommandLineElement() {
     if (__argc > 0 && __wargv && __wargv[0]) return CString(__wargv[0]);
@@ -75,7 +62,7 @@ void CKestamoApp::RunMainDialog() {
     handler->SetDialog(dlg);
     OrvSystem::RegisterHandler(static_cast<COrvObject*>(dlg), handler, CString(), FALSE);
 
-    CreateNotifyWindow<OrvSystem>(0, L"dlg_notifymsg");
+    OrvSystem::Instance()->CreateNotifyMsgBox(L"dlg_notifymsg", CString());
 
     if (!dlg->Create(KESTAMO_DIALOG_TEMPLATE, NULL)) {
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"The main window could not be created (template %u)",

@@ -15,39 +15,6 @@ const UINT kBkReadKind = 1;
 const UINT kBkReadValue = 2;
 const UINT kBkStore = 3;
 
-// The framework's message box when it has one, else the same box built here from "dlg_msgbox".
-template <class T>
-auto ShowMessageBox(int, const CString& text, LPCWSTR caption, UINT type)
-    -> decltype(T::OrvMessageBox(static_cast<COrvObject*>(nullptr), L"", L"", 0u), int()) {
-    return T::OrvMessageBox(nullptr, text.GetString(), caption, type);
-}
-
-template <class T>
-int ShowMessageBox(long, const CString& text, LPCWSTR caption, UINT type) {
-    CDlgBase* dlg = T::CreateOrvDialog(L"dlg_msgbox", nullptr, CString(), TRUE, 0, TRUE);
-    if (!dlg) return 0;
-    dlg->SetControlValue(L"msgbox.text", L"title", text);
-    if (caption) dlg->SetControlValue(L"msgbox.title", L"title", caption);
-    for (UINT n = 0; n <= 9; ++n) {
-        CString control;
-        control.Format(L"msgbox.type.%u", n);
-        dlg->SetControlValue(control, L"visible", n == (type & 0x0F) ? L"1" : L"0");
-    }
-    LPCWSTR icon = L"skin:IDB_ICON_CHECK";
-    switch (type & 0xF0) {
-    case 0x40: icon = L"skin:IDB_ICON_INFO"; break;
-    case 0x20: icon = L"skin:IDB_ICON_QUESTION"; break;
-    case 0x30: icon = L"skin:IDB_ICON_WARN"; break;
-    case 0x10: icon = L"skin:IDB_ICON_ERROR"; break;
-    default: break;
-    }
-    dlg->SetControlValue(L"msgbox.icon", L"image", icon);
-    int result = static_cast<int>(dlg->DoModal());
-    if (T::HasInstance()) T::Instance()->RemoveOrvDialog(dlg);
-    else delete dlg;
-    return result;
-}
-
 }  // namespace
 
 COrvHandlerMain::COrvHandlerMain() : m_pDlg(nullptr), m_uTimerId(0) {}
@@ -96,7 +63,7 @@ LRESULT COrvHandlerMain::OnSecondInstanceCommand(UINT, CString, UINT, WPARAM, LP
         }
     } else {
         CString message = CString(L"\u6267\u884C\u4E86\u547D\u4EE4\u884C\u53C2\u6570:") + text;
-        ShowMessageBox<OrvSystem>(0, message, L"", 0x40);
+        OrvSystem::OrvMessageBox(nullptr, message, L"", 0x40);
     }
     return 1;
 }

@@ -447,14 +447,16 @@ void CDlgBase::OnPaint() {
     CPaintDC dc(this);
     if (!hasUpdate) update = dc.m_ps.rcPaint;
     if (client.IsRectEmpty()) return;
-    CDC mem;
-    mem.CreateCompatibleDC(&dc);
-    CBitmap image;
-    image.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
-    HBITMAP old = mem.SelectObject(&image);
-    DrawBackground(mem, client, update);
-    dc.BitBlt(update.left, update.top, update.Width(), update.Height(), &mem, update.left, update.top, SRCCOPY);
-    mem.SelectObject(old);
+    if (!m_paintDC.GetSafeHdc() || m_paintSize != client.Size()) {
+        m_paintDC.DeleteDC();
+        m_paintImage.DeleteObject();
+        m_paintDC.CreateCompatibleDC(&dc);
+        m_paintImage.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
+        m_paintDC.SelectObject(&m_paintImage);
+        m_paintSize = client.Size();
+    }
+    DrawBackground(m_paintDC, client, update);
+    dc.BitBlt(update.left, update.top, update.Width(), update.Height(), &m_paintDC, update.left, update.top, SRCCOPY);
 }
 
 // The cached picture covers (1, 1) to (w, h): the strips one beyond its right and bottom edges

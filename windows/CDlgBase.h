@@ -204,6 +204,10 @@ private:
     CDC m_MemBKDC;
     HBITMAP m_hOldBKBitmap = nullptr;
     CBitmap m_MemBK;
+    // Paint buffer kept between paints; made again only when the client size changes.
+    CBitmap m_paintImage;
+    CDC m_paintDC;
+    CSize m_paintSize;
     BOOL m_bDrawImage = FALSE;
     int m_nFrameSize = 3;
     int m_nFrameWLT = 0;

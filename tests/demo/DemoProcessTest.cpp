@@ -2,6 +2,8 @@
 // the main handler, closing, and a second start handing over to the running one.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include "CKestamoApp.h"
+#include "OrvSystem.h"
 #include <string>
 #include <vector>
 
@@ -102,9 +104,8 @@ void ClickAt(HWND wnd, POINT client) {
     in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
     in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
     SendInput(1, &in[0], sizeof(INPUT));
-    // Let the hover reach the button before it is pressed.
+    // The move is queued ahead of the press, so the button is hovered when it is pressed.
     WaitFor([&] { POINT c; return GetCursorPos(&c) && c.x == p.x && c.y == p.y; }, 2000);
-    Sleep(100);
     SendInput(2, &in[1], sizeof(INPUT));
 }
 
@@ -132,10 +133,32 @@ public:
             CloseHandle(pi.hProcess);
             CloseHandle(pi.hThread);
         }
+        for (auto it = extraFiles.rbegin(); it != extraFiles.rend(); ++it) {
+            if (!DeleteFileW(it->c_str())) RemoveDirectoryW(it->c_str());
+        }
         DeleteFileW(exe.c_str());
         DeleteFileW((folder + L"Kestamo.ui").c_str());
         DeleteFileW(LogPath().c_str());
         RemoveDirectoryW(folder.c_str());
+    }
+
+    // A skin file on disk beside the program; it wins over the archive entry of that name.
+    bool WriteSkinFile(const std::wstring& relative, const std::string& content) {
+        size_t sep = relative.find(L'\\');
+        if (sep != std::wstring::npos) {
+            std::wstring dir = folder + relative.substr(0, sep);
+            CreateDirectoryW(dir.c_str(), nullptr);
+            extraFiles.push_back(dir);
+        }
+        std::wstring path = folder + relative;
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        DWORD written = 0;
+        bool ok = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
+                  written == content.size();
+        CloseHandle(file);
+        extraFiles.push_back(path);
+        return ok;
     }
 
     std::wstring LogPath() const { return folder + L"Kestamo.log"; }
@@ -172,6 +195,7 @@ public:
     bool copied = false;
     std::wstring folder, exe;
     std::vector<PROCESS_INFORMATION> processes;
+    std::vector<std::wstring> extraFiles;
 };
 
 const char* const kEndLine = "------------------End-------------------";
@@ -256,4 +280,105 @@ TEST(DemoProcess, SecondStartHandsOverAndExitsAtOnce) {
     PostMessageW(main, WM_CLOSE, 0, 0);
     ASSERT_TRUE(demo.Ended(first));
     EXPECT_TRUE(EndsWithEndLine(demo.Log()));
+}
+
+TEST(DemoProcess, StoredBackgroundColourIsShownAtStart) {
+    const wchar_t* key = L"Software\\Kestamo\\Orvane\\Config";
+    HKEY h = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr), ERROR_SUCCESS);
+    DWORD kind = 1, colour = RGB(200, 30, 40);
+    RegSetValueExW(h, L"BkType", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&kind), sizeof(kind));
+    RegSetValueExW(h, L"BkColor", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&colour), sizeof(colour));
+    RegCloseKey(h);
+
+    DemoCopy demo;
+    ASSERT_TRUE(demo.copied);
+    int first = demo.Start();
+    ASSERT_GE(first, 0);
+    HWND main = demo.WaitMainWindow(first);
+    ASSERT_NE(main, nullptr);
+    // Left of the content panel, below the caption: plain background.
+    POINT p{8, 240};
+    ClientToScreen(main, &p);
+    COLORREF seen = CLR_INVALID;
+    bool reddish = WaitFor([&] {
+        HDC screen = GetDC(nullptr);
+        seen = GetPixel(screen, p.x, p.y);
+        ReleaseDC(nullptr, screen);
+        return seen != CLR_INVALID && GetRValue(seen) > 150 && GetGValue(seen) < 90 && GetBValue(seen) < 90;
+    }, 10000);
+    EXPECT_TRUE(reddish) << std::hex << seen;
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(demo.Ended(first));
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Kestamo\\Orvane");
+}
+
+namespace {
+
+std::string IndexWith(const std::string& entries) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n"
+           "  <res type=\"cfg\" name=\"logfile\" value=\"Kestamo.log\"/>\n"
+           "  <res type=\"cfg\" name=\"loglevel\" value=\"1\"/>\n"
+           "  <res type=\"res\" file=\"xml\\strings.xml\"/>\n" + entries + "</root>\n";
+}
+
+}  // namespace
+
+TEST(DemoProcess, SkinWithoutMainDialogEndsAtOnceReleased) {
+    DemoCopy demo;
+    ASSERT_TRUE(demo.copied);
+    ASSERT_TRUE(demo.WriteSkinFile(L"xml\\resource.xml", IndexWith("")));
+    int first = demo.Start();
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(demo.Ended(first)) << "the program kept running without dlg_main";
+    std::string log = demo.Log();
+    EXPECT_NE(log.find("Kestamo-1.0 Start"), std::string::npos) << log;
+    EXPECT_TRUE(EndsWithEndLine(log)) << log;
+}
+
+TEST(DemoProcess, WithoutAppMutexTwoInstancesRunSideBySide) {
+    DemoCopy demo;
+    ASSERT_TRUE(demo.copied);
+    ASSERT_TRUE(demo.WriteSkinFile(L"xml\\resource.xml",
+                                   IndexWith("  <res type=\"xml\" name=\"dlg_main\" file=\"xml\\dlg_main.xml\"/>\n")));
+    int first = demo.Start();
+    ASSERT_GE(first, 0);
+    HWND one = demo.WaitMainWindow(first);
+    ASSERT_NE(one, nullptr);
+    int second = demo.Start();
+    ASSERT_GE(second, 0);
+    HWND two = demo.WaitMainWindow(second);
+    ASSERT_NE(two, nullptr) << "the second instance did not show its window";
+    EXPECT_NE(one, two);
+    EXPECT_EQ(demo.Log().find("Command line:"), std::string::npos);
+    PostMessageW(two, WM_CLOSE, 0, 0);
+    PostMessageW(one, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(demo.Ended(second));
+    EXPECT_TRUE(demo.Ended(first));
+}
+
+TEST(DemoProcess, EmptyHandOverRestoresMainWindowAndWrongIdIsIgnored) {
+    // The skin's "appMutex" value: the key every hand-over of the demo carries.
+    const CString appKey(L"8E3F5A21-6C4D-4B7E-9A12-3D5F7C9E0B46");
+    DemoCopy demo;
+    ASSERT_TRUE(demo.copied);
+    int first = demo.Start();
+    ASSERT_GE(first, 0);
+    HWND main = demo.WaitMainWindow(first);
+    ASSERT_NE(main, nullptr);
+    ShowWindow(main, SW_MINIMIZE);
+    ASSERT_TRUE(WaitFor([&] { return IsIconic(main) != FALSE; }, 10000));
+
+    EXPECT_TRUE(OrvSystem::SendInterprocessMessage(0, KESTAMO_APP_ID + 1, 1, appKey, L"ignored"));
+    EXPECT_TRUE(OrvSystem::SendInterprocessMessage(0, KESTAMO_APP_ID, 1, L"another-key", L"ignored too"));
+    EXPECT_TRUE(OrvSystem::SendInterprocessMessage(0, KESTAMO_APP_ID, 1, appKey, L""));
+    EXPECT_TRUE(WaitFor([&] { return !IsIconic(main) && IsWindowVisible(main); })) << "not restored";
+    ASSERT_TRUE(demo.LogContains("uID=100, name="));
+    std::string log = demo.Log();
+    size_t at = log.find("uID=100, name=");
+    EXPECT_EQ(log.find("uID=100, name=", at + 1), std::string::npos) << "a foreign hand-over was accepted:\n" << log;
+    EXPECT_EQ(FindProcessDialog(demo.ProcessId(first), L"Kestamo", false, main), nullptr) << "a message box showed";
+
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(demo.Ended(first));
 }
