@@ -1,0 +1,276 @@
+// The demo program as a child process: a tray double-click opens the sign-in dialog, and opening
+// and closing it many times leaves the process's windows, handles and memory where they were.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <psapi.h>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#ifndef ORV_DEMO_EXE
+#error "ORV_DEMO_EXE (the demo program's path) is defined by the demo's build"
+#endif
+
+namespace {
+
+const DWORD kDeadlineMs = 15000;
+const UINT kTrayCallback = WM_USER + 4;
+const UINT kEndDialog = WM_USER + 5;
+const WPARAM kTrayId = 1;
+
+std::wstring Widen(const char* text) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    std::wstring out(n > 0 ? n - 1 : 0, L'\0');
+    if (n > 1) MultiByteToWideChar(CP_UTF8, 0, text, -1, &out[0], n);
+    return out;
+}
+
+std::wstring DemoExePath() {
+    std::wstring path = Widen(ORV_DEMO_EXE);
+    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
+    for (wchar_t& c : path) if (c == L'/') c = L'\\';
+    return path;
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+    size_t sep = path.find_last_of(L"\\/");
+    return sep == std::wstring::npos ? std::wstring() : path.substr(0, sep + 1);
+}
+
+template <class Predicate>
+bool WaitFor(Predicate done, DWORD timeoutMs = kDeadlineMs) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (done()) return true;
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(2);
+    }
+}
+
+struct Query {
+    DWORD pid;
+    std::wstring title;
+    bool prefix;
+    HWND found;
+};
+
+BOOL CALLBACK MatchDialog(HWND wnd, LPARAM param) {
+    Query* q = reinterpret_cast<Query*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(wnd, &pid);
+    if (pid != q->pid || !IsWindowVisible(wnd)) return TRUE;
+    wchar_t cls[64] = {}, text[256] = {};
+    GetClassNameW(wnd, cls, 64);
+    GetWindowTextW(wnd, text, 256);
+    if (wcscmp(cls, L"#32770") != 0) return TRUE;
+    std::wstring t(text);
+    bool match = q->prefix ? t.size() > q->title.size() && t.compare(0, q->title.size(), q->title) == 0 : t == q->title;
+    if (!match) return TRUE;
+    q->found = wnd;
+    return FALSE;
+}
+
+HWND FindDialog(DWORD pid, const std::wstring& title, bool prefix) {
+    Query q{pid, title, prefix, nullptr};
+    EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&q));
+    return q.found;
+}
+
+struct CountQuery {
+    DWORD pid;
+    int count;
+};
+
+BOOL CALLBACK CountChild(HWND, LPARAM param) {
+    ++reinterpret_cast<CountQuery*>(param)->count;
+    return TRUE;
+}
+
+BOOL CALLBACK CountTopLevel(HWND wnd, LPARAM param) {
+    CountQuery* q = reinterpret_cast<CountQuery*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(wnd, &pid);
+    if (pid != q->pid) return TRUE;
+    ++q->count;
+    EnumChildWindows(wnd, CountChild, param);
+    return TRUE;
+}
+
+// Every window of the process, top-level and child, visible or not.
+int WindowCount(DWORD pid) {
+    CountQuery q{pid, 0};
+    EnumWindows(CountTopLevel, reinterpret_cast<LPARAM>(&q));
+    return q.count;
+}
+
+struct Usage {
+    int windows = 0;
+    DWORD gdi = 0;
+    DWORD user = 0;
+    SIZE_T privateBytes = 0;
+};
+
+Usage Measure(HANDLE process, DWORD pid) {
+    Usage u;
+    u.windows = WindowCount(pid);
+    u.gdi = GetGuiResources(process, GR_GDIOBJECTS);
+    u.user = GetGuiResources(process, GR_USEROBJECTS);
+    PROCESS_MEMORY_COUNTERS_EX pmc = {};
+    pmc.cb = sizeof(pmc);
+    if (K32GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof(pmc)))
+        u.privateBytes = pmc.PrivateUsage;
+    // Some hosts fill only the basic record: its committed bytes are the private ones.
+    if (u.privateBytes == 0) {
+        PROCESS_MEMORY_COUNTERS basic = {};
+        basic.cb = sizeof(basic);
+        if (K32GetProcessMemoryInfo(process, &basic, sizeof(basic))) u.privateBytes = basic.PagefileUsage;
+    }
+    return u;
+}
+
+void ClickAt(HWND wnd, POINT client) {
+    SetForegroundWindow(wnd);
+    POINT p = client;
+    ClientToScreen(wnd, &p);
+    int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    INPUT in[3] = {};
+    for (INPUT& i : in) {
+        i.type = INPUT_MOUSE;
+        i.mi.dx = static_cast<LONG>((p.x * 65535LL + cx / 2) / (cx - 1));
+        i.mi.dy = static_cast<LONG>((p.y * 65535LL + cy / 2) / (cy - 1));
+    }
+    in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
+    in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &in[0], sizeof(INPUT));
+    WaitFor([&] { POINT c; return GetCursorPos(&c) && c.x == p.x && c.y == p.y; }, 2000);
+    SendInput(2, &in[1], sizeof(INPUT));
+}
+
+// The demo (program and skin) copied into a folder of its own and started from there.
+class DemoRun {
+public:
+    DemoRun() {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        static int counter = 0;
+        folder = std::wstring(temp) + L"orv-tray-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                 std::to_wstring(++counter) + L"\\";
+        CreateDirectoryW(folder.c_str(), nullptr);
+        std::wstring source = DemoExePath();
+        exe = folder + L"Kestamo.exe";
+        ok = CopyFileW(source.c_str(), exe.c_str(), FALSE) &&
+             CopyFileW((FolderOf(source) + L"Kestamo.ui").c_str(), (folder + L"Kestamo.ui").c_str(), FALSE);
+        if (!ok) return;
+        STARTUPINFOW si = {};
+        si.cb = sizeof(si);
+        std::wstring cmd = L"\"" + exe + L"\"";
+        ok = CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi) != FALSE;
+        if (!ok) return;
+        WaitFor([&] {
+            main = FindDialog(pi.dwProcessId, L"Kestamo ", true);
+            return main != nullptr || WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0;
+        });
+    }
+    ~DemoRun() {
+        if (pi.hProcess) {
+            if (main && IsWindow(main)) PostMessageW(main, WM_CLOSE, 0, 0);
+            if (WaitForSingleObject(pi.hProcess, 10000) != WAIT_OBJECT_0) {
+                TerminateProcess(pi.hProcess, 1);
+                WaitForSingleObject(pi.hProcess, 5000);
+            }
+            CloseHandle(pi.hProcess);
+            CloseHandle(pi.hThread);
+        }
+        DeleteFileW(exe.c_str());
+        DeleteFileW((folder + L"Kestamo.ui").c_str());
+        DeleteFileW((folder + L"Kestamo.log").c_str());
+        RemoveDirectoryW(folder.c_str());
+    }
+    bool Running() const { return pi.hProcess && WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT; }
+
+    // Posts the tray double-click and waits for the sign-in dialog.
+    HWND OpenLogin() {
+        PostMessageW(main, kTrayCallback, kTrayId, WM_LBUTTONDBLCLK);
+        HWND login = nullptr;
+        WaitFor([&] {
+            login = FindDialog(pi.dwProcessId, L"Sign in to Kestamo", false);
+            return login != nullptr || !Running();
+        });
+        return login;
+    }
+
+    bool ok = false;
+    std::wstring folder, exe;
+    PROCESS_INFORMATION pi = {};
+    HWND main = nullptr;
+};
+
+}  // namespace
+
+TEST(DemoTrayLogin, TrayDoubleClickOpensLoginAndCancelClosesIt) {
+    DemoRun demo;
+    ASSERT_TRUE(demo.ok);
+    ASSERT_NE(demo.main, nullptr) << "no main window";
+    // Another tray message is no double-click.
+    PostMessageW(demo.main, kTrayCallback, kTrayId, WM_RBUTTONDOWN);
+    HWND login = demo.OpenLogin();
+    ASSERT_NE(login, nullptr) << "no sign-in dialog after the tray double-click";
+    RECT rc;
+    GetClientRect(login, &rc);
+    EXPECT_EQ(rc.right, 340);
+    EXPECT_EQ(rc.bottom, 250);
+    EXPECT_TRUE(demo.Running());
+
+    // "button.cancel": 84 x 28, 108 from the right and 42 from the bottom.
+    ClickAt(login, POINT{rc.right - 108 + 42, rc.bottom - 42 + 14});
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(login); })) << "the cancel button did not close the dialog";
+    EXPECT_TRUE(demo.Running());
+    EXPECT_TRUE(IsWindow(demo.main));
+}
+
+TEST(DemoTrayLogin, HundredOpenAndCloseCyclesLeakNothing) {
+    DemoRun demo;
+    ASSERT_TRUE(demo.ok);
+    ASSERT_NE(demo.main, nullptr);
+    // One cycle first, so caches filled on the first showing count as the baseline.
+    HWND login = demo.OpenLogin();
+    ASSERT_NE(login, nullptr);
+    PostMessageW(login, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(login); }));
+    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(demo.main) != FALSE; }));
+    Usage before = Measure(demo.pi.hProcess, demo.pi.dwProcessId);
+
+    DWORD start = GetTickCount();
+    for (int i = 0; i < 100; ++i) {
+        login = demo.OpenLogin();
+        ASSERT_NE(login, nullptr) << "cycle " << i;
+        // By turns: WM_CLOSE (the close button's way) and the end-dialog message with Cancel.
+        if (i % 2 == 0) PostMessageW(login, WM_CLOSE, 0, 0);
+        else PostMessageW(login, kEndDialog, IDCANCEL, 0);
+        ASSERT_TRUE(WaitFor([&] { return !IsWindow(login); })) << "cycle " << i;
+        ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(demo.main) != FALSE; })) << "cycle " << i;
+        ASSERT_TRUE(demo.Running());
+        if (GetTickCount() - start > 40000) {
+            ADD_FAILURE() << "too slow: " << i << " cycles in 40 s";
+            break;
+        }
+    }
+    Usage after = Measure(demo.pi.hProcess, demo.pi.dwProcessId);
+    printf("100 cycles in %lu ms; windows %d -> %d, GDI %lu -> %lu, USER %lu -> %lu, private %lu -> %lu KiB\n",
+           static_cast<unsigned long>(GetTickCount() - start), before.windows, after.windows,
+           static_cast<unsigned long>(before.gdi), static_cast<unsigned long>(after.gdi),
+           static_cast<unsigned long>(before.user), static_cast<unsigned long>(after.user),
+           static_cast<unsigned long>(before.privateBytes / 1024), static_cast<unsigned long>(after.privateBytes / 1024));
+    if (before.gdi == 0 && after.gdi == 0) printf("GetGuiResources reports 0 here: the GDI and USER counts are not checked\n");
+
+    EXPECT_GT(before.windows, 0);
+    EXPECT_LE(after.windows, before.windows + 1);
+    EXPECT_LE(after.gdi, before.gdi + 20);
+    EXPECT_LE(after.user, before.user + 20);
+    if (before.privateBytes == 0) {
+        printf("the private memory of the child process is not reported here\n");
+    } else {
+        EXPECT_LE(after.privateBytes, before.privateBytes + 2u * 1024 * 1024);
+    }
+}
