@@ -1,0 +1,241 @@
+// Start to first paint of the demo's main dialog against a plain Win32 dialog program, both started
+// with CreateProcessW and timed until the window's content shows on the screen.
+#include <windows.h>
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+#include "BenchClock.h"
+
+namespace {
+
+const int kRuns = 5;
+const DWORD kShowDeadlineMs = 60000;
+const DWORD kCloseDeadlineMs = 15000;
+const int kClientWidth = 600;
+const int kClientHeight = 420;
+// A point of the demo's content panel away from its controls; the plain dialog is one colour.
+const POINT kProbe = {560, 240};
+// The demo's single-instance mutex (its "appMutex").
+const wchar_t kDemoMutex[] = L"Global\\8E3F5A21-6C4D-4B7E-9A12-3D5F7C9E0B46";
+
+std::wstring FolderOf(const std::wstring& path) {
+    size_t sep = path.find_last_of(L"\\/");
+    return sep == std::wstring::npos ? std::wstring() : path.substr(0, sep + 1);
+}
+
+std::wstring OwnFolder() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return FolderOf(path);
+}
+
+std::wstring Widen(const char* text) {
+    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    std::wstring out(n > 0 ? n - 1 : 0, L'\0');
+    if (n > 1) MultiByteToWideChar(CP_ACP, 0, text, -1, &out[0], n);
+    return out;
+}
+
+// A path from the root is the Z: drive under Wine.
+std::wstring WindowsPath(std::wstring path) {
+    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
+    for (wchar_t& c : path) if (c == L'/') c = L'\\';
+    return path;
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+struct WindowQuery {
+    DWORD processId;
+    HWND found;
+};
+
+// A visible top-level dialog of the process with the client size of both programs.
+BOOL CALLBACK MatchWindow(HWND wnd, LPARAM param) {
+    WindowQuery* q = reinterpret_cast<WindowQuery*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(wnd, &pid);
+    if (pid != q->processId || !IsWindowVisible(wnd) || IsIconic(wnd)) return TRUE;
+    RECT client;
+    if (!GetClientRect(wnd, &client) || client.right != kClientWidth || client.bottom != kClientHeight) return TRUE;
+    q->found = wnd;
+    return FALSE;
+}
+
+HWND FindMainWindow(DWORD pid) {
+    WindowQuery q{pid, nullptr};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&q));
+    return q.found;
+}
+
+BOOL CALLBACK MatchDemoWindow(HWND wnd, LPARAM param) {
+    wchar_t cls[64] = {}, text[64] = {};
+    GetClassNameW(wnd, cls, 64);
+    GetWindowTextW(wnd, text, 64);
+    if (wcscmp(cls, L"#32770") == 0 && wcsncmp(text, L"Kestamo ", 8) == 0) {
+        *reinterpret_cast<HWND*>(param) = wnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A running demo would take over the start and exit at once.
+bool DemoRunning() {
+    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, kDemoMutex);
+    if (mutex) {
+        CloseHandle(mutex);
+        return true;
+    }
+    HWND found = nullptr;
+    EnumWindows(MatchDemoWindow, reinterpret_cast<LPARAM>(&found));
+    return found != nullptr;
+}
+
+bool Painted(COLORREF c) {
+    return c != CLR_INVALID && c != RGB(0, 0, 0) && c != GetSysColor(COLOR_BTNFACE) && c != GetSysColor(COLOR_WINDOW);
+}
+
+struct RunResult {
+    bool ok;
+    double seconds;  // to the first painted probe
+    double shown;    // to the window being found visible
+};
+
+// Starts the program, waits for its painted window, closes it; the time runs to the first painted probe.
+RunResult TimeOneStart(const std::wstring& exe, const std::wstring& folder) {
+    RunResult result{false, 0.0, 0.0};
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    std::wstring cmd = L"\"" + exe + L"\"";
+    HDC screen = GetDC(nullptr);
+    double start = BenchSeconds();
+    if (!CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi)) {
+        std::printf("  CreateProcessW failed (%lu)\n", GetLastError());
+        ReleaseDC(nullptr, screen);
+        return result;
+    }
+    HWND wnd = nullptr;
+    DWORD began = GetTickCount();
+    for (;;) {
+        if (!wnd) {
+            wnd = FindMainWindow(pi.dwProcessId);
+            if (wnd) result.shown = BenchSeconds() - start;
+        }
+        if (wnd) {
+            POINT p = kProbe;
+            if (ClientToScreen(wnd, &p) && Painted(GetPixel(screen, p.x, p.y))) {
+                result.seconds = BenchSeconds() - start;
+                result.ok = true;
+                break;
+            }
+        }
+        if (WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) {
+            std::printf("  the program ended before it showed its window\n");
+            break;
+        }
+        if (GetTickCount() - began > kShowDeadlineMs) {
+            std::printf("  no painted window within %lu ms\n", kShowDeadlineMs);
+            break;
+        }
+        Sleep(1);
+    }
+    ReleaseDC(nullptr, screen);
+
+    if (wnd) PostMessageW(wnd, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(pi.hProcess, kCloseDeadlineMs) != WAIT_OBJECT_0) {
+        std::printf("  the program did not close; terminated\n");
+        TerminateProcess(pi.hProcess, 1);
+        WaitForSingleObject(pi.hProcess, 5000);
+    }
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return result;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+struct TempCopy {
+    std::wstring folder;
+    std::vector<std::wstring> files;
+    ~TempCopy() {
+        for (const std::wstring& f : files) DeleteFileW(f.c_str());
+        DeleteFileW((folder + L"Kestamo.log").c_str());
+        if (!folder.empty()) RemoveDirectoryW(folder.c_str());
+    }
+    bool Copy(const std::wstring& from, const std::wstring& name) {
+        std::wstring to = folder + name;
+        if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) return false;
+        files.push_back(to);
+        return true;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::wstring own = OwnFolder();
+    std::wstring demoExe = argc > 1 ? WindowsPath(Widen(argv[1])) : own + L"..\\demo\\Kestamo.exe";
+    std::wstring demoUi = FolderOf(demoExe) + L"Kestamo.ui";
+    std::wstring plainExe = own + L"bench_plain_dialog.exe";
+    if (!Exists(demoExe) || !Exists(demoUi) || !Exists(plainExe)) {
+        std::printf("startup_paint: missing %ls, %ls or %ls\n", demoExe.c_str(), demoUi.c_str(), plainExe.c_str());
+        return 1;
+    }
+
+    // Copies in a folder of their own, so the demo's log stays out of the build.
+    TempCopy copy;
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    copy.folder = std::wstring(temp) + L"orv-startup-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    CreateDirectoryW(copy.folder.c_str(), nullptr);
+    if (!copy.Copy(demoExe, L"Kestamo.exe") || !copy.Copy(demoUi, L"Kestamo.ui") ||
+        !copy.Copy(plainExe, L"plain_dialog.exe")) {
+        std::printf("startup_paint: cannot copy the programs to %ls\n", copy.folder.c_str());
+        return 1;
+    }
+    const std::wstring demo = copy.folder + L"Kestamo.exe";
+    const std::wstring plain = copy.folder + L"plain_dialog.exe";
+
+    if (DemoRunning()) {
+        std::printf("startup_paint: a Kestamo instance is already running; close it first\n");
+        return 1;
+    }
+
+    // One untimed start of each, so neither pays alone for a cold file cache.
+    RunResult warmPlain = TimeOneStart(plain, copy.folder);
+    RunResult warmDemo = TimeOneStart(demo, copy.folder);
+    std::printf("warm-up        plain %8.1f ms   demo %8.1f ms\n", warmPlain.seconds * 1000.0, warmDemo.seconds * 1000.0);
+    if (!warmPlain.ok || !warmDemo.ok) {
+        std::printf("startup_paint: a warm-up start failed\n");
+        return 1;
+    }
+
+    std::vector<double> plainTimes, demoTimes;
+    for (int i = 0; i < kRuns; ++i) {
+        RunResult p = TimeOneStart(plain, copy.folder);
+        for (int wait = 0; wait < 50 && DemoRunning(); ++wait) Sleep(100);
+        RunResult d = TimeOneStart(demo, copy.folder);
+        std::printf("run %d          plain %8.1f ms%s   demo %8.1f ms%s   (shown at %.1f / %.1f ms)\n", i + 1,
+                    p.seconds * 1000.0, p.ok ? "" : " (failed)", d.seconds * 1000.0, d.ok ? "" : " (failed)",
+                    p.shown * 1000.0, d.shown * 1000.0);
+        if (p.ok) plainTimes.push_back(p.seconds);
+        if (d.ok) demoTimes.push_back(d.seconds);
+    }
+    if (plainTimes.empty() || demoTimes.empty()) {
+        std::printf("startup_paint: no successful start to compare\n");
+        return 1;
+    }
+    double plainMedian = Median(plainTimes), demoMedian = Median(demoTimes);
+    double ratio = demoMedian / plainMedian;
+    std::printf("median         plain %8.1f ms   demo %8.1f ms\n", plainMedian * 1000.0, demoMedian * 1000.0);
+    std::printf("ratio demo/plain %.2f (target at most 1.50): %s\n", ratio, ratio <= 1.5 ? "met" : "missed");
+    return 0;
+}
