@@ -1,39 +1,18 @@
 // End-to-end runs of the demo program as a child process: its main window, a real click reaching
 // the main handler, closing, and a second start handing over to the running one.
 #include <gtest/gtest.h>
+#include "DemoProcessKit.h"
 #include <windows.h>
 #include "CKestamoApp.h"
 #include "OrvSystem.h"
 #include <string>
 #include <vector>
 
-#ifndef ORV_DEMO_EXE
-#error "ORV_DEMO_EXE (the demo program's path) is defined by the demo's build"
-#endif
-
 namespace {
 
+using namespace demokit;
+
 const DWORD kDeadlineMs = 30000;
-
-std::wstring Widen(const char* text) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    std::wstring out(n > 0 ? n - 1 : 0, L'\0');
-    if (n > 1) MultiByteToWideChar(CP_UTF8, 0, text, -1, &out[0], n);
-    return out;
-}
-
-// The build gives a host path; a path from the root is the Z: drive under Wine.
-std::wstring DemoExePath() {
-    std::wstring path = Widen(ORV_DEMO_EXE);
-    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
-    for (wchar_t& c : path) if (c == L'/') c = L'\\';
-    return path;
-}
-
-std::wstring FolderOf(const std::wstring& path) {
-    size_t sep = path.find_last_of(L"\\/");
-    return sep == std::wstring::npos ? std::wstring() : path.substr(0, sep + 1);
-}
 
 template <class Predicate>
 bool WaitFor(Predicate done, DWORD timeoutMs = kDeadlineMs) {
@@ -55,58 +34,6 @@ std::string ReadWholeFile(const std::wstring& path) {
     while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) out.append(buffer, got);
     CloseHandle(file);
     return out;
-}
-
-struct WindowQuery {
-    DWORD processId;
-    std::wstring title;      // exact, or a prefix when prefix is set
-    bool prefix;
-    HWND exclude;
-    HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND wnd, LPARAM param) {
-    WindowQuery* q = reinterpret_cast<WindowQuery*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(wnd, &pid);
-    if (pid != q->processId || wnd == q->exclude || !IsWindowVisible(wnd)) return TRUE;
-    wchar_t cls[64] = {}, text[256] = {};
-    GetClassNameW(wnd, cls, 64);
-    GetWindowTextW(wnd, text, 256);
-    if (wcscmp(cls, L"#32770") != 0) return TRUE;
-    std::wstring t(text);
-    bool match = q->prefix ? t.compare(0, q->title.size(), q->title) == 0 && t.size() > q->title.size()
-                           : t == q->title;
-    if (!match) return TRUE;
-    q->found = wnd;
-    return FALSE;
-}
-
-HWND FindProcessDialog(DWORD pid, const std::wstring& title, bool prefix, HWND exclude = nullptr) {
-    WindowQuery q{pid, title, prefix, exclude, nullptr};
-    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&q));
-    return q.found;
-}
-
-// A real click through the input queue at a point of the window's client area.
-void ClickAt(HWND wnd, POINT client) {
-    SetForegroundWindow(wnd);
-    POINT p = client;
-    ClientToScreen(wnd, &p);
-    int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
-    INPUT in[3] = {};
-    for (INPUT& i : in) {
-        i.type = INPUT_MOUSE;
-        i.mi.dx = static_cast<LONG>((p.x * 65535LL + cx / 2) / (cx - 1));
-        i.mi.dy = static_cast<LONG>((p.y * 65535LL + cy / 2) / (cy - 1));
-    }
-    in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
-    in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &in[0], sizeof(INPUT));
-    // The move is queued ahead of the press, so the button is hovered when it is pressed.
-    WaitFor([&] { POINT c; return GetCursorPos(&c) && c.x == p.x && c.y == p.y; }, 2000);
-    SendInput(2, &in[1], sizeof(INPUT));
 }
 
 // One copy of the demo (program and skin) in a folder of its own, so its log is its own.

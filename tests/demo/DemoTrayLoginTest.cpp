@@ -1,41 +1,21 @@
 // The demo program as a child process: a tray double-click opens the sign-in dialog, and opening
 // and closing it many times leaves the process's windows, handles and memory where they were.
 #include <gtest/gtest.h>
+#include "DemoProcessKit.h"
 #include <windows.h>
 #include <psapi.h>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#ifndef ORV_DEMO_EXE
-#error "ORV_DEMO_EXE (the demo program's path) is defined by the demo's build"
-#endif
-
 namespace {
+
+using namespace demokit;
 
 const DWORD kDeadlineMs = 15000;
 const UINT kTrayCallback = WM_USER + 4;
 const UINT kEndDialog = WM_USER + 5;
 const WPARAM kTrayId = 1;
-
-std::wstring Widen(const char* text) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    std::wstring out(n > 0 ? n - 1 : 0, L'\0');
-    if (n > 1) MultiByteToWideChar(CP_UTF8, 0, text, -1, &out[0], n);
-    return out;
-}
-
-std::wstring DemoExePath() {
-    std::wstring path = Widen(ORV_DEMO_EXE);
-    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
-    for (wchar_t& c : path) if (c == L'/') c = L'\\';
-    return path;
-}
-
-std::wstring FolderOf(const std::wstring& path) {
-    size_t sep = path.find_last_of(L"\\/");
-    return sep == std::wstring::npos ? std::wstring() : path.substr(0, sep + 1);
-}
 
 template <class Predicate>
 bool WaitFor(Predicate done, DWORD timeoutMs = kDeadlineMs) {
@@ -45,35 +25,6 @@ bool WaitFor(Predicate done, DWORD timeoutMs = kDeadlineMs) {
         if (GetTickCount() - start > timeoutMs) return false;
         Sleep(2);
     }
-}
-
-struct Query {
-    DWORD pid;
-    std::wstring title;
-    bool prefix;
-    HWND found;
-};
-
-BOOL CALLBACK MatchDialog(HWND wnd, LPARAM param) {
-    Query* q = reinterpret_cast<Query*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(wnd, &pid);
-    if (pid != q->pid || !IsWindowVisible(wnd)) return TRUE;
-    wchar_t cls[64] = {}, text[256] = {};
-    GetClassNameW(wnd, cls, 64);
-    GetWindowTextW(wnd, text, 256);
-    if (wcscmp(cls, L"#32770") != 0) return TRUE;
-    std::wstring t(text);
-    bool match = q->prefix ? t.size() > q->title.size() && t.compare(0, q->title.size(), q->title) == 0 : t == q->title;
-    if (!match) return TRUE;
-    q->found = wnd;
-    return FALSE;
-}
-
-HWND FindDialog(DWORD pid, const std::wstring& title, bool prefix) {
-    Query q{pid, title, prefix, nullptr};
-    EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&q));
-    return q.found;
 }
 
 struct CountQuery {
@@ -128,25 +79,6 @@ Usage Measure(HANDLE process, DWORD pid) {
     return u;
 }
 
-void ClickAt(HWND wnd, POINT client) {
-    SetForegroundWindow(wnd);
-    POINT p = client;
-    ClientToScreen(wnd, &p);
-    int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
-    INPUT in[3] = {};
-    for (INPUT& i : in) {
-        i.type = INPUT_MOUSE;
-        i.mi.dx = static_cast<LONG>((p.x * 65535LL + cx / 2) / (cx - 1));
-        i.mi.dy = static_cast<LONG>((p.y * 65535LL + cy / 2) / (cy - 1));
-    }
-    in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
-    in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &in[0], sizeof(INPUT));
-    WaitFor([&] { POINT c; return GetCursorPos(&c) && c.x == p.x && c.y == p.y; }, 2000);
-    SendInput(2, &in[1], sizeof(INPUT));
-}
-
 // The demo (program and skin) copied into a folder of its own and started from there.
 class DemoRun {
 public:
@@ -168,7 +100,7 @@ public:
         ok = CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi) != FALSE;
         if (!ok) return;
         WaitFor([&] {
-            main = FindDialog(pi.dwProcessId, L"Kestamo ", true);
+            main = FindProcessDialog(pi.dwProcessId, L"Kestamo ", true);
             return main != nullptr || WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0;
         });
     }
@@ -194,7 +126,7 @@ public:
         PostMessageW(main, kTrayCallback, kTrayId, WM_LBUTTONDBLCLK);
         HWND login = nullptr;
         WaitFor([&] {
-            login = FindDialog(pi.dwProcessId, L"Sign in to Kestamo", false);
+            login = FindProcessDialog(pi.dwProcessId, L"Sign in to Kestamo", false);
             return login != nullptr || !Running();
         });
         return login;

@@ -1,0 +1,83 @@
+#include "DemoProcessKit.h"
+
+#ifndef ORV_DEMO_EXE
+#error "ORV_DEMO_EXE (the demo program's path) is defined by the demo's build"
+#endif
+
+namespace demokit {
+namespace {
+
+std::wstring Widen(const char* text) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    std::wstring out(n > 0 ? n - 1 : 0, L'\0');
+    if (n > 1) MultiByteToWideChar(CP_UTF8, 0, text, -1, &out[0], n);
+    return out;
+}
+
+struct WindowQuery {
+    DWORD processId;
+    std::wstring title;
+    bool prefix;
+    HWND exclude;
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND wnd, LPARAM param) {
+    WindowQuery* q = reinterpret_cast<WindowQuery*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(wnd, &pid);
+    if (pid != q->processId || wnd == q->exclude || !IsWindowVisible(wnd)) return TRUE;
+    wchar_t cls[64] = {}, text[256] = {};
+    GetClassNameW(wnd, cls, 64);
+    GetWindowTextW(wnd, text, 256);
+    if (wcscmp(cls, L"#32770") != 0) return TRUE;
+    std::wstring t(text);
+    bool match = q->prefix ? t.size() > q->title.size() && t.compare(0, q->title.size(), q->title) == 0
+                           : t == q->title;
+    if (!match) return TRUE;
+    q->found = wnd;
+    return FALSE;
+}
+
+}  // namespace
+
+std::wstring DemoExePath() {
+    std::wstring path = Widen(ORV_DEMO_EXE);
+    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
+    for (wchar_t& c : path) if (c == L'/') c = L'\\';
+    return path;
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+    size_t sep = path.find_last_of(L"\\/");
+    return sep == std::wstring::npos ? std::wstring() : path.substr(0, sep + 1);
+}
+
+HWND FindProcessDialog(DWORD pid, const std::wstring& title, bool prefix, HWND exclude) {
+    WindowQuery q{pid, title, prefix, exclude, nullptr};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&q));
+    return q.found;
+}
+
+void ClickAt(HWND wnd, POINT client) {
+    SetForegroundWindow(wnd);
+    POINT p = client;
+    ClientToScreen(wnd, &p);
+    int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    INPUT in[3] = {};
+    for (INPUT& i : in) {
+        i.type = INPUT_MOUSE;
+        i.mi.dx = static_cast<LONG>((p.x * 65535LL + cx / 2) / (cx - 1));
+        i.mi.dy = static_cast<LONG>((p.y * 65535LL + cy / 2) / (cy - 1));
+    }
+    in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
+    in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &in[0], sizeof(INPUT));
+    DWORD start = GetTickCount();
+    POINT c;
+    while (!(GetCursorPos(&c) && c.x == p.x && c.y == p.y) && GetTickCount() - start < 2000) Sleep(2);
+    SendInput(2, &in[1], sizeof(INPUT));
+}
+
+}  // namespace demokit

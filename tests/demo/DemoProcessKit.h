@@ -1,0 +1,20 @@
+// Helpers of the end-to-end tests that run the demo program as a child process: where the built
+// program lies, finding its dialogs and clicking into them with real input.
+#pragma once
+#include <windows.h>
+#include <string>
+
+namespace demokit {
+
+// The demo program's path as the build gives it, seen from Wine (a Unix path is on the Z: drive).
+std::wstring DemoExePath();
+// The folder part of a path, with its trailing separator.
+std::wstring FolderOf(const std::wstring& path);
+// A visible dialog window of the process whose title is exactly title (prefix false) or starts with
+// it and goes on (prefix true); exclude is never returned.
+HWND FindProcessDialog(DWORD pid, const std::wstring& title, bool prefix, HWND exclude = nullptr);
+// A real click through the input queue at a point of the window's client area; the move is
+// delivered before the press, so the control there is hovered when it is pressed.
+void ClickAt(HWND wnd, POINT client);
+
+}  // namespace demokit
