@@ -2,6 +2,7 @@
 // frame buttons, hover and focus by real mouse input, private messages, tasks, timers, drops and
 // the clean-up order.
 #include <gtest/gtest.h>
+#include "support/MessagePump.h"
 #include "AfxWin.h"
 #include "CControlBaseFont.h"
 #include "COrvHandler.h"
@@ -27,28 +28,7 @@ using Api = CDlgBaseTestApi;
 
 namespace {
 
-void Pump(DWORD ms) {
-    DWORD end = GetTickCount() + ms;
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!CWnd::WalkPreTranslateTree(&msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-        }
-        Sleep(1);
-    } while (static_cast<int>(end - GetTickCount()) > 0);
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 2000) {
-    DWORD end = GetTickCount() + timeoutMs;
-    while (!done()) {
-        if (static_cast<int>(end - GetTickCount()) <= 0) return false;
-        Pump(5);
-    }
-    return true;
-}
+using namespace testpump;
 
 // A pixel of the window as the screen shows it.
 COLORREF ScreenPixel(HWND hwnd, int x, int y) {

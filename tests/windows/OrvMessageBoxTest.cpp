@@ -1,6 +1,7 @@
 // The skinned message box and the notification window of the service object, with real windows:
 // presets reaching the box's controls, its end codes, and the notification shown and hidden again.
 #include <gtest/gtest.h>
+#include "support/MessagePump.h"
 #include "AfxWin.h"
 #include "CControlBaseFont.h"
 #include "OrvSystem.h"
@@ -13,28 +14,7 @@ using namespace testfiles;
 
 namespace {
 
-void Pump(DWORD ms) {
-    DWORD end = GetTickCount() + ms;
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!CWnd::WalkPreTranslateTree(&msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-        }
-        Sleep(1);
-    } while (static_cast<int>(end - GetTickCount()) > 0);
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 3000) {
-    DWORD end = GetTickCount() + timeoutMs;
-    while (!done()) {
-        if (static_cast<int>(end - GetTickCount()) <= 0) return false;
-        Pump(5);
-    }
-    return true;
-}
+using namespace testpump;
 
 // A control with a title ("mbtext").
 class TitleProbe : public CControlBaseFont {

@@ -1,0 +1,14 @@
+// Message pumping for tests that drive real windows: messages go through the dialogs'
+// pre-translation like in the framework's own loop, and waits have deadlines.
+#pragma once
+#include <windows.h>
+#include <functional>
+
+namespace testpump {
+
+// Serves the thread's messages for ms milliseconds.
+void Pump(DWORD ms);
+// Serves messages until done() holds or the deadline passes; false on time-out.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 3000);
+
+}  // namespace testpump
