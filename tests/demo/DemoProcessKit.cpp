@@ -59,6 +59,19 @@ HWND FindProcessDialog(DWORD pid, const std::wstring& title, bool prefix, HWND e
     return q.found;
 }
 
+bool CopyDemo(const wchar_t* tag, std::wstring& folder, std::wstring& exe) {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    static int counter = 0;
+    folder = std::wstring(temp) + tag + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+             std::to_wstring(++counter) + L"\\";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    std::wstring source = DemoExePath();
+    exe = folder + L"Kestamo.exe";
+    return CopyFileW(source.c_str(), exe.c_str(), FALSE) &&
+           CopyFileW((FolderOf(source) + L"Kestamo.ui").c_str(), (folder + L"Kestamo.ui").c_str(), FALSE);
+}
+
 void ClickAt(HWND wnd, POINT client) {
     SetForegroundWindow(wnd);
     POINT p = client;

@@ -13,6 +13,10 @@ std::wstring FolderOf(const std::wstring& path);
 // A visible dialog window of the process whose title is exactly title (prefix false) or starts with
 // it and goes on (prefix true); exclude is never returned.
 HWND FindProcessDialog(DWORD pid, const std::wstring& title, bool prefix, HWND exclude = nullptr);
+// A fresh folder under the temp folder (tag, process id and a counter in its name) holding a copy
+// of the demo program and its skin archive, so each run's log and state are its own. Returns
+// whether both files were copied; folder and exe are set in any case.
+bool CopyDemo(const wchar_t* tag, std::wstring& folder, std::wstring& exe);
 // A real click through the input queue at a point of the window's client area; the move is
 // delivered before the press, so the control there is hovered when it is pressed.
 void ClickAt(HWND wnd, POINT client);

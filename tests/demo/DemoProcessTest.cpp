@@ -39,18 +39,7 @@ std::string ReadWholeFile(const std::wstring& path) {
 // One copy of the demo (program and skin) in a folder of its own, so its log is its own.
 class DemoCopy {
 public:
-    DemoCopy() {
-        wchar_t temp[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, temp);
-        static int counter = 0;
-        folder = std::wstring(temp) + L"orv-demo-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                 std::to_wstring(++counter) + L"\\";
-        CreateDirectoryW(folder.c_str(), nullptr);
-        std::wstring source = DemoExePath();
-        exe = folder + L"Kestamo.exe";
-        copied = CopyFileW(source.c_str(), exe.c_str(), FALSE) &&
-                 CopyFileW((FolderOf(source) + L"Kestamo.ui").c_str(), (folder + L"Kestamo.ui").c_str(), FALSE);
-    }
+    DemoCopy() { copied = CopyDemo(L"orv-demo", folder, exe); }
     ~DemoCopy() {
         for (PROCESS_INFORMATION& pi : processes) {
             if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) {

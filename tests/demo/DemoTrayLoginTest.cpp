@@ -83,16 +83,7 @@ Usage Measure(HANDLE process, DWORD pid) {
 class DemoRun {
 public:
     DemoRun() {
-        wchar_t temp[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, temp);
-        static int counter = 0;
-        folder = std::wstring(temp) + L"orv-tray-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                 std::to_wstring(++counter) + L"\\";
-        CreateDirectoryW(folder.c_str(), nullptr);
-        std::wstring source = DemoExePath();
-        exe = folder + L"Kestamo.exe";
-        ok = CopyFileW(source.c_str(), exe.c_str(), FALSE) &&
-             CopyFileW((FolderOf(source) + L"Kestamo.ui").c_str(), (folder + L"Kestamo.ui").c_str(), FALSE);
+        ok = CopyDemo(L"orv-tray", folder, exe);
         if (!ok) return;
         STARTUPINFOW si = {};
         si.cb = sizeof(si);

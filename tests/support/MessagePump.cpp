@@ -3,6 +3,21 @@
 
 namespace testpump {
 
+void SendMouse(DWORD flags, HWND hwnd, POINT client) {
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = flags;
+    if (hwnd) {
+        POINT p = client;
+        ClientToScreen(hwnd, &p);
+        SetCursorPos(p.x, p.y);
+        in.mi.dx = p.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
+        in.mi.dy = p.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
+        in.mi.dwFlags |= MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    }
+    SendInput(1, &in, sizeof(in));
+}
+
 void Pump(DWORD ms) {
     DWORD end = GetTickCount() + ms;
     do {

@@ -1,11 +1,14 @@
-// Message pumping for tests that drive real windows: messages go through the dialogs'
-// pre-translation like in the framework's own loop, and waits have deadlines.
+// Message pumping and mouse input for tests that drive real windows: messages go through the
+// dialogs' pre-translation like in the framework's own loop, and waits have deadlines.
 #pragma once
 #include <windows.h>
 #include <functional>
 
 namespace testpump {
 
+// One real mouse event through the input queue; with a window, the pointer first goes to the
+// given point of its client area.
+void SendMouse(DWORD flags, HWND hwnd = nullptr, POINT client = POINT{0, 0});
 // Serves the thread's messages for ms milliseconds.
 void Pump(DWORD ms);
 // Serves messages until done() holds or the deadline passes; false on time-out.

@@ -59,20 +59,6 @@ bool Near(COLORREF a, COLORREF b, int tolerance = 6) {
            abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
-void SendMouse(DWORD flags, HWND hwnd = nullptr, CPoint client = CPoint()) {
-    INPUT in = {};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = flags;
-    if (hwnd) {
-        POINT p = client;
-        ClientToScreen(hwnd, &p);
-        SetCursorPos(p.x, p.y);
-        in.mi.dx = p.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
-        in.mi.dy = p.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
-        in.mi.dwFlags |= MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    }
-    SendInput(1, &in, sizeof(in));
-}
 
 void MoveTo(HWND hwnd, CPoint client) {
     SendMouse(0, hwnd, client);

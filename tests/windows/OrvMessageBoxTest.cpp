@@ -94,20 +94,6 @@ struct BoxDriver {
 };
 BoxDriver* g_driver = nullptr;
 
-void SendMouse(DWORD flags, HWND hwnd = nullptr, CPoint client = CPoint()) {
-    INPUT in = {};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = flags;
-    if (hwnd) {
-        POINT p = client;
-        ClientToScreen(hwnd, &p);
-        SetCursorPos(p.x, p.y);
-        in.mi.dx = p.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
-        in.mi.dy = p.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
-        in.mi.dwFlags |= MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    }
-    SendInput(1, &in, sizeof(in));
-}
 
 void CALLBACK DriveBox(HWND, UINT, UINT_PTR, DWORD) {
     BoxDriver& d = *g_driver;
