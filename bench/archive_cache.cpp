@@ -112,7 +112,7 @@ int main() {
 
     // Direct: raw inflate of each entry's data into one preallocated buffer.
     std::vector<unsigned char> buffer(*std::max_element(expected.begin(), expected.end()));
-    double bestDirect = 1e9, bestCache = 1e9;
+    double bestDirect = 1e9, bestCache = 1e9, coldCache = 0;
     unsigned long long checksum = 0;
     for (int round = 0; round < kRounds; ++round) {
         double t0 = BenchSeconds();
@@ -147,7 +147,9 @@ int main() {
             }
             checksum += data[0];
         }
-        bestCache = std::min(bestCache, BenchSeconds() - t0);
+        const double took = BenchSeconds() - t0;
+        if (round == 0) coldCache = took;  // the pool's memory was never touched before
+        bestCache = std::min(bestCache, took);
     }
 
     // Where the time goes: the reader's lookups and unpacking alone, and the CRC check.
@@ -215,7 +217,8 @@ int main() {
            total / 1048576.0, bytes.size() / 1048576.0, checksum);
     printf("zlib inflate direct:     %8.2f ms (best of %d)\n", bestDirect * 1000, kRounds);
     printf("zlib inflate, own blocks:%8.2f ms (best of %d)\n", bestFresh * 1000, kRounds);
-    printf("archive cache, first:    %8.2f ms (best of %d)\n", bestCache * 1000, kRounds);
+    printf("archive cache, first:    %8.2f ms (best of %d loads after a cache clear)\n", bestCache * 1000, kRounds);
+    printf("  first load of all:     %8.2f ms (cache memory touched for the first time)\n", coldCache * 1000);
     printf("archive cache, cached:   %8.2f ms\n", hits * 1000);
     printf("  reader lookups alone:  %8.2f ms\n", bestFind * 1000);
     printf("  reader unzips alone:   %8.2f ms\n", bestUnzip * 1000);

@@ -13,7 +13,7 @@
 namespace {
 
 const int kEntries = 5000;
-const int kRounds = 7;
+const int kRounds = 25;
 
 
 // Every entry type; part of them restricted by language, style or system.

@@ -2,6 +2,7 @@
 #include "CZipArchive.h"
 #include <cstring>
 #include "unzip.h"
+#include <zlib.h>
 
 namespace {
 
@@ -378,7 +379,42 @@ DWORD CZipArchive::OpenEntryForReading(int index)
     openEntryStreaming = true;
     openEntryDelivered = 0;
     openEntryDeclared = fileInfo.uncompressed_size;
+    openEntryCompressed = fileInfo.compressed_size;
+    openEntryCrc = fileInfo.crc;
+    openEntryMethod = static_cast<int>(fileInfo.compression_method);
     return ZIP_OK;
+}
+
+// The whole entry in one step, straight from the archive's memory: its data must lie inside the
+// block, unpack to exactly the declared size and match the CRC. On false nothing counts as
+// delivered and the unzip code's state is untouched, so the streaming read can start over.
+bool CZipArchive::UnpackWholeEntryInPlace(void* buffer)
+{
+    if (openEntryDeclared == 0 || openEntryDeclared > 0xFFFFFFFFu || openEntryCompressed > 0xFFFFFFFFu)
+        return false;
+    const unsigned char* in = source->Span(unzGetCurrentFileZStreamPos64(Unz(zipFile)), openEntryCompressed);
+    if (!in)
+        return false;
+    const uInt declared = static_cast<uInt>(openEntryDeclared);
+    if (openEntryMethod == 0) {
+        if (openEntryCompressed != openEntryDeclared)
+            return false;
+        memcpy(buffer, in, declared);
+    } else {
+        z_stream stream{};
+        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+            return false;
+        stream.next_in = const_cast<Bytef*>(in);
+        stream.avail_in = static_cast<uInt>(openEntryCompressed);
+        stream.next_out = static_cast<Bytef*>(buffer);
+        stream.avail_out = declared;
+        const int result = inflate(&stream, Z_FINISH);
+        const bool whole = result == Z_STREAM_END && stream.total_out == declared;
+        inflateEnd(&stream);
+        if (!whole)
+            return false;
+    }
+    return crc32(0L, static_cast<const Bytef*>(buffer), declared) == openEntryCrc;
 }
 
 DWORD CZipArchive::ReadEntry(int index, void* buffer, unsigned size)
@@ -394,6 +430,12 @@ DWORD CZipArchive::ReadEntry(int index, void* buffer, unsigned size)
     }
 
     unsigned got = 0;
+    if (openEntryStreaming && openEntryDelivered == 0 && size >= openEntryDeclared && UnpackWholeEntryInPlace(buffer)) {
+        unzCloseCurrentFile(Unz(zipFile));
+        openEntryStreaming = false;
+        got = static_cast<unsigned>(openEntryDeclared);
+        openEntryDelivered = openEntryDeclared;
+    }
     if (openEntryStreaming) {
         unsigned char* out = static_cast<unsigned char*>(buffer);
         while (got < size) {

@@ -55,6 +55,7 @@ private:
     DWORD GoToEntry(int index);
     DWORD OpenEntryForReading(int index);
     void CloseEntry();
+    bool UnpackWholeEntryInPlace(void* buffer);
 
     std::unique_ptr<ZipMemorySource> source;
     void* zipFile = nullptr;                 // the unzip code's handle
@@ -67,6 +68,9 @@ private:
     bool openEntryStreaming = false;         // the unzip code still holds it open
     uint64_t openEntryDelivered = 0;
     uint64_t openEntryDeclared = 0;
+    uint64_t openEntryCompressed = 0;
+    unsigned long openEntryCrc = 0;
+    int openEntryMethod = 0;
 
     int infoIndex = -1;                      // entry whose information is in infoCache
     ZipEntryInfo infoCache{};

@@ -3,6 +3,6 @@
 #include <windows.h>
 
 struct MemFileInfo {
-    BYTE* data = nullptr;  // allocated with new[]; freed by the cache
+    BYTE* data = nullptr;  // owned by the cache (entries it unpacked, or new[] blocks handed to it)
     int size = 0;
 };

@@ -118,10 +118,6 @@ CString ZipCacheKey(CString path) {
     return path;
 }
 
-CString AttributeText(const CXmlNode& node, LPCWSTR name) {
-    return CString(node.GetAttribute(name).GetValue());
-}
-
 // Archive bytes are UTF-8 text; a leading byte-order mark is not part of the document.
 pugi::xml_parse_result ParseArchiveText(CXmlDocument& doc, const BYTE* bytes, DWORD size) {
     CString text = CString::FromUtf8(reinterpret_cast<const char*>(bytes), static_cast<int>(size));
@@ -427,49 +423,82 @@ BOOL OrvSystem::ParseResourceXml(CString path, CString style) {
     return TRUE;
 }
 
+namespace {
+// The attributes of one "res" element, read in one pass over its attribute list; the first of
+// duplicated names counts, as a lookup by name would find it.
+struct ResourceEntry {
+    LPCWSTR type = nullptr, name = nullptr, style = nullptr, lang = nullptr, value = nullptr, file = nullptr,
+            font = nullptr, size = nullptr, bold = nullptr, italic = nullptr, underline = nullptr, strikeout = nullptr,
+            os = nullptr;
+
+    explicit ResourceEntry(const CXmlNode& res) {
+        for (CXmlAttribute a = res.GetFirstAttribute(); a.IsValid(); a = a.GetNextAttribute()) {
+            LPCWSTR* slot = Slot(a.GetName());
+            if (slot && !*slot) *slot = a.GetValue();
+        }
+        for (LPCWSTR* field : {&type, &name, &style, &lang, &value, &file, &font, &size, &bold, &italic, &underline,
+                               &strikeout, &os})
+            if (!*field) *field = L"";
+    }
+
+private:
+    LPCWSTR* Slot(LPCWSTR n) {
+        switch (n[0]) {
+        case L't': return wcscmp(n, L"type") == 0 ? &type : nullptr;
+        case L'n': return wcscmp(n, L"name") == 0 ? &name : nullptr;
+        case L'v': return wcscmp(n, L"value") == 0 ? &value : nullptr;
+        case L'f': return wcscmp(n, L"file") == 0 ? &file : wcscmp(n, L"font") == 0 ? &font : nullptr;
+        case L'l': return wcscmp(n, L"lang") == 0 ? &lang : nullptr;
+        case L's':
+            return wcscmp(n, L"style") == 0 ? &style : wcscmp(n, L"size") == 0 ? &size
+                   : wcscmp(n, L"strikeout") == 0 ? &strikeout : nullptr;
+        case L'b': return wcscmp(n, L"bold") == 0 ? &bold : nullptr;
+        case L'i': return wcscmp(n, L"italic") == 0 ? &italic : nullptr;
+        case L'u': return wcscmp(n, L"underline") == 0 ? &underline : nullptr;
+        case L'o': return wcscmp(n, L"os") == 0 ? &os : nullptr;
+        default: return nullptr;
+        }
+    }
+};
+}  // namespace
+
 BOOL OrvSystem::ParseResourceDocument(CXmlDocument& doc, CString& style) {
     const CString language = GetLanguage();
     CXmlNode root = doc.GetChild(L"root");
+    // Attribute texts are read in place; only what goes into a table is copied, once.
     for (CXmlNode res = root.GetChild(L"res"); res.IsValid(); res = res.GetNextNamedSibling(L"res")) {
-        const CString type = AttributeText(res, L"type");
-        const CString name = AttributeText(res, L"name");
-        const CString resStyle = AttributeText(res, L"style");
-        const BOOL styleFits = resStyle.IsEmpty() || resStyle == currentStyle;
-        if (type == L"res") {
-            CString lang = AttributeText(res, L"lang");
-            if (!lang.IsEmpty() && lang != language) continue;
-            CString file = AttributeText(res, L"file");
-            if (file.IsEmpty()) continue;
+        ResourceEntry e(res);
+        const BOOL styleFits = !*e.style || currentStyle == e.style;
+        if (wcscmp(e.type, L"res") == 0) {
+            if (*e.lang && language != e.lang) continue;
+            if (!*e.file) continue;
+            const CString file(e.file);
             CString included = (zipArchive || IsAbsolutePath(file)) ? file : GetExePath() + file;
             ParseResourceXml(included, style);
-        } else if (type == L"cfg") {
-            CString value = AttributeText(res, L"value");
-            configTable.SetAt(name, value);
-            if (currentStyle.IsEmpty() && name == L"defaultStyle") {
-                currentStyle = value;
-                style = value;
+        } else if (wcscmp(e.type, L"cfg") == 0) {
+            configTable.SetAt(e.name, e.value);
+            if (currentStyle.IsEmpty() && wcscmp(e.name, L"defaultStyle") == 0) {
+                currentStyle = e.value;
+                style = e.value;
             }
-        } else if (type == L"style") {
-            styleTable.SetAt(name, AttributeText(res, L"value"));
-        } else if (type == L"xml") {
-            if (styleFits) xmlFileTable.SetAt(name, AttributeText(res, L"file"));
-        } else if (type == L"img") {
-            if (styleFits) skinTable.SetAt(name, AttributeText(res, L"file"));
-        } else if (type == L"str") {
-            CString lang = AttributeText(res, L"lang");
-            if ((lang.IsEmpty() || lang == language) && styleFits)
-                stringTable.SetAt(name, AttributeText(res, L"value"));
-        } else if (type == L"font") {
+        } else if (wcscmp(e.type, L"style") == 0) {
+            styleTable.SetAt(e.name, e.value);
+        } else if (wcscmp(e.type, L"xml") == 0) {
+            if (styleFits) xmlFileTable.SetAt(e.name, e.file);
+        } else if (wcscmp(e.type, L"img") == 0) {
+            if (styleFits) skinTable.SetAt(e.name, e.file);
+        } else if (wcscmp(e.type, L"str") == 0) {
+            if ((!*e.lang || language == e.lang) && styleFits) stringTable.SetAt(e.name, e.value);
+        } else if (wcscmp(e.type, L"font") == 0) {
+            if (*e.os && !IsOSInList(e.os)) continue;
             OrvFontInfo info;
-            info.name = name;
-            info.face = GetDefaultFont(AttributeText(res, L"font"));
-            info.size = _wtoi(AttributeText(res, L"size"));
-            info.style = (AttributeText(res, L"bold") == L"true" ? 1 : 0) +
-                         (AttributeText(res, L"italic") == L"true" ? 2 : 0) +
-                         (AttributeText(res, L"underline") == L"true" ? 4 : 0) +
-                         (AttributeText(res, L"strikeout") == L"true" ? 8 : 0);
-            info.os = AttributeText(res, L"os");
-            if (info.os.IsEmpty() || IsOSInList(info.os)) fontTable.SetAt(name, info);
+            info.name = e.name;
+            info.face = GetDefaultFont(e.font);
+            info.size = _wtoi(e.size);
+            info.style = (wcscmp(e.bold, L"true") == 0 ? 1 : 0) + (wcscmp(e.italic, L"true") == 0 ? 2 : 0) +
+                         (wcscmp(e.underline, L"true") == 0 ? 4 : 0) + (wcscmp(e.strikeout, L"true") == 0 ? 8 : 0);
+            info.os = e.os;
+            fontTable.SetAt(info.name, std::move(info));
         }
     }
     return TRUE;
@@ -524,7 +553,8 @@ void OrvSystem::ExpandString(CString& text) {
         int q = text.Find(L']', p + 1);
         if (q > p + 1) {
             const CString name = text.Mid(p + 1, q - p - 1);
-            const CString* value = instance->stringTable.PLookup(name);
+            int valueLength = 0;
+            LPCWSTR value = instance->stringTable.PLookup(name.GetString(), name.GetLength(), &valueLength);
             if (value) {
                 // A text that refers to itself would grow without end: stop at a bound.
                 const CString reference = L"[" + name + L"]";
@@ -532,14 +562,14 @@ void OrvSystem::ExpandString(CString& text) {
                 for (int at = text.Find(reference); at >= 0; at = text.Find(reference, at + reference.GetLength()))
                     ++count;
                 const long long growth =
-                    static_cast<long long>(count) * (value->GetLength() - reference.GetLength());
+                    static_cast<long long>(count) * (valueLength - reference.GetLength());
                 if (++replacements > MaxExpandReplacements ||
                     (growth > 0 && text.GetLength() + growth > MaxExpandedLength)) {
                     LogMessage(LOG_ERROR, L"OrvSystem::ExpandString stopped at [%s], references nested too deep",
                                name.GetString());
                     return;
                 }
-                const CString replacement = *value;
+                const CString replacement(value, valueLength);
                 text.Replace(reference, replacement);
             }
         }
@@ -667,14 +697,14 @@ BYTE* OrvSystem::LoadZipFile(CString entryPath, DWORD& size) {
         LogMessage(LOG_ERROR, L"Load zip file %s failed, file too large", entryPath.GetString());
         return nullptr;
     }
-    BYTE* block = new (std::nothrow) BYTE[declared]();
+    BYTE* block = instance->zipCachePool.Allocate(declared);
     if (!block) {
         LogMessage(LOG_ERROR, L"Load zip file %s failed, could not unzip file", entryPath.GetString());
         return nullptr;
     }
     unsigned result = UnzipEntryToBuffer(instance->zipArchive, index, block, declared, 3);
     if (result != 0 && result != 0x600) {
-        delete[] block;
+        instance->zipCachePool.FreeLast(block);
         LogMessage(LOG_ERROR, L"Load zip file %s failed, could not unzip file", entryPath.GetString());
         return nullptr;
     }
@@ -698,7 +728,7 @@ void OrvSystem::AddZipFileCache(CString entryPath, MemFileInfo info) {
     }
     const CString key = ZipCacheKey(entryPath);
     if (MemFileInfo* old = instance->zipFileCache.PLookup(key)) {
-        if (old->data != info.data) delete[] old->data;
+        if (old->data != info.data && !instance->zipCachePool.Owns(old->data)) delete[] old->data;
         *old = info;
         return;
     }
@@ -710,8 +740,10 @@ void OrvSystem::ClearZipFileCache() {
 }
 
 void OrvSystem::FreeZipFileCache() {
-    for (auto& entry : zipFileCache) delete[] entry.second.data;
+    for (auto& entry : zipFileCache)
+        if (!zipCachePool.Owns(entry.second.data)) delete[] entry.second.data;
     zipFileCache.RemoveAll();
+    zipCachePool.Reset();
 }
 
 // ---------------------------------------------------------------- skin files

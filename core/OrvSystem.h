@@ -6,6 +6,8 @@
 #include <vector>
 #include "OrvFontInfo.h"
 #include "MemFileInfo.h"
+#include "OrvStringTable.h"
+#include "CZipCachePool.h"
 #include "CTaskQueue.h"
 #include "InterprocessMsg.h"
 
@@ -34,8 +36,6 @@ public:
 
 // Id of the registered window message "##ORVANE_APPLICATION##" (single-instance hand-over).
 extern UINT WM_ORVANE_APPLICATION;
-
-typedef CMap<CString, const CString&, CString, const CString&> OrvStringTable;
 
 class OrvSystem : public Singleton<OrvSystem> {
 public:
@@ -255,6 +255,7 @@ private:
     OrvStringTable stringTable;
     CMap<CString, const CString&, OrvFontInfo, const OrvFontInfo&> fontTable;
     CMap<CString, const CString&, MemFileInfo, const MemFileInfo&> zipFileCache;
+    CZipCachePool zipCachePool;  // memory of the entries LoadZipFile unpacked
     HINSTANCE instanceHandle = nullptr;
     UINT appId = 0;
     LANGID languageId = 0;

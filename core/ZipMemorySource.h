@@ -21,6 +21,12 @@ public:
     void Seek(uint64_t offset) { position = offset; }
     // Copies up to count bytes from the current position; never reads beyond the block.
     size_t Read(void* buffer, size_t count);
+    // The block's bytes at [offset, offset + count) of the source, or null when any of them lies
+    // outside the block.
+    const unsigned char* Span(uint64_t offset, uint64_t count) const {
+        if (offset < leading || offset - leading > length || count > length - (offset - leading)) return nullptr;
+        return data + (offset - leading);
+    }
     // Whether the last read delivered fewer bytes than asked for.
     bool LastReadWasShort() const { return lastReadShort; }
 
