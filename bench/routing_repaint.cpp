@@ -7,25 +7,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace {
-size_t g_allocations = 0;
-}
-
-void* operator new(size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-    ++g_allocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
+#include "AllocationCounter.h"
 
 namespace {
 const int kWidth = 1000;
@@ -105,7 +87,7 @@ int main() {
 
         // Mouse moves: a diagonal sweep, so the hover changes cell and row on the way.
         const int moves = 20000;
-        size_t allocBefore = g_allocations;
+        size_t allocBefore = static_cast<size_t>(g_allocations);
         double t0 = BenchSeconds();
         for (int i = 0; i < moves; ++i) {
             CPoint p((i * 7) % kWidth, (i * 3) % kHeight);
@@ -116,7 +98,7 @@ int main() {
 
         // Moves that jump between rows: the pointer leaves the current child each time, so every
         // control in the tree sees the move.
-        allocBefore = g_allocations;
+        allocBefore = static_cast<size_t>(g_allocations);
         t0 = BenchSeconds();
         for (int i = 0; i < moves; ++i) root.OnMouseMove(0, CPoint(1 + (i % 50), (i & 1) ? 5 : kHeight - 5));
         double walkSec = (BenchSeconds() - t0) / moves;
@@ -125,7 +107,7 @@ int main() {
         // Repaints with valid caches: redraw the hover state once, then only copies.
         root.SetUpdate(TRUE, 0);
         const int paints = 500;
-        allocBefore = g_allocations;
+        allocBefore = static_cast<size_t>(g_allocations);
         t0 = BenchSeconds();
         for (int i = 0; i < paints; ++i) root.Draw(dc, all);
         GdiFlush();

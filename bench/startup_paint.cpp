@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::vector<double> plainTimes, demoTimes;
+    std::vector<double> plainTimes, demoTimes, plainShown, demoShown;
     for (int i = 0; i < kRuns; ++i) {
         RunResult p = TimeOneStart(plain, copy.folder);
         for (int wait = 0; wait < 50 && DemoRunning(); ++wait) Sleep(100);
@@ -226,8 +226,14 @@ int main(int argc, char** argv) {
         std::printf("run %d          plain %8.1f ms%s   demo %8.1f ms%s   (shown at %.1f / %.1f ms)\n", i + 1,
                     p.seconds * 1000.0, p.ok ? "" : " (failed)", d.seconds * 1000.0, d.ok ? "" : " (failed)",
                     p.shown * 1000.0, d.shown * 1000.0);
-        if (p.ok) plainTimes.push_back(p.seconds);
-        if (d.ok) demoTimes.push_back(d.seconds);
+        if (p.ok) {
+            plainTimes.push_back(p.seconds);
+            plainShown.push_back(p.shown);
+        }
+        if (d.ok) {
+            demoTimes.push_back(d.seconds);
+            demoShown.push_back(d.shown);
+        }
     }
     if (plainTimes.empty() || demoTimes.empty()) {
         std::printf("startup_paint: no successful start to compare\n");
@@ -236,6 +242,11 @@ int main(int argc, char** argv) {
     double plainMedian = Median(plainTimes), demoMedian = Median(demoTimes);
     double ratio = demoMedian / plainMedian;
     std::printf("median         plain %8.1f ms   demo %8.1f ms\n", plainMedian * 1000.0, demoMedian * 1000.0);
+    // Where the time goes: up to the window being visible, then until its content is on the screen.
+    std::printf("  to visible   plain %8.1f ms   demo %8.1f ms\n", Median(plainShown) * 1000.0,
+                Median(demoShown) * 1000.0);
+    std::printf("  then painted plain %8.1f ms   demo %8.1f ms\n", (plainMedian - Median(plainShown)) * 1000.0,
+                (demoMedian - Median(demoShown)) * 1000.0);
     std::printf("ratio demo/plain %.2f (target at most 1.50): %s\n", ratio, ratio <= 1.5 ? "met" : "missed");
     return 0;
 }

@@ -1072,6 +1072,9 @@ void CControlBase::UpdateMemDC(CDC& dc, int width, int height) {
     if (screen) ReleaseDC(nullptr, screen);
     if (!made) {
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Render cache: no %d x %d surface for control %u", w, h, m_uID);
+        // Stale, and no size remembered: the next call tries again instead of keeping the empty DC.
+        m_nDCWidth = m_nDCHeight = 0;
+        m_bUpdate = FALSE;
         return;
     }
     m_hOldBitmap = static_cast<HBITMAP>(m_memDC.SelectObject(m_bitmap.GetSafeHandle()));

@@ -1,5 +1,6 @@
 // Skinned-drawing functions and image loaders over GDI+, GDI and MSIMG32.
 #include "DrawFunctions.h"
+#include "CImageDecodeScope.h"
 #include "CFile.h"
 #include "CWinApp.h"
 #include <shellapi.h>
@@ -467,7 +468,15 @@ BOOL LoadImageFromMemory(const BYTE* data, int length, BOOL useIcm, Image*& out)
     out = NULL;
     if (data == NULL || length <= 0)
         return FALSE;
-    return DecodeImage(CopyToGlobal(data, (DWORD)length), useIcm, out);
+    // A dialog whose controls share a picture decodes it once.
+    if (Image* copy = CImageDecodeScope::FindCopy(data, length, useIcm)) {
+        out = copy;
+        return TRUE;
+    }
+    if (!DecodeImage(CopyToGlobal(data, (DWORD)length), useIcm, out))
+        return FALSE;
+    CImageDecodeScope::Keep(data, length, useIcm, *out);
+    return TRUE;
 }
 
 BOOL LoadImageFromResource(UINT resourceId, CString resourceType, BOOL useIcm, Image*& out)
@@ -591,6 +600,27 @@ HBITMAP Create32BitDib(const CRect& rect)
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = NULL;
     return ::CreateDIBSection(NULL, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+}
+
+HBITMAP Create32BitTopDownDib(int width, int height, void** bits)
+{
+    if (bits)
+        *bits = NULL;
+    if (width <= 0 || height <= 0 || !bits)
+        return NULL;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HBITMAP dib = ::CreateDIBSection(NULL, &info, DIB_RGB_COLORS, bits, NULL, 0);
+    if (dib && !*bits) {
+        DeleteObject(dib);
+        return NULL;
+    }
+    return dib;
 }
 
 BOOL GetAverageColor(CDC* dc, CBitmap& bitmap, SIZE size, COLORREF& out)

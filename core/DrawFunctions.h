@@ -52,6 +52,8 @@ BOOL LoadBitmapFromFile(CString path, CBitmap& out, SIZE& size);
 
 // A 32-bit bottom-up DIB section of the rectangle's size; null for an empty rectangle.
 HBITMAP Create32BitDib(const CRect& rect);
+// A 32-bit top-down DIB section (row 0 first in *bits); null for an empty size.
+HBITMAP Create32BitTopDownDib(int width, int height, void** bits);
 
 // Average colour of the top-left size.cx x size.cy pixels of bitmap (clipped to the bitmap).
 BOOL GetAverageColor(CDC* dc, CBitmap& bitmap, SIZE size, COLORREF& out);

@@ -1,15 +1,24 @@
 // Open-addressed table over one character pool.
 #include "OrvStringTable.h"
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 
 namespace {
 const size_t MaxPool = 0x7FFFFFF0;  // characters; offsets stay within 32 bits
 
+// Inline loops: the C library's wcslen and memcmp are calls into another module for each entry.
 int TextLength(LPCWSTR text) {
     if (!text) return 0;
-    size_t n = wcslen(text);
+    size_t n = 0;
+    while (text[n]) ++n;
     return n > MaxPool ? -1 : static_cast<int>(n);
+}
+
+bool SameChars(const WCHAR* a, const WCHAR* b, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 }  // namespace
 
@@ -27,7 +36,7 @@ int OrvStringTable::FindEntry(LPCWSTR key, int keyLength, uint32_t hash) const {
         if (slot == 0) return -1;
         const Entry& e = entries[slot - 1];
         if (!e.removed && e.hash == hash && e.keyLength == static_cast<uint32_t>(keyLength) &&
-            (keyLength == 0 || std::memcmp(&pool[e.key], key, keyLength * sizeof(WCHAR)) == 0))
+            SameChars(&pool[e.key], key, static_cast<size_t>(keyLength)))
             return slot - 1;
     }
 }
@@ -35,8 +44,11 @@ int OrvStringTable::FindEntry(LPCWSTR key, int keyLength, uint32_t hash) const {
 bool OrvStringTable::Append(LPCWSTR text, int length, uint32_t& offset) {
     if (pool.size() + length + 1 > MaxPool) return false;
     offset = static_cast<uint32_t>(pool.size());
-    pool.insert(pool.end(), text, text + length);
-    pool.push_back(L'\0');
+    if (pool.capacity() < pool.size() + length + 1) pool.reserve(std::max(pool.capacity() * 2, pool.size() + length + 1));
+    pool.resize(pool.size() + length + 1);
+    WCHAR* out = &pool[offset];
+    for (int i = 0; i < length; ++i) out[i] = text[i];
+    out[length] = L'\0';
     return true;
 }
 

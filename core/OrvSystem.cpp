@@ -424,6 +424,49 @@ BOOL OrvSystem::ParseResourceXml(CString path, CString style) {
 }
 
 namespace {
+// Text equality inline: the runtime's wcscmp is a call into the C library for every attribute.
+inline bool SameText(LPCWSTR a, LPCWSTR b) {
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
+// Whether a comma-separated OS list names os (case ignored); an empty last name matches nothing.
+bool OsListContains(LPCWSTR list, const CString& os) {
+    const size_t osLength = static_cast<size_t>(os.GetLength());
+    for (LPCWSTR start = list;;) {
+        LPCWSTR comma = wcschr(start, L',');
+        const size_t length = comma ? static_cast<size_t>(comma - start) : wcslen(start);
+        if (length == osLength && (length > 0 || comma) && _wcsnicmp(start, os.GetString(), length) == 0) return true;
+        if (!comma) return false;
+        start = comma + 1;
+    }
+}
+
+bool FaceNeedsDefaultRule(LPCWSTR face) {
+    return SameText(face, L"\u5FAE\u8F6F\u96C5\u9ED1") || SameText(face, L"Segoe UI");
+}
+
+// A font entry kept as one table text: size (two characters), style, face length, face, OS list.
+void PackFontRecord(std::vector<WCHAR>& out, LPCWSTR face, int size, int style, LPCWSTR os) {
+    const size_t faceLength = wcslen(face), osLength = wcslen(os);
+    out.clear();
+    out.push_back(static_cast<WCHAR>(static_cast<unsigned>(size) & 0xFFFF));
+    out.push_back(static_cast<WCHAR>((static_cast<unsigned>(size) >> 16) & 0xFFFF));
+    out.push_back(static_cast<WCHAR>(style));
+    out.push_back(static_cast<WCHAR>(std::min<size_t>(faceLength, 0xFFFF)));
+    out.insert(out.end(), face, face + std::min<size_t>(faceLength, 0xFFFF));
+    out.insert(out.end(), os, os + osLength);
+}
+
+bool UnpackFontRecord(LPCWSTR record, int length, OrvFontInfo& out) {
+    if (!record || length < 4 || record[3] > length - 4) return false;
+    out.size = static_cast<int>(static_cast<unsigned>(record[0]) | (static_cast<unsigned>(record[1]) << 16));
+    out.style = record[2];
+    out.face = CString(record + 4, record[3]);
+    out.os = CString(record + 4 + record[3], length - 4 - record[3]);
+    return true;
+}
+
 // The attributes of one "res" element, read in one pass over its attribute list; the first of
 // duplicated names counts, as a lookup by name would find it.
 struct ResourceEntry {
@@ -444,18 +487,18 @@ struct ResourceEntry {
 private:
     LPCWSTR* Slot(LPCWSTR n) {
         switch (n[0]) {
-        case L't': return wcscmp(n, L"type") == 0 ? &type : nullptr;
-        case L'n': return wcscmp(n, L"name") == 0 ? &name : nullptr;
-        case L'v': return wcscmp(n, L"value") == 0 ? &value : nullptr;
-        case L'f': return wcscmp(n, L"file") == 0 ? &file : wcscmp(n, L"font") == 0 ? &font : nullptr;
-        case L'l': return wcscmp(n, L"lang") == 0 ? &lang : nullptr;
+        case L't': return SameText(n, L"type") ? &type : nullptr;
+        case L'n': return SameText(n, L"name") ? &name : nullptr;
+        case L'v': return SameText(n, L"value") ? &value : nullptr;
+        case L'f': return SameText(n, L"file") ? &file : SameText(n, L"font") ? &font : nullptr;
+        case L'l': return SameText(n, L"lang") ? &lang : nullptr;
         case L's':
-            return wcscmp(n, L"style") == 0 ? &style : wcscmp(n, L"size") == 0 ? &size
-                   : wcscmp(n, L"strikeout") == 0 ? &strikeout : nullptr;
-        case L'b': return wcscmp(n, L"bold") == 0 ? &bold : nullptr;
-        case L'i': return wcscmp(n, L"italic") == 0 ? &italic : nullptr;
-        case L'u': return wcscmp(n, L"underline") == 0 ? &underline : nullptr;
-        case L'o': return wcscmp(n, L"os") == 0 ? &os : nullptr;
+            return SameText(n, L"style") ? &style : SameText(n, L"size") ? &size
+                   : SameText(n, L"strikeout") ? &strikeout : nullptr;
+        case L'b': return SameText(n, L"bold") ? &bold : nullptr;
+        case L'i': return SameText(n, L"italic") ? &italic : nullptr;
+        case L'u': return SameText(n, L"underline") ? &underline : nullptr;
+        case L'o': return SameText(n, L"os") ? &os : nullptr;
         default: return nullptr;
         }
     }
@@ -464,41 +507,45 @@ private:
 
 BOOL OrvSystem::ParseResourceDocument(CXmlDocument& doc, CString& style) {
     const CString language = GetLanguage();
+    CString osName;            // asked for on the first font with an OS list
+    std::vector<WCHAR> record;  // reused for every font record
     CXmlNode root = doc.GetChild(L"root");
     // Attribute texts are read in place; only what goes into a table is copied, once.
     for (CXmlNode res = root.GetChild(L"res"); res.IsValid(); res = res.GetNextNamedSibling(L"res")) {
         ResourceEntry e(res);
         const BOOL styleFits = !*e.style || currentStyle == e.style;
-        if (wcscmp(e.type, L"res") == 0) {
+        if (SameText(e.type, L"res")) {
             if (*e.lang && language != e.lang) continue;
             if (!*e.file) continue;
             const CString file(e.file);
             CString included = (zipArchive || IsAbsolutePath(file)) ? file : GetExePath() + file;
             ParseResourceXml(included, style);
-        } else if (wcscmp(e.type, L"cfg") == 0) {
+        } else if (SameText(e.type, L"cfg")) {
             configTable.SetAt(e.name, e.value);
-            if (currentStyle.IsEmpty() && wcscmp(e.name, L"defaultStyle") == 0) {
+            if (currentStyle.IsEmpty() && SameText(e.name, L"defaultStyle")) {
                 currentStyle = e.value;
                 style = e.value;
             }
-        } else if (wcscmp(e.type, L"style") == 0) {
+        } else if (SameText(e.type, L"style")) {
             styleTable.SetAt(e.name, e.value);
-        } else if (wcscmp(e.type, L"xml") == 0) {
+        } else if (SameText(e.type, L"xml")) {
             if (styleFits) xmlFileTable.SetAt(e.name, e.file);
-        } else if (wcscmp(e.type, L"img") == 0) {
+        } else if (SameText(e.type, L"img")) {
             if (styleFits) skinTable.SetAt(e.name, e.file);
-        } else if (wcscmp(e.type, L"str") == 0) {
+        } else if (SameText(e.type, L"str")) {
             if ((!*e.lang || language == e.lang) && styleFits) stringTable.SetAt(e.name, e.value);
-        } else if (wcscmp(e.type, L"font") == 0) {
-            if (*e.os && !IsOSInList(e.os)) continue;
-            OrvFontInfo info;
-            info.name = e.name;
-            info.face = GetDefaultFont(e.font);
-            info.size = _wtoi(e.size);
-            info.style = (wcscmp(e.bold, L"true") == 0 ? 1 : 0) + (wcscmp(e.italic, L"true") == 0 ? 2 : 0) +
-                         (wcscmp(e.underline, L"true") == 0 ? 4 : 0) + (wcscmp(e.strikeout, L"true") == 0 ? 8 : 0);
-            info.os = e.os;
-            fontTable.SetAt(info.name, std::move(info));
+        } else if (SameText(e.type, L"font")) {
+            if (*e.os) {
+                if (osName.IsEmpty()) osName = GetOSName();
+                if (!OsListContains(e.os, osName)) continue;
+            }
+            const int styleBits = (SameText(e.bold, L"true") ? 1 : 0) + (SameText(e.italic, L"true") ? 2 : 0) +
+                                  (SameText(e.underline, L"true") ? 4 : 0) +
+                                  (SameText(e.strikeout, L"true") ? 8 : 0);
+            // The default-font rule only changes an empty face or one an old system lacks.
+            const CString face = (*e.font && !FaceNeedsDefaultRule(e.font)) ? CString() : GetDefaultFont(e.font);
+            PackFontRecord(record, face.IsEmpty() ? e.font : face.GetString(), _wtoi(e.size), styleBits, e.os);
+            fontTable.SetAt(e.name, static_cast<int>(wcslen(e.name)), record.data(), static_cast<int>(record.size()));
         }
     }
     return TRUE;
@@ -535,13 +582,15 @@ void OrvSystem::SetString(CString name, CString value) {
 }
 
 BOOL OrvSystem::GetFont(CString name, OrvFontInfo& out) {
-    const OrvFontInfo* info = instance ? instance->fontTable.PLookup(name) : nullptr;
-    if (!info) return FALSE;
-    out.name = info->name;
-    out.face = info->face;
-    out.size = info->size;
-    out.style = info->style;
-    out.os = info->os;
+    int length = 0;
+    LPCWSTR record = instance ? instance->fontTable.PLookup(name.GetString(), name.GetLength(), &length) : nullptr;
+    OrvFontInfo found;
+    if (!UnpackFontRecord(record, length, found)) return FALSE;
+    out.name = name;
+    out.face = found.face;
+    out.size = found.size;
+    out.style = found.style;
+    out.os = found.os;
     return TRUE;
 }
 
@@ -630,19 +679,7 @@ int OrvSystem::GetOSMajorVersion() {
     return static_cast<int>(info.dwMajorVersion);
 }
 
-BOOL OrvSystem::IsOSInList(CString list) {
-    const CString os = GetOSName();
-    int start = 0;
-    for (;;) {
-        int comma = list.Find(L',', start);
-        if (comma < 0) {
-            CString last = list.Mid(start);
-            return !last.IsEmpty() && last.CompareNoCase(os) == 0;
-        }
-        if (list.Mid(start, comma - start).CompareNoCase(os) == 0) return TRUE;
-        start = comma + 1;
-    }
-}
+BOOL OrvSystem::IsOSInList(CString list) { return OsListContains(list.GetString(), GetOSName()) ? TRUE : FALSE; }
 
 CString OrvSystem::GetLanguage() {
     LANGID id = instance ? instance->languageId : 0;

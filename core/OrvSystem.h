@@ -253,7 +253,7 @@ private:
     OrvStringTable xmlFileTable;
     OrvStringTable skinTable;
     OrvStringTable stringTable;
-    CMap<CString, const CString&, OrvFontInfo, const OrvFontInfo&> fontTable;
+    OrvStringTable fontTable;  // each value a packed font record (PackFontRecord)
     CMap<CString, const CString&, MemFileInfo, const MemFileInfo&> zipFileCache;
     CZipCachePool zipCachePool;  // memory of the entries LoadZipFile unpacked
     HINSTANCE instanceHandle = nullptr;

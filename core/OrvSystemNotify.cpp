@@ -72,8 +72,14 @@ int OrvSystem::OrvMessageBox(COrvObject* parent, LPCTSTR text, LPCTSTR caption, 
 
 void OrvSystem::CreateNotifyMsgBox(LPCTSTR xml, CString name) {
     if (notifyMsgBox) RemoveNotifyMsgBox();
-    notifyMsgBox = CreateOrvDialog(xml, nullptr, name, FALSE, 0, TRUE);
-    if (notifyMsgBox && notifyMsgBox->GetSafeHwnd()) notifyMsgBox->ShowWindow(SW_HIDE);
+    // The object first and then its window, told to stay hidden: the window waits for its first
+    // notification without ever being shown and hidden again on the way.
+    notifyMsgBox = CreateOrvDialog(xml, nullptr, name, TRUE, 0, TRUE);
+    if (!notifyMsgBox) return;
+    notifyMsgBox->SetShowOnInit(FALSE);
+    if (!notifyMsgBox->Create(notifyMsgBox->GetTemplateId(), nullptr))
+        LogMessage(LOG_ERROR, L"CreateNotifyMsgBox: the window of %s could not be created", xml ? xml : L"");
+    if (notifyMsgBox->GetSafeHwnd()) notifyMsgBox->ShowWindow(SW_HIDE);
 }
 
 void OrvSystem::RemoveNotifyMsgBox() {

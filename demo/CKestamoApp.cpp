@@ -3,6 +3,7 @@
 #include <shellapi.h>
 #include <cstdlib>
 #include "COrvHandlerMain.h"
+#include "DeferredStartup.h"
 #include "OrvSystem.h"
 #include "windows/CDlgBase.h"
 
@@ -62,14 +63,21 @@ void CKestamoApp::RunMainDialog() {
     handler->SetDialog(dlg);
     OrvSystem::RegisterHandler(static_cast<COrvObject*>(dlg), handler, CString(), FALSE);
 
-    OrvSystem::Instance()->CreateNotifyMsgBox(L"dlg_notifymsg", CString());
+    // The hidden notification window is not needed for the first look of the main window: it is
+    // made right after the first paint, before the loop takes any message.
+    DeferredStartup::Add([] {
+        if (OrvSystem::HasInstance()) OrvSystem::Instance()->CreateNotifyMsgBox(L"dlg_notifymsg", CString());
+    });
 
     if (!dlg->Create(KESTAMO_DIALOG_TEMPLATE, NULL)) {
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"The main window could not be created (template %u)",
                               KESTAMO_DIALOG_TEMPLATE);
+        DeferredStartup::Cancel();
         return;
     }
     m_pMainWnd = dlg;
+    DeferredStartup::RunAfterFirstPaint(dlg->GetSafeHwnd());
     dlg->RunModalLoop(0);
     m_pMainWnd = NULL;
+    DeferredStartup::Cancel();
 }

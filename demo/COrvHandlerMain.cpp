@@ -1,5 +1,6 @@
 // The main dialog's handler and the background store.
 #include "COrvHandlerMain.h"
+#include "DeferredStartup.h"
 #include "CControlBase.h"
 #include "InterprocessMsg.h"
 #include "OrvSystem.h"
@@ -17,11 +18,20 @@ const UINT kBkStore = 3;
 
 }  // namespace
 
-COrvHandlerMain::COrvHandlerMain() : m_pDlg(nullptr), m_uTimerId(0) {}
+COrvHandlerMain::COrvHandlerMain() : m_pDlg(nullptr), m_uTimerId(0), m_pLife(std::make_shared<int>(0)) {}
 
 COrvHandlerMain::~COrvHandlerMain() = default;
 
 void COrvHandlerMain::OnInit() {
+    if (!OrvSystem::HasInstance()) return;
+    // The tray icon and the timer wait for the main window's first paint.
+    std::weak_ptr<int> life = m_pLife;
+    DeferredStartup::Add([this, life] {
+        if (!life.expired()) AddTrayAndTimer();
+    });
+}
+
+void COrvHandlerMain::AddTrayAndTimer() {
     if (!OrvSystem::HasInstance()) return;
     OrvSystem::Instance()->InitTray();
     m_uTimerId = OrvSystem::AddOrvTimer(500, CString(), TRUE);

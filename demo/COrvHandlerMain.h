@@ -3,6 +3,7 @@
 #pragma once
 #include "Afx.h"
 #include "COrvHandler.h"
+#include <memory>
 
 class CDlgBase;
 
@@ -27,6 +28,11 @@ public:
     LRESULT OnTrayDoubleClick(UINT id, CString name, UINT msg, WPARAM wParam, LPARAM lParam);
 
 private:
+    // What OnInit leaves until the main window has painted once.
+    void AddTrayAndTimer();
+
     CDlgBase* m_pDlg;
     UINT m_uTimerId;
+    // Lets deferred work find out that the handler is gone.
+    std::shared_ptr<int> m_pLife;
 };

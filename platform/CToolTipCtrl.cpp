@@ -5,11 +5,23 @@
 namespace {
 // The tool record size that every comctl32 version accepts.
 const UINT kToolInfoSize = TTTOOLINFOW_V2_SIZE;
+
+// comctl32 is loaded with the first tooltip rather than at program start; it stays loaded.
+void InitTooltipClass() {
+    typedef BOOL(WINAPI * InitFn)(const INITCOMMONCONTROLSEX*);
+    static InitFn init = [] {
+        HMODULE module = ::LoadLibraryW(L"comctl32.dll");
+        FARPROC proc = module ? ::GetProcAddress(module, "InitCommonControlsEx") : NULL;
+        return reinterpret_cast<InitFn>(reinterpret_cast<void (*)(void)>(proc));
+    }();
+    if (!init) return;
+    INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES};
+    init(&icc);
+}
 }
 
 BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style) {
-    INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES};
-    ::InitCommonControlsEx(&icc);
+    InitTooltipClass();
     return CreateEx(WS_EX_TOOLWINDOW, TOOLTIPS_CLASSW, NULL, WS_POPUP | style, CW_USEDEFAULT, CW_USEDEFAULT,
                     CW_USEDEFAULT, CW_USEDEFAULT, parent ? parent->m_hWnd : NULL, NULL);
 }

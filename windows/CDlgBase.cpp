@@ -4,6 +4,7 @@
 #include "CControlBase.h"
 #include "CControlBaseFont.h"
 #include "COrvHandler.h"
+#include "CImageDecodeScope.h"
 #include "CXmlDocument.h"
 #include "DrawFunctions.h"
 #include "OrvSystem.h"
@@ -245,6 +246,8 @@ int CDlgBase::OnCreate(LPCREATESTRUCTW cs) {
 }
 
 BOOL CDlgBase::OnInitDialog() {
+    // Controls that show the same picture share one decode of it.
+    CImageDecodeScope decodes;
     CDialog::OnInitDialog();
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
@@ -291,12 +294,13 @@ BOOL CDlgBase::OnInitDialog() {
     if (!m_bAppWin) ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);
     ResetBackground();
     CenterWindow(nullptr);
-    ShowWindow(SW_SHOW);
+    if (m_bShowOnInit) ShowWindow(SW_SHOW);
 
     // The drop shadow window is not part of this build; its attributes are kept.
     SetTimerWindow(m_hWnd);
     m_uTimerAnimation = StartTimer(kAnimationTickMs, CString(), FALSE);
-    m_wndToolTip.Create(this, 0);
+    // The tooltip control is made by the first SetTooltip: its library need not load before the
+    // first paint.
     if (OrvSystem::HasInstance() && OrvSystem::Instance()->GetOrvDialog(0) == this)
         OrvSystem::Instance()->GetTaskQueue()->SetUiWindow(m_hWnd);
     m_bInit = TRUE;
@@ -436,37 +440,68 @@ void CDlgBase::OnControlRemoved(CControlBase* subtreeRoot) {
 // ---------------------------------------------------------------- painting and background
 
 void CDlgBase::OnPaint() {
-    if (IsIconic()) {
-        CPaintDC dc(this);
-        return;
-    }
-    CRect update;
-    BOOL hasUpdate = ::GetUpdateRect(m_hWnd, &update, FALSE);
+    CPaintDC dc(this);
+    if (IsIconic()) return;  // validated, nothing drawn
     CRect client;
     GetClientRect(&client);
-    CPaintDC dc(this);
-    if (!hasUpdate) update = dc.m_ps.rcPaint;
-    if (client.IsRectEmpty()) return;
-    if (!m_paintDC.GetSafeHdc() || m_paintSize != client.Size()) {
-        m_paintDC.DeleteDC();
-        m_paintImage.DeleteObject();
-        m_paintDC.CreateCompatibleDC(&dc);
-        m_paintImage.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
-        m_paintDC.SelectObject(&m_paintImage);
-        m_paintSize = client.Size();
+    // The paint rectangle is the update region's bounding box: the same rectangle GetUpdateRect
+    // gives, without that call's cost on every paint.
+    PaintClient(dc, client, CRect(dc.m_ps.rcPaint));
+}
+
+void CDlgBase::PaintClient(CDC& dc, CRect client, CRect update) {
+    if (client.IsRectEmpty() || !update.IntersectRect(update, client)) return;
+    if (!PreparePaintBuffer(dc, client.Size())) {
+        // No memory for the buffer: paint straight into the window rather than show nothing.
+        DrawBackground(dc, client, update);
+        return;
     }
     DrawBackground(m_paintDC, client, update);
     dc.BitBlt(update.left, update.top, update.Width(), update.Height(), &m_paintDC, update.left, update.top, SRCCOPY);
 }
 
+BOOL CDlgBase::PreparePaintBuffer(CDC& like, CSize size) {
+    if (m_paintDC.GetSafeHdc() && m_paintSize == size) return TRUE;
+    ReleasePaintBuffer();
+    if (!m_paintDC.CreateCompatibleDC(&like) || !m_paintImage.CreateCompatibleBitmap(&like, size.cx, size.cy)) {
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Dialog %s: no %d x %d paint buffer", m_strName.GetString(),
+                              size.cx, size.cy);
+        ReleasePaintBuffer();
+        return FALSE;
+    }
+    m_hOldPaintBitmap = static_cast<HBITMAP>(m_paintDC.SelectObject(&m_paintImage));
+    m_paintSize = size;
+    return TRUE;
+}
+
+void CDlgBase::ReleasePaintBuffer() {
+    if (m_paintDC.GetSafeHdc() && m_hOldPaintBitmap) m_paintDC.SelectObject(m_hOldPaintBitmap);
+    m_hOldPaintBitmap = nullptr;
+    m_paintDC.DeleteDC();
+    m_paintImage.DeleteObject();
+    m_paintSize = CSize(0, 0);
+}
+
 // The cached picture covers (1, 1) to (w, h): the strips one beyond its right and bottom edges
-// show the fill colour rather than pixels from outside the cache.
+// show the fill colour rather than pixels from outside the cache. Only what the picture leaves
+// uncovered is filled.
 void CDlgBase::DrawBackground(CDC& dc, CRect, CRect update) {
-    dc.FillSolidRect(&update, m_clrBK);
-    if (m_bDrawImage && m_MemBKDC.GetSafeHdc()) {
-        CRect r;
-        if (r.IntersectRect(CRect(1, 1, m_sizeBKImage.cx, m_sizeBKImage.cy), update))
-            dc.BitBlt(r.left, r.top, r.Width(), r.Height(), &m_MemBKDC, r.left, r.top, SRCCOPY);
+    CRect picture;
+    if (!m_bDrawImage || !m_MemBKDC.GetSafeHdc() ||
+        !picture.IntersectRect(CRect(1, 1, m_sizeBKImage.cx, m_sizeBKImage.cy), update)) {
+        dc.FillSolidRect(&update, m_clrBK);
+    } else {
+        const CRect strips[4] = {
+            CRect(update.left, update.top, update.right, picture.top),
+            CRect(update.left, picture.bottom, update.right, update.bottom),
+            CRect(update.left, picture.top, picture.left, picture.bottom),
+            CRect(picture.right, picture.top, update.right, picture.bottom),
+        };
+        for (const CRect& strip : strips) {
+            if (!strip.IsRectEmpty()) dc.FillSolidRect(&strip, m_clrBK);
+        }
+        dc.BitBlt(picture.left, picture.top, picture.Width(), picture.Height(), &m_MemBKDC, picture.left,
+                  picture.top, SRCCOPY);
     }
     DrawControls(dc, update);
 }
@@ -750,7 +785,7 @@ void CDlgBase::StartAutoCloseTimer() { m_uTimerAutoClose = StartTimer(m_uAutoClo
 void CDlgBase::OnMouseMove(UINT flags, CPoint point) {
     if (!m_bTracking && m_hWnd) {
         TRACKMOUSEEVENT tme = {sizeof(tme), TME_HOVER | TME_LEAVE, m_hWnd, 1};
-        m_bTracking = _TrackMouseEvent(&tme);
+        m_bTracking = ::TrackMouseEvent(&tme);
         if (m_bTracking && m_uTimerAutoClose) {
             StopTimer(m_uTimerAutoClose);
             m_uTimerAutoClose = 0;
@@ -959,7 +994,8 @@ void CDlgBase::OnDropFiles(HDROP drop) {
 
 void CDlgBase::SetTooltip(CControlBase* control, CString tip, CRect rect, BOOL useControlWidth, int maxWidth) {
     m_strTooltip = tip;
-    if (!m_wndToolTip.m_hWnd) return;
+    // The tooltip window is made when the first tip shows, not at start-up.
+    if (!m_wndToolTip.m_hWnd && (tip.IsEmpty() || !m_hWnd || !m_wndToolTip.Create(this, 0))) return;
     m_wndToolTip.DelTool(this, 1);
     m_wndToolTip.Activate(FALSE);
     if (tip.IsEmpty()) return;

@@ -57,6 +57,9 @@ public:
     SIZE GetMinSize() const { return SIZE{m_nWidth, m_nHeight}; }
     void SetControlValue(CString controlName, CString attribute, CString value);
     BOOL IsInit() const { return m_bInit; }
+    // FALSE keeps the window hidden at the end of its initialisation (a window that waits to be
+    // shown later is then never mapped and unmapped on the way).
+    void SetShowOnInit(BOOL show) { m_bShowOnInit = show; }
 
     // Controls.
     std::vector<CControlBase*>& GetControls() { return m_vecControl; }
@@ -138,6 +141,9 @@ protected:
     void ApplyPresetSize();
     void ApplyControlValues();
     void DrawBackground(CDC& dc, CRect client, CRect update);
+    // The whole of WM_PAINT after BeginPaint: background and controls into the kept buffer, then the
+    // update rectangle copied to dc (the window's DC).
+    void PaintClient(CDC& dc, CRect client, CRect update);
     void ResetAllDialogsBackground();
     void ApplyResizeStyle();
 
@@ -179,9 +185,13 @@ private:
     template <class Route>
     void ReleaseHover(CPoint point, Route route);
     void StartAutoCloseTimer();
+    // The paint buffer, made compatible with like at the given size unless it already has that size.
+    BOOL PreparePaintBuffer(CDC& like, CSize size);
+    void ReleasePaintBuffer();
 
     UINT m_uTemplateId;
     BOOL m_bInit = FALSE;
+    BOOL m_bShowOnInit = TRUE;
     CString m_strXmlFile;
     CString m_strXmlContent;
     COrvObject* m_pParentObject = nullptr;
@@ -208,6 +218,7 @@ private:
     CBitmap m_paintImage;
     CDC m_paintDC;
     CSize m_paintSize;
+    HBITMAP m_hOldPaintBitmap = nullptr;
     BOOL m_bDrawImage = FALSE;
     int m_nFrameSize = 3;
     int m_nFrameWLT = 0;

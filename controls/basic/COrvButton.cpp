@@ -19,6 +19,11 @@ const Gdiplus::ARGB kDefaultTextColor = Gdiplus::Color::MakeARGB(255, 0, 0, 0);
 const Gdiplus::ARGB kFullFormTextColor = Gdiplus::Color::MakeARGB(225, 64, 64, 64);
 const Gdiplus::Color kGrey(255, 128, 128, 128);
 
+void SetTitleFormat(Gdiplus::StringFormat& format) {
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    format.SetAlignment(Gdiplus::StringAlignmentNear);
+}
+
 // Draws one frame of image stretched over dest with a constant opacity.
 void DrawFrameWithAlpha(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const Gdiplus::Rect& dest, int srcX,
                         int frameWidth, int frameHeight, float alpha) {
@@ -28,6 +33,32 @@ void DrawFrameWithAlpha(Gdiplus::Graphics& graphics, Gdiplus::Image* image, cons
     Gdiplus::ImageAttributes attributes;
     attributes.SetColorMatrix(&matrix, Gdiplus::ColorMatrixFlagsDefault, Gdiplus::ColorAdjustTypeBitmap);
     graphics.DrawImage(image, dest, srcX, 0, frameWidth, frameHeight, Gdiplus::UnitPixel, &attributes);
+}
+
+// One frame of the strip stretched over a whole cell, as its own image.
+std::unique_ptr<Gdiplus::Bitmap> StretchedFrame(Gdiplus::Image* image, int srcX, int frameWidth, int frameHeight,
+                                                int width, int height) {
+    std::unique_ptr<Gdiplus::Bitmap> look(new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB));
+    if (look->GetLastStatus() != Gdiplus::Ok) return nullptr;
+    Gdiplus::Graphics graphics(look.get());
+    if (graphics.DrawImage(image, Gdiplus::Rect(0, 0, width, height), srcX, 0, frameWidth, frameHeight,
+                           Gdiplus::UnitPixel) != Gdiplus::Ok)
+        return nullptr;
+    return look;
+}
+
+// Source-over of a look whose alpha is scaled by factor, onto 32-bit BGRX pixels.
+void BlendLook(BYTE* dest, int destStride, const Gdiplus::BitmapData& look, float factor) {
+    const int scale = static_cast<int>(factor * 256.0f + 0.5f);
+    for (UINT y = 0; y < look.Height; ++y) {
+        const BYTE* src = static_cast<const BYTE*>(look.Scan0) + static_cast<ptrdiff_t>(y) * look.Stride;
+        BYTE* out = dest + static_cast<ptrdiff_t>(y) * destStride;
+        for (UINT x = 0; x < look.Width; ++x, src += 4, out += 4) {
+            const int a = (src[3] * scale + 128) >> 8;
+            if (a == 0) continue;
+            for (int c = 0; c < 3; ++c) out[c] = static_cast<BYTE>((src[c] * a + out[c] * (255 - a) + 127) / 255);
+        }
+    }
 }
 }
 
@@ -246,8 +277,9 @@ void COrvButton::DrawControl(CDC& dc, CRect) {
     const int width = m_rc.Width();
     const int height = m_rc.Height();
     if (width <= 0 || height <= 0) return;
+    const int cellCount = m_nMaxIndex + 4;
     if (!m_bUpdate) {
-        UpdateMemDC(dc, (m_nMaxIndex + 4) * width, height);
+        UpdateMemDC(dc, cellCount * width, height);
         if (!m_memDC.GetSafeHdc() || !m_bitmap.GetSafeHandle()) {
             // No memory for the cells: try again on the next paint.
             m_bUpdate = FALSE;
@@ -255,75 +287,147 @@ void COrvButton::DrawControl(CDC& dc, CRect) {
         }
         RenderCells(dc, width, height);
     }
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, GetShownCell() * width, 0, SRCCOPY);
+    int cell = GetShownCell();
+    if (cell < 0 || cell >= cellCount) cell = m_enButtonState;
+    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, cell * width, 0, SRCCOPY);
 }
 
 void COrvButton::RenderCells(CDC& dc, int width, int height) {
-    const int fadeCount = m_nMaxIndex;
-    const int cellCount = fadeCount + 4;
-    CDC& memDC = m_memDC;
-    memDC.SetBkMode(TRANSPARENT);
+    const int cellCount = m_nMaxIndex + 4;
+    const int stripWidth = cellCount * width;
+    m_memDC.SetBkMode(TRANSPARENT);
     // What lies behind the control, under every cell, so the pictures blend onto it.
     for (int cell = 0; cell < cellCount; ++cell)
-        memDC.BitBlt(cell * width, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
+        m_memDC.BitBlt(cell * width, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
+    const std::unique_ptr<TitleLayout> title = PrepareTitle(width, height);
 
-    Gdiplus::Graphics graphics(memDC.GetSafeHdc());
+    // Every GDI+ draw onto a device context costs a fixed price, so all looks are drawn into a
+    // memory image of the strip and reach the cache in one copy.
+    void* bits = nullptr;
+    CBitmap image;
+    image.Attach(Create32BitTopDownDib(stripWidth, height, &bits));
+    CDC work;
+    if (image.GetSafeHandle() && work.CreateCompatibleDC(&m_memDC)) {
+        HBITMAP old = work.SelectObject(&image);
+        work.BitBlt(0, 0, stripWidth, height, &m_memDC, 0, 0, SRCCOPY);
+        GdiFlush();
+        const bool fadesBlended = BlendFadeFrames(static_cast<BYTE*>(bits), stripWidth * 4, width, height);
+        {
+            Gdiplus::Bitmap strip(stripWidth, height, stripWidth * 4, PixelFormat32bppRGB, static_cast<BYTE*>(bits));
+            Gdiplus::Graphics graphics(&strip);
+            graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+            for (int cell = 0; cell < cellCount; ++cell)
+                RenderCell(graphics, cell, width, height, title.get(), fadesBlended);
+            graphics.Flush(Gdiplus::FlushIntentionSync);
+        }
+        m_memDC.BitBlt(0, 0, stripWidth, height, &work, 0, 0, SRCCOPY);
+        work.SelectObject(old);
+        return;
+    }
+    Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    for (int cell = 0; cell < cellCount; ++cell) RenderCell(graphics, cell, width, height, title.get(), false);
+    graphics.Flush();
+}
+
+// The fade cells' two frames, normal fading out and hover fading in, blended straight into the
+// strip's pixels: each frame is stretched once instead of once per cell through a colour matrix.
+bool COrvButton::BlendFadeFrames(BYTE* strip, int stride, int width, int height) {
+    const int fadeCount = m_nMaxIndex;
+    const int frameWidth = m_sizeImage.cx, frameHeight = m_sizeImage.cy;
+    if (fadeCount <= 0 || !m_pImage || frameWidth <= 0 || frameHeight <= 0) return fadeCount <= 0 || !m_pImage;
+    std::unique_ptr<Gdiplus::Bitmap> normal = StretchedFrame(m_pImage, 0, frameWidth, frameHeight, width, height);
+    std::unique_ptr<Gdiplus::Bitmap> hover = StretchedFrame(m_pImage, frameWidth, frameWidth, frameHeight, width, height);
+    if (!normal || !hover) return false;
+    const Gdiplus::Rect all(0, 0, width, height);
+    Gdiplus::BitmapData normalBits, hoverBits;
+    if (normal->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &normalBits) != Gdiplus::Ok) return false;
+    if (hover->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &hoverBits) != Gdiplus::Ok) {
+        normal->UnlockBits(&normalBits);
+        return false;
+    }
+    for (int k = 1; k <= fadeCount; ++k) {
+        const float step = static_cast<float>(k) / static_cast<float>(fadeCount);
+        BYTE* cell = strip + static_cast<ptrdiff_t>(3 + k) * width * 4;
+        BlendLook(cell, stride, normalBits, 1.0f - step);
+        BlendLook(cell, stride, hoverBits, step);
+    }
+    normal->UnlockBits(&normalBits);
+    hover->UnlockBits(&hoverBits);
+    return true;
+}
+
+void COrvButton::DrawStateFrame(Gdiplus::Graphics& graphics, int cell, int width, int height) {
     const int frameWidth = m_sizeImage.cx;
     const int frameHeight = m_sizeImage.cy;
-    for (int j = 0; j < 4; ++j) {
-        const int left = j * width;
-        if (m_pImage && frameWidth > 0 && frameHeight > 0)
-            DrawImageFrame(graphics, m_pImage, CRect(left, 0, left + width, height), j * frameWidth, 0, frameWidth,
-                           frameHeight, kFrameEdge);
+    if (!m_pImage || frameWidth <= 0 || frameHeight <= 0) return;
+    const CRect dest(cell * width, 0, (cell + 1) * width, height);
+    const int srcX = cell * frameWidth;
+    DrawImageFrame(graphics, m_pImage, dest, srcX, 0, frameWidth, frameHeight, kFrameEdge);
+}
+
+// The title's font, format and place, made once for all cells of one rendering.
+struct COrvButton::TitleLayout {
+    std::unique_ptr<Gdiplus::Font> font;
+    Gdiplus::StringFormat format;
+    Gdiplus::Size size;
+    CPoint offset;
+};
+
+std::unique_ptr<COrvButton::TitleLayout> COrvButton::PrepareTitle(int width, int height) const {
+    if (m_strTitle.IsEmpty()) return nullptr;
+    std::unique_ptr<TitleLayout> title(new TitleLayout);
+    title->font = CreateTitleFont();
+    if (!title->font) {
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Button %s: no font for its title", m_strName.GetString());
+        return nullptr;
+    }
+    SetTitleFormat(title->format);
+    title->size = GetTextBounds(*title->font, &title->format, m_strTitle);
+    title->offset = GetAlignOffset(width, height, title->size.Width, title->size.Height, GetAlignFlag(m_uAlignment),
+                                   GetVAlignFlag(m_uVAlignment));
+    if (m_pImageBtn) title->offset.y += m_sizeBtnImage.Height / 2;
+    return title;
+}
+
+void COrvButton::RenderCell(Gdiplus::Graphics& graphics, int cell, int width, int height, const TitleLayout* title,
+                            bool fadesBlended) {
+    // A look never reaches into its neighbours, whatever the size of its picture or icon.
+    graphics.SetClip(Gdiplus::Rect(cell * width, 0, width, height));
+    const int fadeCount = m_nMaxIndex;
+    if (cell < 4) {
+        DrawStateFrame(graphics, cell, width, height);
         if (m_bIsFocus && m_bShowFocus) {
             Gdiplus::Pen pen(kGrey, 1.0f);
             pen.SetDashStyle(Gdiplus::DashStyleDot);
-            graphics.DrawRectangle(&pen, left + 3, 3, width - 7, height - 7);
+            graphics.DrawRectangle(&pen, cell * width + 3, 3, width - 7, height - 7);
         }
-    }
-    for (int k = 1; k <= fadeCount; ++k) {
-        const Gdiplus::Rect dest((3 + k) * width, 0, width, height);
-        const float step = static_cast<float>(k) / static_cast<float>(fadeCount);
+    } else if (fadeCount > 0 && !fadesBlended) {
+        const int frameWidth = m_sizeImage.cx;
+        const int frameHeight = m_sizeImage.cy;
+        const Gdiplus::Rect dest(cell * width, 0, width, height);
+        const float step = static_cast<float>(cell - 3) / static_cast<float>(fadeCount);
         DrawFrameWithAlpha(graphics, m_pImage, dest, 0, frameWidth, frameHeight, 1.0f - step);
         DrawFrameWithAlpha(graphics, m_pImage, dest, frameWidth, frameWidth, frameHeight, step);
     }
 
-    const int iconWidth = m_pImageBtn ? m_sizeBtnImage.Width : 0;
-    const int iconHeight = m_pImageBtn ? m_sizeBtnImage.Height : 0;
+    const int shift = cell == STATE_PRESSED ? 1 : 0;
     if (m_pImageBtn) {
+        const int iconWidth = m_sizeBtnImage.Width;
+        const int iconHeight = m_sizeBtnImage.Height;
         const int x0 = (width - iconWidth) / 2;
         const int y0 = (height - iconHeight - (m_strTitle.IsEmpty() ? 0 : kIconTitleGap)) / 2;
-        for (int cell = 0; cell < cellCount; ++cell) {
-            const int shift = cell == STATE_PRESSED ? 1 : 0;
-            graphics.DrawImage(m_pImageBtn, Gdiplus::Rect(cell * width + x0 + shift, y0 + shift, iconWidth, iconHeight),
-                               0, 0, iconWidth, iconHeight, Gdiplus::UnitPixel);
-        }
+        graphics.DrawImage(m_pImageBtn, Gdiplus::Rect(cell * width + x0 + shift, y0 + shift, iconWidth, iconHeight), 0,
+                           0, iconWidth, iconHeight, Gdiplus::UnitPixel);
     }
 
-    if (!m_strTitle.IsEmpty()) {
-        std::unique_ptr<Gdiplus::Font> font = CreateTitleFont();
-        if (font) {
-            graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-            Gdiplus::StringFormat format;
-            format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
-            format.SetAlignment(Gdiplus::StringAlignmentNear);
-            const Gdiplus::Size text = GetTextBounds(*font, &format, m_strTitle);
-            CPoint offset = GetAlignOffset(width, height, text.Width, text.Height, GetAlignFlag(m_uAlignment),
-                                           GetVAlignFlag(m_uVAlignment));
-            if (m_pImageBtn) offset.y += iconHeight / 2;
-            Gdiplus::SolidBrush textBrush(m_clrText);
-            Gdiplus::SolidBrush greyBrush(kGrey);
-            for (int cell = 0; cell < cellCount; ++cell) {
-                const float shift = cell == STATE_PRESSED ? 1.0f : 0.0f;
-                const Gdiplus::RectF layout(static_cast<float>(cell * width + offset.x) + shift,
-                                            static_cast<float>(offset.y) + shift,
-                                            static_cast<float>(width - offset.x), static_cast<float>(text.Height));
-                graphics.DrawString(m_strTitle.GetString(), m_strTitle.GetLength(), font.get(), layout, &format,
-                                    cell == STATE_DISABLED ? &greyBrush : &textBrush);
-            }
-        } else {
-            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Button %s: no font for its title", m_strName.GetString());
-        }
+    if (title) {
+        const Gdiplus::RectF layout(static_cast<float>(cell * width + title->offset.x + shift),
+                                    static_cast<float>(title->offset.y + shift),
+                                    static_cast<float>(width - title->offset.x), static_cast<float>(title->size.Height));
+        Gdiplus::SolidBrush brush(cell == STATE_DISABLED ? kGrey : m_clrText);
+        graphics.DrawString(m_strTitle.GetString(), m_strTitle.GetLength(), title->font.get(), layout, &title->format,
+                            &brush);
     }
-    graphics.Flush();
+    graphics.ResetClip();
 }

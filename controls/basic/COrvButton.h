@@ -2,6 +2,7 @@
 // a press and a click reported to the parent, and an optional hover fade.
 #pragma once
 #include "core/CControlBaseFont.h"
+#include <memory>
 
 class COrvButton : public CControlBaseFont {
     friend class COrvButtonTestApi;
@@ -41,8 +42,14 @@ public:
     int GetShownCell() const;
 
 protected:
-    // Every look side by side: four states, then the fade steps.
+    // Every look side by side, all at once: four states, then the fade steps.
     void RenderCells(CDC& dc, int width, int height);
+    struct TitleLayout;
+    std::unique_ptr<TitleLayout> PrepareTitle(int width, int height) const;
+    void RenderCell(Gdiplus::Graphics& graphics, int cell, int width, int height, const TitleLayout* title,
+                    bool fadesBlended);
+    bool BlendFadeFrames(BYTE* strip, int stride, int width, int height);
+    void DrawStateFrame(Gdiplus::Graphics& graphics, int cell, int width, int height);
     void DeleteBtnImage();
     // The fade is only allowed a bounded number of cells, so a bad "maxindex" cannot ask for a
     // cache of absurd width.

@@ -1,19 +1,13 @@
 // The test painting surface: a top-down DIB section selected into a memory DC.
 #include "TestCanvas.h"
+#include "DrawFunctions.h"
 #include <algorithm>
 #include <cstdlib>
 
 TestCanvas::TestCanvas(int width, int height, COLORREF background) : m_width(width), m_height(height) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     HDC screen = GetDC(nullptr);
-    m_bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    m_bitmap = Create32BitTopDownDib(width, height, &bits);
     m_dc.CreateCompatibleDC(screen);
     ReleaseDC(nullptr, screen);
     m_bits = static_cast<DWORD*>(bits);

@@ -16,15 +16,8 @@ class DibCanvas {
 public:
     DibCanvas(int width, int height) : m_width(width), m_height(height)
     {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
-        m_bitmap = ::CreateDIBSection(NULL, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+        m_bitmap = Create32BitTopDownDib(width, height, &bits);
         m_bits = static_cast<uint32_t*>(bits);
         dc.CreateCompatibleDC((HDC)NULL);
         m_old = dc.SelectObject(m_bitmap);

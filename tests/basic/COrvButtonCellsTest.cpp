@@ -1,0 +1,180 @@
+// The render cache of push buttons: every look is drawn at once over the background of that cache,
+// a state change only copies another cell, and a state frame drawn through the memory image has
+// exactly the pixels of a frame drawn straight onto the cache.
+#include <gtest/gtest.h>
+#include "ButtonTestSkin.h"
+#include "DrawFunctions.h"
+#include "RecordingParent.h"
+#include "TestCanvas.h"
+#include "controls/basic/CImageButton.h"
+#include "controls/basic/COrvButton.h"
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+// Reaches the button's picture strip and state, which only the attributes set otherwise.
+class COrvButtonTestApi {
+public:
+    static void SetStrip(COrvButton& b, Gdiplus::Image* strip, int frameWidth, int frameHeight) {
+        delete b.m_pImage;
+        b.m_pImage = strip;
+        b.m_sizeImage = CSize(frameWidth, frameHeight);
+        b.SetUpdate(FALSE, 0);
+    }
+    static void SetState(COrvButton& b, int state) { b.m_enButtonState = state; }
+    static COLORREF CachePixel(COrvButton& b, int x, int y) { return b.m_memDC.GetPixel(x, y); }
+};
+
+namespace {
+
+using namespace ButtonTestSkin;
+
+const COLORREF kBack = RGB(30, 30, 30);
+const CRect kRect(4, 4, 20, 16);
+const CPoint kInside(12, 10);
+const CPoint kOutside(40, 30);
+
+class COrvButtonCellsTest : public ::testing::Test {
+protected:
+    void SetUp() override { parent.Clear(); }
+
+    void Paint(COrvButton& b, COLORREF background) {
+        canvas.Fill(background);
+        b.Draw(canvas.DC(), CRect(0, 0, 48, 32));
+    }
+
+    RecordingParent parent;
+    TestCanvas canvas{48, 32, kBack};
+};
+
+TEST_F(COrvButtonCellsTest, StateChangesCopyCellsWithoutRendering) {
+    CImageButton b(nullptr, &parent);
+    b.SetAttribute(L"image", L"skin:btn_strip", TRUE);
+    b.SetRect(kRect);
+    Paint(b, kBack);
+    EXPECT_EQ(canvas.Pixel(kInside.x, kInside.y), kNormal);
+    parent.Clear();
+    b.OnMouseMove(0, kInside);  // hover: the fade starts at step 5
+    Paint(b, kBack);
+    b.OnLButtonDown(0, kInside);
+    Paint(b, kBack);
+    EXPECT_EQ(canvas.Pixel(kInside.x, kInside.y), kPressed);
+    // Showing another cell is no repaint request: the cache stays valid.
+    EXPECT_EQ(parent.staleUpdates, 0);
+    EXPECT_TRUE(b.IsUpdate());
+}
+
+// Every look of one cache blends onto what lay behind the control when the cache was made.
+TEST_F(COrvButtonCellsTest, LookDrawnLaterUsesTheBackgroundOfItsCache) {
+    COrvButton b(nullptr, &parent);  // no picture: each look is the background copy
+    b.SetRect(kRect);
+    const COLORREF first = RGB(10, 120, 200);
+    const COLORREF later = RGB(220, 40, 40);
+    Paint(b, first);
+    EXPECT_EQ(canvas.Pixel(kInside.x, kInside.y), first);
+    b.OnMouseMove(0, kInside);
+    Paint(b, later);
+    EXPECT_EQ(canvas.Pixel(kInside.x, kInside.y), first);
+    // A fresh cache takes the background of its own first paint.
+    b.SetUpdate(FALSE, 0);
+    Paint(b, later);
+    EXPECT_EQ(canvas.Pixel(kInside.x, kInside.y), later);
+}
+
+// A strip with soft alpha and gradients, stretched over a button wider and taller than a frame,
+// so that every part of the nine-part frame is resampled.
+std::unique_ptr<Gdiplus::Bitmap> SoftStrip(int frameWidth, int frameHeight) {
+    std::unique_ptr<Gdiplus::Bitmap> strip(new Gdiplus::Bitmap(4 * frameWidth, frameHeight, PixelFormat32bppARGB));
+    for (int y = 0; y < frameHeight; ++y) {
+        for (int x = 0; x < 4 * frameWidth; ++x) {
+            const int fx = x % frameWidth;
+            const BYTE alpha = static_cast<BYTE>(fx < 2 || y < 2 ? 90 : 160 + (fx * 7 + y * 3) % 90);
+            strip->SetPixel(x, y, Gdiplus::Color(alpha, static_cast<BYTE>(x * 5), static_cast<BYTE>(y * 9),
+                                                 static_cast<BYTE>(255 - fx * 6)));
+        }
+    }
+    return strip;
+}
+
+TEST_F(COrvButtonCellsTest, StateFramesMatchFramesDrawnStraightIntoTheCells) {
+    const int frameWidth = 20, frameHeight = 14;
+    struct Size { int w, h; };
+    for (const Size size : {Size{37, 14}, Size{37, 29}, Size{110, 28}, Size{8, 8}, Size{5, 5}}) {
+        const CRect rect(0, 0, size.w, size.h);
+        for (int state = 0; state < 4; ++state) {
+            std::unique_ptr<Gdiplus::Bitmap> strip = SoftStrip(frameWidth, frameHeight);
+            COrvButton b(nullptr, &parent);
+            b.SetAttribute(L"showfocus", L"0", TRUE);
+            b.SetRect(rect);
+            COrvButtonTestApi::SetState(b, state);
+            TestCanvas shown(size.w, size.h, kBack);
+            COrvButtonTestApi::SetStrip(b, strip.release(), frameWidth, frameHeight);
+            b.Draw(shown.DC(), rect);
+
+            // The same frame drawn directly at the cell's place in a cache-sized image.
+            std::unique_ptr<Gdiplus::Bitmap> reference = SoftStrip(frameWidth, frameHeight);
+            Gdiplus::Bitmap direct(4 * size.w, size.h, PixelFormat32bppRGB);
+            {
+                Gdiplus::Graphics g(&direct);
+                g.Clear(Gdiplus::Color(GetRValue(kBack), GetGValue(kBack), GetBValue(kBack)));
+                g.SetClip(Gdiplus::Rect(state * size.w, 0, size.w, size.h));
+                DrawImageFrame(g, reference.get(), CRect(state * size.w, 0, (state + 1) * size.w, size.h),
+                               state * frameWidth, 0, frameWidth, frameHeight, 4);
+            }
+            int differing = 0;
+            for (int y = 0; y < size.h; ++y)
+                for (int x = 0; x < size.w; ++x) {
+                    Gdiplus::Color c;
+                    direct.GetPixel(state * size.w + x, y, &c);
+                    if (shown.Pixel(x, y) != RGB(c.GetR(), c.GetG(), c.GetB())) ++differing;
+                }
+            EXPECT_EQ(differing, 0) << size.w << " x " << size.h << ", state " << state;
+        }
+    }
+}
+
+// Each fade cell: the background, frame 0 stretched with alpha 1 - k / n over it, then frame 1 with
+// alpha k / n, as a colour-matrix draw of each frame gives it (to rounding).
+TEST_F(COrvButtonCellsTest, FadeCellsBlendBothFramesOverTheBackground) {
+    const int frameWidth = 20, frameHeight = 14, w = 37, h = 23, fades = 10;
+    COrvButton b(nullptr, &parent);
+    b.SetAttribute(L"showfocus", L"0", TRUE);
+    b.SetAttribute(L"maxindex", L"10", TRUE);
+    b.SetRect(CRect(0, 0, w, h));
+    COrvButtonTestApi::SetStrip(b, SoftStrip(frameWidth, frameHeight).release(), frameWidth, frameHeight);
+    TestCanvas shown(w, h, kBack);
+    b.Draw(shown.DC(), CRect(0, 0, w, h));
+    ASSERT_EQ(b.GetFadeCount(), fades);
+
+    std::unique_ptr<Gdiplus::Bitmap> strip = SoftStrip(frameWidth, frameHeight);
+    int worst = 0;
+    for (int k = 1; k <= fades; ++k) {
+        Gdiplus::Bitmap reference(w, h, PixelFormat32bppRGB);
+        {
+            Gdiplus::Graphics g(&reference);
+            g.Clear(Gdiplus::Color(GetRValue(kBack), GetGValue(kBack), GetBValue(kBack)));
+            for (int frame = 0; frame < 2; ++frame) {
+                const float alpha = frame == 0 ? 1.0f - static_cast<float>(k) / fades : static_cast<float>(k) / fades;
+                Gdiplus::ColorMatrix m = {{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, alpha, 0},
+                                           {0, 0, 0, 0, 1}}};
+                Gdiplus::ImageAttributes attributes;
+                attributes.SetColorMatrix(&m);
+                g.DrawImage(strip.get(), Gdiplus::Rect(0, 0, w, h), frame * frameWidth, 0, frameWidth, frameHeight,
+                            Gdiplus::UnitPixel, &attributes);
+            }
+        }
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                Gdiplus::Color c;
+                reference.GetPixel(x, y, &c);
+                const COLORREF got = COrvButtonTestApi::CachePixel(b, (3 + k) * w + x, y);
+                worst = std::max({worst, std::abs(GetRValue(got) - c.GetR()), std::abs(GetGValue(got) - c.GetG()),
+                                  std::abs(GetBValue(got) - c.GetB())});
+            }
+        }
+    }
+    // Two 8-bit blends, premultiplied or not, round apart by a few levels at most.
+    EXPECT_LE(worst, 4);
+}
+
+}  // namespace
