@@ -294,6 +294,23 @@ TEST(CControlBaseDrawTest, EmptyCacheSizeStillGivesADrawableSurface) {
     EXPECT_NE(Api::CacheBitmap(&c), nullptr);
 }
 
+// A surface the system refuses leaves the cache stale and forgets the size, so the next paint tries
+// again rather than drawing into an empty DC for ever.
+TEST(CControlBaseDrawTest, RefusedCacheSurfaceStaysStaleAndIsMadeLater) {
+    Canvas canvas(10, 10);
+    CRecordingParent top(canvas.All());
+    CProbeControl c(&top, CRect(0, 0, 8, 8));
+    c.UpdateMemDC(canvas.dc, 300000, 300000);
+    EXPECT_FALSE(c.IsUpdate());
+    EXPECT_EQ(Api::CacheBitmap(&c), nullptr);
+    c.UpdateMemDC(canvas.dc, 300000, 300000);  // the same size again is tried again
+    EXPECT_FALSE(c.IsUpdate());
+    c.UpdateMemDC(canvas.dc, 8, 8);
+    EXPECT_TRUE(c.IsUpdate());
+    EXPECT_NE(Api::CacheDC(&c), nullptr);
+    EXPECT_NE(Api::CacheBitmap(&c), nullptr);
+}
+
 TEST(CControlBaseDrawTest, RepaintWithValidCachesAndMouseMovesAllocateNothing) {
     Canvas canvas(400, 300);
     CRecordingParent top(canvas.All());

@@ -345,6 +345,33 @@ TEST_F(CDlgBaseTest, PaintsColourBackgroundAndControls) {
     EXPECT_TRUE(Near(ScreenPixel(hwnd, 300, 200), RGB(10, 200, 30)));
 }
 
+// The kept paint buffer follows the client size: after growing, shrinking and growing again a box
+// anchored to the bottom-right corner and the background around it show where they belong.
+TEST_F(CDlgBaseTest, PaintBufferFollowsTheWindowSize) {
+    CDlgBase* d = Open(L"<dlg width='320' height='240' crbk='204060' resize='1'>"
+                       L"<body><testbox name='corner' id='21' pos='-60,-50,-10,-10' color='FF0000'/></body></dlg>");
+    HWND hwnd = d->GetSafeHwnd();
+    struct Size { int w, h; };
+    for (const Size size : {Size{420, 330}, Size{330, 250}, Size{480, 360}}) {
+        SetWindowPos(hwnd, nullptr, 0, 0, size.w, size.h, SWP_NOMOVE | SWP_NOZORDER);
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        Pump(20);
+        CRect client;
+        GetClientRect(hwnd, &client);
+        ASSERT_EQ(client.Width(), size.w);
+        const CRect box(size.w - 60, size.h - 50, size.w - 10, size.h - 10);
+        int wrong = 0;
+        for (int y = 0; y < size.h; y += 23) {
+            for (int x = 0; x < size.w; x += 29) {
+                const COLORREF want = box.PtInRect(CPoint(x, y)) ? RGB(255, 0, 0) : RGB(0x20, 0x40, 0x60);
+                if (!Near(ScreenPixel(hwnd, x, y), want)) ++wrong;
+            }
+        }
+        EXPECT_TRUE(Near(ScreenPixel(hwnd, size.w - 11, size.h - 11), RGB(255, 0, 0))) << size.w;
+        EXPECT_EQ(wrong, 0) << size.w << " x " << size.h;
+    }
+}
+
 TEST_F(CDlgBaseTest, PictureBackgroundFadesIntoItsAverageColour) {
     CString file = WriteBmp(L"bk.bmp", 200, 150, RGB(255, 0, 0), RGB(0, 0, 255));
     CString xml;
