@@ -442,9 +442,10 @@ bool OsListContains(LPCWSTR list, const CString& os) {
     }
 }
 
-bool FaceNeedsDefaultRule(LPCWSTR face) {
-    return SameText(face, L"\u5FAE\u8F6F\u96C5\u9ED1") || SameText(face, L"Segoe UI");
-}
+const wchar_t* const YaHei = L"\u5FAE\u8F6F\u96C5\u9ED1";
+
+// The faces the default-font rule replaces on an old system.
+bool FaceNeedsDefaultRule(LPCWSTR face) { return SameText(face, YaHei) || SameText(face, L"Segoe UI"); }
 
 // A font entry kept as one table text: size (two characters), style, face length, face, OS list.
 void PackFontRecord(std::vector<WCHAR>& out, LPCWSTR face, int size, int style, LPCWSTR os) {
@@ -543,8 +544,9 @@ BOOL OrvSystem::ParseResourceDocument(CXmlDocument& doc, CString& style) {
                                   (SameText(e.underline, L"true") ? 4 : 0) +
                                   (SameText(e.strikeout, L"true") ? 8 : 0);
             // The default-font rule only changes an empty face or one an old system lacks.
-            const CString face = (*e.font && !FaceNeedsDefaultRule(e.font)) ? CString() : GetDefaultFont(e.font);
-            PackFontRecord(record, face.IsEmpty() ? e.font : face.GetString(), _wtoi(e.size), styleBits, e.os);
+            const bool ruled = !*e.font || FaceNeedsDefaultRule(e.font);
+            const CString face = ruled ? GetDefaultFont(e.font) : CString();
+            PackFontRecord(record, ruled ? face.GetString() : e.font, _wtoi(e.size), styleBits, e.os);
             fontTable.SetAt(e.name, static_cast<int>(wcslen(e.name)), record.data(), static_cast<int>(record.size()));
         }
     }
@@ -697,13 +699,12 @@ CString OrvSystem::GetLanguage() {
 }
 
 CString OrvSystem::GetDefaultFont(CString face) {
-    static const wchar_t* const YaHei = L"\u5FAE\u8F6F\u96C5\u9ED1";
     const int major = GetOSMajorVersion();
     if (face.IsEmpty()) {
         if (major < 6) return L"Tahoma";
         return GetLanguage() == L"zh-cn" ? CString(YaHei) : CString(L"Segoe UI");
     }
-    if ((face == YaHei || face == L"Segoe UI") && major < 6) return L"Tahoma";
+    if (FaceNeedsDefaultRule(face) && major < 6) return L"Tahoma";
     return face;
 }
 

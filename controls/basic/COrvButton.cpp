@@ -296,38 +296,42 @@ void COrvButton::RenderCells(CDC& dc, int width, int height) {
     const int cellCount = m_nMaxIndex + 4;
     const int stripWidth = cellCount * width;
     m_memDC.SetBkMode(TRANSPARENT);
-    // What lies behind the control, under every cell, so the pictures blend onto it.
-    for (int cell = 0; cell < cellCount; ++cell)
-        m_memDC.BitBlt(cell * width, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
     const std::unique_ptr<TitleLayout> title = PrepareTitle(width, height);
 
     // Every GDI+ draw onto a device context costs a fixed price, so all looks are drawn into a
-    // memory image of the strip and reach the cache in one copy.
+    // memory image of the strip and reach the cache in one copy; without that image, straight
+    // into the cache.
     void* bits = nullptr;
     CBitmap image;
     image.Attach(Create32BitTopDownDib(stripWidth, height, &bits));
     CDC work;
-    if (image.GetSafeHandle() && work.CreateCompatibleDC(&m_memDC)) {
-        HBITMAP old = work.SelectObject(&image);
-        work.BitBlt(0, 0, stripWidth, height, &m_memDC, 0, 0, SRCCOPY);
+    const bool inMemory = image.GetSafeHandle() && work.CreateCompatibleDC(&m_memDC);
+    HBITMAP old = inMemory ? work.SelectObject(&image) : nullptr;
+    CDC& target = inMemory ? work : m_memDC;
+    // What lies behind the control, under every cell, so the pictures blend onto it.
+    for (int cell = 0; cell < cellCount; ++cell)
+        target.BitBlt(cell * width, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
+
+    bool fadesBlended = false;
+    std::unique_ptr<Gdiplus::Bitmap> strip;
+    std::unique_ptr<Gdiplus::Graphics> graphics;
+    if (inMemory) {
         GdiFlush();
-        const bool fadesBlended = BlendFadeFrames(static_cast<BYTE*>(bits), stripWidth * 4, width, height);
-        {
-            Gdiplus::Bitmap strip(stripWidth, height, stripWidth * 4, PixelFormat32bppRGB, static_cast<BYTE*>(bits));
-            Gdiplus::Graphics graphics(&strip);
-            graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-            for (int cell = 0; cell < cellCount; ++cell)
-                RenderCell(graphics, cell, width, height, title.get(), fadesBlended);
-            graphics.Flush(Gdiplus::FlushIntentionSync);
-        }
+        fadesBlended = BlendFadeFrames(static_cast<BYTE*>(bits), stripWidth * 4, width, height);
+        strip.reset(new Gdiplus::Bitmap(stripWidth, height, stripWidth * 4, PixelFormat32bppRGB, static_cast<BYTE*>(bits)));
+        graphics.reset(new Gdiplus::Graphics(strip.get()));
+    } else {
+        graphics.reset(new Gdiplus::Graphics(m_memDC.GetSafeHdc()));
+    }
+    graphics->SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    for (int cell = 0; cell < cellCount; ++cell) RenderCell(*graphics, cell, width, height, title.get(), fadesBlended);
+    graphics->Flush(Gdiplus::FlushIntentionSync);
+    graphics.reset();
+    strip.reset();
+    if (inMemory) {
         m_memDC.BitBlt(0, 0, stripWidth, height, &work, 0, 0, SRCCOPY);
         work.SelectObject(old);
-        return;
     }
-    Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
-    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-    for (int cell = 0; cell < cellCount; ++cell) RenderCell(graphics, cell, width, height, title.get(), false);
-    graphics.Flush();
 }
 
 // The fade cells' two frames, normal fading out and hover fading in, blended straight into the
