@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/MessagePump.h"
 #include "AfxWin.h"
 #include <string>
 #include <vector>
@@ -6,15 +7,6 @@
 namespace {
 
 const UINT kEnd = WM_USER + 5;
-
-void DrainQueue() {
-    MSG msg;
-    while (::PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
 
 LPCWSTR OwnerClass() { return AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorW(NULL, IDC_ARROW)); }
 
@@ -86,7 +78,7 @@ size_t IndexOf(const std::vector<std::string>& v, const char* s) {
 }  // namespace
 
 TEST(CDialog, ModalRunsOurLoopDisablesTheOwnerAndReturnsTheResult) {
-    DrainQueue();
+    testpump::Drain();
     CWnd owner;
     ASSERT_TRUE(owner.CreateEx(0, OwnerClass(), L"owner", WS_POPUP, 0, 0, 100, 100, NULL, NULL));
     TestDialog dlg(102, &owner);
@@ -108,7 +100,7 @@ TEST(CDialog, ModalRunsOurLoopDisablesTheOwnerAndReturnsTheResult) {
 }
 
 TEST(CDialog, EndDialogDuringInitialisationEndsTheModalRunAtOnce) {
-    DrainQueue();
+    testpump::Drain();
     TestDialog dlg(102);
     dlg.endInInit = IDNO;
     EXPECT_EQ(dlg.DoModal(), IDNO);
@@ -127,7 +119,7 @@ TEST(CDialog, MissingTemplateFailsAndLeavesTheOwnerEnabled) {
 }
 
 TEST(CDialog, ModelessDialogRunsTheLoopUntilEndDialog) {
-    DrainQueue();
+    testpump::Drain();
     TestDialog dlg(102);
     ASSERT_TRUE(dlg.Create(102, NULL));
     EXPECT_LT(IndexOf(dlg.log, "init"), dlg.log.size());
@@ -138,7 +130,7 @@ TEST(CDialog, ModelessDialogRunsTheLoopUntilEndDialog) {
 }
 
 TEST(CDialog, ModelessLoopEndsOnQuitAndPassesItOn) {
-    DrainQueue();
+    testpump::Drain();
     TestDialog dlg(102);
     ASSERT_TRUE(dlg.Create(102, NULL));
     ::PostQuitMessage(9);
@@ -149,7 +141,7 @@ TEST(CDialog, ModelessLoopEndsOnQuitAndPassesItOn) {
 }
 
 TEST(CDialog, PreTranslateSeesMessagesForTheDialogAndItsChildren) {
-    DrainQueue();
+    testpump::Drain();
     TestDialog dlg(103);
     ASSERT_TRUE(dlg.Create(103, NULL));
     HWND edit = ::GetDlgItem(dlg.m_hWnd, 1001);
@@ -162,7 +154,7 @@ TEST(CDialog, PreTranslateSeesMessagesForTheDialogAndItsChildren) {
 }
 
 TEST(CDialog, EscapeReachesOnCancelThroughTheDialogKeys) {
-    DrainQueue();
+    testpump::Drain();
     TestDialog dlg(103);
     ASSERT_TRUE(dlg.Create(103, NULL));
     ::PostMessageW(::GetDlgItem(dlg.m_hWnd, 1001), WM_KEYDOWN, VK_ESCAPE, 1);
@@ -170,7 +162,7 @@ TEST(CDialog, EscapeReachesOnCancelThroughTheDialogKeys) {
 }
 
 TEST(CDialog, DoubleClicksReachTheDialog) {
-    DrainQueue();
+    testpump::Drain();
     TestDialog dlg(102);
     ASSERT_TRUE(dlg.Create(102, NULL));
     EXPECT_TRUE(::GetClassLongPtrW(dlg.m_hWnd, GCL_STYLE) & CS_DBLCLKS);
@@ -199,7 +191,7 @@ TEST(CDialog, DoubleClicksReachTheDialog) {
 }
 
 TEST(CDialog, QuitDuringAModalRunEndsItCleansUpAndPassesTheQuitOn) {
-    DrainQueue();
+    testpump::Drain();
     CWnd owner;
     ASSERT_TRUE(owner.CreateEx(0, OwnerClass(), L"", WS_POPUP, 0, 0, 10, 10, NULL, NULL));
     TestDialog dlg(102, &owner);

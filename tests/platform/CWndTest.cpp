@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/MessagePump.h"
 #include "AfxWin.h"
 #include <string>
 #include <vector>
@@ -18,15 +19,6 @@ bool PumpUntil(Pred done, DWORD timeoutMs = 2000) {
         if (done()) return true;
         if (::GetTickCount() - start > timeoutMs) return false;
         ::MsgWaitForMultipleObjects(0, NULL, FALSE, 10, QS_ALLINPUT);
-    }
-}
-
-void DrainQueue() {
-    MSG msg;
-    while (::PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
     }
 }
 
@@ -406,7 +398,7 @@ public:
 }  // namespace
 
 TEST(CWnd, RunModalLoopEndsOnEndModalLoopWithItsResult) {
-    DrainQueue();
+    testpump::Drain();
     LoopWnd w;
     ASSERT_TRUE(w.CreateEx(0, PopupClass(), L"", WS_POPUP, 0, 0, 10, 10, NULL, NULL));
     CWnd child;
@@ -423,7 +415,7 @@ TEST(CWnd, RunModalLoopEndsOnEndModalLoopWithItsResult) {
 }
 
 TEST(CWnd, RunModalLoopEndsOnQuitAndPostsItAgain) {
-    DrainQueue();
+    testpump::Drain();
     LoopWnd w;
     ASSERT_TRUE(w.CreateEx(0, PopupClass(), L"", WS_POPUP, 0, 0, 10, 10, NULL, NULL));
     ::PostQuitMessage(3);
@@ -434,7 +426,7 @@ TEST(CWnd, RunModalLoopEndsOnQuitAndPostsItAgain) {
 }
 
 TEST(CWnd, RunModalLoopSurvivesTheObjectBeingDeletedByAMessage) {
-    DrainQueue();
+    testpump::Drain();
     struct Doomed : LoopWnd {
         bool* deleted = nullptr;
         ~Doomed() override { *deleted = true; }

@@ -18,6 +18,15 @@ void SendMouse(DWORD flags, HWND hwnd, POINT client) {
     SendInput(1, &in, sizeof(in));
 }
 
+void Drain() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
 void Pump(DWORD ms) {
     DWORD end = GetTickCount() + ms;
     do {

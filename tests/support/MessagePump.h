@@ -9,6 +9,9 @@ namespace testpump {
 // One real mouse event through the input queue; with a window, the pointer first goes to the
 // given point of its client area.
 void SendMouse(DWORD flags, HWND hwnd = nullptr, POINT client = POINT{0, 0});
+// Serves the messages already queued, straight to their windows (no pre-translation); a quit
+// message is dropped, so a loop under test that posts one again does not end the test.
+void Drain();
 // Serves the thread's messages for ms milliseconds.
 void Pump(DWORD ms);
 // Serves messages until done() holds or the deadline passes; false on time-out.
