@@ -98,6 +98,53 @@ void BlendRect(CDC& dest, CDC& src, const FadeBounds& fb, int x, int y, int w, i
     dest.AlphaBlend(x, y, w, h, &src, sx, sy, sw, sh, blend);
 }
 
+// A fade in one pass over the pixels: the clipped rectangle of dest and the same of src (1:1, from
+// srcOrigin) are read into two 32-bit images, blended with alphaAt(column, row) per pixel (counted
+// from destRect's top-left corner), and written back. Each AlphaBlend call costs a fixed price that
+// a fade of one call per column or pixel pays hundreds of times. Works only between memory DCs;
+// FALSE when it cannot run, and the caller blends piece by piece instead.
+template <class AlphaAt>
+BOOL BlendInOnePass(CDC& dest, CDC& src, const FadeBounds& fb, const CRect& destRect, CPoint srcOrigin,
+                    AlphaAt alphaAt)
+{
+    if (!fb.clipDest || !fb.clipSrc)
+        return FALSE;
+    CRect area;
+    const CPoint shift(srcOrigin.x - destRect.left, srcOrigin.y - destRect.top);
+    CRect srcInDest = fb.src;
+    srcInDest.OffsetRect(-shift.x, -shift.y);
+    if (!area.IntersectRect(destRect, fb.dest) || !area.IntersectRect(area, srcInDest))
+        return TRUE;
+    const int w = area.Width(), h = area.Height();
+    void* destBits = NULL;
+    void* srcBits = NULL;
+    CBitmap destImage, srcImage;
+    destImage.Attach(Create32BitTopDownDib(w, h, &destBits));
+    srcImage.Attach(Create32BitTopDownDib(w, h, &srcBits));
+    CDC destCopy, srcCopy;
+    if (!destBits || !srcBits || !destCopy.CreateCompatibleDC(&dest) || !srcCopy.CreateCompatibleDC(&src))
+        return FALSE;
+    HBITMAP oldDest = destCopy.SelectObject(&destImage);
+    HBITMAP oldSrc = srcCopy.SelectObject(&srcImage);
+    destCopy.BitBlt(0, 0, w, h, &dest, area.left, area.top, SRCCOPY);
+    srcCopy.BitBlt(0, 0, w, h, &src, area.left + shift.x, area.top + shift.y, SRCCOPY);
+    ::GdiFlush();
+    BYTE* out = static_cast<BYTE*>(destBits);
+    const BYTE* in = static_cast<const BYTE*>(srcBits);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x, out += 4, in += 4) {
+            const int a = alphaAt(area.left - destRect.left + x, area.top - destRect.top + y);
+            // AlphaBlend's constant-alpha rule, on every byte of the pixel.
+            for (int c = 0; c < 4; ++c)
+                out[c] = (BYTE)((in[c] * a + out[c] * (255 - a) + 127) / 255);
+        }
+    }
+    dest.BitBlt(area.left, area.top, w, h, &destCopy, 0, 0, SRCCOPY);
+    destCopy.SelectObject(oldDest);
+    srcCopy.SelectObject(oldSrc);
+    return TRUE;
+}
+
 // Alpha of step i of n for a fade from start to end percent.
 int FadeAlpha(int i, int n, int startPercent, int endPercent)
 {
@@ -329,6 +376,10 @@ int DrawHorizontalFade(CDC& dest, CDC& src, const CRect& destRect, const CRect& 
     if (n <= 0)
         return 255;
     FadeBounds fb(dest, src);
+    if (destRect.Size() == srcRect.Size() &&
+        BlendInOnePass(dest, src, fb, destRect, srcRect.TopLeft(),
+                       [=](int i, int) { return FadeAlpha(i, n, startPercent, endPercent); }))
+        return FadeAlpha(n - 1, n, startPercent, endPercent);
     int alpha = 255;
     for (int i = 0; i < n; ++i) {
         alpha = FadeAlpha(i, n, startPercent, endPercent);
@@ -345,6 +396,10 @@ int DrawVerticalFade(CDC& dest, CDC& src, const CRect& destRect, const CRect& sr
     if (n <= 0)
         return 255;
     FadeBounds fb(dest, src);
+    if (destRect.Size() == srcRect.Size() &&
+        BlendInOnePass(dest, src, fb, destRect, srcRect.TopLeft(),
+                       [=](int, int i) { return FadeAlpha(i, n, startPercent, endPercent); }))
+        return FadeAlpha(n - 1, n, startPercent, endPercent);
     int alpha = 255;
     for (int i = 0; i < n; ++i) {
         alpha = FadeAlpha(i, n, startPercent, endPercent);
@@ -361,6 +416,13 @@ void DrawCornerFade(CDC& dest, CDC& src, CRect rect, int size)
     FadeBounds fb(dest, src);
     const int x0 = rect.Width() - size, y0 = rect.Height() - size;
     const double step = 255.0 / size;
+    const CRect square(x0, y0, x0 + size, y0 + size);
+    if (BlendInOnePass(dest, src, fb, square, square.TopLeft(), [=](int i, int j) {
+            double d = std::sqrt((double)i * i + (double)j * j);
+            int alpha = (int)(255.0 - step * (d < size ? d : size));
+            return alpha < 0 ? 0 : alpha;
+        }))
+        return;
     for (int j = 0; j < size; ++j) {
         // Neighbouring pixels of one row with the same alpha go in one blend.
         int runStart = 0, runAlpha = -1;

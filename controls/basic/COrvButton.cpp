@@ -1,10 +1,12 @@
 // The image push button: attributes, icon, state machine, hover fade and cell rendering.
 #include "COrvButton.h"
+#include "core/CScratchImage.h"
 #include "core/DrawFunctions.h"
 #include "core/OrvSystem.h"
 #include "core/ValueParser.h"
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -18,6 +20,60 @@ const int kIconTitleGap = 20;
 const Gdiplus::ARGB kDefaultTextColor = Gdiplus::Color::MakeARGB(255, 0, 0, 0);
 const Gdiplus::ARGB kFullFormTextColor = Gdiplus::Color::MakeARGB(225, 64, 64, 64);
 const Gdiplus::Color kGrey(255, 128, 128, 128);
+
+// Copies the first cell of a strip of 32-bit pixels into every other cell, row by row.
+void RepeatFirstCell(BYTE* strip, int stride, int cellBytes, int cellCount, int height) {
+    for (int y = 0; y < height; ++y) {
+        BYTE* row = strip + static_cast<ptrdiff_t>(y) * stride;
+        for (int cell = 1; cell < cellCount; ++cell) memcpy(row + static_cast<ptrdiff_t>(cell) * cellBytes, row, cellBytes);
+    }
+}
+
+// Rendering runs on the user-interface thread only: one strip image serves every button.
+CScratchImage& StripScratch() {
+    static CScratchImage scratch;
+    return scratch;
+}
+
+// Blends colour into a cell of 32-bit BGRX pixels through per-channel coverage, moved shift pixels
+// right and down; what moves beyond the cell is dropped.
+void BlendCoverage(BYTE* cell, int stride, int width, int height, const Gdiplus::BitmapData& coverage,
+                   const Gdiplus::Color& colour, int shift) {
+    const int opacity = colour.GetA();
+    const int ink[3] = {colour.GetB(), colour.GetG(), colour.GetR()};
+    const int rows = std::min(height, static_cast<int>(coverage.Height) + shift);
+    const int columns = std::min(width, static_cast<int>(coverage.Width) + shift);
+    for (int y = shift; y < rows; ++y) {
+        const BYTE* in = static_cast<const BYTE*>(coverage.Scan0) + static_cast<ptrdiff_t>(y - shift) * coverage.Stride;
+        BYTE* out = cell + static_cast<ptrdiff_t>(y) * stride + shift * 4;
+        for (int x = shift; x < columns; ++x, in += 4, out += 4) {
+            if ((in[0] | in[1] | in[2]) == 0) continue;
+            for (int c = 0; c < 3; ++c) {
+                const int a = (in[c] * opacity + 127) / 255;
+                out[c] = static_cast<BYTE>((ink[c] * a + out[c] * (255 - a) + 127) / 255);
+            }
+        }
+    }
+}
+
+// GDI+ turns a clip into a region on every draw, which costs more than most of a cell's draws,
+// so a look is clipped to its cell only around a draw that could reach into a neighbour.
+class CellClip {
+public:
+    CellClip(Gdiplus::Graphics& graphics, int cellLeft, int width, int height, int drawLeft, int drawRight)
+        : m_graphics(graphics), m_set(drawLeft < cellLeft || drawRight > cellLeft + width) {
+        if (m_set) m_graphics.SetClip(Gdiplus::Rect(cellLeft, 0, width, height));
+    }
+    ~CellClip() {
+        if (m_set) m_graphics.ResetClip();
+    }
+    CellClip(const CellClip&) = delete;
+    CellClip& operator=(const CellClip&) = delete;
+
+private:
+    Gdiplus::Graphics& m_graphics;
+    bool m_set;
+};
 
 void SetTitleFormat(Gdiplus::StringFormat& format) {
     format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
@@ -292,6 +348,14 @@ void COrvButton::DrawControl(CDC& dc, CRect) {
     dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, cell * width, 0, SRCCOPY);
 }
 
+// The title's font, format and place, made once for all cells of one rendering.
+struct COrvButton::TitleLayout {
+    std::unique_ptr<Gdiplus::Font> font;
+    Gdiplus::StringFormat format;
+    Gdiplus::Size size;
+    CPoint offset;
+};
+
 void COrvButton::RenderCells(CDC& dc, int width, int height) {
     const int cellCount = m_nMaxIndex + 4;
     const int stripWidth = cellCount * width;
@@ -301,37 +365,71 @@ void COrvButton::RenderCells(CDC& dc, int width, int height) {
     // Every GDI+ draw onto a device context costs a fixed price, so all looks are drawn into a
     // memory image of the strip and reach the cache in one copy; without that image, straight
     // into the cache.
-    void* bits = nullptr;
-    CBitmap image;
-    image.Attach(Create32BitTopDownDib(stripWidth, height, &bits));
-    CDC work;
-    const bool inMemory = image.GetSafeHandle() && work.CreateCompatibleDC(&m_memDC);
-    HBITMAP old = inMemory ? work.SelectObject(&image) : nullptr;
-    CDC& target = inMemory ? work : m_memDC;
-    // What lies behind the control, under every cell, so the pictures blend onto it.
-    for (int cell = 0; cell < cellCount; ++cell)
+    CScratchImage& scratch = StripScratch();
+    const bool inMemory = scratch.Prepare(stripWidth, height) != FALSE;
+    CDC& target = inMemory ? scratch.GetDC() : m_memDC;
+    // What lies behind the control, under every cell, so the pictures blend onto it: in the memory
+    // image it is fetched once and repeated along the strip.
+    for (int cell = 0; cell < (inMemory ? 1 : cellCount); ++cell)
         target.BitBlt(cell * width, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
 
     bool fadesBlended = false;
     std::unique_ptr<Gdiplus::Bitmap> strip;
     std::unique_ptr<Gdiplus::Graphics> graphics;
+    std::unique_ptr<Gdiplus::Bitmap> coverage;
+    BYTE* bits = inMemory ? scratch.GetBits() : nullptr;
+    const int stride = scratch.GetStride();
     if (inMemory) {
         GdiFlush();
-        fadesBlended = BlendFadeFrames(static_cast<BYTE*>(bits), stripWidth * 4, width, height);
-        strip.reset(new Gdiplus::Bitmap(stripWidth, height, stripWidth * 4, PixelFormat32bppRGB, static_cast<BYTE*>(bits)));
+        RepeatFirstCell(bits, stride, width * 4, cellCount, height);
+        fadesBlended = BlendFadeFrames(bits, stride, width, height);
+        if (title) coverage = RenderTitleCoverage(*title, width, height);
+        strip.reset(new Gdiplus::Bitmap(stripWidth, height, stride, PixelFormat32bppRGB, bits));
         graphics.reset(new Gdiplus::Graphics(strip.get()));
     } else {
         graphics.reset(new Gdiplus::Graphics(m_memDC.GetSafeHdc()));
     }
     graphics->SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-    for (int cell = 0; cell < cellCount; ++cell) RenderCell(*graphics, cell, width, height, title.get(), fadesBlended);
+    const TitleLayout* drawnTitle = coverage ? nullptr : title.get();
+    for (int cell = 0; cell < cellCount; ++cell) RenderCell(*graphics, cell, width, height, drawnTitle, fadesBlended);
     graphics->Flush(Gdiplus::FlushIntentionSync);
     graphics.reset();
     strip.reset();
-    if (inMemory) {
-        m_memDC.BitBlt(0, 0, stripWidth, height, &work, 0, 0, SRCCOPY);
-        work.SelectObject(old);
+    if (coverage) BlendTitleIntoCells(*coverage, bits, stride, width, height);
+    if (inMemory) m_memDC.BitBlt(0, 0, stripWidth, height, &target, 0, 0, SRCCOPY);
+}
+
+// The title drawn once, white on black, where it sits in a cell: per pixel and channel, how much
+// of the text colour that pixel takes.
+std::unique_ptr<Gdiplus::Bitmap> COrvButton::RenderTitleCoverage(const TitleLayout& title, int width, int height) const {
+    std::unique_ptr<Gdiplus::Bitmap> coverage(new Gdiplus::Bitmap(width, height, PixelFormat32bppRGB));
+    if (coverage->GetLastStatus() != Gdiplus::Ok) return nullptr;
+    Gdiplus::Graphics graphics(coverage.get());
+    graphics.Clear(Gdiplus::Color(255, 0, 0, 0));
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    const Gdiplus::RectF layout(static_cast<float>(title.offset.x), static_cast<float>(title.offset.y),
+                                static_cast<float>(width - title.offset.x), static_cast<float>(title.size.Height));
+    Gdiplus::SolidBrush white(Gdiplus::Color(255, 255, 255, 255));
+    if (graphics.DrawString(m_strTitle.GetString(), m_strTitle.GetLength(), title.font.get(), layout, &title.format,
+                            &white) != Gdiplus::Ok)
+        return nullptr;
+    graphics.Flush(Gdiplus::FlushIntentionSync);
+    return coverage;
+}
+
+// The title into every cell from its coverage: grey in the disabled cell, one pixel right and down
+// in the pressed cell, the text colour (with its own opacity) everywhere else.
+void COrvButton::BlendTitleIntoCells(Gdiplus::Bitmap& coverage, BYTE* strip, int stride, int width, int height) const {
+    const Gdiplus::Rect all(0, 0, width, height);
+    Gdiplus::BitmapData ink;
+    if (coverage.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppRGB, &ink) != Gdiplus::Ok) return;
+    const int cellCount = m_nMaxIndex + 4;
+    for (int cell = 0; cell < cellCount; ++cell) {
+        const Gdiplus::Color colour = cell == STATE_DISABLED ? kGrey : m_clrText;
+        const int shift = cell == STATE_PRESSED ? 1 : 0;
+        BlendCoverage(strip + static_cast<ptrdiff_t>(cell) * width * 4, stride, width, height, ink, colour, shift);
     }
+    coverage.UnlockBits(&ink);
 }
 
 // The fade cells' two frames, normal fading out and hover fading in, blended straight into the
@@ -370,14 +468,6 @@ void COrvButton::DrawStateFrame(Gdiplus::Graphics& graphics, int cell, int width
     DrawImageFrame(graphics, m_pImage, dest, srcX, 0, frameWidth, frameHeight, kFrameEdge);
 }
 
-// The title's font, format and place, made once for all cells of one rendering.
-struct COrvButton::TitleLayout {
-    std::unique_ptr<Gdiplus::Font> font;
-    Gdiplus::StringFormat format;
-    Gdiplus::Size size;
-    CPoint offset;
-};
-
 std::unique_ptr<COrvButton::TitleLayout> COrvButton::PrepareTitle(int width, int height) const {
     if (m_strTitle.IsEmpty()) return nullptr;
     std::unique_ptr<TitleLayout> title(new TitleLayout);
@@ -396,20 +486,26 @@ std::unique_ptr<COrvButton::TitleLayout> COrvButton::PrepareTitle(int width, int
 
 void COrvButton::RenderCell(Gdiplus::Graphics& graphics, int cell, int width, int height, const TitleLayout* title,
                             bool fadesBlended) {
-    // A look never reaches into its neighbours, whatever the size of its picture or icon.
-    graphics.SetClip(Gdiplus::Rect(cell * width, 0, width, height));
+    // A look never reaches into its neighbours, whatever the size of its picture, icon or title.
+    const int left = cell * width;
     const int fadeCount = m_nMaxIndex;
     if (cell < 4) {
-        DrawStateFrame(graphics, cell, width, height);
+        {
+            // The corners keep their size even in a cell narrower than they are.
+            CellClip clip(graphics, left, width, height, left + std::min(0, width - kFrameEdge),
+                          left + std::max(width, kFrameEdge));
+            DrawStateFrame(graphics, cell, width, height);
+        }
         if (m_bIsFocus && m_bShowFocus) {
+            CellClip clip(graphics, left, width, height, left + std::min(3, width - 4), left + std::max(4, width - 3));
             Gdiplus::Pen pen(kGrey, 1.0f);
             pen.SetDashStyle(Gdiplus::DashStyleDot);
-            graphics.DrawRectangle(&pen, cell * width + 3, 3, width - 7, height - 7);
+            graphics.DrawRectangle(&pen, left + 3, 3, width - 7, height - 7);
         }
     } else if (fadeCount > 0 && !fadesBlended) {
         const int frameWidth = m_sizeImage.cx;
         const int frameHeight = m_sizeImage.cy;
-        const Gdiplus::Rect dest(cell * width, 0, width, height);
+        const Gdiplus::Rect dest(left, 0, width, height);
         const float step = static_cast<float>(cell - 3) / static_cast<float>(fadeCount);
         DrawFrameWithAlpha(graphics, m_pImage, dest, 0, frameWidth, frameHeight, 1.0f - step);
         DrawFrameWithAlpha(graphics, m_pImage, dest, frameWidth, frameWidth, frameHeight, step);
@@ -419,19 +515,23 @@ void COrvButton::RenderCell(Gdiplus::Graphics& graphics, int cell, int width, in
     if (m_pImageBtn) {
         const int iconWidth = m_sizeBtnImage.Width;
         const int iconHeight = m_sizeBtnImage.Height;
-        const int x0 = (width - iconWidth) / 2;
+        const int x = left + (width - iconWidth) / 2 + shift;
         const int y0 = (height - iconHeight - (m_strTitle.IsEmpty() ? 0 : kIconTitleGap)) / 2;
-        graphics.DrawImage(m_pImageBtn, Gdiplus::Rect(cell * width + x0 + shift, y0 + shift, iconWidth, iconHeight), 0,
-                           0, iconWidth, iconHeight, Gdiplus::UnitPixel);
+        CellClip clip(graphics, left, width, height, x, x + iconWidth);
+        graphics.DrawImage(m_pImageBtn, Gdiplus::Rect(x, y0 + shift, iconWidth, iconHeight), 0, 0, iconWidth,
+                           iconHeight, Gdiplus::UnitPixel);
     }
 
     if (title) {
-        const Gdiplus::RectF layout(static_cast<float>(cell * width + title->offset.x + shift),
-                                    static_cast<float>(title->offset.y + shift),
+        // The text stays inside its layout rectangle; its measured width, with a pixel either side
+        // for smoothing, bounds it more closely.
+        const int x = left + title->offset.x + shift;
+        const int layoutRight = left + width + shift;
+        CellClip clip(graphics, left, width, height, x - 1, std::min(layoutRight, x + title->size.Width + 1));
+        const Gdiplus::RectF layout(static_cast<float>(x), static_cast<float>(title->offset.y + shift),
                                     static_cast<float>(width - title->offset.x), static_cast<float>(title->size.Height));
         Gdiplus::SolidBrush brush(cell == STATE_DISABLED ? kGrey : m_clrText);
         graphics.DrawString(m_strTitle.GetString(), m_strTitle.GetLength(), title->font.get(), layout, &title->format,
                             &brush);
     }
-    graphics.ResetClip();
 }

@@ -49,6 +49,8 @@ protected:
     void RenderCell(Gdiplus::Graphics& graphics, int cell, int width, int height, const TitleLayout* title,
                     bool fadesBlended);
     bool BlendFadeFrames(BYTE* strip, int stride, int width, int height);
+    std::unique_ptr<Gdiplus::Bitmap> RenderTitleCoverage(const TitleLayout& title, int width, int height) const;
+    void BlendTitleIntoCells(Gdiplus::Bitmap& coverage, BYTE* strip, int stride, int width, int height) const;
     void DrawStateFrame(Gdiplus::Graphics& graphics, int cell, int width, int height);
     void DeleteBtnImage();
     // The fade is only allowed a bounded number of cells, so a bad "maxindex" cannot ask for a

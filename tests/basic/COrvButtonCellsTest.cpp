@@ -23,6 +23,7 @@ public:
     }
     static void SetState(COrvButton& b, int state) { b.m_enButtonState = state; }
     static COLORREF CachePixel(COrvButton& b, int x, int y) { return b.m_memDC.GetPixel(x, y); }
+    static std::unique_ptr<Gdiplus::Font> TitleFont(COrvButton& b) { return b.CreateTitleFont(); }
 };
 
 namespace {
@@ -175,6 +176,73 @@ TEST_F(COrvButtonCellsTest, FadeCellsBlendBothFramesOverTheBackground) {
     }
     // Two 8-bit blends, premultiplied or not, round apart by a few levels at most.
     EXPECT_LE(worst, 4);
+}
+
+// The title is part of every cell: in each one it has the pixels of the title drawn straight onto
+// that cell's look (grey in the disabled cell, one pixel right and down in the pressed one), also
+// for a half-transparent text colour and a title wider than the button.
+TEST_F(COrvButtonCellsTest, TitleInEveryCellIsTheTitleDrawnOntoThatCell) {
+    const int frameWidth = 20, frameHeight = 14;
+    struct Case { const wchar_t* title; const wchar_t* colour; int w, h; };
+    const Case cases[] = {
+        {L"Fading", L"FFFFFF", 64, 22},
+        {L"A title far wider than its button", L"225,200,40,90", 40, 20},
+    };
+    for (const Case& c : cases) {
+        auto make = [&](COrvButton& b, const wchar_t* title) {
+            b.SetAttribute(L"showfocus", L"0", TRUE);
+            b.SetAttribute(L"maxindex", L"3", TRUE);
+            b.SetAttribute(L"crtext", c.colour, TRUE);
+            b.SetControlTitle(title);
+            b.SetRect(CRect(0, 0, c.w, c.h));
+            COrvButtonTestApi::SetStrip(b, SoftStrip(frameWidth, frameHeight).release(), frameWidth, frameHeight);
+            TestCanvas shown(c.w, c.h, kBack);
+            b.Draw(shown.DC(), CRect(0, 0, c.w, c.h));
+        };
+        COrvButton titled(nullptr, &parent), plain(nullptr, &parent);
+        make(titled, c.title);
+        make(plain, L"");
+        std::unique_ptr<Gdiplus::Font> font = COrvButtonTestApi::TitleFont(titled);
+        ASSERT_TRUE(font);
+        Gdiplus::StringFormat format;
+        format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+        format.SetAlignment(Gdiplus::StringAlignmentNear);
+        const CString text(c.title);
+        const Gdiplus::Size size = GetTextBounds(*font, &format, text);
+        const CPoint offset = GetAlignOffset(c.w, c.h, size.Width, size.Height, 1, 4);
+
+        for (int cell = 0; cell < 3 + 4; ++cell) {
+            Gdiplus::Bitmap reference(c.w, c.h, PixelFormat32bppRGB);
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x) {
+                    const COLORREF p = COrvButtonTestApi::CachePixel(plain, cell * c.w + x, y);
+                    reference.SetPixel(x, y, Gdiplus::Color(GetRValue(p), GetGValue(p), GetBValue(p)));
+                }
+            {
+                Gdiplus::Graphics g(&reference);
+                g.SetClip(Gdiplus::Rect(0, 0, c.w, c.h));
+                g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+                const int shift = cell == 2 ? 1 : 0;
+                Gdiplus::SolidBrush brush(cell == 3 ? Gdiplus::Color(255, 128, 128, 128) : titled.GetTextColor());
+                g.DrawString(text.GetString(), text.GetLength(), font.get(),
+                             Gdiplus::RectF(static_cast<float>(offset.x + shift), static_cast<float>(offset.y + shift),
+                                            static_cast<float>(c.w - offset.x), static_cast<float>(size.Height)),
+                             &format, &brush);
+            }
+            int worst = 0, inked = 0;
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x) {
+                    Gdiplus::Color r;
+                    reference.GetPixel(x, y, &r);
+                    const COLORREF got = COrvButtonTestApi::CachePixel(titled, cell * c.w + x, y);
+                    if (got != COrvButtonTestApi::CachePixel(plain, cell * c.w + x, y)) ++inked;
+                    worst = std::max({worst, std::abs(GetRValue(got) - r.GetR()), std::abs(GetGValue(got) - r.GetG()),
+                                      std::abs(GetBValue(got) - r.GetB())});
+                }
+            EXPECT_LE(worst, 3) << c.w << " x " << c.h << ", cell " << cell;
+            EXPECT_GT(inked, 20) << c.w << " x " << c.h << ", cell " << cell;
+        }
+    }
 }
 
 }  // namespace
