@@ -9,7 +9,7 @@
 
 namespace {
 
-const int kRuns = 5;
+const int kRuns = 11;
 const DWORD kShowDeadlineMs = 60000;
 const DWORD kCloseDeadlineMs = 15000;
 const int kClientWidth = 600;

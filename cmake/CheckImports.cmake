@@ -1,0 +1,26 @@
+# Fails when a program imports a DLL that a plain Windows installation does not have, so the
+# demo starts with nothing but its skin beside it.
+# Usage: cmake -DOBJDUMP=<objdump> -DPROGRAM=<exe> -P CheckImports.cmake
+set(_system ADVAPI32 COMCTL32 COMDLG32 GDI32 GDIPLUS IMM32 KERNEL32 MSIMG32 MSVCRT OLE32 OLEAUT32
+    SHELL32 SHLWAPI USER32 UXTHEME VERSION WINMM)
+execute_process(COMMAND "${OBJDUMP}" -p "${PROGRAM}" OUTPUT_VARIABLE _dump RESULT_VARIABLE _rc)
+if(NOT _rc EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} could not read ${PROGRAM}")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\r\n]+" _names "${_dump}")
+if(NOT _names)
+  message(FATAL_ERROR "${PROGRAM} lists no imported DLL")
+endif()
+set(_foreign "")
+foreach(_line ${_names})
+  string(REGEX REPLACE "DLL Name: ([^.]+)\\.[dD][lL][lL].*" "\\1" _dll "${_line}")
+  string(TOUPPER "${_dll}" _dll)
+  list(FIND _system "${_dll}" _at)
+  if(_at EQUAL -1)
+    list(APPEND _foreign "${_dll}")
+  endif()
+endforeach()
+if(_foreign)
+  message(FATAL_ERROR "${PROGRAM} needs DLLs that Windows does not ship: ${_foreign}")
+endif()
+message(STATUS "${PROGRAM}: system DLLs only")
