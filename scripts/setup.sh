@@ -8,7 +8,7 @@ SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 
 pkgs="g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools wine wine64 xvfb xauth \
-  libz-mingw-w64-dev googletest dpkg-dev cmake fontconfig imagemagick x11-apps zip"
+  libz-mingw-w64-dev googletest dpkg-dev cmake fontconfig fonts-wine imagemagick x11-apps zip"
 
 missing=""
 for p in $pkgs; do

@@ -35,22 +35,29 @@ CScratchImage& StripScratch() {
     return scratch;
 }
 
-// Blends colour into a cell of 32-bit BGRX pixels through per-channel coverage, moved shift pixels
-// right and down; what moves beyond the cell is dropped.
+// The title's coverage image holds the title this many pixels right and down of its place in a
+// cell, so a cell that shows it moved (the pressed one) still finds every pixel it needs.
+const int kCoverageMargin = 1;
+
+// Blends colour into a cell of 32-bit BGRX pixels through per-channel coverage, the title moved
+// shift pixels right and down; what moves beyond the cell is dropped.
 void BlendCoverage(BYTE* cell, int stride, int width, int height, const Gdiplus::BitmapData& coverage,
                    const Gdiplus::Color& colour, int shift) {
     const int opacity = colour.GetA();
     const int ink[3] = {colour.GetB(), colour.GetG(), colour.GetR()};
-    const int rows = std::min(height, static_cast<int>(coverage.Height) + shift);
-    const int columns = std::min(width, static_cast<int>(coverage.Width) + shift);
-    for (int y = shift; y < rows; ++y) {
-        const BYTE* in = static_cast<const BYTE*>(coverage.Scan0) + static_cast<ptrdiff_t>(y - shift) * coverage.Stride;
-        BYTE* out = cell + static_cast<ptrdiff_t>(y) * stride + shift * 4;
-        for (int x = shift; x < columns; ++x, in += 4, out += 4) {
-            if ((in[0] | in[1] | in[2]) == 0) continue;
-            for (int c = 0; c < 3; ++c) {
-                const int a = (in[c] * opacity + 127) / 255;
-                out[c] = static_cast<BYTE>((ink[c] * a + out[c] * (255 - a) + 127) / 255);
+    const int from = kCoverageMargin - shift;  // coverage pixel of the cell's first row and column
+    const int rows = std::min(height, static_cast<int>(coverage.Height) - from);
+    const int columns = std::min(width, static_cast<int>(coverage.Width) - from);
+    for (int y = std::max(0, -from); y < rows; ++y) {
+        const BYTE* in = static_cast<const BYTE*>(coverage.Scan0) + static_cast<ptrdiff_t>(y + from) * coverage.Stride;
+        BYTE* out = cell + static_cast<ptrdiff_t>(y) * stride;
+        for (int x = std::max(0, -from); x < columns; ++x) {
+            const BYTE* c = in + (x + from) * 4;
+            if ((c[0] | c[1] | c[2]) == 0) continue;
+            BYTE* p = out + x * 4;
+            for (int k = 0; k < 3; ++k) {
+                const int a = (c[k] * opacity + 127) / 255;
+                p[k] = static_cast<BYTE>((ink[k] * a + p[k] * (255 - a) + 127) / 255);
             }
         }
     }
@@ -399,15 +406,17 @@ void COrvButton::RenderCells(CDC& dc, int width, int height) {
     if (inMemory) m_memDC.BitBlt(0, 0, stripWidth, height, &target, 0, 0, SRCCOPY);
 }
 
-// The title drawn once, white on black, where it sits in a cell: per pixel and channel, how much
-// of the text colour that pixel takes.
+// The title drawn once, white on black, where it sits in a cell (moved by the margin): per pixel and
+// channel, how much of the text colour that pixel takes.
 std::unique_ptr<Gdiplus::Bitmap> COrvButton::RenderTitleCoverage(const TitleLayout& title, int width, int height) const {
-    std::unique_ptr<Gdiplus::Bitmap> coverage(new Gdiplus::Bitmap(width, height, PixelFormat32bppRGB));
+    std::unique_ptr<Gdiplus::Bitmap> coverage(
+        new Gdiplus::Bitmap(width + kCoverageMargin, height + kCoverageMargin, PixelFormat32bppRGB));
     if (coverage->GetLastStatus() != Gdiplus::Ok) return nullptr;
     Gdiplus::Graphics graphics(coverage.get());
     graphics.Clear(Gdiplus::Color(255, 0, 0, 0));
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-    const Gdiplus::RectF layout(static_cast<float>(title.offset.x), static_cast<float>(title.offset.y),
+    const Gdiplus::RectF layout(static_cast<float>(title.offset.x + kCoverageMargin),
+                                static_cast<float>(title.offset.y + kCoverageMargin),
                                 static_cast<float>(width - title.offset.x), static_cast<float>(title.size.Height));
     Gdiplus::SolidBrush white(Gdiplus::Color(255, 255, 255, 255));
     if (graphics.DrawString(m_strTitle.GetString(), m_strTitle.GetLength(), title.font.get(), layout, &title.format,
@@ -420,7 +429,7 @@ std::unique_ptr<Gdiplus::Bitmap> COrvButton::RenderTitleCoverage(const TitleLayo
 // The title into every cell from its coverage: grey in the disabled cell, one pixel right and down
 // in the pressed cell, the text colour (with its own opacity) everywhere else.
 void COrvButton::BlendTitleIntoCells(Gdiplus::Bitmap& coverage, BYTE* strip, int stride, int width, int height) const {
-    const Gdiplus::Rect all(0, 0, width, height);
+    const Gdiplus::Rect all(0, 0, width + kCoverageMargin, height + kCoverageMargin);
     Gdiplus::BitmapData ink;
     if (coverage.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppRGB, &ink) != Gdiplus::Ok) return;
     const int cellCount = m_nMaxIndex + 4;

@@ -145,9 +145,15 @@ TEST(DemoTrayLogin, TrayDoubleClickOpensLoginAndCancelClosesIt) {
     EXPECT_EQ(rc.bottom, 250);
     EXPECT_TRUE(demo.Running());
 
-    // "button.cancel": 84 x 28, 108 from the right and 42 from the bottom.
-    ClickAt(login, POINT{rc.right - 108 + 42, rc.bottom - 42 + 14});
-    EXPECT_TRUE(WaitFor([&] { return !IsWindow(login); })) << "the cancel button did not close the dialog";
+    // "button.cancel": 84 x 28, 108 from the right and 42 from the bottom. The X server may map the
+    // new window a moment after it reports visible, and a click before that reaches the window
+    // below: while the dialog stays, the click is given again.
+    bool closed = false;
+    for (int attempt = 0; attempt < 3 && !closed && IsWindow(login); ++attempt) {
+        ClickAt(login, POINT{rc.right - 108 + 42, rc.bottom - 42 + 14});
+        closed = WaitFor([&] { return !IsWindow(login); }, kDeadlineMs / 3);
+    }
+    EXPECT_TRUE(closed) << "the cancel button did not close the dialog";
     EXPECT_TRUE(demo.Running());
     EXPECT_TRUE(IsWindow(demo.main));
 }
