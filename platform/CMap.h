@@ -2,7 +2,6 @@
 #pragma once
 #include <windows.h>
 #include <unordered_map>
-#include <utility>
 
 
 template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
@@ -24,7 +23,6 @@ public:
         return it == m_map.end() ? nullptr : &it->second;
     }
     void SetAt(ARG_KEY key, ARG_VALUE value) { m_map[key] = value; }
-    void SetAt(ARG_KEY key, VALUE&& value) { m_map.insert_or_assign(key, std::move(value)); }
     VALUE& operator[](ARG_KEY key) { return m_map[key]; }
     BOOL RemoveKey(ARG_KEY key) { return m_map.erase(key) > 0; }
     void RemoveAll() { m_map.clear(); }

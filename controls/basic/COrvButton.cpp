@@ -40,24 +40,23 @@ CScratchImage& StripScratch() {
 const int kCoverageMargin = 1;
 
 // Blends colour into a cell of 32-bit BGRX pixels through per-channel coverage, the title moved
-// shift pixels right and down; what moves beyond the cell is dropped.
+// shift pixels (0 or 1) right and down; what moves beyond the cell is dropped.
 void BlendCoverage(BYTE* cell, int stride, int width, int height, const Gdiplus::BitmapData& coverage,
                    const Gdiplus::Color& colour, int shift) {
     const int opacity = colour.GetA();
     const int ink[3] = {colour.GetB(), colour.GetG(), colour.GetR()};
-    const int from = kCoverageMargin - shift;  // coverage pixel of the cell's first row and column
+    const int from = kCoverageMargin - shift;  // coverage pixel under the cell's first row and column
     const int rows = std::min(height, static_cast<int>(coverage.Height) - from);
     const int columns = std::min(width, static_cast<int>(coverage.Width) - from);
-    for (int y = std::max(0, -from); y < rows; ++y) {
-        const BYTE* in = static_cast<const BYTE*>(coverage.Scan0) + static_cast<ptrdiff_t>(y + from) * coverage.Stride;
+    for (int y = 0; y < rows; ++y) {
+        const BYTE* in = static_cast<const BYTE*>(coverage.Scan0) + static_cast<ptrdiff_t>(y + from) * coverage.Stride +
+                         from * 4;
         BYTE* out = cell + static_cast<ptrdiff_t>(y) * stride;
-        for (int x = std::max(0, -from); x < columns; ++x) {
-            const BYTE* c = in + (x + from) * 4;
-            if ((c[0] | c[1] | c[2]) == 0) continue;
-            BYTE* p = out + x * 4;
+        for (int x = 0; x < columns; ++x, in += 4, out += 4) {
+            if ((in[0] | in[1] | in[2]) == 0) continue;
             for (int k = 0; k < 3; ++k) {
-                const int a = (c[k] * opacity + 127) / 255;
-                p[k] = static_cast<BYTE>((ink[k] * a + p[k] * (255 - a) + 127) / 255);
+                const int a = (in[k] * opacity + 127) / 255;
+                out[k] = static_cast<BYTE>((ink[k] * a + out[k] * (255 - a) + 127) / 255);
             }
         }
     }
@@ -85,17 +84,6 @@ private:
 void SetTitleFormat(Gdiplus::StringFormat& format) {
     format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
     format.SetAlignment(Gdiplus::StringAlignmentNear);
-}
-
-// Draws one frame of image stretched over dest with a constant opacity.
-void DrawFrameWithAlpha(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const Gdiplus::Rect& dest, int srcX,
-                        int frameWidth, int frameHeight, float alpha) {
-    if (!image || frameWidth <= 0 || frameHeight <= 0) return;
-    Gdiplus::ColorMatrix matrix = {{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, alpha, 0},
-                                    {0, 0, 0, 0, 1}}};
-    Gdiplus::ImageAttributes attributes;
-    attributes.SetColorMatrix(&matrix, Gdiplus::ColorMatrixFlagsDefault, Gdiplus::ColorAdjustTypeBitmap);
-    graphics.DrawImage(image, dest, srcX, 0, frameWidth, frameHeight, Gdiplus::UnitPixel, &attributes);
 }
 
 // One frame of the strip stretched over a whole cell, as its own image.
@@ -348,7 +336,13 @@ void COrvButton::DrawControl(CDC& dc, CRect) {
             m_bUpdate = FALSE;
             return;
         }
-        RenderCells(dc, width, height);
+        if (!RenderCells(dc, width, height)) {
+            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Button %s: its looks could not be rendered",
+                                  m_strName.GetString());
+            // Stale: the next paint tries again.
+            m_bUpdate = FALSE;
+            return;
+        }
     }
     int cell = GetShownCell();
     if (cell < 0 || cell >= cellCount) cell = m_enButtonState;
@@ -363,47 +357,35 @@ struct COrvButton::TitleLayout {
     CPoint offset;
 };
 
-void COrvButton::RenderCells(CDC& dc, int width, int height) {
+bool COrvButton::RenderCells(CDC& dc, int width, int height) {
     const int cellCount = m_nMaxIndex + 4;
     const int stripWidth = cellCount * width;
     m_memDC.SetBkMode(TRANSPARENT);
     const std::unique_ptr<TitleLayout> title = PrepareTitle(width, height);
 
     // Every GDI+ draw onto a device context costs a fixed price, so all looks are drawn into a
-    // memory image of the strip and reach the cache in one copy; without that image, straight
-    // into the cache.
+    // memory image of the strip (one image kept for all buttons) and reach the cache in one copy.
     CScratchImage& scratch = StripScratch();
-    const bool inMemory = scratch.Prepare(stripWidth, height) != FALSE;
-    CDC& target = inMemory ? scratch.GetDC() : m_memDC;
-    // What lies behind the control, under every cell, so the pictures blend onto it: in the memory
-    // image it is fetched once and repeated along the strip.
-    for (int cell = 0; cell < (inMemory ? 1 : cellCount); ++cell)
-        target.BitBlt(cell * width, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
-
-    bool fadesBlended = false;
-    std::unique_ptr<Gdiplus::Bitmap> strip;
-    std::unique_ptr<Gdiplus::Graphics> graphics;
-    std::unique_ptr<Gdiplus::Bitmap> coverage;
-    BYTE* bits = inMemory ? scratch.GetBits() : nullptr;
+    if (!scratch.Prepare(stripWidth, height)) return false;
+    BYTE* bits = scratch.GetBits();
     const int stride = scratch.GetStride();
-    if (inMemory) {
-        GdiFlush();
-        RepeatFirstCell(bits, stride, width * 4, cellCount, height);
-        fadesBlended = BlendFadeFrames(bits, stride, width, height);
-        if (title) coverage = RenderTitleCoverage(*title, width, height);
-        strip.reset(new Gdiplus::Bitmap(stripWidth, height, stride, PixelFormat32bppRGB, bits));
-        graphics.reset(new Gdiplus::Graphics(strip.get()));
-    } else {
-        graphics.reset(new Gdiplus::Graphics(m_memDC.GetSafeHdc()));
+    // What lies behind the control, fetched once and repeated under every cell, so the pictures
+    // blend onto it.
+    scratch.GetDC().BitBlt(0, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
+    GdiFlush();
+    RepeatFirstCell(bits, stride, width * 4, cellCount, height);
+    if (!BlendFadeFrames(bits, stride, width, height)) return false;
+    std::unique_ptr<Gdiplus::Bitmap> coverage;
+    if (title && !(coverage = RenderTitleCoverage(*title, width, height))) return false;
+    {
+        Gdiplus::Bitmap strip(stripWidth, height, stride, PixelFormat32bppRGB, bits);
+        Gdiplus::Graphics graphics(&strip);
+        for (int cell = 0; cell < cellCount; ++cell) RenderCell(graphics, cell, width, height);
+        graphics.Flush(Gdiplus::FlushIntentionSync);
     }
-    graphics->SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-    const TitleLayout* drawnTitle = coverage ? nullptr : title.get();
-    for (int cell = 0; cell < cellCount; ++cell) RenderCell(*graphics, cell, width, height, drawnTitle, fadesBlended);
-    graphics->Flush(Gdiplus::FlushIntentionSync);
-    graphics.reset();
-    strip.reset();
     if (coverage) BlendTitleIntoCells(*coverage, bits, stride, width, height);
-    if (inMemory) m_memDC.BitBlt(0, 0, stripWidth, height, &target, 0, 0, SRCCOPY);
+    m_memDC.BitBlt(0, 0, stripWidth, height, &scratch.GetDC(), 0, 0, SRCCOPY);
+    return true;
 }
 
 // The title drawn once, white on black, where it sits in a cell (moved by the margin): per pixel and
@@ -443,10 +425,13 @@ void COrvButton::BlendTitleIntoCells(Gdiplus::Bitmap& coverage, BYTE* strip, int
 
 // The fade cells' two frames, normal fading out and hover fading in, blended straight into the
 // strip's pixels: each frame is stretched once instead of once per cell through a colour matrix.
+// FALSE when the stretched frames could not be made.
 bool COrvButton::BlendFadeFrames(BYTE* strip, int stride, int width, int height) {
     const int fadeCount = m_nMaxIndex;
     const int frameWidth = m_sizeImage.cx, frameHeight = m_sizeImage.cy;
-    if (fadeCount <= 0 || !m_pImage || frameWidth <= 0 || frameHeight <= 0) return fadeCount <= 0 || !m_pImage;
+    // Without fade cells or a picture with frames there is nothing to blend: the fade cells keep
+    // the background.
+    if (fadeCount <= 0 || !m_pImage || frameWidth <= 0 || frameHeight <= 0) return true;
     std::unique_ptr<Gdiplus::Bitmap> normal = StretchedFrame(m_pImage, 0, frameWidth, frameHeight, width, height);
     std::unique_ptr<Gdiplus::Bitmap> hover = StretchedFrame(m_pImage, frameWidth, frameWidth, frameHeight, width, height);
     if (!normal || !hover) return false;
@@ -493,11 +478,9 @@ std::unique_ptr<COrvButton::TitleLayout> COrvButton::PrepareTitle(int width, int
     return title;
 }
 
-void COrvButton::RenderCell(Gdiplus::Graphics& graphics, int cell, int width, int height, const TitleLayout* title,
-                            bool fadesBlended) {
-    // A look never reaches into its neighbours, whatever the size of its picture, icon or title.
+void COrvButton::RenderCell(Gdiplus::Graphics& graphics, int cell, int width, int height) {
+    // A look never reaches into its neighbours, whatever the size of its picture or icon.
     const int left = cell * width;
-    const int fadeCount = m_nMaxIndex;
     if (cell < 4) {
         {
             // The corners keep their size even in a cell narrower than they are.
@@ -511,17 +494,9 @@ void COrvButton::RenderCell(Gdiplus::Graphics& graphics, int cell, int width, in
             pen.SetDashStyle(Gdiplus::DashStyleDot);
             graphics.DrawRectangle(&pen, left + 3, 3, width - 7, height - 7);
         }
-    } else if (fadeCount > 0 && !fadesBlended) {
-        const int frameWidth = m_sizeImage.cx;
-        const int frameHeight = m_sizeImage.cy;
-        const Gdiplus::Rect dest(left, 0, width, height);
-        const float step = static_cast<float>(cell - 3) / static_cast<float>(fadeCount);
-        DrawFrameWithAlpha(graphics, m_pImage, dest, 0, frameWidth, frameHeight, 1.0f - step);
-        DrawFrameWithAlpha(graphics, m_pImage, dest, frameWidth, frameWidth, frameHeight, step);
     }
-
-    const int shift = cell == STATE_PRESSED ? 1 : 0;
     if (m_pImageBtn) {
+        const int shift = cell == STATE_PRESSED ? 1 : 0;
         const int iconWidth = m_sizeBtnImage.Width;
         const int iconHeight = m_sizeBtnImage.Height;
         const int x = left + (width - iconWidth) / 2 + shift;
@@ -529,18 +504,5 @@ void COrvButton::RenderCell(Gdiplus::Graphics& graphics, int cell, int width, in
         CellClip clip(graphics, left, width, height, x, x + iconWidth);
         graphics.DrawImage(m_pImageBtn, Gdiplus::Rect(x, y0 + shift, iconWidth, iconHeight), 0, 0, iconWidth,
                            iconHeight, Gdiplus::UnitPixel);
-    }
-
-    if (title) {
-        // The text stays inside its layout rectangle; its measured width, with a pixel either side
-        // for smoothing, bounds it more closely.
-        const int x = left + title->offset.x + shift;
-        const int layoutRight = left + width + shift;
-        CellClip clip(graphics, left, width, height, x - 1, std::min(layoutRight, x + title->size.Width + 1));
-        const Gdiplus::RectF layout(static_cast<float>(x), static_cast<float>(title->offset.y + shift),
-                                    static_cast<float>(width - title->offset.x), static_cast<float>(title->size.Height));
-        Gdiplus::SolidBrush brush(cell == STATE_DISABLED ? kGrey : m_clrText);
-        graphics.DrawString(m_strTitle.GetString(), m_strTitle.GetLength(), title->font.get(), layout, &title->format,
-                            &brush);
     }
 }

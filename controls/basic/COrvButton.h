@@ -42,12 +42,13 @@ public:
     int GetShownCell() const;
 
 protected:
-    // Every look side by side, all at once: four states, then the fade steps.
-    void RenderCells(CDC& dc, int width, int height);
+    // Every look side by side, all at once: four states, then the fade steps. FALSE when the
+    // looks could not be made (the cache then stays stale).
+    bool RenderCells(CDC& dc, int width, int height);
     struct TitleLayout;
     std::unique_ptr<TitleLayout> PrepareTitle(int width, int height) const;
-    void RenderCell(Gdiplus::Graphics& graphics, int cell, int width, int height, const TitleLayout* title,
-                    bool fadesBlended);
+    // The frame (state cells), focus frame and icon of one cell; the title is blended in afterwards.
+    void RenderCell(Gdiplus::Graphics& graphics, int cell, int width, int height);
     bool BlendFadeFrames(BYTE* strip, int stride, int width, int height);
     std::unique_ptr<Gdiplus::Bitmap> RenderTitleCoverage(const TitleLayout& title, int width, int height) const;
     void BlendTitleIntoCells(Gdiplus::Bitmap& coverage, BYTE* strip, int stride, int width, int height) const;

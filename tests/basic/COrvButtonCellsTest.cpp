@@ -33,7 +33,6 @@ using namespace ButtonTestSkin;
 const COLORREF kBack = RGB(30, 30, 30);
 const CRect kRect(4, 4, 20, 16);
 const CPoint kInside(12, 10);
-const CPoint kOutside(40, 30);
 
 class COrvButtonCellsTest : public ::testing::Test {
 protected:
@@ -80,6 +79,19 @@ TEST_F(COrvButtonCellsTest, LookDrawnLaterUsesTheBackgroundOfItsCache) {
     b.SetUpdate(FALSE, 0);
     Paint(b, later);
     EXPECT_EQ(canvas.Pixel(kInside.x, kInside.y), later);
+}
+
+// A picture that gives no frames (it decoded to nothing) leaves every look to the background, fade
+// cells included, and the cache is still made: the next paint does not render again.
+TEST_F(COrvButtonCellsTest, PictureWithoutFramesStillRendersEveryCell) {
+    CImageButton b(nullptr, &parent);
+    b.SetAttribute(L"maxindex", L"3", TRUE);
+    b.SetRect(kRect);
+    COrvButtonTestApi::SetStrip(b, new Gdiplus::Bitmap(4, 4, PixelFormat32bppARGB), 0, 0);
+    Paint(b, kBack);
+    EXPECT_TRUE(b.IsUpdate());
+    for (int cell = 0; cell < 3 + 4; ++cell)
+        EXPECT_EQ(COrvButtonTestApi::CachePixel(b, cell * kRect.Width() + 5, 5), kBack) << "cell " << cell;
 }
 
 // A strip with soft alpha and gradients, stretched over a button wider and taller than a frame,

@@ -6,6 +6,20 @@
 
 namespace demokit {
 
+// How long an end-to-end step may take before it counts as failed.
+const DWORD kDeadlineMs = 30000;
+
+// Polls done until it holds or the time is up; whether it held.
+template <class Predicate>
+bool WaitFor(Predicate done, DWORD timeoutMs = kDeadlineMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (done()) return true;
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(2);
+    }
+}
+
 // The demo program's path as the build gives it, seen from Wine (a Unix path is on the Z: drive).
 std::wstring DemoExePath();
 // The folder part of a path, with its trailing separator.

@@ -12,18 +12,6 @@ namespace {
 
 using namespace demokit;
 
-const DWORD kDeadlineMs = 30000;
-
-template <class Predicate>
-bool WaitFor(Predicate done, DWORD timeoutMs = kDeadlineMs) {
-    DWORD start = GetTickCount();
-    for (;;) {
-        if (done()) return true;
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(25);
-    }
-}
-
 std::string ReadWholeFile(const std::wstring& path) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -12,20 +12,9 @@ namespace {
 
 using namespace demokit;
 
-const DWORD kDeadlineMs = 15000;
 const UINT kTrayCallback = WM_USER + 4;
 const UINT kEndDialog = WM_USER + 5;
 const WPARAM kTrayId = 1;
-
-template <class Predicate>
-bool WaitFor(Predicate done, DWORD timeoutMs = kDeadlineMs) {
-    DWORD start = GetTickCount();
-    for (;;) {
-        if (done()) return true;
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(2);
-    }
-}
 
 struct CountQuery {
     DWORD pid;
