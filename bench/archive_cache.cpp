@@ -1,9 +1,9 @@
 // Benchmark: reads every entry of a 2,000-entry, 20 MiB skin archive through the service object's
 // entry cache and prints the time against inflating the same entries straight with zlib.
-#include "BenchClock.h"
-#include "OrvSystem.h"
-#include "CZipArchive.h"
-#include "core/ZipTestData.h"
+#include "bench/BenchClock.h"
+#include "core/system/OrvSystem.h"
+#include "core/skin/CZipArchive.h"
+#include "tests/core/ZipTestData.h"
 #include <zlib.h>
 #include <algorithm>
 #include <cstdio>
@@ -16,7 +16,6 @@ const int kEntries = 2000;
 const size_t kTotalBytes = 20u << 20;
 const int kRounds = 5;
 
-
 struct Rng {
     uint32_t state = 12345;
     uint32_t Next() {
@@ -27,9 +26,10 @@ struct Rng {
 
 // Text-like data: words from a small vocabulary, numbers and a few random bytes.
 std::string MakeData(Rng& rng, size_t size) {
-    static const char* const words[] = {"button", "width", "height", "image", "skin", "text", "pos",
-                                        "left", "top", "right", "bottom", "font", "color", "#FF00AA",
-                                        "<res type=\"img\"", "/>", "name=", "value=", "\r\n", "  "};
+    static const char* const words[] = {"button", "width", "height", "image",   "skin",
+                                        "text",   "pos",   "left",   "top",     "right",
+                                        "bottom", "font",  "color",  "#FF00AA", "<res type=\"img\"",
+                                        "/>",     "name=", "value=", "\r\n",    "  "};
     std::string out;
     out.reserve(size + 32);
     while (out.size() < size) {
@@ -119,7 +119,8 @@ int main() {
         for (int i = 0; i < kEntries; ++i) {
             const size_t entry = static_cast<size_t>(i) + 1;  // after the index
             const size_t start = layout.dataOffsets[entry];
-            const size_t end = layout.localHeaders.size() > entry + 1 ? layout.localHeaders[entry + 1] : layout.centralDirectory;
+            const size_t end =
+                layout.localHeaders.size() > entry + 1 ? layout.localHeaders[entry + 1] : layout.centralDirectory;
             z_stream stream{};
             inflateInit2(&stream, -MAX_WBITS);
             stream.next_in = bytes.data() + start;
@@ -165,7 +166,8 @@ int main() {
         bestFind = std::min(bestFind, BenchSeconds() - t);
         t = BenchSeconds();
         for (int i = 0; i < kEntries; ++i)
-            UnzipEntryToBuffer(reader, indexes[i], buffer.data(), static_cast<unsigned>(expected[i]), ZIP_TARGET_MEMORY);
+            UnzipEntryToBuffer(reader, indexes[i], buffer.data(), static_cast<unsigned>(expected[i]),
+                               ZIP_TARGET_MEMORY);
         bestUnzip = std::min(bestUnzip, BenchSeconds() - t);
         t = BenchSeconds();
         uLong crc = 0;
@@ -183,7 +185,8 @@ int main() {
         for (int i = 0; i < kEntries; ++i) {
             const size_t entry = static_cast<size_t>(i) + 1;
             const size_t start = layout.dataOffsets[entry];
-            const size_t end = layout.localHeaders.size() > entry + 1 ? layout.localHeaders[entry + 1] : layout.centralDirectory;
+            const size_t end =
+                layout.localHeaders.size() > entry + 1 ? layout.localHeaders[entry + 1] : layout.centralDirectory;
             blocks[i] = new BYTE[expected[i]];
             z_stream stream{};
             inflateInit2(&stream, -MAX_WBITS);
@@ -213,8 +216,8 @@ int main() {
     DeleteFileW(uiPath);
     RemoveDirectoryW(folder);
 
-    printf("entries: %d, unpacked %.1f MiB, archive %.1f MiB (checksum %llu)\n", kEntries,
-           total / 1048576.0, bytes.size() / 1048576.0, checksum);
+    printf("entries: %d, unpacked %.1f MiB, archive %.1f MiB (checksum %llu)\n", kEntries, total / 1048576.0,
+           bytes.size() / 1048576.0, checksum);
     printf("zlib inflate direct:     %8.2f ms (best of %d)\n", bestDirect * 1000, kRounds);
     printf("zlib inflate, own blocks:%8.2f ms (best of %d)\n", bestFresh * 1000, kRounds);
     printf("archive cache, first:    %8.2f ms (best of %d loads after a cache clear)\n", bestCache * 1000, kRounds);

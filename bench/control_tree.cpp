@@ -1,9 +1,9 @@
 // Benchmark: builds a 10,000-control tree from one XML text through the factory and prints the time
 // against pugixml's parse of the same text and the heap taken per control.
-#include "BenchClock.h"
-#include "CStandInControl.h"
-#include "CXmlDocument.h"
-#include "OrvSystem.h"
+#include "bench/BenchClock.h"
+#include "core/model/CStandInControl.h"
+#include "core/xml/CXmlDocument.h"
+#include "core/system/OrvSystem.h"
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -12,7 +12,7 @@
 namespace {
 size_t g_liveBytes = 0;
 size_t g_allocations = 0;
-}
+}  // namespace
 
 // Counting allocator: every block carries its size in front.
 void* operator new(size_t size) {
@@ -43,8 +43,8 @@ void operator delete(void* ptr, size_t) noexcept { operator delete(ptr); }
 void operator delete[](void* ptr, size_t) noexcept { operator delete(ptr); }
 
 namespace {
-const wchar_t* const kKinds[] = {L"button", L"text", L"img", L"chkbtn", L"edit", L"progress", L"area",
-                                 L"linkbtn", L"slider", L"combobox", L"rect", L"imgbtn"};
+const wchar_t* const kKinds[] = {L"button", L"text",    L"img",    L"chkbtn",   L"edit", L"progress",
+                                 L"area",   L"linkbtn", L"slider", L"combobox", L"rect", L"imgbtn"};
 const int kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
 const int kPanels = 100;
 const int kPerPanel = 99;  // 100 panels + 9,900 children = 10,000 controls
@@ -80,15 +80,16 @@ int BuildChildren(CXmlNode node, CControlBase* parent) {
         if (!c) continue;
         ++made;
         c->Load(child, TRUE);
-        if (c->IsClass(L"area")) parent->GetAreaControls().push_back(c);
-        else parent->AddControl(c);
+        if (c->IsClass(L"area"))
+            parent->GetAreaControls().push_back(c);
+        else
+            parent->AddControl(c);
         made += BuildChildren(child, c);
     }
     return made;
 }
 
-
-}
+}  // namespace
 
 int main() {
     OrvSystem::Instance();
@@ -129,8 +130,8 @@ int main() {
     std::printf("tree build from document: %8.3f ms  ratio to parse %.2fx (target <= 3x)\n", bestBuild * 1000,
                 bestBuild / bestParse);
     std::printf("parse + build:            %8.3f ms  ratio to parse %.2fx\n", bestTotal * 1000, bestTotal / bestParse);
-    std::printf("heap per control:         %8.1f bytes requested, %.1f allocations (target <= 1024)\n",
-                bytesPerControl, allocsPerControl);
+    std::printf("heap per control:         %8.1f bytes requested, %.1f allocations (target <= 1024)\n", bytesPerControl,
+                allocsPerControl);
     std::printf("with 16 bytes of allocator overhead per block: %.1f bytes per control\n",
                 bytesPerControl + 16 * allocsPerControl);
     std::printf("sizeof(CStandInControl):  %8zu bytes\n", sizeof(CStandInControl));

@@ -3,11 +3,11 @@
 // its WM_PAINT calls), the whole invalidate-and-paint cycle, the same cycle for a plain window that
 // paints with one BitBlt, and where the time goes, down to each top-level control.
 // Arguments: [skin folder (holds xml\ and skins\)] [module holding dialog template 102].
-#include "BenchClock.h"
-#include "OrvSystem.h"
+#include "bench/BenchClock.h"
+#include "core/system/OrvSystem.h"
 #include "windows/CDlgBase.h"
-#include "CControlBase.h"
-#include "CStandInControl.h"
+#include "core/model/CControlBase.h"
+#include "core/model/CStandInControl.h"
 #include <cstdio>
 #include <shellapi.h>
 #include <algorithm>
@@ -16,7 +16,7 @@
 #include <vector>
 
 // Heap allocations are counted so the benchmark can show a repaint makes none.
-#include "AllocationCounter.h"
+#include "bench/AllocationCounter.h"
 
 namespace {
 const UINT kTemplateId = 102;
@@ -189,8 +189,10 @@ public:
                                wc.hInstance, nullptr);
         if (!wnd_) return;
         HRGN rgn = CreateRectRgn(0, 0, 0, 0);
-        if (GetWindowRgn(dialog, rgn) != ERROR) SetWindowRgn(wnd_, rgn, TRUE);  // the window owns it now
-        else DeleteObject(rgn);
+        if (GetWindowRgn(dialog, rgn) != ERROR)
+            SetWindowRgn(wnd_, rgn, TRUE);  // the window owns it now
+        else
+            DeleteObject(rgn);
         HDC wdc = GetDC(dialog);
         source_ = new Buffer(wdc, width, height);
         ReleaseDC(dialog, wdc);
@@ -297,8 +299,10 @@ int PrintControlTimes(CDlgBase* dlg, int width, int height, int count) {
                 GdiFlush();
                 const double us = (BenchSeconds() - t0) / count * 1e6;
                 const char* cache = "valid";
-                if (dynamic_cast<CStandInControl*>(c)) cache = "none (draws nothing)";
-                else if (!c->GetShow()) cache = "hidden";
+                if (dynamic_cast<CStandInControl*>(c))
+                    cache = "none (draws nothing)";
+                else if (!c->GetShow())
+                    cache = "hidden";
                 else if (!c->IsUpdate()) {
                     cache = "STALE: renders on every paint";
                     ++rerendering;
@@ -366,8 +370,8 @@ int main() {
     RECT client;
     GetClientRect(wnd, &client);
     const int width = client.right - client.left, height = client.bottom - client.top;
-    int controls = static_cast<int>(dlg->GetControls().size() + dlg->GetBaseControls().size() +
-                                    dlg->GetAreas().size() + dlg->GetBaseAreas().size());
+    int controls = static_cast<int>(dlg->GetControls().size() + dlg->GetBaseControls().size() + dlg->GetAreas().size() +
+                                    dlg->GetBaseAreas().size());
 
     // The plain window stands beside the dialog, so neither covers the other.
     SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -403,24 +407,28 @@ int main() {
     HRGN probe = CreateRectRgn(0, 0, 0, 0);
     const bool shaped = GetWindowRgn(wnd, probe) != ERROR;
     DeleteObject(probe);
-    std::printf("dialog_repaint: dlg_main client %d x %d%s%s, %d top-level controls, %d operations per round, "
-                "best of %d rounds\n",
-                width, height, layered ? " layered" : "", shaped ? " shaped" : "", controls, kOps, kRounds);
+    std::printf(
+        "dialog_repaint: dlg_main client %d x %d%s%s, %d top-level controls, %d operations per round, "
+        "best of %d rounds\n",
+        width, height, layered ? " layered" : "", shaped ? " shaped" : "", controls, kOps, kRounds);
     std::printf("unit: one BitBlt of the client area, memory DC to window DC: %.2f us\n", blit * 1e6);
     const double ratio = paint / blit;
-    std::printf("(a) dialog repaint as WM_PAINT does it (window DC, whole client, valid caches): %.2f us, "
-                "ratio %.2f (target at most 3) %s\n",
-                paint * 1e6, ratio, ratio <= 3.0 ? "OK" : "MISSED");
+    std::printf(
+        "(a) dialog repaint as WM_PAINT does it (window DC, whole client, valid caches): %.2f us, "
+        "ratio %.2f (target at most 3) %s\n",
+        paint * 1e6, ratio, ratio <= 3.0 ? "OK" : "MISSED");
     std::printf("    heap allocations per repaint: %.2f\n", allocationsPerPaint);
     std::printf("(b) full cycle, RedrawWindow + UpdateWindow of the dialog: %.2f us, ratio %.2f\n", cycle * 1e6,
                 cycle / blit);
-    std::printf("    the same cycle of the dialog's window with its WM_PAINT replaced by one BitBlt: %.2f us, "
-                "ratio %.2f\n",
-                substitute * 1e6, substitute / blit);
+    std::printf(
+        "    the same cycle of the dialog's window with its WM_PAINT replaced by one BitBlt: %.2f us, "
+        "ratio %.2f\n",
+        substitute * 1e6, substitute / blit);
     if (plainBlit > 0) {
-        std::printf("(c) the same cycle, plain window of the same size and region whose WM_PAINT is one BitBlt: "
-                    "%.2f us, ratio %.2f\n",
-                    plainBlit * 1e6, plainBlit / blit);
+        std::printf(
+            "(c) the same cycle, plain window of the same size and region whose WM_PAINT is one BitBlt: "
+            "%.2f us, ratio %.2f\n",
+            plainBlit * 1e6, plainBlit / blit);
         std::printf("    the same plain window with an empty WM_PAINT: %.2f us, ratio %.2f\n", plainBare * 1e6,
                     plainBare / blit);
         std::printf("    dialog cycle over the plain one-BitBlt cycle: %+.2f us, ratio %+.2f\n",
@@ -429,8 +437,8 @@ int main() {
         std::printf("(c) no plain window could be made\n");
     }
     std::printf("breakdown of (a):\n");
-    std::printf("  background (colour and picture) into the kept buffer: %.2f us, ratio %.2f\n",
-                steps.background * 1e6, steps.background / blit);
+    std::printf("  background (colour and picture) into the kept buffer: %.2f us, ratio %.2f\n", steps.background * 1e6,
+                steps.background / blit);
     std::printf("  all controls drawn from their caches: %.2f us, ratio %.2f\n", steps.controls * 1e6,
                 steps.controls / blit);
     std::printf("  final BitBlt to the window: %.2f us, ratio 1.00\n", blit * 1e6);

@@ -10,35 +10,35 @@ const COLORREF kFill = RGB(40, 96, 160);
 
 INT_PTR CALLBACK PlainDialogProc(HWND wnd, UINT msg, WPARAM, LPARAM) {
     switch (msg) {
-    case WM_INITDIALOG: {
-        // Template sizes are in dialog units; set the client area in pixels.
-        RECT r = {0, 0, kClientWidth, kClientHeight};
-        AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(wnd, GWL_STYLE)), FALSE,
-                           static_cast<DWORD>(GetWindowLongPtrW(wnd, GWL_EXSTYLE)));
-        int w = r.right - r.left, h = r.bottom - r.top;
-        SetWindowPos(wnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2,
-                     w, h, SWP_NOZORDER | SWP_NOACTIVATE);
-        return TRUE;
-    }
-    case WM_ERASEBKGND:
-        return TRUE;  // WM_PAINT fills everything
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(wnd, &ps);
-        HBRUSH brush = CreateSolidBrush(kFill);
-        FillRect(dc, &ps.rcPaint, brush);
-        DeleteObject(brush);
-        EndPaint(wnd, &ps);
-        return TRUE;
-    }
-    case WM_CLOSE:
-        DestroyWindow(wnd);
-        return TRUE;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return TRUE;
-    default:
-        return FALSE;
+        case WM_INITDIALOG: {
+            // Template sizes are in dialog units; set the client area in pixels.
+            RECT r = {0, 0, kClientWidth, kClientHeight};
+            AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(wnd, GWL_STYLE)), FALSE,
+                               static_cast<DWORD>(GetWindowLongPtrW(wnd, GWL_EXSTYLE)));
+            int w = r.right - r.left, h = r.bottom - r.top;
+            SetWindowPos(wnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2,
+                         w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+            return TRUE;
+        }
+        case WM_ERASEBKGND:
+            return TRUE;  // WM_PAINT fills everything
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(wnd, &ps);
+            HBRUSH brush = CreateSolidBrush(kFill);
+            FillRect(dc, &ps.rcPaint, brush);
+            DeleteObject(brush);
+            EndPaint(wnd, &ps);
+            return TRUE;
+        }
+        case WM_CLOSE:
+            DestroyWindow(wnd);
+            return TRUE;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return TRUE;
+        default:
+            return FALSE;
     }
 }
 

@@ -1,8 +1,8 @@
 // Benchmark: loads a 5,000-entry resource index through the service object (tables filled) and
 // prints the time against pugixml parsing the same file.
-#include "BenchClock.h"
-#include "OrvSystem.h"
-#include "CXmlDocument.h"
+#include "bench/BenchClock.h"
+#include "core/system/OrvSystem.h"
+#include "core/xml/CXmlDocument.h"
 #include <pugixml.hpp>
 #include <algorithm>
 #include <cstdio>
@@ -15,7 +15,6 @@ namespace {
 const int kEntries = 5000;
 const int kRounds = 25;
 
-
 // Every entry type; part of them restricted by language, style or system.
 std::string MakeIndex() {
     static const char* const langs[] = {"", "", "", "en-us", "zh-cn"};
@@ -27,34 +26,40 @@ std::string MakeIndex() {
         const char* lang = langs[i % 5];
         const char* style = styles[(i / 5) % 5];
         switch (i % 7) {
-        case 0:
-            snprintf(line, sizeof(line), "  <res type=\"cfg\" name=\"key%d\" value=\"value number %d\"/>\r\n", i, i);
-            break;
-        case 1:
-            snprintf(line, sizeof(line), "  <res type=\"style\" name=\"style%d\" value=\"style value %d\"/>\r\n", i, i);
-            break;
-        case 2:
-            snprintf(line, sizeof(line), "  <res type=\"xml\" style=\"%s\" name=\"dlg_%d\" file=\"dialogs\\dlg_%d.xml\"/>\r\n",
-                     style, i, i);
-            break;
-        case 3:
-            snprintf(line, sizeof(line), "  <res type=\"img\" style=\"%s\" name=\"IDB_IMAGE_%d\" file=\"images\\image_%d.png\"/>\r\n",
-                     style, i, i);
-            break;
-        case 4:
-            snprintf(line, sizeof(line),
-                     "  <res type=\"str\" lang=\"%s\" style=\"%s\" name=\"STR_%d\" value=\"Text %d with [APP_NAME] &amp; more\"/>\r\n",
-                     lang, style, i, i);
-            break;
-        case 5:
-            snprintf(line, sizeof(line),
-                     "  <res type=\"font\" name=\"font%d\" font=\"Segoe UI\" size=\"%d\" bold=\"%s\" italic=\"false\" os=\"%s\"/>\r\n",
-                     i, 9 + i % 8, (i % 2) ? "true" : "false", oses[i % 4]);
-            break;
-        default:
-            // Includes for another language: skipped, so the one file is all that is read.
-            snprintf(line, sizeof(line), "  <res type=\"res\" lang=\"zh-tw\" file=\"xml\\other_%d.xml\"/>\r\n", i);
-            break;
+            case 0:
+                snprintf(line, sizeof(line), "  <res type=\"cfg\" name=\"key%d\" value=\"value number %d\"/>\r\n", i,
+                         i);
+                break;
+            case 1:
+                snprintf(line, sizeof(line), "  <res type=\"style\" name=\"style%d\" value=\"style value %d\"/>\r\n", i,
+                         i);
+                break;
+            case 2:
+                snprintf(line, sizeof(line),
+                         "  <res type=\"xml\" style=\"%s\" name=\"dlg_%d\" file=\"dialogs\\dlg_%d.xml\"/>\r\n", style,
+                         i, i);
+                break;
+            case 3:
+                snprintf(line, sizeof(line),
+                         "  <res type=\"img\" style=\"%s\" name=\"IDB_IMAGE_%d\" file=\"images\\image_%d.png\"/>\r\n",
+                         style, i, i);
+                break;
+            case 4:
+                snprintf(line, sizeof(line),
+                         "  <res type=\"str\" lang=\"%s\" style=\"%s\" name=\"STR_%d\" value=\"Text %d with [APP_NAME] "
+                         "&amp; more\"/>\r\n",
+                         lang, style, i, i);
+                break;
+            case 5:
+                snprintf(line, sizeof(line),
+                         "  <res type=\"font\" name=\"font%d\" font=\"Segoe UI\" size=\"%d\" bold=\"%s\" "
+                         "italic=\"false\" os=\"%s\"/>\r\n",
+                         i, 9 + i % 8, (i % 2) ? "true" : "false", oses[i % 4]);
+                break;
+            default:
+                // Includes for another language: skipped, so the one file is all that is read.
+                snprintf(line, sizeof(line), "  <res type=\"res\" lang=\"zh-tw\" file=\"xml\\other_%d.xml\"/>\r\n", i);
+                break;
         }
         xml += line;
     }
@@ -143,7 +148,8 @@ int main() {
     printf("  XML layer load alone:  %8.3f ms\n", bestLayer * 1000);
     printf("  parse over full tables:%8.3f ms\n", bestReparse * 1000);
     printf("  %d version queries:   %8.3f ms\n", kEntries / 7, bestVersion * 1000);
-    const bool filled = OrvSystem::GetConfig(L"key0") == L"value number 0" && !OrvSystem::GetSkin(L"IDB_IMAGE_3").IsEmpty() &&
+    const bool filled = OrvSystem::GetConfig(L"key0") == L"value number 0" &&
+                        !OrvSystem::GetSkin(L"IDB_IMAGE_3").IsEmpty() &&
                         OrvSystem::GetSkin(L"IDB_IMAGE_73").IsEmpty();  // style "dark" filtered out
     OrvSystem::Release();
     DeleteFileW(path);

@@ -1,13 +1,13 @@
 // Benchmark: one mouse move routed through a tree of 1,000 controls, and one repaint of the same tree
 // whose render caches are all valid; prints the time per event and per control, and the heap
 // allocations each event makes.
-#include "BenchClock.h"
-#include "CControlBase.h"
+#include "bench/BenchClock.h"
+#include "core/model/CControlBase.h"
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 
-#include "AllocationCounter.h"
+#include "bench/AllocationCounter.h"
 
 namespace {
 const int kWidth = 1000;
@@ -42,13 +42,12 @@ private:
     BOOL m_hover = FALSE;
 };
 
-
 int CountControls(CControlBase* c) {
     int n = 1;
     for (CControlBase* child : c->GetControls()) n += CountControls(child);
     return n;
 }
-}
+}  // namespace
 
 int main() {
     BITMAPINFO bi = {};
@@ -117,9 +116,10 @@ int main() {
         std::printf("routing_repaint: controls %d\n", controls);
         std::printf("mouse move, pointer over the hover chain: %.2f us per event, %.3f allocations per event\n",
                     moveSec * 1e6, static_cast<double>(moveAllocs) / moves);
-        std::printf("mouse move, leaving the hover (whole tree): %.2f us per event, %.1f ns per control, "
-                    "%.3f allocations per event\n",
-                    walkSec * 1e6, walkSec * 1e9 / controls, static_cast<double>(walkAllocs) / moves);
+        std::printf(
+            "mouse move, leaving the hover (whole tree): %.2f us per event, %.1f ns per control, "
+            "%.3f allocations per event\n",
+            walkSec * 1e6, walkSec * 1e9 / controls, static_cast<double>(walkAllocs) / moves);
         std::printf("repaint (valid caches): %.2f us per paint, %.1f ns per control, %.3f allocations per paint\n",
                     paintSec * 1e6, paintSec * 1e9 / controls, static_cast<double>(paintAllocs) / paints);
     }

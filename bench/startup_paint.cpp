@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include "BenchClock.h"
+#include "bench/BenchClock.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ std::wstring Widen(const char* text) {
 // A path from the root is the Z: drive under Wine.
 std::wstring WindowsPath(std::wstring path) {
     if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
-    for (wchar_t& c : path) if (c == L'/') c = L'\\';
+    for (wchar_t& c : path)
+        if (c == L'/') c = L'\\';
     return path;
 }
 
@@ -212,7 +213,8 @@ int main(int argc, char** argv) {
     // One untimed start of each, so neither pays alone for a cold file cache.
     RunResult warmPlain = TimeOneStart(plain, copy.folder);
     RunResult warmDemo = TimeOneStart(demo, copy.folder);
-    std::printf("warm-up        plain %8.1f ms   demo %8.1f ms\n", warmPlain.seconds * 1000.0, warmDemo.seconds * 1000.0);
+    std::printf("warm-up        plain %8.1f ms   demo %8.1f ms\n", warmPlain.seconds * 1000.0,
+                warmDemo.seconds * 1000.0);
     if (!warmPlain.ok || !warmDemo.ok) {
         std::printf("startup_paint: a warm-up start failed\n");
         return 1;

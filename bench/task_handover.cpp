@@ -1,7 +1,7 @@
 // Benchmark: 10,000 tasks handed to the user-interface thread through the task queue, against a bare
 // cross-thread SendMessage round trip; prints the time per operation of each and their ratio.
-#include "BenchClock.h"
-#include "CTaskQueue.h"
+#include "bench/BenchClock.h"
+#include "core/runtime/CTaskQueue.h"
 #include <atomic>
 #include <cstdio>
 #include <process.h>
@@ -48,7 +48,6 @@ HWND MakeHiddenWindow() {
     return CreateWindowExW(0, L"OrvBenchTaskWnd", L"", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr,
                            GetModuleHandleW(nullptr), nullptr);
 }
-
 
 // Serves this thread's messages until done holds or the time is up; FALSE on time-out.
 template <class Done>

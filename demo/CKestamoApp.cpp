@@ -1,10 +1,10 @@
 // Start-up, single instance, main loop and shutdown of the demo.
-#include "CKestamoApp.h"
+#include "demo/CKestamoApp.h"
 #include <shellapi.h>
 #include <cstdlib>
-#include "COrvHandlerMain.h"
-#include "DeferredStartup.h"
-#include "OrvSystem.h"
+#include "demo/COrvHandlerMain.h"
+#include "demo/DeferredStartup.h"
+#include "core/system/OrvSystem.h"
 #include "windows/CDlgBase.h"
 
 namespace {
@@ -22,7 +22,7 @@ CString FirstCommandLineElement() {
 
 }  // namespace
 
-CKestamoApp::CKestamoApp() : CWinApp(NULL), m_hMutex(NULL) {}
+CKestamoApp::CKestamoApp() : CWinApp(nullptr), m_hMutex(nullptr) {}
 
 CKestamoApp::~CKestamoApp() = default;  // the mutex is held until the process ends
 
@@ -43,7 +43,7 @@ BOOL CKestamoApp::InitInstance() {
 BOOL CKestamoApp::HandOverToRunningInstance() {
     CString name = OrvSystem::GetConfig(L"appMutex");
     if (name.IsEmpty()) return FALSE;
-    m_hMutex = ::CreateMutexW(NULL, TRUE, (CString(L"Global\\") + name).GetString());
+    m_hMutex = ::CreateMutexW(nullptr, TRUE, (CString(L"Global\\") + name).GetString());
     DWORD error = ::GetLastError();
     if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED) return FALSE;
 
@@ -69,7 +69,7 @@ void CKestamoApp::RunMainDialog() {
         if (OrvSystem::HasInstance()) OrvSystem::Instance()->CreateNotifyMsgBox(L"dlg_notifymsg", CString());
     });
 
-    if (!dlg->Create(KESTAMO_DIALOG_TEMPLATE, NULL)) {
+    if (!dlg->Create(KESTAMO_DIALOG_TEMPLATE, nullptr)) {
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"The main window could not be created (template %u)",
                               KESTAMO_DIALOG_TEMPLATE);
         DeferredStartup::Cancel();
@@ -78,6 +78,6 @@ void CKestamoApp::RunMainDialog() {
     m_pMainWnd = dlg;
     DeferredStartup::RunAfterFirstPaint(dlg->GetSafeHwnd());
     dlg->RunModalLoop(0);
-    m_pMainWnd = NULL;
+    m_pMainWnd = nullptr;
     DeferredStartup::Cancel();
 }

@@ -1,6 +1,6 @@
 // CKestamoApp: the demo's application object; its start-up runs the whole program.
 #pragma once
-#include "AfxWin.h"
+#include "platform/AfxWin.h"
 
 // Shared by every copy of the program: a hand-over is accepted only with this id.
 constexpr UINT KESTAMO_APP_ID = 0x4B455354;

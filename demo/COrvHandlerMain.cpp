@@ -1,10 +1,10 @@
 // The main dialog's handler and the background store.
-#include "COrvHandlerMain.h"
-#include "DeferredStartup.h"
-#include "CControlBase.h"
-#include "InterprocessMsg.h"
-#include "OrvSystem.h"
-#include "RegistryStore.h"
+#include "demo/COrvHandlerMain.h"
+#include "demo/DeferredStartup.h"
+#include "core/model/CControlBase.h"
+#include "core/system/InterprocessMsg.h"
+#include "core/system/OrvSystem.h"
+#include "demo/RegistryStore.h"
 #include "windows/CDlgBase.h"
 
 const wchar_t* const KESTAMO_CONFIG_KEY = L"Software\\Kestamo\\Orvane\\Config";
@@ -81,46 +81,47 @@ LRESULT COrvHandlerMain::OnSecondInstanceCommand(UINT, CString, UINT, WPARAM, LP
 LRESULT COrvHandlerMain::OnSkinConfigMessage(UINT, CString, UINT msg, WPARAM wParam, LPARAM lParam) {
     RegistryStore store(HKEY_CURRENT_USER);
     switch (msg) {
-    case kBkReadKind: {
-        int* kind = reinterpret_cast<int*>(wParam);
-        if (!kind) return 0;
-        *kind = static_cast<int>(store.GetDWORD(KESTAMO_CONFIG_KEY, L"BkType", 0));
-        return 1;
-    }
-    case kBkReadValue:
-        if (!lParam) return 0;
-        switch (wParam) {
-        case 0:
-            *reinterpret_cast<int*>(lParam) = static_cast<int>(store.GetDWORD(KESTAMO_CONFIG_KEY, L"BkPicRes", 0));
+        case kBkReadKind: {
+            int* kind = reinterpret_cast<int*>(wParam);
+            if (!kind) return 0;
+            *kind = static_cast<int>(store.GetDWORD(KESTAMO_CONFIG_KEY, L"BkType", 0));
             return 1;
-        case 1:
-            *reinterpret_cast<COLORREF*>(lParam) = store.GetDWORD(KESTAMO_CONFIG_KEY, L"BkColor", 0);
-            return 1;
-        case 2:
-            *reinterpret_cast<CString*>(lParam) = store.GetString(KESTAMO_CONFIG_KEY, L"BkPicFile", L"");
+        }
+        case kBkReadValue:
+            if (!lParam) return 0;
+            switch (wParam) {
+                case 0:
+                    *reinterpret_cast<int*>(lParam) =
+                        static_cast<int>(store.GetDWORD(KESTAMO_CONFIG_KEY, L"BkPicRes", 0));
+                    return 1;
+                case 1:
+                    *reinterpret_cast<COLORREF*>(lParam) = store.GetDWORD(KESTAMO_CONFIG_KEY, L"BkColor", 0);
+                    return 1;
+                case 2:
+                    *reinterpret_cast<CString*>(lParam) = store.GetString(KESTAMO_CONFIG_KEY, L"BkPicFile", L"");
+                    return 1;
+                default:
+                    return 0;
+            }
+        case kBkStore:
+            store.SetDWORD(HKEY_CURRENT_USER, KESTAMO_CONFIG_KEY, L"BkType", static_cast<DWORD>(wParam));
+            switch (wParam) {
+                case 0:
+                    store.SetDWORD(HKEY_CURRENT_USER, KESTAMO_CONFIG_KEY, L"BkPicRes", static_cast<DWORD>(lParam));
+                    break;
+                case 1:
+                    store.SetDWORD(HKEY_CURRENT_USER, KESTAMO_CONFIG_KEY, L"BkColor", static_cast<DWORD>(lParam));
+                    break;
+                case 2:
+                    if (const CString* file = reinterpret_cast<const CString*>(lParam))
+                        store.SetString(HKEY_CURRENT_USER, KESTAMO_CONFIG_KEY, L"BkPicFile", file->GetString());
+                    break;
+                default:
+                    break;
+            }
             return 1;
         default:
             return 0;
-        }
-    case kBkStore:
-        store.SetDWORD(HKEY_CURRENT_USER, KESTAMO_CONFIG_KEY, L"BkType", static_cast<DWORD>(wParam));
-        switch (wParam) {
-        case 0:
-            store.SetDWORD(HKEY_CURRENT_USER, KESTAMO_CONFIG_KEY, L"BkPicRes", static_cast<DWORD>(lParam));
-            break;
-        case 1:
-            store.SetDWORD(HKEY_CURRENT_USER, KESTAMO_CONFIG_KEY, L"BkColor", static_cast<DWORD>(lParam));
-            break;
-        case 2:
-            if (const CString* file = reinterpret_cast<const CString*>(lParam))
-                store.SetString(HKEY_CURRENT_USER, KESTAMO_CONFIG_KEY, L"BkPicFile", file->GetString());
-            break;
-        default:
-            break;
-        }
-        return 1;
-    default:
-        return 0;
     }
 }
 

@@ -1,8 +1,8 @@
 // COrvHandlerMain: handler of the demo's main dialog: tray icon, login dialog, the window
 // background kept in the registry, and the hand-over from a second start of the program.
 #pragma once
-#include "Afx.h"
-#include "COrvHandler.h"
+#include "platform/Afx.h"
+#include "core/system/COrvHandler.h"
 #include <memory>
 
 class CDlgBase;

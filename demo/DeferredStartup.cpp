@@ -1,5 +1,5 @@
 // Work queued at start-up and run once the main window has painted.
-#include "DeferredStartup.h"
+#include "demo/DeferredStartup.h"
 #include <deque>
 #include <utility>
 

@@ -1,5 +1,5 @@
 // Registry access of the demo's window-background store.
-#include "RegistryStore.h"
+#include "demo/RegistryStore.h"
 
 RegistryStore::RegistryStore(HKEY root) : m_hRoot(root) {}
 
@@ -29,7 +29,7 @@ BOOL RegistryStore::OpenForWrite(HKEY root, LPCWSTR keyPath) {
     if (!keyPath) return FALSE;
     if (m_key.Open(root, keyPath, Access) == ERROR_SUCCESS) return TRUE;
     CRegKey created;
-    if (created.Create(root, keyPath, NULL, REG_OPTION_NON_VOLATILE, Access) != ERROR_SUCCESS) return FALSE;
+    if (created.Create(root, keyPath, nullptr, REG_OPTION_NON_VOLATILE, Access) != ERROR_SUCCESS) return FALSE;
     created.Close();
     return m_key.Open(root, keyPath, Access) == ERROR_SUCCESS;
 }

@@ -1,7 +1,7 @@
 // RegistryStore: reads and writes single string and number values of one registry key.
 #pragma once
-#include "Afx.h"
-#include "CRegKey.h"
+#include "platform/Afx.h"
+#include "platform/CRegKey.h"
 
 class RegistryStore {
 public:

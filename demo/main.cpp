@@ -1,5 +1,5 @@
 // Entry point of the demo: the one application object and the platform's program life.
-#include "CKestamoApp.h"
+#include "demo/CKestamoApp.h"
 
 static CKestamoApp theApp;
 

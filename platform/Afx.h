@@ -8,9 +8,9 @@
 #endif
 #include <windows.h>
 #include <tchar.h>
-#include "CString.h"
-#include "CPoint.h"
-#include "CSize.h"
-#include "CRect.h"
-#include "CMap.h"
-#include "CStringArray.h"
+#include "platform/CString.h"
+#include "platform/CPoint.h"
+#include "platform/CSize.h"
+#include "platform/CRect.h"
+#include "platform/CMap.h"
+#include "platform/CStringArray.h"

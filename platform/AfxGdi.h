@@ -1,8 +1,8 @@
 // The framework's GDI wrappers (device contexts, bitmaps, fonts, brushes, regions) in one include.
 #pragma once
-#include "Afx.h"
-#include "CDC.h"
-#include "CBitmap.h"
-#include "CFont.h"
-#include "CBrush.h"
-#include "CRgn.h"
+#include "platform/Afx.h"
+#include "platform/CDC.h"
+#include "platform/CBitmap.h"
+#include "platform/CFont.h"
+#include "platform/CBrush.h"
+#include "platform/CRgn.h"

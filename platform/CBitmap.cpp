@@ -1,10 +1,9 @@
 // CBitmap: one call per method over the GDI bitmap functions.
-#include "CBitmap.h"
-#include "CDC.h"
-#include "CWinApp.h"
+#include "platform/CBitmap.h"
+#include "platform/CDC.h"
+#include "platform/CWinApp.h"
 
-CBitmap& CBitmap::operator=(CBitmap&& o) noexcept
-{
+CBitmap& CBitmap::operator=(CBitmap&& o) noexcept {
     if (this != &o) {
         DeleteObject();
         m_hObject = o.Detach();
@@ -12,79 +11,58 @@ CBitmap& CBitmap::operator=(CBitmap&& o) noexcept
     return *this;
 }
 
-BOOL CBitmap::Attach(HBITMAP h)
-{
-    if (m_hObject != NULL || h == NULL)
-        return FALSE;
+BOOL CBitmap::Attach(HBITMAP h) {
+    if (m_hObject != nullptr || h == nullptr) return FALSE;
     m_hObject = h;
     return TRUE;
 }
 
-BOOL CBitmap::DeleteObject()
-{
-    if (m_hObject == NULL)
-        return FALSE;
+BOOL CBitmap::DeleteObject() {
+    if (m_hObject == nullptr) return FALSE;
     BOOL ok = ::DeleteObject(m_hObject);
-    m_hObject = NULL;
+    m_hObject = nullptr;
     return ok;
 }
 
-BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height)
-{
-    return CreateCompatibleBitmap(dc ? dc->GetSafeHdc() : NULL, width, height);
+BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height) {
+    return CreateCompatibleBitmap(dc ? dc->GetSafeHdc() : nullptr, width, height);
 }
 
-BOOL CBitmap::CreateCompatibleBitmap(HDC dc, int width, int height)
-{
-    if (dc == NULL)
-        return FALSE;
+BOOL CBitmap::CreateCompatibleBitmap(HDC dc, int width, int height) {
+    if (dc == nullptr) return FALSE;
     return Attach(::CreateCompatibleBitmap(dc, width, height));
 }
 
-BOOL CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits)
-{
+BOOL CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
     return Attach(::CreateBitmap(width, height, planes, bitsPerPixel, bits));
 }
 
-BOOL CBitmap::CreateBitmapIndirect(const BITMAP* bitmap)
-{
+BOOL CBitmap::CreateBitmapIndirect(const BITMAP* bitmap) {
     return bitmap ? Attach(::CreateBitmapIndirect(bitmap)) : FALSE;
 }
 
-BOOL CBitmap::CreateDIBSection(const BITMAPINFO* info, void** bits)
-{
-    if (info == NULL)
-        return FALSE;
-    void* pixels = NULL;
-    HBITMAP h = ::CreateDIBSection(NULL, info, DIB_RGB_COLORS, &pixels, NULL, 0);
+BOOL CBitmap::CreateDIBSection(const BITMAPINFO* info, void** bits) {
+    if (info == nullptr) return FALSE;
+    void* pixels = nullptr;
+    HBITMAP h = ::CreateDIBSection(nullptr, info, DIB_RGB_COLORS, &pixels, nullptr, 0);
     if (!Attach(h)) {
-        if (h)
-            ::DeleteObject(h);
+        if (h) ::DeleteObject(h);
         return FALSE;
     }
-    if (bits)
-        *bits = pixels;
+    if (bits) *bits = pixels;
     return TRUE;
 }
 
-BOOL CBitmap::LoadBitmap(UINT resourceId)
-{
+BOOL CBitmap::LoadBitmap(UINT resourceId) {
     return Attach(::LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(resourceId)));
 }
 
-int CBitmap::GetBitmap(BITMAP* out) const
-{
-    return out ? ::GetObjectW(m_hObject, sizeof(BITMAP), out) : 0;
-}
+int CBitmap::GetBitmap(BITMAP* out) const { return out ? ::GetObjectW(m_hObject, sizeof(BITMAP), out) : 0; }
 
-int CBitmap::GetObject(int size, void* out) const
-{
-    return ::GetObjectW(m_hObject, size, out);
-}
+int CBitmap::GetObject(int size, void* out) const { return ::GetObjectW(m_hObject, size, out); }
 
-SIZE CBitmap::GetSize() const
-{
-    SIZE size = { 0, 0 };
+SIZE CBitmap::GetSize() const {
+    SIZE size = {0, 0};
     BITMAP bm;
     if (m_hObject && ::GetObjectW(m_hObject, sizeof(bm), &bm) == sizeof(bm)) {
         size.cx = bm.bmWidth;
@@ -93,12 +71,8 @@ SIZE CBitmap::GetSize() const
     return size;
 }
 
-DWORD CBitmap::GetBitmapBits(DWORD count, void* bits) const
-{
+DWORD CBitmap::GetBitmapBits(DWORD count, void* bits) const {
     return (DWORD)::GetBitmapBits(m_hObject, (LONG)count, bits);
 }
 
-DWORD CBitmap::SetBitmapBits(DWORD count, const void* bits)
-{
-    return (DWORD)::SetBitmapBits(m_hObject, count, bits);
-}
+DWORD CBitmap::SetBitmapBits(DWORD count, const void* bits) { return (DWORD)::SetBitmapBits(m_hObject, count, bits); }

@@ -6,7 +6,7 @@ class CDC;
 
 class CBitmap {
 public:
-    CBitmap() : m_hObject(NULL) {}
+    CBitmap() : m_hObject(nullptr) {}
     ~CBitmap() { DeleteObject(); }
     CBitmap(const CBitmap&) = delete;
     CBitmap& operator=(const CBitmap&) = delete;
@@ -15,7 +15,11 @@ public:
 
     // Takes ownership of h; FALSE (and nothing taken) when a handle is already held or h is null.
     BOOL Attach(HBITMAP h);
-    HBITMAP Detach() { HBITMAP h = m_hObject; m_hObject = NULL; return h; }
+    HBITMAP Detach() {
+        HBITMAP h = m_hObject;
+        m_hObject = nullptr;
+        return h;
+    }
     BOOL DeleteObject();
     HBITMAP GetSafeHandle() const { return m_hObject; }
     operator HBITMAP() const { return m_hObject; }

@@ -1,9 +1,8 @@
 // CBrush: one call per method over the GDI brush functions.
-#include "CBrush.h"
-#include "CBitmap.h"
+#include "platform/CBrush.h"
+#include "platform/CBitmap.h"
 
-CBrush& CBrush::operator=(CBrush&& o) noexcept
-{
+CBrush& CBrush::operator=(CBrush&& o) noexcept {
     if (this != &o) {
         DeleteObject();
         m_hObject = o.Detach();
@@ -11,46 +10,30 @@ CBrush& CBrush::operator=(CBrush&& o) noexcept
     return *this;
 }
 
-BOOL CBrush::Attach(HBRUSH h)
-{
-    if (m_hObject != NULL || h == NULL)
-        return FALSE;
+BOOL CBrush::Attach(HBRUSH h) {
+    if (m_hObject != nullptr || h == nullptr) return FALSE;
     m_hObject = h;
     return TRUE;
 }
 
-BOOL CBrush::DeleteObject()
-{
-    if (m_hObject == NULL)
-        return FALSE;
+BOOL CBrush::DeleteObject() {
+    if (m_hObject == nullptr) return FALSE;
     BOOL ok = ::DeleteObject(m_hObject);
-    m_hObject = NULL;
+    m_hObject = nullptr;
     return ok;
 }
 
-BOOL CBrush::CreateSolidBrush(COLORREF color)
-{
-    return Attach(::CreateSolidBrush(color));
-}
+BOOL CBrush::CreateSolidBrush(COLORREF color) { return Attach(::CreateSolidBrush(color)); }
 
-BOOL CBrush::CreateHatchBrush(int style, COLORREF color)
-{
-    return Attach(::CreateHatchBrush(style, color));
-}
+BOOL CBrush::CreateHatchBrush(int style, COLORREF color) { return Attach(::CreateHatchBrush(style, color)); }
 
-BOOL CBrush::CreatePatternBrush(CBitmap* bitmap)
-{
-    if (bitmap == NULL || bitmap->GetSafeHandle() == NULL)
-        return FALSE;
+BOOL CBrush::CreatePatternBrush(CBitmap* bitmap) {
+    if (bitmap == nullptr || bitmap->GetSafeHandle() == nullptr) return FALSE;
     return Attach(::CreatePatternBrush(bitmap->GetSafeHandle()));
 }
 
-BOOL CBrush::CreateBrushIndirect(const LOGBRUSH* logBrush)
-{
+BOOL CBrush::CreateBrushIndirect(const LOGBRUSH* logBrush) {
     return logBrush ? Attach(::CreateBrushIndirect(logBrush)) : FALSE;
 }
 
-int CBrush::GetLogBrush(LOGBRUSH* out) const
-{
-    return out ? ::GetObjectW(m_hObject, sizeof(LOGBRUSH), out) : 0;
-}
+int CBrush::GetLogBrush(LOGBRUSH* out) const { return out ? ::GetObjectW(m_hObject, sizeof(LOGBRUSH), out) : 0; }

@@ -6,7 +6,7 @@ class CBitmap;
 
 class CBrush {
 public:
-    CBrush() : m_hObject(NULL) {}
+    CBrush() : m_hObject(nullptr) {}
     explicit CBrush(COLORREF color) : m_hObject(::CreateSolidBrush(color)) {}
     ~CBrush() { DeleteObject(); }
     CBrush(const CBrush&) = delete;
@@ -16,7 +16,11 @@ public:
 
     // Takes ownership of h; FALSE (and nothing taken) when a handle is already held or h is null.
     BOOL Attach(HBRUSH h);
-    HBRUSH Detach() { HBRUSH h = m_hObject; m_hObject = NULL; return h; }
+    HBRUSH Detach() {
+        HBRUSH h = m_hObject;
+        m_hObject = nullptr;
+        return h;
+    }
     BOOL DeleteObject();
     HBRUSH GetSafeHandle() const { return m_hObject; }
     operator HBRUSH() const { return m_hObject; }

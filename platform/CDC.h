@@ -2,10 +2,10 @@
 // and CWindowDC (GetWindowDC/ReleaseDC) release theirs with the wrapper.
 #pragma once
 #include <windows.h>
-#include "CString.h"
-#include "CPoint.h"
-#include "CSize.h"
-#include "CRect.h"
+#include "platform/CString.h"
+#include "platform/CPoint.h"
+#include "platform/CSize.h"
+#include "platform/CRect.h"
 
 class CBitmap;
 class CFont;
@@ -16,8 +16,8 @@ class CRgn;
 // a DC wrapped with owner FALSE is only borrowed.
 class CDC {
 public:
-    CDC() : m_hDC(NULL), m_bOwner(FALSE) {}
-    explicit CDC(HDC hdc, BOOL owner = FALSE) : m_hDC(hdc), m_bOwner(hdc != NULL && owner) {}
+    CDC() : m_hDC(nullptr), m_bOwner(FALSE) {}
+    explicit CDC(HDC hdc, BOOL owner = FALSE) : m_hDC(hdc), m_bOwner(hdc != nullptr && owner) {}
     virtual ~CDC();
     CDC(const CDC&) = delete;
     CDC& operator=(const CDC&) = delete;
@@ -52,12 +52,12 @@ public:
     BOOL RestoreDC(int saved);
 
     BOOL BitBlt(int x, int y, int width, int height, CDC* src, int srcX, int srcY, DWORD rop);
-    BOOL StretchBlt(int x, int y, int width, int height, CDC* src, int srcX, int srcY,
-                    int srcWidth, int srcHeight, DWORD rop);
-    BOOL AlphaBlend(int x, int y, int width, int height, CDC* src, int srcX, int srcY,
-                    int srcWidth, int srcHeight, BLENDFUNCTION blend);
-    BOOL TransparentBlt(int x, int y, int width, int height, CDC* src, int srcX, int srcY,
-                        int srcWidth, int srcHeight, UINT transparentColor);
+    BOOL StretchBlt(int x, int y, int width, int height, CDC* src, int srcX, int srcY, int srcWidth, int srcHeight,
+                    DWORD rop);
+    BOOL AlphaBlend(int x, int y, int width, int height, CDC* src, int srcX, int srcY, int srcWidth, int srcHeight,
+                    BLENDFUNCTION blend);
+    BOOL TransparentBlt(int x, int y, int width, int height, CDC* src, int srcX, int srcY, int srcWidth, int srcHeight,
+                        UINT transparentColor);
     int SetStretchBltMode(int mode);
 
     void FillSolidRect(LPCRECT rect, COLORREF color);
@@ -102,7 +102,8 @@ class CPaintDC : public CDC {
 public:
     explicit CPaintDC(HWND hwnd);
     // Any window wrapper that answers GetSafeHwnd().
-    template <class Wnd> explicit CPaintDC(Wnd* wnd) : CPaintDC(wnd ? wnd->GetSafeHwnd() : (HWND)NULL) {}
+    template <class Wnd>
+    explicit CPaintDC(Wnd* wnd) : CPaintDC(wnd ? wnd->GetSafeHwnd() : (HWND) nullptr) {}
     ~CPaintDC() override;
 
     HWND m_hWnd;
@@ -113,7 +114,8 @@ public:
 class CClientDC : public CDC {
 public:
     explicit CClientDC(HWND hwnd);
-    template <class Wnd> explicit CClientDC(Wnd* wnd) : CClientDC(wnd ? wnd->GetSafeHwnd() : (HWND)NULL) {}
+    template <class Wnd>
+    explicit CClientDC(Wnd* wnd) : CClientDC(wnd ? wnd->GetSafeHwnd() : (HWND) nullptr) {}
     ~CClientDC() override;
 
     HWND m_hWnd;
@@ -123,7 +125,8 @@ public:
 class CWindowDC : public CDC {
 public:
     explicit CWindowDC(HWND hwnd);
-    template <class Wnd> explicit CWindowDC(Wnd* wnd) : CWindowDC(wnd ? wnd->GetSafeHwnd() : (HWND)NULL) {}
+    template <class Wnd>
+    explicit CWindowDC(Wnd* wnd) : CWindowDC(wnd ? wnd->GetSafeHwnd() : (HWND) nullptr) {}
     ~CWindowDC() override;
 
     HWND m_hWnd;

@@ -1,15 +1,17 @@
 // CDialog: template creation, modal run and ending.
-#include "CDialog.h"
-#include "CWinApp.h"
+#include "platform/CDialog.h"
+#include "platform/CWinApp.h"
 
-CDialog::CDialog() : m_lpszTemplateName(NULL), m_nIDTemplate(0), m_pParentWnd(NULL), m_bInDoModal(false) {}
+CDialog::CDialog() : m_lpszTemplateName(nullptr), m_nIDTemplate(0), m_pParentWnd(nullptr), m_bInDoModal(false) {}
 
 CDialog::CDialog(UINT templateId, CWnd* parent)
-    : m_lpszTemplateName(MAKEINTRESOURCEW(templateId)), m_nIDTemplate(templateId), m_pParentWnd(parent),
+    : m_lpszTemplateName(MAKEINTRESOURCEW(templateId)),
+      m_nIDTemplate(templateId),
+      m_pParentWnd(parent),
       m_bInDoModal(false) {}
 
 CDialog::CDialog(LPCWSTR templateName, CWnd* parent)
-    : m_lpszTemplateName(NULL), m_nIDTemplate(0), m_pParentWnd(parent), m_bInDoModal(false) {
+    : m_lpszTemplateName(nullptr), m_nIDTemplate(0), m_pParentWnd(parent), m_bInDoModal(false) {
     SetTemplate(templateName);
 }
 
@@ -52,7 +54,7 @@ BOOL CDialog::CreateFromTemplate(LPCWSTR templateName, HWND owner) {
         return ::CreateDialogIndirectParamW(c.module, static_cast<LPCDLGTEMPLATEW>(c.tmpl), c.owner,
                                             &CDialog::DialogProc, 0);
     };
-    return CreateBound(make, &ctx) != NULL;
+    return CreateBound(make, &ctx) != nullptr;
 }
 
 BOOL CDialog::Create(LPCWSTR templateName, CWnd* parent) {
@@ -60,15 +62,13 @@ BOOL CDialog::Create(LPCWSTR templateName, CWnd* parent) {
     m_pParentWnd = parent;
     m_bEndPending = false;
     m_nModalResult = -1;
-    return CreateFromTemplate(m_lpszTemplateName, parent ? parent->m_hWnd : NULL);
+    return CreateFromTemplate(m_lpszTemplateName, parent ? parent->m_hWnd : nullptr);
 }
 
-BOOL CDialog::Create(UINT templateId, CWnd* parent) {
-    return Create(MAKEINTRESOURCEW(templateId), parent);
-}
+BOOL CDialog::Create(UINT templateId, CWnd* parent) { return Create(MAKEINTRESOURCEW(templateId), parent); }
 
 INT_PTR CDialog::DoModal() {
-    HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : NULL;
+    HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
     while (owner && (::GetWindowLongW(owner, GWL_STYLE) & WS_CHILD)) owner = ::GetParent(owner);
     if (!m_pParentWnd) owner = ::GetActiveWindow();
     bool reenable = false;
@@ -86,14 +86,14 @@ INT_PTR CDialog::DoModal() {
     }
     bool gone = false;
     int result = RunLoop(MLF_SHOWONIDLE, &gone);
-    if (gone) {   // the object was deleted inside its own loop
+    if (gone) {  // the object was deleted inside its own loop
         if (reenable && ::IsWindow(owner)) ::EnableWindow(owner, TRUE);
         return -1;
     }
     m_bInDoModal = false;
     bool wasActive = m_hWnd && ::GetActiveWindow() == m_hWnd;
     if (m_hWnd)
-        ::SetWindowPos(m_hWnd, NULL, 0, 0, 0, 0,
+        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
                        SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
     if (reenable && ::IsWindow(owner)) ::EnableWindow(owner, TRUE);
     if (owner && wasActive && ::IsWindow(owner)) ::SetActiveWindow(owner);
@@ -110,7 +110,7 @@ void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 void CDialog::EndDialog(int result) {
     EndModalLoop(result);
     if (!m_bInDoModal && m_hWnd && ::IsWindowVisible(m_hWnd))
-        ::SetWindowPos(m_hWnd, NULL, 0, 0, 0, 0,
+        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
                        SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
 }
 

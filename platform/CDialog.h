@@ -1,18 +1,18 @@
 // CDialog: a window made from a dialog-template resource, modal (our own loop) or modeless.
 #pragma once
-#include "CWnd.h"
+#include "platform/CWnd.h"
 
 class CDialog : public CWnd {
 public:
     CDialog();
-    explicit CDialog(UINT templateId, CWnd* parent = NULL);
-    explicit CDialog(LPCWSTR templateName, CWnd* parent = NULL);
+    explicit CDialog(UINT templateId, CWnd* parent = nullptr);
+    explicit CDialog(LPCWSTR templateName, CWnd* parent = nullptr);
     ~CDialog() override;
 
     // Modeless: the window from the template, owned by parent. FALSE when the template is
     // missing or creation fails.
-    virtual BOOL Create(LPCWSTR templateName, CWnd* parent = NULL);
-    virtual BOOL Create(UINT templateId, CWnd* parent = NULL);
+    virtual BOOL Create(LPCWSTR templateName, CWnd* parent = nullptr);
+    virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
     // Modal: disables the owner (the parent's top-level window, else the active window), runs
     // the modal loop until EndDialog, re-enables the owner, destroys the window and returns the
     // result; -1 when the window cannot be made or a quit message ended the loop.
@@ -33,7 +33,7 @@ protected:
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
-    LPCWSTR m_lpszTemplateName;   // MAKEINTRESOURCE id or a name kept in m_strTemplateName
+    LPCWSTR m_lpszTemplateName;  // MAKEINTRESOURCE id or a name kept in m_strTemplateName
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;
 

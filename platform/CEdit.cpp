@@ -1,9 +1,9 @@
 // CEdit over the "EDIT" class.
-#include "CEdit.h"
+#include "platform/CEdit.h"
 
 BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     if (!parent || !parent->m_hWnd) return FALSE;
-    return CWnd::CreateEx(0, L"EDIT", NULL, style | WS_CHILD, rect, parent, id);
+    return CWnd::CreateEx(0, L"EDIT", nullptr, style | WS_CHILD, rect, parent, id);
 }
 
 void CEdit::SetSel(int start, int end, BOOL noScroll) {
@@ -28,9 +28,7 @@ UINT CEdit::GetLimitText() const { return static_cast<UINT>(::SendMessageW(m_hWn
 
 void CEdit::SetPasswordChar(WCHAR ch) { SendMessage(EM_SETPASSWORDCHAR, ch); }
 
-WCHAR CEdit::GetPasswordChar() const {
-    return static_cast<WCHAR>(::SendMessageW(m_hWnd, EM_GETPASSWORDCHAR, 0, 0));
-}
+WCHAR CEdit::GetPasswordChar() const { return static_cast<WCHAR>(::SendMessageW(m_hWnd, EM_GETPASSWORDCHAR, 0, 0)); }
 
 BOOL CEdit::SetReadOnly(BOOL readOnly) { return static_cast<BOOL>(SendMessage(EM_SETREADONLY, readOnly)); }
 

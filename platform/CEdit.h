@@ -1,6 +1,6 @@
 // CEdit: the system edit control as a child window.
 #pragma once
-#include "CWnd.h"
+#include "platform/CWnd.h"
 
 class CEdit : public CWnd {
 public:

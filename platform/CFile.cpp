@@ -1,5 +1,5 @@
 // CFile over CreateFileW / ReadFile / WriteFile.
-#include "CFile.h"
+#include "platform/CFile.h"
 
 CFile::CFile() : m_hFile(INVALID_HANDLE_VALUE) {}
 
@@ -14,26 +14,42 @@ BOOL CFile::Open(LPCWSTR fileName, UINT openFlags, DWORD* error) {
     }
     DWORD access = 0;
     switch (openFlags & 3) {
-    case modeRead: access = GENERIC_READ; break;
-    case modeWrite: access = GENERIC_WRITE; break;
-    case modeReadWrite: access = GENERIC_READ | GENERIC_WRITE; break;
-    default:
-        if (error) *error = ERROR_INVALID_PARAMETER;
-        return FALSE;
+        case modeRead:
+            access = GENERIC_READ;
+            break;
+        case modeWrite:
+            access = GENERIC_WRITE;
+            break;
+        case modeReadWrite:
+            access = GENERIC_READ | GENERIC_WRITE;
+            break;
+        default:
+            if (error) *error = ERROR_INVALID_PARAMETER;
+            return FALSE;
     }
     DWORD share = 0;
     switch (openFlags & 0x70) {
-    case shareCompat:
-    case shareExclusive: share = 0; break;
-    case shareDenyWrite: share = FILE_SHARE_READ; break;
-    case shareDenyRead: share = FILE_SHARE_WRITE; break;
-    case shareDenyNone: share = FILE_SHARE_READ | FILE_SHARE_WRITE; break;
-    default: share = 0; break;
+        case shareCompat:
+        case shareExclusive:
+            share = 0;
+            break;
+        case shareDenyWrite:
+            share = FILE_SHARE_READ;
+            break;
+        case shareDenyRead:
+            share = FILE_SHARE_WRITE;
+            break;
+        case shareDenyNone:
+            share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+            break;
+        default:
+            share = 0;
+            break;
     }
     DWORD disposition = OPEN_EXISTING;
     if (openFlags & modeCreate) disposition = (openFlags & modeNoTruncate) ? OPEN_ALWAYS : CREATE_ALWAYS;
-    SECURITY_ATTRIBUTES sa = {sizeof(sa), NULL, (openFlags & modeNoInherit) ? FALSE : TRUE};
-    HANDLE h = ::CreateFileW(fileName, access, share, &sa, disposition, FILE_ATTRIBUTE_NORMAL, NULL);
+    SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, (openFlags & modeNoInherit) ? FALSE : TRUE};
+    HANDLE h = ::CreateFileW(fileName, access, share, &sa, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         if (error) *error = ::GetLastError();
         return FALSE;
@@ -49,7 +65,7 @@ UINT CFile::Read(void* buffer, UINT count) {
     BYTE* p = static_cast<BYTE*>(buffer);
     while (total < count) {
         DWORD got = 0;
-        if (!::ReadFile(m_hFile, p + total, count - total, &got, NULL) || got == 0) break;
+        if (!::ReadFile(m_hFile, p + total, count - total, &got, nullptr) || got == 0) break;
         total += got;
     }
     return total;
@@ -63,7 +79,7 @@ BOOL CFile::Write(const void* buffer, UINT count) {
     const BYTE* p = static_cast<const BYTE*>(buffer);
     while (total < count) {
         DWORD put = 0;
-        if (!::WriteFile(m_hFile, p + total, count - total, &put, NULL) || put == 0) return FALSE;
+        if (!::WriteFile(m_hFile, p + total, count - total, &put, nullptr) || put == 0) return FALSE;
         total += put;
     }
     return TRUE;

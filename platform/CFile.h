@@ -1,6 +1,6 @@
 // CFile: a file handle with open modes, read, write, seek and length; errors are results.
 #pragma once
-#include "Afx.h"
+#include "platform/Afx.h"
 
 class CFile {
 public:
@@ -22,12 +22,12 @@ public:
     enum SeekPosition : UINT { begin = 0, current = 1, end = 2 };
 
     CFile();
-    virtual ~CFile();   // closes an open file
+    virtual ~CFile();  // closes an open file
     CFile(const CFile&) = delete;
     CFile& operator=(const CFile&) = delete;
 
     // FALSE (and nothing open) when the file cannot be opened; error gets GetLastError.
-    virtual BOOL Open(LPCWSTR fileName, UINT openFlags, DWORD* error = NULL);
+    virtual BOOL Open(LPCWSTR fileName, UINT openFlags, DWORD* error = nullptr);
     // Bytes read (0 at the end or on an error).
     virtual UINT Read(void* buffer, UINT count);
     // TRUE when every byte was written.

@@ -1,6 +1,6 @@
 // CFileDialog over GetOpenFileNameW / GetSaveFileNameW (taken from comdlg32.dll when shown).
-#include "CFileDialog.h"
-#include "CWnd.h"
+#include "platform/CFileDialog.h"
+#include "platform/CWnd.h"
 
 namespace {
 typedef BOOL(WINAPI* FileNameProc)(LPOPENFILENAMEW);
@@ -13,11 +13,11 @@ FileNameProc LoadFileNameProc(bool open) {
 }
 }  // namespace
 
-CFileDialog::CFileDialog(BOOL openFileDialog, LPCWSTR defaultExt, LPCWSTR fileName, DWORD flags,
-                         LPCWSTR filter, CWnd* parent, DWORD size)
+CFileDialog::CFileDialog(BOOL openFileDialog, LPCWSTR defaultExt, LPCWSTR fileName, DWORD flags, LPCWSTR filter,
+                         CWnd* parent, DWORD size)
     : m_ofn(), m_bOpenFileDialog(openFileDialog), m_fileTitle() {
     m_ofn.lStructSize = size >= sizeof(OPENFILENAMEW) || size == 0 ? sizeof(OPENFILENAMEW) : size;
-    m_ofn.hwndOwner = parent ? parent->m_hWnd : NULL;
+    m_ofn.hwndOwner = parent ? parent->m_hWnd : nullptr;
     m_ofn.Flags = flags | OFN_EXPLORER | OFN_ENABLESIZING;
     if (defaultExt) {
         m_strDefExt = defaultExt;
@@ -38,7 +38,7 @@ CFileDialog::CFileDialog(BOOL openFileDialog, LPCWSTR defaultExt, LPCWSTR fileNa
 
 void CFileDialog::SetTitle(LPCWSTR title) {
     m_strTitle = title ? title : L"";
-    m_ofn.lpstrTitle = m_strTitle.IsEmpty() ? NULL : m_strTitle.GetString();
+    m_ofn.lpstrTitle = m_strTitle.IsEmpty() ? nullptr : m_strTitle.GetString();
 }
 
 void CFileDialog::SetMaxPath(DWORD chars) {

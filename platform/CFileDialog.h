@@ -1,6 +1,6 @@
 // CFileDialog: the system open / save file dialog for one file.
 #pragma once
-#include "Afx.h"
+#include "platform/Afx.h"
 #include <commdlg.h>
 // The system header maps this name to its file-title function; ours are members.
 #ifdef GetFileTitle
@@ -13,9 +13,9 @@ class CWnd;
 class CFileDialog {
 public:
     // filter: "Name|*.a;*.b|Other|*.c||" ('|' separates the parts).
-    explicit CFileDialog(BOOL openFileDialog, LPCWSTR defaultExt = NULL, LPCWSTR fileName = NULL,
-                         DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCWSTR filter = NULL,
-                         CWnd* parent = NULL, DWORD size = 0);
+    explicit CFileDialog(BOOL openFileDialog, LPCWSTR defaultExt = nullptr, LPCWSTR fileName = nullptr,
+                         DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCWSTR filter = nullptr,
+                         CWnd* parent = nullptr, DWORD size = 0);
     virtual ~CFileDialog() = default;
     CFileDialog(const CFileDialog&) = delete;
     CFileDialog& operator=(const CFileDialog&) = delete;

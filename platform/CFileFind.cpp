@@ -1,5 +1,5 @@
 // CFileFind over FindFirstFileW / FindNextFileW.
-#include "CFileFind.h"
+#include "platform/CFileFind.h"
 
 CFileFind::CFileFind() : m_hFind(INVALID_HANDLE_VALUE), m_next(), m_current(), m_hasNext(false), m_hasCurrent(false) {}
 
@@ -33,13 +33,9 @@ BOOL CFileFind::FindNextFile() {
     return m_hasNext ? TRUE : FALSE;
 }
 
-CString CFileFind::GetFileName() const {
-    return m_hasCurrent ? CString(m_current.cFileName) : CString();
-}
+CString CFileFind::GetFileName() const { return m_hasCurrent ? CString(m_current.cFileName) : CString(); }
 
-CString CFileFind::GetFilePath() const {
-    return m_hasCurrent ? m_strRoot + m_current.cFileName : CString();
-}
+CString CFileFind::GetFilePath() const { return m_hasCurrent ? m_strRoot + m_current.cFileName : CString(); }
 
 CString CFileFind::GetFileTitle() const {
     CString name = GetFileName();

@@ -1,7 +1,7 @@
 // CFileFind: walks the files matching a pattern; FindNextFile steps to the next match and says
 // whether one more follows.
 #pragma once
-#include "Afx.h"
+#include "platform/Afx.h"
 #include <commdlg.h>
 // The system header maps this name to its file-title function; ours are members.
 #ifdef GetFileTitle
@@ -16,7 +16,7 @@ public:
     CFileFind& operator=(const CFileFind&) = delete;
 
     // Starts a search ("*.*" in the current folder when null); FALSE when nothing matches.
-    BOOL FindFile(LPCWSTR pattern = NULL);
+    BOOL FindFile(LPCWSTR pattern = nullptr);
     // Makes the next match current; FALSE when it is the last one (still valid) or none is left.
     BOOL FindNextFile();
     void Close();

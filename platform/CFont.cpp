@@ -1,9 +1,8 @@
 // CFont: one call per method over the GDI font functions.
-#include "CFont.h"
+#include "platform/CFont.h"
 #include <wchar.h>
 
-CFont& CFont::operator=(CFont&& o) noexcept
-{
+CFont& CFont::operator=(CFont&& o) noexcept {
     if (this != &o) {
         DeleteObject();
         m_hObject = o.Detach();
@@ -11,53 +10,39 @@ CFont& CFont::operator=(CFont&& o) noexcept
     return *this;
 }
 
-BOOL CFont::Attach(HFONT h)
-{
-    if (m_hObject != NULL || h == NULL)
-        return FALSE;
+BOOL CFont::Attach(HFONT h) {
+    if (m_hObject != nullptr || h == nullptr) return FALSE;
     m_hObject = h;
     return TRUE;
 }
 
-BOOL CFont::DeleteObject()
-{
-    if (m_hObject == NULL)
-        return FALSE;
+BOOL CFont::DeleteObject() {
+    if (m_hObject == nullptr) return FALSE;
     BOOL ok = ::DeleteObject(m_hObject);
-    m_hObject = NULL;
+    m_hObject = nullptr;
     return ok;
 }
 
-BOOL CFont::CreateFontIndirect(const LOGFONTW* logFont)
-{
+BOOL CFont::CreateFontIndirect(const LOGFONTW* logFont) {
     return logFont ? Attach(::CreateFontIndirectW(logFont)) : FALSE;
 }
 
-BOOL CFont::CreateFont(int height, int width, int escapement, int orientation, int weight,
-                       BYTE italic, BYTE underline, BYTE strikeOut, BYTE charSet,
-                       BYTE outPrecision, BYTE clipPrecision, BYTE quality,
-                       BYTE pitchAndFamily, LPCWSTR faceName)
-{
-    return Attach(::CreateFontW(height, width, escapement, orientation, weight, italic, underline,
-                                strikeOut, charSet, outPrecision, clipPrecision, quality,
-                                pitchAndFamily, faceName));
+BOOL CFont::CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
+                       BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision, BYTE quality,
+                       BYTE pitchAndFamily, LPCWSTR faceName) {
+    return Attach(::CreateFontW(height, width, escapement, orientation, weight, italic, underline, strikeOut, charSet,
+                                outPrecision, clipPrecision, quality, pitchAndFamily, faceName));
 }
 
-BOOL CFont::CreatePointFont(int pointSize, LPCWSTR faceName)
-{
+BOOL CFont::CreatePointFont(int pointSize, LPCWSTR faceName) {
     LOGFONTW lf = {};
-    HDC screen = ::GetDC(NULL);
+    HDC screen = ::GetDC(nullptr);
     int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen)
-        ::ReleaseDC(NULL, screen);
+    if (screen) ::ReleaseDC(nullptr, screen);
     lf.lfHeight = -::MulDiv(pointSize, dpi, 720);
     lf.lfCharSet = DEFAULT_CHARSET;
-    if (faceName)
-        wcsncpy_s(lf.lfFaceName, LF_FACESIZE, faceName, _TRUNCATE);
+    if (faceName) wcsncpy_s(lf.lfFaceName, LF_FACESIZE, faceName, _TRUNCATE);
     return CreateFontIndirect(&lf);
 }
 
-int CFont::GetLogFont(LOGFONTW* out) const
-{
-    return out ? ::GetObjectW(m_hObject, sizeof(LOGFONTW), out) : 0;
-}
+int CFont::GetLogFont(LOGFONTW* out) const { return out ? ::GetObjectW(m_hObject, sizeof(LOGFONTW), out) : 0; }

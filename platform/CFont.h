@@ -4,7 +4,7 @@
 
 class CFont {
 public:
-    CFont() : m_hObject(NULL) {}
+    CFont() : m_hObject(nullptr) {}
     ~CFont() { DeleteObject(); }
     CFont(const CFont&) = delete;
     CFont& operator=(const CFont&) = delete;
@@ -13,15 +13,18 @@ public:
 
     // Takes ownership of h; FALSE (and nothing taken) when a handle is already held or h is null.
     BOOL Attach(HFONT h);
-    HFONT Detach() { HFONT h = m_hObject; m_hObject = NULL; return h; }
+    HFONT Detach() {
+        HFONT h = m_hObject;
+        m_hObject = nullptr;
+        return h;
+    }
     BOOL DeleteObject();
     HFONT GetSafeHandle() const { return m_hObject; }
     operator HFONT() const { return m_hObject; }
 
     BOOL CreateFontIndirect(const LOGFONTW* logFont);
-    BOOL CreateFont(int height, int width, int escapement, int orientation, int weight,
-                    BYTE italic, BYTE underline, BYTE strikeOut, BYTE charSet,
-                    BYTE outPrecision, BYTE clipPrecision, BYTE quality,
+    BOOL CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
+                    BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision, BYTE quality,
                     BYTE pitchAndFamily, LPCWSTR faceName);
     // Height in tenths of a point, converted with the screen's vertical resolution.
     BOOL CreatePointFont(int pointSize, LPCWSTR faceName);

@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <unordered_map>
 
-
 template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
 class CMap {
 public:

@@ -1,11 +1,11 @@
 // CRegKey over the advapi32 registry calls.
-#include "CRegKey.h"
+#include "platform/CRegKey.h"
 #include <vector>
 
 LONG CRegKey::Create(HKEY parent, LPCWSTR keyName, LPWSTR keyClass, DWORD options, REGSAM access,
                      LPSECURITY_ATTRIBUTES security, LPDWORD disposition) {
     if (!parent || !keyName) return ERROR_INVALID_PARAMETER;
-    HKEY key = NULL;
+    HKEY key = nullptr;
     DWORD disp = 0;
     LONG r = ::RegCreateKeyExW(parent, keyName, 0, keyClass, options, access, security, &key, &disp);
     if (disposition) *disposition = disp;
@@ -18,7 +18,7 @@ LONG CRegKey::Create(HKEY parent, LPCWSTR keyName, LPWSTR keyClass, DWORD option
 
 LONG CRegKey::Open(HKEY parent, LPCWSTR keyName, REGSAM access) {
     if (!parent || !keyName) return ERROR_INVALID_PARAMETER;
-    HKEY key = NULL;
+    HKEY key = nullptr;
     LONG r = ::RegOpenKeyExW(parent, keyName, 0, access, &key);
     if (r == ERROR_SUCCESS) {
         Close();
@@ -30,7 +30,7 @@ LONG CRegKey::Open(HKEY parent, LPCWSTR keyName, REGSAM access) {
 LONG CRegKey::Close() {
     LONG r = ERROR_SUCCESS;
     if (m_hKey) r = ::RegCloseKey(m_hKey);
-    m_hKey = NULL;
+    m_hKey = nullptr;
     return r;
 }
 
@@ -41,7 +41,7 @@ void CRegKey::Attach(HKEY key) {
 
 HKEY CRegKey::Detach() {
     HKEY key = m_hKey;
-    m_hKey = NULL;
+    m_hKey = nullptr;
     return key;
 }
 
@@ -49,13 +49,13 @@ LONG CRegKey::QueryStringValue(LPCWSTR valueName, LPWSTR value, ULONG* chars) {
     if (!m_hKey) return ERROR_INVALID_HANDLE;
     if (!chars) return ERROR_INVALID_PARAMETER;
     DWORD type = 0, bytes = 0;
-    LONG r = ::RegQueryValueExW(m_hKey, valueName, NULL, &type, NULL, &bytes);
+    LONG r = ::RegQueryValueExW(m_hKey, valueName, nullptr, &type, nullptr, &bytes);
     if (r != ERROR_SUCCESS) return r;
     if (type != REG_SZ && type != REG_EXPAND_SZ) return ERROR_INVALID_DATA;
     // Stored data may lack its terminator or have an odd length: read into our own buffer.
     std::vector<WCHAR> buf(bytes / sizeof(WCHAR) + 2, L'\0');
     DWORD got = static_cast<DWORD>((buf.size() - 1) * sizeof(WCHAR));
-    r = ::RegQueryValueExW(m_hKey, valueName, NULL, &type, reinterpret_cast<BYTE*>(buf.data()), &got);
+    r = ::RegQueryValueExW(m_hKey, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buf.data()), &got);
     if (r != ERROR_SUCCESS) return r;
     size_t len = 0;
     size_t limit = got / sizeof(WCHAR);
@@ -73,7 +73,7 @@ LONG CRegKey::QueryStringValue(LPCWSTR valueName, LPWSTR value, ULONG* chars) {
 
 LONG CRegKey::QueryStringValue(LPCWSTR valueName, CString& value) {
     ULONG chars = 0;
-    LONG r = QueryStringValue(valueName, NULL, &chars);
+    LONG r = QueryStringValue(valueName, nullptr, &chars);
     if (r != ERROR_SUCCESS) return r;
     std::vector<WCHAR> buf(chars + 1, L'\0');
     chars = static_cast<ULONG>(buf.size());
@@ -85,10 +85,10 @@ LONG CRegKey::QueryStringValue(LPCWSTR valueName, CString& value) {
 LONG CRegKey::QueryDWORDValue(LPCWSTR valueName, DWORD& value) {
     if (!m_hKey) return ERROR_INVALID_HANDLE;
     DWORD type = 0, data = 0, bytes = 0;
-    LONG r = ::RegQueryValueExW(m_hKey, valueName, NULL, &type, NULL, &bytes);
+    LONG r = ::RegQueryValueExW(m_hKey, valueName, nullptr, &type, nullptr, &bytes);
     if (r != ERROR_SUCCESS) return r;
     if (type != REG_DWORD || bytes != sizeof(DWORD)) return ERROR_INVALID_DATA;
-    r = ::RegQueryValueExW(m_hKey, valueName, NULL, &type, reinterpret_cast<BYTE*>(&data), &bytes);
+    r = ::RegQueryValueExW(m_hKey, valueName, nullptr, &type, reinterpret_cast<BYTE*>(&data), &bytes);
     if (r != ERROR_SUCCESS) return r;
     if (type != REG_DWORD || bytes != sizeof(DWORD)) return ERROR_INVALID_DATA;
     value = data;
@@ -115,6 +115,6 @@ LONG CRegKey::DeleteValue(LPCWSTR valueName) {
 
 LONG CRegKey::RecurseDeleteKey(LPCWSTR keyName) {
     if (!m_hKey) return ERROR_INVALID_HANDLE;
-    if (!keyName || !*keyName) return ERROR_INVALID_PARAMETER;   // never the key itself
+    if (!keyName || !*keyName) return ERROR_INVALID_PARAMETER;  // never the key itself
     return ::RegDeleteTreeW(m_hKey, keyName);
 }

@@ -1,19 +1,19 @@
 // CRegKey: one open registry key, closed with the object; results are Win32 error codes.
 #pragma once
-#include "Afx.h"
+#include "platform/Afx.h"
 
 class CRegKey {
 public:
-    CRegKey() : m_hKey(NULL) {}
-    explicit CRegKey(HKEY key) : m_hKey(key) {}   // takes ownership
+    CRegKey() : m_hKey(nullptr) {}
+    explicit CRegKey(HKEY key) : m_hKey(key) {}  // takes ownership
     ~CRegKey() { Close(); }
     CRegKey(const CRegKey&) = delete;
     CRegKey& operator=(const CRegKey&) = delete;
 
     // Opens keyName below parent, creating it when missing.
-    LONG Create(HKEY parent, LPCWSTR keyName, LPWSTR keyClass = NULL, DWORD options = REG_OPTION_NON_VOLATILE,
-                REGSAM access = KEY_READ | KEY_WRITE, LPSECURITY_ATTRIBUTES security = NULL,
-                LPDWORD disposition = NULL);
+    LONG Create(HKEY parent, LPCWSTR keyName, LPWSTR keyClass = nullptr, DWORD options = REG_OPTION_NON_VOLATILE,
+                REGSAM access = KEY_READ | KEY_WRITE, LPSECURITY_ATTRIBUTES security = nullptr,
+                LPDWORD disposition = nullptr);
     LONG Open(HKEY parent, LPCWSTR keyName, REGSAM access = KEY_READ | KEY_WRITE);
     LONG Close();
     void Attach(HKEY key);

@@ -5,7 +5,7 @@
 
 class CRgn {
 public:
-    CRgn() : m_hObject(NULL) {}
+    CRgn() : m_hObject(nullptr) {}
     ~CRgn() { DeleteObject(); }
     CRgn(const CRgn&) = delete;
     CRgn& operator=(const CRgn&) = delete;
@@ -14,7 +14,11 @@ public:
 
     // Takes ownership of h; FALSE (and nothing taken) when a handle is already held or h is null.
     BOOL Attach(HRGN h);
-    HRGN Detach() { HRGN h = m_hObject; m_hObject = NULL; return h; }
+    HRGN Detach() {
+        HRGN h = m_hObject;
+        m_hObject = nullptr;
+        return h;
+    }
     BOOL DeleteObject();
     HRGN GetSafeHandle() const { return m_hObject; }
     operator HRGN() const { return m_hObject; }

@@ -1,10 +1,9 @@
-#include "CString.h"
+#include "platform/CString.h"
 #include <cstdarg>
 #include <cstdio>
 #include <cwchar>
 #include <cwctype>
 #include <vector>
-
 
 CString::CString(LPCWSTR s, int count) {
     if (s && count > 0) m_s.assign(s, static_cast<size_t>(count));
@@ -41,9 +40,7 @@ CString CString::FromUtf8(const char* s, int len) { return FromCodePage(CP_UTF8,
 std::string CString::ToAnsi() const { return ToCodePage(CP_ACP, m_s); }
 std::string CString::ToUtf8() const { return ToCodePage(CP_UTF8, m_s); }
 
-WCHAR CString::GetAt(int i) const {
-    return (i >= 0 && i < GetLength()) ? m_s[static_cast<size_t>(i)] : L'\0';
-}
+WCHAR CString::GetAt(int i) const { return (i >= 0 && i < GetLength()) ? m_s[static_cast<size_t>(i)] : L'\0'; }
 
 void CString::SetAt(int i, WCHAR ch) {
     if (i >= 0 && i < GetLength()) m_s[static_cast<size_t>(i)] = ch;
@@ -148,16 +145,34 @@ CString& CString::TrimRight(LPCWSTR chars) {
     return *this;
 }
 
-CString& CString::TrimLeft(WCHAR ch) { WCHAR s[2] = {ch, 0}; return TrimLeft(s); }
-CString& CString::TrimRight(WCHAR ch) { WCHAR s[2] = {ch, 0}; return TrimRight(s); }
-CString& CString::Trim() { TrimRight(); return TrimLeft(); }
-CString& CString::Trim(WCHAR ch) { TrimRight(ch); return TrimLeft(ch); }
-CString& CString::Trim(LPCWSTR chars) { TrimRight(chars); return TrimLeft(chars); }
+CString& CString::TrimLeft(WCHAR ch) {
+    WCHAR s[2] = {ch, 0};
+    return TrimLeft(s);
+}
+CString& CString::TrimRight(WCHAR ch) {
+    WCHAR s[2] = {ch, 0};
+    return TrimRight(s);
+}
+CString& CString::Trim() {
+    TrimRight();
+    return TrimLeft();
+}
+CString& CString::Trim(WCHAR ch) {
+    TrimRight(ch);
+    return TrimLeft(ch);
+}
+CString& CString::Trim(LPCWSTR chars) {
+    TrimRight(chars);
+    return TrimLeft(chars);
+}
 
 int CString::Replace(WCHAR from, WCHAR to) {
     int n = 0;
     for (auto& c : m_s)
-        if (c == from) { c = to; ++n; }
+        if (c == from) {
+            c = to;
+            ++n;
+        }
     return n;
 }
 
@@ -198,9 +213,15 @@ int CString::Delete(int index, int count) {
 }
 
 CString CString::Tokenize(LPCWSTR delims, int& start) const {
-    if (start < 0 || !delims) { start = -1; return CString(); }
+    if (start < 0 || !delims) {
+        start = -1;
+        return CString();
+    }
     size_t b = m_s.find_first_not_of(delims, static_cast<size_t>(start));
-    if (b == std::wstring::npos) { start = -1; return CString(); }
+    if (b == std::wstring::npos) {
+        start = -1;
+        return CString();
+    }
     size_t e = m_s.find_first_of(delims, b);
     if (e == std::wstring::npos) e = m_s.size();
     start = static_cast<int>(e < m_s.size() ? e + 1 : e);
@@ -214,12 +235,18 @@ CString CString::SpanExcluding(LPCWSTR chars) const {
 
 // msvcrt's _vscwprintf and _vsnwprintf give %s its Windows meaning (a wide string in wide calls).
 void CString::FormatV(LPCWSTR fmt, va_list args) {
-    if (!fmt) { m_s.clear(); return; }
+    if (!fmt) {
+        m_s.clear();
+        return;
+    }
     va_list copy;
     va_copy(copy, args);
     int n = _vscwprintf(fmt, copy);
     va_end(copy);
-    if (n <= 0) { m_s.clear(); return; }
+    if (n <= 0) {
+        m_s.clear();
+        return;
+    }
     std::vector<wchar_t> buf(static_cast<size_t>(n) + 1, L'\0');
     _vsnwprintf(buf.data(), buf.size(), fmt, args);
     buf.back() = L'\0';

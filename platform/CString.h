@@ -69,21 +69,48 @@ public:
     void Format(LPCWSTR fmt, ...);
     void FormatV(LPCWSTR fmt, va_list args);
     void AppendFormat(LPCWSTR fmt, ...);
-    void Append(LPCWSTR s) { if (s) m_s += s; }
+    void Append(LPCWSTR s) {
+        if (s) m_s += s;
+    }
     void AppendChar(WCHAR ch) { m_s += ch; }
 
     int Compare(LPCWSTR s) const;
     int CompareNoCase(LPCWSTR s) const;
 
-    CString& operator+=(const CString& s) { m_s += s.m_s; return *this; }
-    CString& operator+=(LPCWSTR s) { if (s) m_s += s; return *this; }
-    CString& operator+=(WCHAR ch) { m_s += ch; return *this; }
+    CString& operator+=(const CString& s) {
+        m_s += s.m_s;
+        return *this;
+    }
+    CString& operator+=(LPCWSTR s) {
+        if (s) m_s += s;
+        return *this;
+    }
+    CString& operator+=(WCHAR ch) {
+        m_s += ch;
+        return *this;
+    }
 
     friend CString operator+(const CString& a, const CString& b) { return CString(a.m_s + b.m_s); }
-    friend CString operator+(const CString& a, LPCWSTR b) { CString r(a); r += b; return r; }
-    friend CString operator+(LPCWSTR a, const CString& b) { CString r(a); r += b; return r; }
-    friend CString operator+(const CString& a, WCHAR b) { CString r(a); r += b; return r; }
-    friend CString operator+(WCHAR a, const CString& b) { CString r(a); r += b; return r; }
+    friend CString operator+(const CString& a, LPCWSTR b) {
+        CString r(a);
+        r += b;
+        return r;
+    }
+    friend CString operator+(LPCWSTR a, const CString& b) {
+        CString r(a);
+        r += b;
+        return r;
+    }
+    friend CString operator+(const CString& a, WCHAR b) {
+        CString r(a);
+        r += b;
+        return r;
+    }
+    friend CString operator+(WCHAR a, const CString& b) {
+        CString r(a);
+        r += b;
+        return r;
+    }
 
     friend bool operator==(const CString& a, const CString& b) { return a.m_s == b.m_s; }
     friend bool operator==(const CString& a, LPCWSTR b) { return a.m_s == (b ? b : L""); }
@@ -98,7 +125,8 @@ private:
 };
 
 namespace std {
-template <> struct hash<CString> {
+template <>
+struct hash<CString> {
     size_t operator()(const CString& s) const noexcept { return std::hash<std::wstring>()(s.Str()); }
 };
-}
+}  // namespace std

@@ -1,4 +1,4 @@
-#include "CStringArray.h"
+#include "platform/CStringArray.h"
 
 void CStringArray::InsertAt(int i, const CString& s) {
     if (i < 0) i = 0;

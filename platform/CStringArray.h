@@ -1,7 +1,7 @@
 // Growable array of strings.
 #pragma once
 #include <vector>
-#include "CString.h"
+#include "platform/CString.h"
 
 class CStringArray {
 public:
@@ -11,11 +11,16 @@ public:
     int GetUpperBound() const { return GetSize() - 1; }
     // Out-of-range reads give an empty string.
     CString GetAt(int i) const { return (i >= 0 && i < GetSize()) ? m_items[static_cast<size_t>(i)] : CString(); }
-    void SetAt(int i, const CString& s) { if (i >= 0 && i < GetSize()) m_items[static_cast<size_t>(i)] = s; }
+    void SetAt(int i, const CString& s) {
+        if (i >= 0 && i < GetSize()) m_items[static_cast<size_t>(i)] = s;
+    }
     CString& ElementAt(int i) { return m_items.at(static_cast<size_t>(i)); }
     CString& operator[](int i) { return m_items.at(static_cast<size_t>(i)); }
     CString operator[](int i) const { return GetAt(i); }
-    int Add(const CString& s) { m_items.push_back(s); return GetSize() - 1; }
+    int Add(const CString& s) {
+        m_items.push_back(s);
+        return GetSize() - 1;
+    }
     void InsertAt(int i, const CString& s);
     void RemoveAt(int i, int count = 1);
     void RemoveAll() { m_items.clear(); }

@@ -1,5 +1,5 @@
 // CToolTipCtrl over TOOLTIPS_CLASSW.
-#include "CToolTipCtrl.h"
+#include "platform/CToolTipCtrl.h"
 #include <vector>
 
 namespace {
@@ -11,25 +11,25 @@ void InitTooltipClass() {
     typedef BOOL(WINAPI * InitFn)(const INITCOMMONCONTROLSEX*);
     static InitFn init = [] {
         HMODULE module = ::LoadLibraryW(L"comctl32.dll");
-        FARPROC proc = module ? ::GetProcAddress(module, "InitCommonControlsEx") : NULL;
+        FARPROC proc = module ? ::GetProcAddress(module, "InitCommonControlsEx") : nullptr;
         return reinterpret_cast<InitFn>(reinterpret_cast<void (*)(void)>(proc));
     }();
     if (!init) return;
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES};
     init(&icc);
 }
-}
+}  // namespace
 
 BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style) {
     InitTooltipClass();
-    return CreateEx(WS_EX_TOOLWINDOW, TOOLTIPS_CLASSW, NULL, WS_POPUP | style, CW_USEDEFAULT, CW_USEDEFAULT,
-                    CW_USEDEFAULT, CW_USEDEFAULT, parent ? parent->m_hWnd : NULL, NULL);
+    return CreateEx(WS_EX_TOOLWINDOW, TOOLTIPS_CLASSW, nullptr, WS_POPUP | style, CW_USEDEFAULT, CW_USEDEFAULT,
+                    CW_USEDEFAULT, CW_USEDEFAULT, parent ? parent->m_hWnd : nullptr, nullptr);
 }
 
 void CToolTipCtrl::FillInfo(TTTOOLINFOW& ti, CWnd* wnd, UINT_PTR toolId) const {
     ti = {};
     ti.cbSize = kToolInfoSize;
-    HWND owner = wnd ? wnd->m_hWnd : NULL;
+    HWND owner = wnd ? wnd->m_hWnd : nullptr;
     ti.hwnd = owner;
     ti.uId = toolId;
     if (toolId == 0 && owner) {
@@ -47,7 +47,7 @@ BOOL CToolTipCtrl::AddTool(CWnd* wnd, LPCWSTR text, LPCRECT rect, UINT_PTR toolI
         ti.uId = toolId;
         ti.rect = *rect;
     }
-    ti.hinst = NULL;
+    ti.hinst = nullptr;
     ti.lpszText = const_cast<LPWSTR>(text ? text : L"");
     return static_cast<BOOL>(SendMessage(TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));
 }

@@ -1,6 +1,6 @@
 // CToolTipCtrl: the common-controls tooltip window with rectangle tools.
 #pragma once
-#include "CWnd.h"
+#include "platform/CWnd.h"
 #include <commctrl.h>
 
 class CToolTipCtrl : public CWnd {
@@ -10,7 +10,7 @@ public:
     BOOL Create(CWnd* parent, DWORD style = 0);
     // A tool over rect of wnd's client area with tool id; without rect the tool is the whole
     // window (the id is then the window).
-    BOOL AddTool(CWnd* wnd, LPCWSTR text, LPCRECT rect = NULL, UINT_PTR toolId = 0);
+    BOOL AddTool(CWnd* wnd, LPCWSTR text, LPCRECT rect = nullptr, UINT_PTR toolId = 0);
     void DelTool(CWnd* wnd, UINT_PTR toolId = 0);
     void UpdateTipText(LPCWSTR text, CWnd* wnd, UINT_PTR toolId = 0);
     // The tool's text; FALSE when there is no such tool.

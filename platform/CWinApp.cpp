@@ -1,20 +1,27 @@
 // CWinApp and the process-wide handle helpers.
-#include "CWinApp.h"
-#include "CWnd.h"
+#include "platform/CWinApp.h"
+#include "platform/CWnd.h"
 #include <ole2.h>
 
 namespace {
 CWinApp* g_app = nullptr;
-HINSTANCE g_resource = NULL;
+HINSTANCE g_resource = nullptr;
 thread_local bool t_oleByUs = false;
 }  // namespace
 
 CWinApp::CWinApp(LPCWSTR appName)
-    : m_hInstance(NULL), m_lpCmdLine(NULL), m_nCmdShow(SW_SHOWNORMAL), m_pszAppName(NULL), m_pszExeName(NULL),
-      m_pszRegistryKey(NULL), m_pszProfileName(NULL), m_pMainWnd(NULL), m_nExitCode(0) {
+    : m_hInstance(nullptr),
+      m_lpCmdLine(nullptr),
+      m_nCmdShow(SW_SHOWNORMAL),
+      m_pszAppName(nullptr),
+      m_pszExeName(nullptr),
+      m_pszRegistryKey(nullptr),
+      m_pszProfileName(nullptr),
+      m_pMainWnd(nullptr),
+      m_nExitCode(0) {
     if (appName) m_strAppName = appName;
     if (!g_app) g_app = this;
-    m_hInstance = ::GetModuleHandleW(NULL);
+    m_hInstance = ::GetModuleHandleW(nullptr);
     SetNames();
 }
 
@@ -40,17 +47,15 @@ void CWinApp::SetNames() {
 
 void CWinApp::SetRegistryKey(LPCWSTR key) {
     m_strRegistryKey = key ? key : L"";
-    m_pszRegistryKey = m_strRegistryKey.IsEmpty() ? NULL : m_strRegistryKey.GetString();
+    m_pszRegistryKey = m_strRegistryKey.IsEmpty() ? nullptr : m_strRegistryKey.GetString();
 }
 
-BOOL CWinApp::PreTranslateMessage(MSG* msg) {
-    return CWnd::WalkPreTranslateTree(msg) ? TRUE : FALSE;
-}
+BOOL CWinApp::PreTranslateMessage(MSG* msg) { return CWnd::WalkPreTranslateTree(msg) ? TRUE : FALSE; }
 
 int CWinApp::Run() {
     MSG msg;
     for (;;) {
-        BOOL got = ::GetMessageW(&msg, NULL, 0, 0);
+        BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
         if (got == 0) {
             m_nExitCode = static_cast<int>(msg.wParam);
             break;
@@ -72,7 +77,7 @@ CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
 
 HINSTANCE AfxGetInstanceHandle() {
     if (g_app && g_app->m_hInstance) return g_app->m_hInstance;
-    return ::GetModuleHandleW(NULL);
+    return ::GetModuleHandleW(nullptr);
 }
 
 HINSTANCE AfxGetResourceHandle() { return g_resource ? g_resource : AfxGetInstanceHandle(); }
@@ -89,7 +94,7 @@ HINSTANCE AfxFindResourceHandle(LPCWSTR name, LPCWSTR type) {
 
 BOOL AfxWinInit(HINSTANCE instance, HINSTANCE, LPWSTR cmdLine, int cmdShow) {
     if (!g_app) return FALSE;
-    g_app->m_hInstance = instance ? instance : ::GetModuleHandleW(NULL);
+    g_app->m_hInstance = instance ? instance : ::GetModuleHandleW(nullptr);
     g_app->m_strCmdLine = cmdLine ? cmdLine : L"";
     g_app->m_lpCmdLine = const_cast<LPWSTR>(g_app->m_strCmdLine.GetString());
     g_app->m_nCmdShow = cmdShow;
@@ -112,6 +117,6 @@ int AfxWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR cmdLine, int cmdSh
 
 void AfxEnableControlContainer() {
     if (t_oleByUs) return;
-    HRESULT hr = ::OleInitialize(NULL);
+    HRESULT hr = ::OleInitialize(nullptr);
     if (SUCCEEDED(hr)) t_oleByUs = true;
 }

@@ -1,14 +1,14 @@
 // CWinApp: the application object (start-up, message pump, exit, registry key) and the
 // process-wide Afx... helpers for instance and resource handles.
 #pragma once
-#include "Afx.h"
+#include "platform/Afx.h"
 
 class CWnd;
 
 class CWinApp {
 public:
     // A null name is replaced by the program file's name without extension.
-    explicit CWinApp(LPCWSTR appName = NULL);
+    explicit CWinApp(LPCWSTR appName = nullptr);
     virtual ~CWinApp();
     CWinApp(const CWinApp&) = delete;
     CWinApp& operator=(const CWinApp&) = delete;

@@ -1,6 +1,6 @@
 // CWnd: binding, dispatch, modal loop and the window class registry.
-#include "CWnd.h"
-#include "CFont.h"
+#include "platform/CWnd.h"
+#include "platform/CFont.h"
 #include <memory>
 #include <mutex>
 #include <set>
@@ -21,7 +21,7 @@ struct CurrentMsg {
 };
 
 thread_local CurrentMsg* t_msg = nullptr;
-thread_local CWnd* t_wndInit = nullptr;   // object waiting for the next created window
+thread_local CWnd* t_wndInit = nullptr;  // object waiting for the next created window
 thread_local HHOOK t_hook = nullptr;
 
 struct HandleMaps {
@@ -32,15 +32,15 @@ struct HandleMaps {
 };
 
 HandleMaps& Maps() {
-    static HandleMaps* maps = new HandleMaps;   // never freed: windows may outlive statics
+    static HandleMaps* maps = new HandleMaps;  // never freed: windows may outlive statics
     return *maps;
 }
 
 HINSTANCE ModuleInstance() {
-    HMODULE module = NULL;
+    HMODULE module = nullptr;
     ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                          reinterpret_cast<LPCWSTR>(&ModuleInstance), &module);
-    return module ? module : ::GetModuleHandleW(NULL);
+    return module ? module : ::GetModuleHandleW(nullptr);
 }
 
 bool IsImeWindow(HWND hwnd) {
@@ -55,7 +55,7 @@ public:
     explicit HookScope(CWnd* wnd, HOOKPROC proc) : m_prevInit(t_wndInit) {
         t_wndInit = wnd;
         if (!t_hook) {
-            t_hook = ::SetWindowsHookExW(WH_CBT, proc, NULL, ::GetCurrentThreadId());
+            t_hook = ::SetWindowsHookExW(WH_CBT, proc, nullptr, ::GetCurrentThreadId());
             m_owner = true;
         }
     }
@@ -72,9 +72,7 @@ private:
     bool m_owner = false;
 };
 
-LRESULT CurrentDefault() {
-    return (t_msg && t_msg->defCalled) ? t_msg->defResult : 0;
-}
+LRESULT CurrentDefault() { return (t_msg && t_msg->defCalled) ? t_msg->defResult : 0; }
 
 }  // namespace
 
@@ -91,8 +89,16 @@ thread_local std::set<CWnd*>* t_creating = nullptr;
 }  // namespace
 
 CWnd::CWnd()
-    : m_hWnd(NULL), m_bToolTips(FALSE), m_pfnSuper(nullptr), m_bSubclassed(false), m_bTemporary(false),
-      m_bContinueModal(false), m_bEndPending(false), m_bPreSubclassPending(false), m_nModalResult(-1), m_pLoop(nullptr) {}
+    : m_hWnd(nullptr),
+      m_bToolTips(FALSE),
+      m_pfnSuper(nullptr),
+      m_bSubclassed(false),
+      m_bTemporary(false),
+      m_bContinueModal(false),
+      m_bEndPending(false),
+      m_bPreSubclassPending(false),
+      m_nModalResult(-1),
+      m_pLoop(nullptr) {}
 
 CWnd::CWnd(HWND marker) : CWnd() {
     m_hWnd = marker;
@@ -109,8 +115,8 @@ CWnd::~CWnd() {
     m_pLoop = nullptr;
     if (m_bTemporary || !m_hWnd) return;
     if (FromHandlePermanent(m_hWnd) == this && ::IsWindow(m_hWnd) &&
-        ::GetWindowThreadProcessId(m_hWnd, NULL) == ::GetCurrentThreadId()) {
-        ::DestroyWindow(m_hWnd);   // unbinds on WM_NCDESTROY
+        ::GetWindowThreadProcessId(m_hWnd, nullptr) == ::GetCurrentThreadId()) {
+        ::DestroyWindow(m_hWnd);  // unbinds on WM_NCDESTROY
     }
     if (m_hWnd) UnbindHandle();
 }
@@ -131,8 +137,10 @@ CWnd* CWnd::FromHandle(HWND hwnd) {
     if (it != t_temps->end()) return it->second.get();
     if (t_temps->size() > 64) {
         for (auto i = t_temps->begin(); i != t_temps->end();) {
-            if (!::IsWindow(i->first)) i = t_temps->erase(i);
-            else ++i;
+            if (!::IsWindow(i->first))
+                i = t_temps->erase(i);
+            else
+                ++i;
         }
     }
     std::unique_ptr<CWnd> temp(new CWnd);
@@ -180,7 +188,7 @@ void CWnd::UnbindHandle(bool dying) {
         auto it = maps.permanent.find(hwnd);
         if (it != maps.permanent.end() && it->second == this) maps.permanent.erase(it);
     }
-    m_hWnd = NULL;
+    m_hWnd = nullptr;
     m_pfnSuper = nullptr;
     m_bSubclassed = false;
     m_bPreSubclassPending = false;
@@ -234,7 +242,7 @@ LRESULT CALLBACK CWnd::StdWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         wnd->UnbindHandle(true);
         t_msg = rec.prev;
         bool creating = t_creating && t_creating->count(wnd) != 0;
-        if (!creating) wnd->PostNcDestroy();   // may delete the object
+        if (!creating) wnd->PostNcDestroy();  // may delete the object
         return result;
     }
     t_msg = rec.prev;
@@ -271,88 +279,194 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     LRESULT r = 0;
     const CPoint pt(lParam);
     switch (message) {
-    case WM_CREATE: r = OnCreate(reinterpret_cast<LPCREATESTRUCTW>(lParam)); break;
-    case WM_DESTROY: OnDestroy(); r = CurrentDefault(); break;
-    case WM_NCDESTROY: OnNcDestroy(); r = CurrentDefault(); break;
-    case WM_CLOSE: OnClose(); r = CurrentDefault(); break;
-    case WM_PAINT: OnPaint(); r = CurrentDefault(); break;
-    case WM_NCPAINT: OnNcPaint(); r = CurrentDefault(); break;
-    case WM_ERASEBKGND: {
-        CDC dc(reinterpret_cast<HDC>(wParam), FALSE);
-        r = OnEraseBkgnd(&dc);
-        break;
-    }
-    case WM_NCHITTEST: r = OnNcHitTest(pt); break;
-    case WM_NCCALCSIZE:
-        OnNcCalcSize(static_cast<BOOL>(wParam), reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam));
-        r = CurrentDefault();
-        break;
-    case WM_SIZE: OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)); r = CurrentDefault(); break;
-    case WM_MOVE: OnMove(pt.x, pt.y); r = CurrentDefault(); break;
-    case WM_GETMINMAXINFO: OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam)); r = CurrentDefault(); break;
-    case WM_WINDOWPOSCHANGING: OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam)); r = CurrentDefault(); break;
-    case WM_WINDOWPOSCHANGED: OnWindowPosChanged(reinterpret_cast<WINDOWPOS*>(lParam)); r = CurrentDefault(); break;
-    case WM_NCACTIVATE: r = OnNcActivate(static_cast<BOOL>(wParam)); break;
-    case WM_ACTIVATE:
-        OnActivate(LOWORD(wParam), FromHandle(reinterpret_cast<HWND>(lParam)), HIWORD(wParam));
-        r = CurrentDefault();
-        break;
-    case WM_SHOWWINDOW: OnShowWindow(static_cast<BOOL>(wParam), static_cast<UINT>(lParam)); r = CurrentDefault(); break;
-    case WM_SETFOCUS: OnSetFocus(FromHandle(reinterpret_cast<HWND>(wParam))); r = CurrentDefault(); break;
-    case WM_KILLFOCUS: OnKillFocus(FromHandle(reinterpret_cast<HWND>(wParam))); r = CurrentDefault(); break;
-    case WM_CAPTURECHANGED: OnCaptureChanged(FromHandle(reinterpret_cast<HWND>(lParam))); r = CurrentDefault(); break;
-    case WM_SETCURSOR:
-        r = OnSetCursor(FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(lParam), HIWORD(lParam));
-        break;
-    case WM_MOUSEMOVE: OnMouseMove(static_cast<UINT>(wParam), pt); r = CurrentDefault(); break;
-    case WM_LBUTTONDOWN: OnLButtonDown(static_cast<UINT>(wParam), pt); r = CurrentDefault(); break;
-    case WM_LBUTTONUP: OnLButtonUp(static_cast<UINT>(wParam), pt); r = CurrentDefault(); break;
-    case WM_LBUTTONDBLCLK: OnLButtonDblClk(static_cast<UINT>(wParam), pt); r = CurrentDefault(); break;
-    case WM_RBUTTONDOWN: OnRButtonDown(static_cast<UINT>(wParam), pt); r = CurrentDefault(); break;
-    case WM_RBUTTONUP: OnRButtonUp(static_cast<UINT>(wParam), pt); r = CurrentDefault(); break;
-    case WM_RBUTTONDBLCLK: OnRButtonDblClk(static_cast<UINT>(wParam), pt); r = CurrentDefault(); break;
-    case WM_MBUTTONDOWN: OnMButtonDown(static_cast<UINT>(wParam), pt); r = CurrentDefault(); break;
-    case WM_MBUTTONUP: OnMButtonUp(static_cast<UINT>(wParam), pt); r = CurrentDefault(); break;
-    case WM_MOUSEWHEEL:
-        r = OnMouseWheel(GET_KEYSTATE_WPARAM(wParam), GET_WHEEL_DELTA_WPARAM(wParam), pt);
-        break;
-    case WM_MOUSELEAVE: OnMouseLeave(); r = CurrentDefault(); break;
-    case WM_MOUSEHOVER: OnMouseHover(static_cast<UINT>(wParam), pt); r = CurrentDefault(); break;
-    case WM_KEYDOWN: OnKeyDown(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)); r = CurrentDefault(); break;
-    case WM_KEYUP: OnKeyUp(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)); r = CurrentDefault(); break;
-    case WM_SYSKEYDOWN: OnSysKeyDown(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)); r = CurrentDefault(); break;
-    case WM_SYSKEYUP: OnSysKeyUp(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)); r = CurrentDefault(); break;
-    case WM_CHAR: OnChar(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)); r = CurrentDefault(); break;
-    case WM_GETDLGCODE: r = OnGetDlgCode(); break;
-    case WM_SYSCOMMAND: OnSysCommand(static_cast<UINT>(wParam), lParam); r = CurrentDefault(); break;
-    case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); r = CurrentDefault(); break;
-    case WM_QUERYDRAGICON: r = reinterpret_cast<LRESULT>(OnQueryDragIcon()); break;
-    case WM_COMMAND:
-        if (!OnCommand(wParam, lParam)) return FALSE;
-        r = 0;
-        break;
-    case WM_NOTIFY:
-        if (!OnNotify(wParam, lParam, &r)) return FALSE;
-        break;
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC: {
-        CDC dc(reinterpret_cast<HDC>(wParam), FALSE);
-        const UINT kind = message - WM_CTLCOLORMSGBOX;
-        HWND control = reinterpret_cast<HWND>(lParam);
-        CWnd* child = FromHandlePermanent(control);
-        HBRUSH brush = NULL;
-        if (child && child != this) brush = child->CtlColor(&dc, kind);
-        if (!brush) brush = OnCtlColor(&dc, FromHandle(control), kind);
-        r = reinterpret_cast<LRESULT>(brush);
-        break;
-    }
-    default:
-        return FALSE;
+        case WM_CREATE:
+            r = OnCreate(reinterpret_cast<LPCREATESTRUCTW>(lParam));
+            break;
+        case WM_DESTROY:
+            OnDestroy();
+            r = CurrentDefault();
+            break;
+        case WM_NCDESTROY:
+            OnNcDestroy();
+            r = CurrentDefault();
+            break;
+        case WM_CLOSE:
+            OnClose();
+            r = CurrentDefault();
+            break;
+        case WM_PAINT:
+            OnPaint();
+            r = CurrentDefault();
+            break;
+        case WM_NCPAINT:
+            OnNcPaint();
+            r = CurrentDefault();
+            break;
+        case WM_ERASEBKGND: {
+            CDC dc(reinterpret_cast<HDC>(wParam), FALSE);
+            r = OnEraseBkgnd(&dc);
+            break;
+        }
+        case WM_NCHITTEST:
+            r = OnNcHitTest(pt);
+            break;
+        case WM_NCCALCSIZE:
+            OnNcCalcSize(static_cast<BOOL>(wParam), reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam));
+            r = CurrentDefault();
+            break;
+        case WM_SIZE:
+            OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+            r = CurrentDefault();
+            break;
+        case WM_MOVE:
+            OnMove(pt.x, pt.y);
+            r = CurrentDefault();
+            break;
+        case WM_GETMINMAXINFO:
+            OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
+            r = CurrentDefault();
+            break;
+        case WM_WINDOWPOSCHANGING:
+            OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam));
+            r = CurrentDefault();
+            break;
+        case WM_WINDOWPOSCHANGED:
+            OnWindowPosChanged(reinterpret_cast<WINDOWPOS*>(lParam));
+            r = CurrentDefault();
+            break;
+        case WM_NCACTIVATE:
+            r = OnNcActivate(static_cast<BOOL>(wParam));
+            break;
+        case WM_ACTIVATE:
+            OnActivate(LOWORD(wParam), FromHandle(reinterpret_cast<HWND>(lParam)), HIWORD(wParam));
+            r = CurrentDefault();
+            break;
+        case WM_SHOWWINDOW:
+            OnShowWindow(static_cast<BOOL>(wParam), static_cast<UINT>(lParam));
+            r = CurrentDefault();
+            break;
+        case WM_SETFOCUS:
+            OnSetFocus(FromHandle(reinterpret_cast<HWND>(wParam)));
+            r = CurrentDefault();
+            break;
+        case WM_KILLFOCUS:
+            OnKillFocus(FromHandle(reinterpret_cast<HWND>(wParam)));
+            r = CurrentDefault();
+            break;
+        case WM_CAPTURECHANGED:
+            OnCaptureChanged(FromHandle(reinterpret_cast<HWND>(lParam)));
+            r = CurrentDefault();
+            break;
+        case WM_SETCURSOR:
+            r = OnSetCursor(FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(lParam), HIWORD(lParam));
+            break;
+        case WM_MOUSEMOVE:
+            OnMouseMove(static_cast<UINT>(wParam), pt);
+            r = CurrentDefault();
+            break;
+        case WM_LBUTTONDOWN:
+            OnLButtonDown(static_cast<UINT>(wParam), pt);
+            r = CurrentDefault();
+            break;
+        case WM_LBUTTONUP:
+            OnLButtonUp(static_cast<UINT>(wParam), pt);
+            r = CurrentDefault();
+            break;
+        case WM_LBUTTONDBLCLK:
+            OnLButtonDblClk(static_cast<UINT>(wParam), pt);
+            r = CurrentDefault();
+            break;
+        case WM_RBUTTONDOWN:
+            OnRButtonDown(static_cast<UINT>(wParam), pt);
+            r = CurrentDefault();
+            break;
+        case WM_RBUTTONUP:
+            OnRButtonUp(static_cast<UINT>(wParam), pt);
+            r = CurrentDefault();
+            break;
+        case WM_RBUTTONDBLCLK:
+            OnRButtonDblClk(static_cast<UINT>(wParam), pt);
+            r = CurrentDefault();
+            break;
+        case WM_MBUTTONDOWN:
+            OnMButtonDown(static_cast<UINT>(wParam), pt);
+            r = CurrentDefault();
+            break;
+        case WM_MBUTTONUP:
+            OnMButtonUp(static_cast<UINT>(wParam), pt);
+            r = CurrentDefault();
+            break;
+        case WM_MOUSEWHEEL:
+            r = OnMouseWheel(GET_KEYSTATE_WPARAM(wParam), GET_WHEEL_DELTA_WPARAM(wParam), pt);
+            break;
+        case WM_MOUSELEAVE:
+            OnMouseLeave();
+            r = CurrentDefault();
+            break;
+        case WM_MOUSEHOVER:
+            OnMouseHover(static_cast<UINT>(wParam), pt);
+            r = CurrentDefault();
+            break;
+        case WM_KEYDOWN:
+            OnKeyDown(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+            r = CurrentDefault();
+            break;
+        case WM_KEYUP:
+            OnKeyUp(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+            r = CurrentDefault();
+            break;
+        case WM_SYSKEYDOWN:
+            OnSysKeyDown(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+            r = CurrentDefault();
+            break;
+        case WM_SYSKEYUP:
+            OnSysKeyUp(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+            r = CurrentDefault();
+            break;
+        case WM_CHAR:
+            OnChar(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+            r = CurrentDefault();
+            break;
+        case WM_GETDLGCODE:
+            r = OnGetDlgCode();
+            break;
+        case WM_SYSCOMMAND:
+            OnSysCommand(static_cast<UINT>(wParam), lParam);
+            r = CurrentDefault();
+            break;
+        case WM_DROPFILES:
+            OnDropFiles(reinterpret_cast<HDROP>(wParam));
+            r = CurrentDefault();
+            break;
+        case WM_QUERYDRAGICON:
+            r = reinterpret_cast<LRESULT>(OnQueryDragIcon());
+            break;
+        case WM_COMMAND:
+            if (!OnCommand(wParam, lParam)) return FALSE;
+            r = 0;
+            break;
+        case WM_NOTIFY:
+            if (!OnNotify(wParam, lParam, &r)) return FALSE;
+            break;
+        case WM_CTLCOLORMSGBOX:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORDLG:
+        case WM_CTLCOLORSCROLLBAR:
+        case WM_CTLCOLORSTATIC: {
+            CDC dc(reinterpret_cast<HDC>(wParam), FALSE);
+            const UINT kind = message - WM_CTLCOLORMSGBOX;
+            HWND control = reinterpret_cast<HWND>(lParam);
+            CWnd* child = FromHandlePermanent(control);
+            HBRUSH brush = nullptr;
+            if (child && child != this) brush = child->CtlColor(&dc, kind);
+            if (!brush) brush = OnCtlColor(&dc, FromHandle(control), kind);
+            r = reinterpret_cast<LRESULT>(brush);
+            break;
+        }
+        default:
+            return FALSE;
     }
     *result = r;
     return TRUE;
@@ -405,10 +519,10 @@ void CWnd::OnDropFiles(HDROP) { Default(); }
 HCURSOR CWnd::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(Default()); }
 HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
 
-BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
-                    int width, int height, HWND parent, HMENU menu, LPVOID param) {
+BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                    int height, HWND parent, HMENU menu, LPVOID param) {
     if (m_hWnd || m_bTemporary) return FALSE;
-    if (!className) className = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorW(NULL, IDC_ARROW));
+    if (!className) className = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW));
     CREATESTRUCTW cs = {};
     cs.dwExStyle = exStyle;
     cs.lpszClass = className;
@@ -429,17 +543,17 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
     } ctx{&cs};
     auto make = [](void* p) -> HWND {
         CREATESTRUCTW& c = *static_cast<Ctx*>(p)->cs;
-        return ::CreateWindowExW(c.dwExStyle, c.lpszClass, c.lpszName, c.style, c.x, c.y, c.cx, c.cy,
-                                 c.hwndParent, c.hMenu, c.hInstance, c.lpCreateParams);
+        return ::CreateWindowExW(c.dwExStyle, c.lpszClass, c.lpszName, c.style, c.x, c.y, c.cx, c.cy, c.hwndParent,
+                                 c.hMenu, c.hInstance, c.lpCreateParams);
     };
-    return CreateBound(make, &ctx) != NULL;
+    return CreateBound(make, &ctx) != nullptr;
 }
 
 HWND CWnd::CreateBound(HWND (*make)(void* ctx), void* ctx) {
-    if (m_hWnd || m_bTemporary) return NULL;
+    if (m_hWnd || m_bTemporary) return nullptr;
     if (!t_creating) t_creating = new std::set<CWnd*>;
     t_creating->insert(this);
-    HWND hwnd = NULL;
+    HWND hwnd = nullptr;
     {
         HookScope scope(this, &CWnd::CbtHook);
         hwnd = make(ctx);
@@ -447,7 +561,7 @@ HWND CWnd::CreateBound(HWND (*make)(void* ctx), void* ctx) {
     t_creating->erase(this);
     if (!hwnd || !::IsWindow(hwnd)) {
         if (m_hWnd) UnbindHandle();
-        return NULL;
+        return nullptr;
     }
     if (m_hWnd != hwnd) {
         // The hook missed the window (should not happen): bind it late.
@@ -458,15 +572,14 @@ HWND CWnd::CreateBound(HWND (*make)(void* ctx), void* ctx) {
     return hwnd;
 }
 
-BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
-                    CWnd* parent, UINT id, LPVOID param) {
-    HMENU menu = (style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)) : NULL;
+BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                    UINT id, LPVOID param) {
+    HMENU menu = (style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)) : nullptr;
     return CreateEx(exStyle, className, windowName, style, rect.left, rect.top, rect.right - rect.left,
-                    rect.bottom - rect.top, parent ? parent->m_hWnd : NULL, menu, param);
+                    rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr, menu, param);
 }
 
-BOOL CWnd::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
-                  UINT id) {
+BOOL CWnd::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CreateEx(0, className, windowName, style | WS_CHILD, rect, parent, id);
 }
 
@@ -533,7 +646,7 @@ int CWnd::RunLoop(DWORD flags, bool* gone) {
     bool quit = false;
     while (m_bContinueModal && m_hWnd && ::IsWindow(m_hWnd)) {
         MSG msg;
-        if (showOnIdle && !::PeekMessageW(&msg, NULL, 0, 0, PM_NOREMOVE)) {
+        if (showOnIdle && !::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
             showOnIdle = false;
             if (!::IsWindowVisible(m_hWnd)) {
                 ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
@@ -541,7 +654,7 @@ int CWnd::RunLoop(DWORD flags, bool* gone) {
             }
             continue;
         }
-        BOOL got = ::GetMessageW(&msg, NULL, 0, 0);
+        BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
         if (got == -1) break;
         if (got == 0) {
             quit = true;
@@ -552,7 +665,7 @@ int CWnd::RunLoop(DWORD flags, bool* gone) {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
-        if (guard.gone) {   // the object was deleted by that message
+        if (guard.gone) {  // the object was deleted by that message
             *gone = true;
             return -1;
         }
@@ -566,7 +679,7 @@ void CWnd::EndModalLoop(int result) {
     m_nModalResult = result;
     if (m_pLoop && m_bContinueModal) {
         m_bContinueModal = false;
-        if (m_hWnd) ::PostMessageW(m_hWnd, WM_NULL, 0, 0);   // wake a waiting GetMessage
+        if (m_hWnd) ::PostMessageW(m_hWnd, WM_NULL, 0, 0);  // wake a waiting GetMessage
     } else {
         m_bEndPending = true;
     }
@@ -602,7 +715,7 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
         ::GetClientRect(parent, &area);
         bounds = area;
         self = {self.left, self.top, self.right, self.bottom};
-        ::MapWindowPoints(NULL, parent, reinterpret_cast<POINT*>(&self), 2);
+        ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&self), 2);
     } else {
         HWND owner = alternateOwner ? alternateOwner->m_hWnd : ::GetWindow(m_hWnd, GW_OWNER);
         MONITORINFO mi = {};
@@ -610,8 +723,10 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
         HMONITOR mon = ::MonitorFromWindow(owner ? owner : m_hWnd, MONITOR_DEFAULTTONEAREST);
         if (!::GetMonitorInfoW(mon, &mi)) ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &mi.rcWork, 0);
         bounds = mi.rcWork;
-        if (owner && ::IsWindowVisible(owner) && !::IsIconic(owner)) ::GetWindowRect(owner, &area);
-        else area = bounds;
+        if (owner && ::IsWindowVisible(owner) && !::IsIconic(owner))
+            ::GetWindowRect(owner, &area);
+        else
+            area = bounds;
     }
     int x = (area.left + area.right) / 2 - w / 2;
     int y = (area.top + area.bottom) / 2 - h / 2;
@@ -619,7 +734,7 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
     if (x < bounds.left) x = bounds.left;
     if (y + h > bounds.bottom) y = bounds.bottom - h;
     if (y < bounds.top) y = bounds.top;
-    ::SetWindowPos(m_hWnd, NULL, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 CString CWnd::GetWindowText() const {
@@ -630,9 +745,7 @@ CString CWnd::GetWindowText() const {
     return CString(buf.c_str(), got > 0 ? got : 0);
 }
 
-void CWnd::SetFont(CFont* font, BOOL redraw) {
-    SetFont(font ? font->GetSafeHandle() : (HFONT)NULL, redraw);
-}
+void CWnd::SetFont(CFont* font, BOOL redraw) { SetFont(font ? font->GetSafeHandle() : (HFONT) nullptr, redraw); }
 
 void CWnd::SetFont(HFONT font, BOOL redraw) {
     ::SendMessageW(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw);
@@ -644,7 +757,7 @@ BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags) {
     if (!m_hWnd || style == next) return FALSE;
     ::SetWindowLongW(m_hWnd, GWL_STYLE, static_cast<LONG>(next));
     if (flags)
-        ::SetWindowPos(m_hWnd, NULL, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
+        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
     return TRUE;
 }
 
@@ -654,7 +767,7 @@ BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags) {
     if (!m_hWnd || style == next) return FALSE;
     ::SetWindowLongW(m_hWnd, GWL_EXSTYLE, static_cast<LONG>(next));
     if (flags)
-        ::SetWindowPos(m_hWnd, NULL, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
+        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
     return TRUE;
 }
 

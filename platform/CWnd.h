@@ -1,8 +1,8 @@
 // CWnd: a C++ object bound to one window, with decoded message handlers, a modal loop and the
 // HWND -> object map; AfxRegisterWndClass for popup classes.
 #pragma once
-#include "Afx.h"
-#include "CDC.h"
+#include "platform/Afx.h"
+#include "platform/CDC.h"
 #include <shellapi.h>
 
 class CFont;
@@ -12,8 +12,8 @@ class CFont;
 
 // Registers (once) a window class with these looks and returns its name; the name stays valid
 // for the life of the process. Null on failure.
-LPCWSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = NULL, HBRUSH background = NULL,
-                            HICON icon = NULL);
+LPCWSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr, HBRUSH background = nullptr,
+                            HICON icon = nullptr);
 
 // A window object. Its window is bound to it before the window's first message (creation goes
 // through a thread hook), found again from the handle through a process map, and every message
@@ -44,14 +44,12 @@ public:
 
     // Creation. className may be a name from AfxRegisterWndClass or any registered class; null
     // gives a plain class with double clicks and the arrow cursor.
-    virtual BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style,
-                          int x, int y, int width, int height, HWND parent, HMENU menu,
-                          LPVOID param = NULL);
-    virtual BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style,
-                          const RECT& rect, CWnd* parent, UINT id, LPVOID param = NULL);
+    virtual BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                          int height, HWND parent, HMENU menu, LPVOID param = nullptr);
+    virtual BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
+                          CWnd* parent, UINT id, LPVOID param = nullptr);
     // A child window (WS_CHILD is added).
-    virtual BOOL Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
-                        CWnd* parent, UINT id);
+    virtual BOOL Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id);
     virtual BOOL DestroyWindow();
     // Binding an existing window: SubclassWindow puts our procedure in front of the window's.
     BOOL SubclassWindow(HWND hwnd);
@@ -93,10 +91,10 @@ public:
     BOOL IsZoomed() const { return ::IsZoomed(m_hWnd); }
     BOOL IsIconic() const { return ::IsIconic(m_hWnd); }
     BOOL UpdateWindow() { return ::UpdateWindow(m_hWnd); }
-    void Invalidate(BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, NULL, erase); }
+    void Invalidate(BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, nullptr, erase); }
     void InvalidateRect(LPCRECT rect, BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, rect, erase); }
     void ValidateRect(LPCRECT rect) { ::ValidateRect(m_hWnd, rect); }
-    BOOL RedrawWindow(LPCRECT rect = NULL, HRGN rgn = NULL,
+    BOOL RedrawWindow(LPCRECT rect = nullptr, HRGN rgn = nullptr,
                       UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE) {
         return ::RedrawWindow(m_hWnd, rect, rgn, flags);
     }
@@ -113,10 +111,10 @@ public:
     BOOL SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
         return ::SetWindowPos(m_hWnd, insertAfter, x, y, cx, cy, flags);
     }
-    // Also takes &CWnd::wndTopMost and friends; NULL and the HWND_ values pick the form above.
+    // Also takes &CWnd::wndTopMost and friends; nullptr and the HWND_ values pick the form above.
     template <class Wnd>
     BOOL SetWindowPos(const Wnd* insertAfter, int x, int y, int cx, int cy, UINT flags) {
-        return ::SetWindowPos(m_hWnd, insertAfter ? insertAfter->m_hWnd : NULL, x, y, cx, cy, flags);
+        return ::SetWindowPos(m_hWnd, insertAfter ? insertAfter->m_hWnd : nullptr, x, y, cx, cy, flags);
     }
     // Z-order places for SetWindowPos.
     static const CWnd wndTop;
@@ -124,7 +122,7 @@ public:
     static const CWnd wndTopMost;
     static const CWnd wndNoTopMost;
     // Centres over the owner (or the given window), else over the work area, kept inside it.
-    void CenterWindow(CWnd* alternateOwner = NULL);
+    void CenterWindow(CWnd* alternateOwner = nullptr);
     void SetWindowText(LPCWSTR text) { ::SetWindowTextW(m_hWnd, text ? text : L""); }
     CString GetWindowText() const;
     void GetWindowText(CString& text) const { text = GetWindowText(); }
@@ -156,7 +154,7 @@ public:
     void ShowOwnedPopups(BOOL show = TRUE) { ::ShowOwnedPopups(m_hWnd, show); }
     void DragAcceptFiles(BOOL accept = TRUE) { ::DragAcceptFiles(m_hWnd, accept); }
     BOOL ShowScrollBar(UINT bar, BOOL show = TRUE) { return ::ShowScrollBar(m_hWnd, bar, show); }
-    UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc = NULL) {
+    UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc = nullptr) {
         return ::SetTimer(m_hWnd, id, elapse, proc);
     }
     BOOL KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
@@ -181,7 +179,7 @@ protected:
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
     // WM_CTLCOLOR* reflected from the parent to the child object: a brush takes the message.
-    virtual HBRUSH CtlColor(CDC* dc, UINT ctlColor) { return NULL; }
+    virtual HBRUSH CtlColor(CDC* dc, UINT ctlColor) { return nullptr; }
 
     // Decoded handlers; each default passes the message on (Default).
     virtual int OnCreate(LPCREATESTRUCTW cs);
@@ -244,14 +242,14 @@ private:
     static LRESULT CALLBACK CbtHook(int code, WPARAM wParam, LPARAM lParam);
     int RunLoop(DWORD flags, bool* gone);
 
-    WNDPROC m_pfnSuper;     // previous window procedure; null: DefWindowProcW
-    bool m_bSubclassed;     // our procedure is installed on the window
-    bool m_bTemporary;      // a FromHandle wrapper
+    WNDPROC m_pfnSuper;  // previous window procedure; null: DefWindowProcW
+    bool m_bSubclassed;  // our procedure is installed on the window
+    bool m_bTemporary;   // a FromHandle wrapper
     bool m_bContinueModal;
-    bool m_bEndPending;     // EndModalLoop came before the loop started
-    bool m_bPreSubclassPending;   // PreSubclassWindow runs at the window's first message
+    bool m_bEndPending;          // EndModalLoop came before the loop started
+    bool m_bPreSubclassPending;  // PreSubclassWindow runs at the window's first message
     int m_nModalResult;
-    LoopGuard* m_pLoop;     // innermost running modal loop of this object
+    LoopGuard* m_pLoop;  // innermost running modal loop of this object
 
     friend class CDialog;
 };

@@ -1,17 +1,19 @@
 // CDlgBase: the framework's top-level window, a template dialog whose whole content is two trees
 // of windowless controls read from XML ("base" furniture and "body" content), with its timers.
 #pragma once
-#include "AfxWin.h"
-#include "COrvObject.h"
-#include "CTimer.h"
-#include "ControlValue.h"
+#include "platform/AfxWin.h"
+#include "core/model/COrvObject.h"
+#include "core/runtime/CTimer.h"
+#include "windows/ControlValue.h"
 #include <vector>
 
 class CControlBase;
 class CDlgPopup;
 class CXmlDocument;
 struct SelectBoxSelectInfo;
-namespace Gdiplus { class Image; }
+namespace Gdiplus {
+class Image;
+}
 
 // Private window messages of a dialog.
 constexpr UINT WM_ORV_SKIN = WM_USER + 1;       // skin choice: 1001 record, 1002 pick a file

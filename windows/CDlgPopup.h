@@ -1,6 +1,6 @@
 // Stand-in of the self-deleting popup: its owner object, a plain hidden window and closing.
 #pragma once
-#include "COrvObject.h"
+#include "core/model/COrvObject.h"
 
 class CDlgPopup : public COrvObject {
 public:

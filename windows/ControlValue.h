@@ -1,7 +1,7 @@
 // ControlValue: one preset (control name, attribute, value) that a dialog applies once its
 // controls exist; an empty control name means the dialog itself.
 #pragma once
-#include "Afx.h"
+#include "platform/Afx.h"
 
 struct ControlValue {
     CString controlName;

@@ -1,5 +1,5 @@
 // The fading push button: constructors and class questions.
-#include "CImageButton.h"
+#include "controls/basic/CImageButton.h"
 
 namespace {
 const int kImageButtonFadeCount = 10;

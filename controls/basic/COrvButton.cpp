@@ -1,9 +1,9 @@
 // The image push button: attributes, icon, state machine, hover fade and cell rendering.
-#include "COrvButton.h"
-#include "core/CScratchImage.h"
-#include "core/DrawFunctions.h"
-#include "core/OrvSystem.h"
-#include "core/ValueParser.h"
+#include "controls/basic/COrvButton.h"
+#include "core/drawing/CScratchImage.h"
+#include "core/drawing/DrawFunctions.h"
+#include "core/system/OrvSystem.h"
+#include "core/xml/ValueParser.h"
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -25,7 +25,8 @@ const Gdiplus::Color kGrey(255, 128, 128, 128);
 void RepeatFirstCell(BYTE* strip, int stride, int cellBytes, int cellCount, int height) {
     for (int y = 0; y < height; ++y) {
         BYTE* row = strip + static_cast<ptrdiff_t>(y) * stride;
-        for (int cell = 1; cell < cellCount; ++cell) memcpy(row + static_cast<ptrdiff_t>(cell) * cellBytes, row, cellBytes);
+        for (int cell = 1; cell < cellCount; ++cell)
+            memcpy(row + static_cast<ptrdiff_t>(cell) * cellBytes, row, cellBytes);
     }
 }
 
@@ -49,8 +50,8 @@ void BlendCoverage(BYTE* cell, int stride, int width, int height, const Gdiplus:
     const int rows = std::min(height, static_cast<int>(coverage.Height) - from);
     const int columns = std::min(width, static_cast<int>(coverage.Width) - from);
     for (int y = 0; y < rows; ++y) {
-        const BYTE* in = static_cast<const BYTE*>(coverage.Scan0) + static_cast<ptrdiff_t>(y + from) * coverage.Stride +
-                         from * 4;
+        const BYTE* in =
+            static_cast<const BYTE*>(coverage.Scan0) + static_cast<ptrdiff_t>(y + from) * coverage.Stride + from * 4;
         BYTE* out = cell + static_cast<ptrdiff_t>(y) * stride;
         for (int x = 0; x < columns; ++x, in += 4, out += 4) {
             if ((in[0] | in[1] | in[2]) == 0) continue;
@@ -111,7 +112,7 @@ void BlendLook(BYTE* dest, int destStride, const Gdiplus::BitmapData& look, floa
         }
     }
 }
-}
+}  // namespace
 
 COrvButton::COrvButton(HWND hWnd, COrvObject* pParent) : CControlBaseFont(hWnd, pParent) {
     m_bTabStop = TRUE;
@@ -120,8 +121,8 @@ COrvButton::COrvButton(HWND hWnd, COrvObject* pParent) : CControlBaseFont(hWnd, 
     m_clrText = Gdiplus::Color(kDefaultTextColor);
 }
 
-COrvButton::COrvButton(HWND hWnd, COrvObject* pParent, UINT id, CRect rc, CString title, BOOL bVisible,
-                       BOOL bDisable, int)
+COrvButton::COrvButton(HWND hWnd, COrvObject* pParent, UINT id, CRect rc, CString title, BOOL bVisible, BOOL bDisable,
+                       int)
     : CControlBaseFont(hWnd, pParent, id, rc, std::move(title), bVisible, bDisable, TRUE, CString(), 12, 0) {
     m_bTabStop = TRUE;
     m_uAlignment = ALIGN_CENTER;
@@ -146,8 +147,8 @@ BOOL COrvButton::IsClass(LPCTSTR className) {
 void COrvButton::SetFadeCount(int count) {
     int clamped = std::min(std::max(count, 0), kMaxFadeCount);
     if (clamped != count)
-        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Button %s: maxindex %d taken as %d", m_strName.GetString(),
-                              count, clamped);
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Button %s: maxindex %d taken as %d", m_strName.GetString(), count,
+                              clamped);
     // The cache holds one cell per step: a new count needs the cells rendered again.
     if (clamped != m_nMaxIndex) m_bUpdate = FALSE;
     m_nMaxIndex = clamped;
@@ -185,8 +186,8 @@ int COrvButton::OnAttributeImgBtn(CString value, BOOL bLoading) {
     if (value.Left(5) == L"skin:") {
         CString file = OrvSystem::GetSkin(value);
         if (file.IsEmpty()) {
-            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Button %s: icon %s is not in the skin",
-                                  m_strName.GetString(), value.GetString());
+            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Button %s: icon %s is not in the skin", m_strName.GetString(),
+                                  value.GetString());
             return E_FAIL;
         }
         value = file;
@@ -199,8 +200,8 @@ int COrvButton::OnAttributeImgBtn(CString value, BOOL bLoading) {
         loaded = SetBtnImageFile(value);
     }
     if (!loaded) {
-        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Button %s: icon %s could not be loaded",
-                              m_strName.GetString(), value.GetString());
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Button %s: icon %s could not be loaded", m_strName.GetString(),
+                              value.GetString());
         return E_FAIL;
     }
     return bLoading ? 1 : 0;
@@ -310,8 +311,10 @@ BOOL COrvButton::OnControlKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 
 BOOL COrvButton::OnControlTimer() {
     if (!m_bRunTime) return FALSE;
-    if (m_enButtonState == STATE_NORMAL) m_nIndex = std::max(m_nIndex - 1, 0);
-    else if (m_enButtonState == STATE_HOVER) m_nIndex = std::min(m_nIndex + 1, m_nMaxIndex);
+    if (m_enButtonState == STATE_NORMAL)
+        m_nIndex = std::max(m_nIndex - 1, 0);
+    else if (m_enButtonState == STATE_HOVER)
+        m_nIndex = std::min(m_nIndex + 1, m_nMaxIndex);
     if (m_nIndex <= 0 || m_nIndex >= m_nMaxIndex) m_bRunTime = FALSE;
     UpdateControl(FALSE, FALSE);
     return TRUE;
@@ -390,7 +393,8 @@ bool COrvButton::RenderCells(CDC& dc, int width, int height) {
 
 // The title drawn once, white on black, where it sits in a cell (moved by the margin): per pixel and
 // channel, how much of the text colour that pixel takes.
-std::unique_ptr<Gdiplus::Bitmap> COrvButton::RenderTitleCoverage(const TitleLayout& title, int width, int height) const {
+std::unique_ptr<Gdiplus::Bitmap> COrvButton::RenderTitleCoverage(const TitleLayout& title, int width,
+                                                                 int height) const {
     std::unique_ptr<Gdiplus::Bitmap> coverage(
         new Gdiplus::Bitmap(width + kCoverageMargin, height + kCoverageMargin, PixelFormat32bppRGB));
     if (coverage->GetLastStatus() != Gdiplus::Ok) return nullptr;
@@ -433,11 +437,13 @@ bool COrvButton::BlendFadeFrames(BYTE* strip, int stride, int width, int height)
     // the background.
     if (fadeCount <= 0 || !m_pImage || frameWidth <= 0 || frameHeight <= 0) return true;
     std::unique_ptr<Gdiplus::Bitmap> normal = StretchedFrame(m_pImage, 0, frameWidth, frameHeight, width, height);
-    std::unique_ptr<Gdiplus::Bitmap> hover = StretchedFrame(m_pImage, frameWidth, frameWidth, frameHeight, width, height);
+    std::unique_ptr<Gdiplus::Bitmap> hover =
+        StretchedFrame(m_pImage, frameWidth, frameWidth, frameHeight, width, height);
     if (!normal || !hover) return false;
     const Gdiplus::Rect all(0, 0, width, height);
     Gdiplus::BitmapData normalBits, hoverBits;
-    if (normal->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &normalBits) != Gdiplus::Ok) return false;
+    if (normal->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &normalBits) != Gdiplus::Ok)
+        return false;
     if (hover->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &hoverBits) != Gdiplus::Ok) {
         normal->UnlockBits(&normalBits);
         return false;

@@ -1,7 +1,7 @@
 // The image push button ("button"): a four-state picture strip with optional icon and title,
 // a press and a click reported to the parent, and an optional hover fade.
 #pragma once
-#include "core/CControlBaseFont.h"
+#include "core/model/CControlBaseFont.h"
 #include <memory>
 
 class COrvButton : public CControlBaseFont {

@@ -1,6 +1,6 @@
 // The host interface a scrolling panel offers to a UI plug-in (fixed operation order, stdcall).
 #pragma once
-#include "Afx.h"
+#include "platform/Afx.h"
 
 struct IOrvHostWnd {
     virtual HRESULT __stdcall QueryInterface(REFIID riid, void** out) = 0;
@@ -23,7 +23,8 @@ struct IOrvHostWnd {
     virtual BOOL __stdcall SetWindowBkInfo(int kind, int pictureIndex, COLORREF colour, LPCWSTR file) = 0;
     virtual void __stdcall ClientToScreen(POINT* point) = 0;
     virtual HWND __stdcall GetOwnerHWnd() = 0;
-    virtual void __stdcall SetTooltip(UINT id, LPCWSTR text, int left, int top, int right, int bottom, int maxWidth) = 0;
+    virtual void __stdcall SetTooltip(UINT id, LPCWSTR text, int left, int top, int right, int bottom,
+                                      int maxWidth) = 0;
     virtual void __stdcall ClearTooltip() = 0;
     virtual void __stdcall SetTooltipCtrlID(UINT id) = 0;
     virtual UINT __stdcall GetTooltipCtrlID() = 0;

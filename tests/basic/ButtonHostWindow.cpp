@@ -1,6 +1,6 @@
 // The test host window: registration, painting, mouse and timer routing.
-#include "ButtonHostWindow.h"
-#include "AfxGdi.h"
+#include "tests/basic/ButtonHostWindow.h"
+#include "platform/AfxGdi.h"
 
 namespace {
 const wchar_t kClassName[] = L"OrvButtonTestHost";
@@ -17,7 +17,7 @@ ATOM RegisterHostClass(WNDPROC proc) {
     atom = RegisterClassW(&wc);
     return atom;
 }
-}
+}  // namespace
 
 ButtonHostWindow::ButtonHostWindow(int width, int height, COLORREF background)
     : m_width(width), m_height(height), m_background(background) {
@@ -98,32 +98,32 @@ LRESULT CALLBACK ButtonHostWindow::WndProc(HWND hwnd, UINT msg, WPARAM wParam, L
         CControlBase* c = self->m_control.get();
         const CPoint point(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
         switch (msg) {
-        case WM_PAINT:
-            self->OnPaint();
-            return 0;
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_MOUSEMOVE:
-            if (c) c->OnMouseMove(static_cast<UINT>(wParam), point);
-            return 0;
-        case WM_LBUTTONDOWN:
-            if (c && c->OnLButtonDown(static_cast<UINT>(wParam), point)) {
-                SetCapture(hwnd);
-                self->m_captured = TRUE;
-            }
-            return 0;
-        case WM_LBUTTONUP:
-            if (self->m_captured) {
-                ReleaseCapture();
-                self->m_captured = FALSE;
-            }
-            if (c) c->OnLButtonUp(static_cast<UINT>(wParam), point);
-            return 0;
-        case WM_TIMER:
-            if (wParam == kTickTimer && c) c->OnTimer();
-            return 0;
-        default:
-            break;
+            case WM_PAINT:
+                self->OnPaint();
+                return 0;
+            case WM_ERASEBKGND:
+                return 1;
+            case WM_MOUSEMOVE:
+                if (c) c->OnMouseMove(static_cast<UINT>(wParam), point);
+                return 0;
+            case WM_LBUTTONDOWN:
+                if (c && c->OnLButtonDown(static_cast<UINT>(wParam), point)) {
+                    SetCapture(hwnd);
+                    self->m_captured = TRUE;
+                }
+                return 0;
+            case WM_LBUTTONUP:
+                if (self->m_captured) {
+                    ReleaseCapture();
+                    self->m_captured = FALSE;
+                }
+                if (c) c->OnLButtonUp(static_cast<UINT>(wParam), point);
+                return 0;
+            case WM_TIMER:
+                if (wParam == kTickTimer && c) c->OnTimer();
+                return 0;
+            default:
+                break;
         }
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);

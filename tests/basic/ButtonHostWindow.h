@@ -1,7 +1,7 @@
 // A bare top-level window that hosts one control tree the way a dialog does: it paints the tree
 // double-buffered, routes mouse messages and a 30 ms timer to it, and records control messages.
 #pragma once
-#include "RecordingParent.h"
+#include "tests/basic/RecordingParent.h"
 #include <memory>
 
 class ButtonHostWindow : public RecordingParent {

@@ -1,7 +1,7 @@
 // Buttons built by a real dialog from its XML: the factory's classes, the dialog's mouse
 // routing and its 30 ms animation tick driving the hover fade, read back from the screen.
 #include <gtest/gtest.h>
-#include "ButtonTestSkin.h"
+#include "tests/basic/ButtonTestSkin.h"
 #include "controls/basic/CImageButton.h"
 #include "windows/CDlgBase.h"
 #include <functional>

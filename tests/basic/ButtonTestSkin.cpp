@@ -1,8 +1,8 @@
 // Writes the test skin, builds the service object over it before the first test and releases it
 // after the last.
-#include "ButtonTestSkin.h"
-#include "CLogWriter.h"
-#include "OrvSystem.h"
+#include "tests/basic/ButtonTestSkin.h"
+#include "core/runtime/CLogWriter.h"
+#include "core/system/OrvSystem.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // The skin every test of this program runs against: a temporary folder with a resource index,
 // picture strips and a broken picture, and the service object built over it for the whole run.
 #pragma once
-#include "Afx.h"
+#include "platform/Afx.h"
 
 namespace ButtonTestSkin {
 // Colours of the four cells of "strip.bmp" (12 x 12 pixels each): normal, hover, pressed, disabled.
@@ -17,4 +17,4 @@ const int kIconSize = 6;
 CString Folder();
 // Everything the log writer put down since the run began.
 CString LogText();
-}
+}  // namespace ButtonTestSkin

@@ -1,8 +1,8 @@
 // A fading button in a real window under the display server: posted mouse messages, the 30 ms
 // tick, and the looks read back from the screen.
 #include <gtest/gtest.h>
-#include "ButtonHostWindow.h"
-#include "ButtonTestSkin.h"
+#include "tests/basic/ButtonHostWindow.h"
+#include "tests/basic/ButtonTestSkin.h"
 #include "controls/basic/CImageButton.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // Font, title and image base: attribute vocabulary, the image value grammar, image counts and
 // the setters' repaint requests.
 #include <gtest/gtest.h>
-#include "ButtonTestSkin.h"
-#include "RecordingParent.h"
-#include "core/CControlBaseFont.h"
-#include "OrvSystem.h"
+#include "tests/basic/ButtonTestSkin.h"
+#include "tests/basic/RecordingParent.h"
+#include "core/model/CControlBaseFont.h"
+#include "core/system/OrvSystem.h"
 
 namespace {
 
@@ -72,10 +72,14 @@ TEST_F(CControlBaseFontTest, AlignmentWords) {
         UINT valign;
     };
     const Case cases[] = {
-        {L"align", L"center", 0, 0x4000, 0},  {L"align", L"right", 0, 0x8000, 0},
-        {L"align", L"Center", E_FAIL, 0x8000, 0}, {L"align", L"", E_FAIL, 0x8000, 0},
-        {L"align", L"left", 0, 0, 0},          {L"valign", L"middle", 0, 0, 0x1000},
-        {L"valign", L"bottom", 0, 0, 0x2000},  {L"valign", L"center", E_FAIL, 0, 0x2000},
+        {L"align", L"center", 0, 0x4000, 0},
+        {L"align", L"right", 0, 0x8000, 0},
+        {L"align", L"Center", E_FAIL, 0x8000, 0},
+        {L"align", L"", E_FAIL, 0x8000, 0},
+        {L"align", L"left", 0, 0, 0},
+        {L"valign", L"middle", 0, 0, 0x1000},
+        {L"valign", L"bottom", 0, 0, 0x2000},
+        {L"valign", L"center", E_FAIL, 0, 0x2000},
         {L"valign", L"top", 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -105,7 +109,7 @@ TEST_F(CControlBaseFontTest, ImageBySkinNameFileAndResourceNumber) {
     };
     const Case cases[] = {
         {L"image", L"skin:btn_strip", 48, 12}, {L"skin", L"btn_strip", 48, 12}, {L"skin", L"skin:btn_wide", 200, 4},
-        {L"image", L"strip.bmp", 48, 12},     {L"image", L"7101", 2, 2},       {L"image", L"7102", 2, 2},
+        {L"image", L"strip.bmp", 48, 12},      {L"image", L"7101", 2, 2},       {L"image", L"7102", 2, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(CString(c.value).ToUtf8());

@@ -1,8 +1,8 @@
 // The hover fade: its progress over animation ticks, the cell it shows, and the edge fade counts.
 #include <gtest/gtest.h>
-#include "ButtonTestSkin.h"
-#include "RecordingParent.h"
-#include "TestCanvas.h"
+#include "tests/basic/ButtonTestSkin.h"
+#include "tests/basic/RecordingParent.h"
+#include "tests/basic/TestCanvas.h"
 #include "controls/basic/CImageButton.h"
 #include <memory>
 

@@ -2,10 +2,10 @@
 // a state change only copies another cell, and a state frame drawn through the memory image has
 // exactly the pixels of a frame drawn straight onto the cache.
 #include <gtest/gtest.h>
-#include "ButtonTestSkin.h"
-#include "DrawFunctions.h"
-#include "RecordingParent.h"
-#include "TestCanvas.h"
+#include "tests/basic/ButtonTestSkin.h"
+#include "core/drawing/DrawFunctions.h"
+#include "tests/basic/RecordingParent.h"
+#include "tests/basic/TestCanvas.h"
 #include "controls/basic/CImageButton.h"
 #include "controls/basic/COrvButton.h"
 #include <algorithm>
@@ -102,8 +102,9 @@ std::unique_ptr<Gdiplus::Bitmap> SoftStrip(int frameWidth, int frameHeight) {
         for (int x = 0; x < 4 * frameWidth; ++x) {
             const int fx = x % frameWidth;
             const BYTE alpha = static_cast<BYTE>(fx < 2 || y < 2 ? 90 : 160 + (fx * 7 + y * 3) % 90);
-            strip->SetPixel(x, y, Gdiplus::Color(alpha, static_cast<BYTE>(x * 5), static_cast<BYTE>(y * 9),
-                                                 static_cast<BYTE>(255 - fx * 6)));
+            strip->SetPixel(x, y,
+                            Gdiplus::Color(alpha, static_cast<BYTE>(x * 5), static_cast<BYTE>(y * 9),
+                                           static_cast<BYTE>(255 - fx * 6)));
         }
     }
     return strip;
@@ -111,7 +112,9 @@ std::unique_ptr<Gdiplus::Bitmap> SoftStrip(int frameWidth, int frameHeight) {
 
 TEST_F(COrvButtonCellsTest, StateFramesMatchFramesDrawnStraightIntoTheCells) {
     const int frameWidth = 20, frameHeight = 14;
-    struct Size { int w, h; };
+    struct Size {
+        int w, h;
+    };
     for (const Size size : {Size{37, 14}, Size{37, 29}, Size{110, 28}, Size{8, 8}, Size{5, 5}}) {
         const CRect rect(0, 0, size.w, size.h);
         for (int state = 0; state < 4; ++state) {
@@ -168,8 +171,8 @@ TEST_F(COrvButtonCellsTest, FadeCellsBlendBothFramesOverTheBackground) {
             g.Clear(Gdiplus::Color(GetRValue(kBack), GetGValue(kBack), GetBValue(kBack)));
             for (int frame = 0; frame < 2; ++frame) {
                 const float alpha = frame == 0 ? 1.0f - static_cast<float>(k) / fades : static_cast<float>(k) / fades;
-                Gdiplus::ColorMatrix m = {{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, alpha, 0},
-                                           {0, 0, 0, 0, 1}}};
+                Gdiplus::ColorMatrix m = {
+                    {{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, alpha, 0}, {0, 0, 0, 0, 1}}};
                 Gdiplus::ImageAttributes attributes;
                 attributes.SetColorMatrix(&m);
                 g.DrawImage(strip.get(), Gdiplus::Rect(0, 0, w, h), frame * frameWidth, 0, frameWidth, frameHeight,
@@ -195,7 +198,11 @@ TEST_F(COrvButtonCellsTest, FadeCellsBlendBothFramesOverTheBackground) {
 // for a half-transparent text colour and a title wider than the button.
 TEST_F(COrvButtonCellsTest, TitleInEveryCellIsTheTitleDrawnOntoThatCell) {
     const int frameWidth = 20, frameHeight = 14;
-    struct Case { const wchar_t* title; const wchar_t* colour; int w, h; };
+    struct Case {
+        const wchar_t* title;
+        const wchar_t* colour;
+        int w, h;
+    };
     const Case cases[] = {
         {L"Fading", L"FFFFFF", 64, 22},
         {L"A title far wider than its button", L"225,200,40,90", 40, 20},

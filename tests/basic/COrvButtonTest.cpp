@@ -1,12 +1,12 @@
 // Push buttons: class questions, attributes, the four looks drawn from a strip (pixels read
 // back), press and click messages, disabled input, the Space key, titles and icons.
 #include <gtest/gtest.h>
-#include "ButtonTestSkin.h"
-#include "RecordingParent.h"
-#include "TestCanvas.h"
+#include "tests/basic/ButtonTestSkin.h"
+#include "tests/basic/RecordingParent.h"
+#include "tests/basic/TestCanvas.h"
 #include "controls/basic/CImageButton.h"
 #include "controls/basic/COrvButton.h"
-#include "OrvSystem.h"
+#include "core/system/OrvSystem.h"
 #include <memory>
 
 namespace {
@@ -196,7 +196,7 @@ TEST_F(COrvButtonTest, DisabledButtonIgnoresInput) {
 
 TEST_F(COrvButtonTest, SpaceClicksOnlyWithFocusAndNoModifier) {
     auto b = Make();
-    b->SetAttribute(L"shortcut", L"SPACE", TRUE);  // the fall-through rule, once the focus is gone
+    b->SetAttribute(L"shortcut", L"SPACE", TRUE);      // the fall-through rule, once the focus is gone
     EXPECT_TRUE(b->OnControlKeyDown(VK_SPACE, 1, 0));  // no focus: the shortcut answers
     EXPECT_EQ(parent.Codes(), std::vector<UINT>({MSG_BUTTON_DOWN, MSG_BUTTON_UP}));
     parent.Clear();

@@ -1,7 +1,7 @@
 // A stand-in parent object that records the control messages and repaint requests it receives
 // and, like a window, marks a control stale when its picture changed.
 #pragma once
-#include "CControlBase.h"
+#include "core/model/CControlBase.h"
 #include <vector>
 
 class RecordingParent : public COrvObject {

@@ -1,6 +1,6 @@
 // The test painting surface: a top-down DIB section selected into a memory DC.
-#include "TestCanvas.h"
-#include "DrawFunctions.h"
+#include "tests/basic/TestCanvas.h"
+#include "core/drawing/DrawFunctions.h"
 #include <algorithm>
 #include <cstdlib>
 
@@ -51,8 +51,8 @@ int TestCanvas::MaxChannel(const CRect& rect) const {
     for (int y = rect.top; y < rect.bottom; ++y)
         for (int x = rect.left; x < rect.right; ++x) {
             COLORREF p = Pixel(x, y);
-            best = std::max({best, static_cast<int>(GetRValue(p)), static_cast<int>(GetGValue(p)),
-                             static_cast<int>(GetBValue(p))});
+            best = std::max(
+                {best, static_cast<int>(GetRValue(p)), static_cast<int>(GetGValue(p)), static_cast<int>(GetBValue(p))});
         }
     return best;
 }

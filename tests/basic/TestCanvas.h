@@ -1,7 +1,7 @@
 // A 32-bit memory image standing for a window's painting surface, with pixels read back.
 #pragma once
-#include "Afx.h"
-#include "AfxGdi.h"
+#include "platform/Afx.h"
+#include "platform/AfxGdi.h"
 
 class TestCanvas {
 public:

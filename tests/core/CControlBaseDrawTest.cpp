@@ -1,8 +1,8 @@
 // Control drawing: the render cache is rendered once and then copied, repaint requests mark it stale,
 // hidden and out-of-view controls are skipped; pixels are read back from a memory DC.
 #include <gtest/gtest.h>
-#include "CControlBaseTestApi.h"
-#include "CProbeControl.h"
+#include "tests/core/CControlBaseTestApi.h"
+#include "tests/core/CProbeControl.h"
 #include "windows/CDlgPopup.h"
 #include <cstdlib>
 #include <memory>
@@ -12,7 +12,7 @@ namespace {
 // Allocations made on the armed thread while armed.
 volatile long g_allocations = 0;
 volatile DWORD g_countingThread = 0;
-}
+}  // namespace
 
 void* operator new(size_t size) {
     if (g_countingThread && g_countingThread == GetCurrentThreadId()) ++g_allocations;
@@ -107,7 +107,7 @@ public:
         dc.BitBlt(m_rc.left, m_rc.top, m_rc.Width(), m_rc.Height(), &m_memDC, 0, 0, SRCCOPY);
     }
 };
-}
+}  // namespace
 
 TEST(CControlBaseDrawTest, RendersIntoItsCacheOnceThenOnlyCopies) {
     Canvas canvas(200, 100);

@@ -1,7 +1,7 @@
 // Position grammar: tokens, token values, "pos" forms, "width"/"height", "menupos" and re-application.
 #include <gtest/gtest.h>
-#include "CControlBaseTestApi.h"
-#include "CStandInControl.h"
+#include "tests/core/CControlBaseTestApi.h"
+#include "core/model/CStandInControl.h"
 #include <climits>
 
 namespace {
@@ -15,15 +15,21 @@ CRect Place(LPCWSTR pos, CRect parentRect, LPCWSTR width = nullptr, LPCWSTR heig
     c.OnAttributePos(pos, TRUE);
     return c.GetRect();
 }
-}
+}  // namespace
 
 TEST(CControlBasePosTest, ParsePosItemTokens) {
-    struct Case { LPCWSTR text; int type; BOOL minus; float value; LPCWSTR rest; };
+    struct Case {
+        LPCWSTR text;
+        int type;
+        BOOL minus;
+        float value;
+        LPCWSTR rest;
+    };
     const Case cases[] = {
-        {L"10,20", 0, FALSE, 10.0f, L"20"},  {L"  |-5,x", 1, TRUE, 5.0f, L"x"}, {L"%50", 2, FALSE, 50.0f, nullptr},
-        {L"-0", 0, TRUE, 0.0f, nullptr},     {L"| 7", 1, FALSE, 7.0f, nullptr}, {L"abc,1", 0, FALSE, 0.0f, L"1"},
-        {L"\t5", 0, FALSE, 5.0f, nullptr},   {L"1.9", 0, FALSE, 1.9f, nullptr}, {L"", 0, FALSE, 0.0f, nullptr},
-        {L"--3,", 0, TRUE, -3.0f, L""},      {L"%-25", 2, TRUE, 25.0f, nullptr},
+        {L"10,20", 0, FALSE, 10.0f, L"20"}, {L"  |-5,x", 1, TRUE, 5.0f, L"x"},  {L"%50", 2, FALSE, 50.0f, nullptr},
+        {L"-0", 0, TRUE, 0.0f, nullptr},    {L"| 7", 1, FALSE, 7.0f, nullptr},  {L"abc,1", 0, FALSE, 0.0f, L"1"},
+        {L"\t5", 0, FALSE, 5.0f, nullptr},  {L"1.9", 0, FALSE, 1.9f, nullptr},  {L"", 0, FALSE, 0.0f, nullptr},
+        {L"--3,", 0, TRUE, -3.0f, L""},     {L"%-25", 2, TRUE, 25.0f, nullptr},
     };
     for (const Case& c : cases) {
         PosItem item;
@@ -43,9 +49,14 @@ TEST(CControlBasePosTest, ParsePosItemTokens) {
 }
 
 TEST(CControlBasePosTest, TokenValues) {
-    struct Case { int type; BOOL minus; float value; int nMin, nMax, expected; };
+    struct Case {
+        int type;
+        BOOL minus;
+        float value;
+        int nMin, nMax, expected;
+    };
     const Case cases[] = {
-        {0, FALSE, 10, 0, 200, 10},  {0, TRUE, 10, 0, 200, 190},  {1, FALSE, 20, 0, 100, 70},
+        {0, FALSE, 10, 0, 200, 10},  {0, TRUE, 10, 0, 200, 190},   {1, FALSE, 20, 0, 100, 70},
         {1, TRUE, 20, 0, 100, 30},   {1, FALSE, 1.9f, 0, 100, 51}, {1, FALSE, 0, 0, 5, 2},
         {1, FALSE, 0, -5, 0, -3},    {2, FALSE, 50, 20, 220, 120}, {2, FALSE, 150, 20, 220, 220},
         {2, TRUE, 50, 20, 220, 120}, {2, FALSE, -50, 0, 100, -50}, {0, TRUE, 10, 0, 0, -10},
@@ -62,7 +73,11 @@ TEST(CControlBasePosTest, TokenValues) {
 }
 
 TEST(CControlBasePosTest, PosForms) {
-    struct Case { LPCWSTR pos; CRect parent; CRect expected; };
+    struct Case {
+        LPCWSTR pos;
+        CRect parent;
+        CRect expected;
+    };
     const Case cases[] = {
         {L"10,10,-10,-10", CRect(0, 0, 200, 100), CRect(10, 10, 190, 90)},
         {L"|-50,|-20,|50,|20", CRect(0, 0, 200, 100), CRect(50, 30, 150, 70)},

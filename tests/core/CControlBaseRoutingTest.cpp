@@ -1,8 +1,8 @@
 // Control routers: mouse, keys, wheel, drop and timer through a small tree; "orvmsg" reports; Tab order;
 // shortcuts against the real key state.
 #include <gtest/gtest.h>
-#include "CControlBaseTestApi.h"
-#include "CProbeControl.h"
+#include "tests/core/CControlBaseTestApi.h"
+#include "tests/core/CProbeControl.h"
 #include "windows/CDlgBase.h"
 #include <memory>
 
@@ -36,10 +36,11 @@ public:
         if (GetKeyState(VK_MENU) < 0) code |= 0x12;
         return code;
     }
+
 private:
     BYTE m_saved[256];
 };
-}
+}  // namespace
 
 TEST(CControlBaseRoutingTest, MoveMakesTheChildUnderThePointerCurrent) {
     Tree t;
@@ -80,8 +81,8 @@ TEST(CControlBaseRoutingTest, MouseMoveAndLeaveAreReportedOncePerLeave) {
     t.a->EnableEvent(L"mousemove");
     const CPoint path[] = {{20, 20}, {30, 30}, {200, 150}, {210, 150}, {25, 25}, {200, 150}};
     for (const CPoint& p : path) t.root->OnMouseMove(7, p);
-    EXPECT_EQ(t.root->Codes(), (Codes{MSG_MOUSE_MOVE, MSG_MOUSE_MOVE, MSG_MOUSE_LEAVE, MSG_MOUSE_MOVE,
-                                      MSG_MOUSE_LEAVE}));
+    EXPECT_EQ(t.root->Codes(),
+              (Codes{MSG_MOUSE_MOVE, MSG_MOUSE_MOVE, MSG_MOUSE_LEAVE, MSG_MOUSE_MOVE, MSG_MOUSE_LEAVE}));
     EXPECT_EQ(t.root->messages[0].id, t.a->GetID());
     EXPECT_EQ(t.root->messages[0].wParam, 7u);
     EXPECT_EQ(t.root->messages[0].point, CPoint(20, 20));
@@ -292,7 +293,12 @@ TEST(CControlBaseRoutingTest, KeysGoToTheCurrentChildFirstThenInListOrder) {
 }
 
 TEST(CControlBaseRoutingTest, ShortcutMatchesOnlyItsOwnModifierByTheHeldKeys) {
-    struct Case { LPCWSTR shortcut; std::vector<int> held; UINT key; bool fires; };
+    struct Case {
+        LPCWSTR shortcut;
+        std::vector<int> held;
+        UINT key;
+        bool fires;
+    };
     const Case cases[] = {
         {L"ctrl+s", {VK_CONTROL}, 'S', true},
         {L"ctrl+s", {VK_CONTROL, VK_SHIFT}, 'S', false},  // code 0x11|0x10 == 0x11: the held Shift decides
@@ -300,7 +306,7 @@ TEST(CControlBaseRoutingTest, ShortcutMatchesOnlyItsOwnModifierByTheHeldKeys) {
         {L"ctrl+s", {}, 'S', false},
         {L"ctrl+s", {VK_CONTROL}, 'A', false},
         {L"alt+x", {VK_MENU}, 'X', true},
-        {L"alt+x", {VK_MENU, VK_SHIFT}, 'X', false},        // 0x12|0x10 == 0x12
+        {L"alt+x", {VK_MENU, VK_SHIFT}, 'X', false},  // 0x12|0x10 == 0x12
         {L"shift+tab", {VK_SHIFT}, VK_TAB, true},
         {L"f5", {}, VK_F5, true},
         {L"f5", {VK_SHIFT}, VK_F5, false},
@@ -453,7 +459,7 @@ public:
         return TRUE;
     }
 };
-}
+}  // namespace
 
 TEST(CControlBaseRoutingTest, ChildRemovedDuringAMoveIsNotTouchedAgain) {
     Tree t;
@@ -489,7 +495,7 @@ void SendKey(WORD vk, bool up) {
 void PumpUntil(const int& counter, int target, DWORD ms) {
     const DWORD end = GetTickCount() + ms;
     MSG msg;
-    while (counter < target && static_cast<LONG>(end - GetTickCount()) > 0) {
+    while (counter<target&& static_cast<LONG>(end - GetTickCount())> 0) {
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
@@ -503,7 +509,7 @@ void PumpUntil(const int& counter, int target, DWORD ms) {
         Sleep(5);
     }
 }
-}
+}  // namespace
 
 TEST(CControlBaseRoutingTest, CtrlShiftSTypedForRealDoesNotFireCtrlS) {
     WNDCLASSW wc = {};
@@ -511,8 +517,8 @@ TEST(CControlBaseRoutingTest, CtrlShiftSTypedForRealDoesNotFireCtrlS) {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"OrvKeyRouteTest";
     RegisterClassW(&wc);
-    HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"keys", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr,
-                                nullptr, wc.hInstance, nullptr);
+    HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"keys", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                                wc.hInstance, nullptr);
     ASSERT_NE(hwnd, nullptr);
     SetForegroundWindow(hwnd);
     SetFocus(hwnd);
@@ -557,7 +563,7 @@ public:
         return 0;
     }
 };
-}
+}  // namespace
 
 TEST(CControlBaseRoutingTest, ControlRemovedByItsOwnReportIsNotTouchedAgain) {
     std::vector<CProbeControl::Call> journal;
@@ -590,7 +596,8 @@ TEST(CControlBaseRoutingTest, RandomEventsOverAChangingTreeStaySafe) {
     };
     auto addUnder = [&](CControlBase* parent) {
         const int x = static_cast<int>(next(180)), y = static_cast<int>(next(180));
-        auto* c = new CProbeControl(parent, CRect(x, y, x + 10 + static_cast<int>(next(60)), y + 10 + static_cast<int>(next(60))));
+        auto* c = new CProbeControl(
+            parent, CRect(x, y, x + 10 + static_cast<int>(next(60)), y + 10 + static_cast<int>(next(60))));
         c->SetAttribute(L"orvmsg", L"mousemove|mouseldown|mouselup|keydown|focuschange", TRUE);
         c->SetAttribute(L"tabstop", next(2) ? L"1" : L"0", TRUE);
         if (next(4) == 0) Api::SetDblClk(c, TRUE);
@@ -605,42 +612,60 @@ TEST(CControlBaseRoutingTest, RandomEventsOverAChangingTreeStaySafe) {
     for (int step = 0; step < 3000; ++step) {
         const CPoint p(static_cast<int>(next(220)) - 10, static_cast<int>(next(220)) - 10);
         switch (next(12)) {
-        case 0: root.OnLButtonDown(MK_LBUTTON, p); break;
-        case 1: root.OnLButtonUp(0, p); break;
-        case 2: root.OnLButtonDblClk(0, p); break;
-        case 3: root.OnRButtonDown(0, p); break;
-        case 4: root.OnRButtonUp(0, p); break;
-        case 5: root.OnKeyDown(next(256), 1, 0); break;
-        case 6: root.OnScroll(TRUE, 1, p); break;
-        case 7: root.GetNextFocusControl(dlg.GetFocusControl()); break;
-        case 8: {  // remove a random control somewhere in the tree
-            std::vector<CControlBase*> all;
-            std::vector<CControlBase*> open{&root};
-            while (!open.empty()) {
-                CControlBase* c = open.back();
-                open.pop_back();
-                for (CControlBase* child : c->GetControls()) {
-                    all.push_back(child);
-                    open.push_back(child);
+            case 0:
+                root.OnLButtonDown(MK_LBUTTON, p);
+                break;
+            case 1:
+                root.OnLButtonUp(0, p);
+                break;
+            case 2:
+                root.OnLButtonDblClk(0, p);
+                break;
+            case 3:
+                root.OnRButtonDown(0, p);
+                break;
+            case 4:
+                root.OnRButtonUp(0, p);
+                break;
+            case 5:
+                root.OnKeyDown(next(256), 1, 0);
+                break;
+            case 6:
+                root.OnScroll(TRUE, 1, p);
+                break;
+            case 7:
+                root.GetNextFocusControl(dlg.GetFocusControl());
+                break;
+            case 8: {  // remove a random control somewhere in the tree
+                std::vector<CControlBase*> all;
+                std::vector<CControlBase*> open{&root};
+                while (!open.empty()) {
+                    CControlBase* c = open.back();
+                    open.pop_back();
+                    for (CControlBase* child : c->GetControls()) {
+                        all.push_back(child);
+                        open.push_back(child);
+                    }
                 }
+                if (all.size() > 5 && next(2)) {
+                    CControlBase* c = all[next(static_cast<unsigned>(all.size()))];
+                    static_cast<CControlBase*>(c->GetParent())->RemoveControl(c);
+                } else {
+                    addUnder(all.empty() ? &root : all[next(static_cast<unsigned>(all.size()))]);
+                }
+                break;
             }
-            if (all.size() > 5 && next(2)) {
-                CControlBase* c = all[next(static_cast<unsigned>(all.size()))];
-                static_cast<CControlBase*>(c->GetParent())->RemoveControl(c);
-            } else {
-                addUnder(all.empty() ? &root : all[next(static_cast<unsigned>(all.size()))]);
+            case 9: {
+                if (!root.GetControls().empty()) {
+                    CControlBase* c = root.GetControls()[next(static_cast<unsigned>(root.GetControls().size()))];
+                    c->SetVisible(!c->GetShow());
+                    c->SetDisable(next(3) == 0);
+                }
+                break;
             }
-            break;
-        }
-        case 9: {
-            if (!root.GetControls().empty()) {
-                CControlBase* c = root.GetControls()[next(static_cast<unsigned>(root.GetControls().size()))];
-                c->SetVisible(!c->GetShow());
-                c->SetDisable(next(3) == 0);
-            }
-            break;
-        }
-        default: root.OnMouseMove(next(2) ? MK_LBUTTON : 0, p); break;
+            default:
+                root.OnMouseMove(next(2) ? MK_LBUTTON : 0, p);
+                break;
         }
         // Whatever the dialog points at is still in the tree.
         for (CControlBase* c : {dlg.GetFocusControl(), dlg.GetHoverControl(), dlg.GetCaptureControl()}) {

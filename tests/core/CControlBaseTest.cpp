@@ -1,7 +1,7 @@
 // Control base: defaults, attribute vocabulary, child lists, removal, parent chain, tooltips, popups.
 #include <gtest/gtest.h>
-#include "CControlBaseTestApi.h"
-#include "CStandInControl.h"
+#include "tests/core/CControlBaseTestApi.h"
+#include "core/model/CStandInControl.h"
 #include "controls/containers/IOrvHostWnd.h"
 #include "windows/CDlgBase.h"
 #include "windows/CDlgPopup.h"
@@ -20,8 +20,10 @@ CStandInControl* Child(COrvObject* parent, LPCWSTR name, CRect rc = CRect(0, 0, 
 
 class CountingDestructor : public CStandInControl {
 public:
-    CountingDestructor(COrvObject* parent, int* counter) : CStandInControl(nullptr, parent, L"text"), m_counter(counter) {}
+    CountingDestructor(COrvObject* parent, int* counter)
+        : CStandInControl(nullptr, parent, L"text"), m_counter(counter) {}
     ~CountingDestructor() override { ++*m_counter; }
+
 private:
     int* m_counter;
 };
@@ -37,7 +39,7 @@ void PumpFor(DWORD ms) {
         Sleep(5);
     }
 }
-}
+}  // namespace
 
 TEST(CControlBaseTest, FactoryFormDefaults) {
     CRecordingParent parent;
@@ -89,7 +91,14 @@ TEST(CControlBaseTest, ControlCounterWrapsFrom20000To10000) {
 }
 
 TEST(CControlBaseTest, BooleanAndNumberAttributes) {
-    struct Case { LPCWSTR name; LPCWSTR value; BOOL loading; int result; BOOL (*read)(CControlBase*); BOOL expected; };
+    struct Case {
+        LPCWSTR name;
+        LPCWSTR value;
+        BOOL loading;
+        int result;
+        BOOL (*read)(CControlBase*);
+        BOOL expected;
+    };
     auto show = [](CControlBase* c) { return c->GetShow(); };
     auto disable = [](CControlBase* c) { return c->GetDisable(); };
     auto response = [](CControlBase* c) { return c->GetResponse(); };
@@ -99,13 +108,20 @@ TEST(CControlBaseTest, BooleanAndNumberAttributes) {
     auto task = [](CControlBase* c) { return static_cast<BOOL>(Api::TaskMsg(c)); };
     auto ecm = [](CControlBase* c) { return Api::Ecm(c); };
     const Case cases[] = {
-        {L"show", L"true", TRUE, 0, show, TRUE},      {L"show", L"0", TRUE, 0, show, FALSE},
-        {L"show", L"TRUE", TRUE, 0, show, FALSE},     {L"disable", L"true", TRUE, 1, disable, FALSE},
-        {L"disable", L"1", TRUE, 1, disable, TRUE},   {L"disable", L"1", FALSE, 0, disable, TRUE},
-        {L"disable", L"", TRUE, E_FAIL, disable, FALSE}, {L"response", L"0", TRUE, 0, response, FALSE},
-        {L"tabstop", L"true", TRUE, 0, tabstop, TRUE}, {L"dropfile", L"2", TRUE, 0, drop, TRUE},
-        {L"drag", L"1", TRUE, 0, drag, TRUE},         {L"taskmsg", L"true", TRUE, 0, task, FALSE},
-        {L"taskmsg", L"3", TRUE, 0, task, 3},         {L"img-ecm", L"1", TRUE, 0, ecm, TRUE},
+        {L"show", L"true", TRUE, 0, show, TRUE},
+        {L"show", L"0", TRUE, 0, show, FALSE},
+        {L"show", L"TRUE", TRUE, 0, show, FALSE},
+        {L"disable", L"true", TRUE, 1, disable, FALSE},
+        {L"disable", L"1", TRUE, 1, disable, TRUE},
+        {L"disable", L"1", FALSE, 0, disable, TRUE},
+        {L"disable", L"", TRUE, E_FAIL, disable, FALSE},
+        {L"response", L"0", TRUE, 0, response, FALSE},
+        {L"tabstop", L"true", TRUE, 0, tabstop, TRUE},
+        {L"dropfile", L"2", TRUE, 0, drop, TRUE},
+        {L"drag", L"1", TRUE, 0, drag, TRUE},
+        {L"taskmsg", L"true", TRUE, 0, task, FALSE},
+        {L"taskmsg", L"3", TRUE, 0, task, 3},
+        {L"img-ecm", L"1", TRUE, 0, ecm, TRUE},
     };
     for (const Case& c : cases) {
         CStandInControl ctrl(nullptr, nullptr, L"button");
@@ -153,11 +169,19 @@ TEST(CControlBaseTest, OrvMsgEnablesNamedEvents) {
 }
 
 TEST(CControlBaseTest, ShortcutGrammar) {
-    struct Case { LPCWSTR text; UINT key, modifier; };
+    struct Case {
+        LPCWSTR text;
+        UINT key, modifier;
+    };
     const Case cases[] = {
-        {L"ctrl+s", 'S', 0x11}, {L" Ctrl + S ", 'S', 0x11}, {L"alt+F4", 115, 0x12}, {L"shift+tab", 9, 0x10},
-        {L"F13", 'F', 0}, {L"9", '9', 0}, {L"z", 'Z', 0}, {L"return", 13, 0}, {L"meta+x", 'X', 0},
-        {L"ctrl+", 0, 0x11}, {L"+", 0, 0}, {L"", 0, 0}, {L"#", 0, 0}, {L"delete", 46, 0}, {L"f12", 123, 0},
+        {L"ctrl+s", 'S', 0x11}, {L" Ctrl + S ", 'S', 0x11},
+        {L"alt+F4", 115, 0x12}, {L"shift+tab", 9, 0x10},
+        {L"F13", 'F', 0},       {L"9", '9', 0},
+        {L"z", 'Z', 0},         {L"return", 13, 0},
+        {L"meta+x", 'X', 0},    {L"ctrl+", 0, 0x11},
+        {L"+", 0, 0},           {L"", 0, 0},
+        {L"#", 0, 0},           {L"delete", 46, 0},
+        {L"f12", 123, 0},
     };
     for (const Case& c : cases) {
         UINT key = 99, mod = 99;
@@ -214,7 +238,7 @@ TEST(CControlBaseTest, RemoveControlByPointerNameAndClass) {
     CStandInControl other(nullptr, nullptr, L"button");
     EXPECT_FALSE(root.RemoveControl(&other));
     EXPECT_FALSE(root.RemoveControl(static_cast<CControlBase*>(nullptr)));
-    EXPECT_FALSE(root.RemoveControl(L"", a->GetID()));   // both keys are needed
+    EXPECT_FALSE(root.RemoveControl(L"", a->GetID()));  // both keys are needed
     EXPECT_FALSE(root.RemoveControl(L"a", 0));
     EXPECT_TRUE(root.RemoveControl(L"zzz", b->GetID()));  // either key matching is enough
     ASSERT_EQ(root.GetControls().size(), 1u);
@@ -423,7 +447,10 @@ TEST(CControlBaseTest, TooltipsGoToTheOwningDialog) {
 
 namespace {
 struct FakeHost : IOrvHostWnd {
-    HRESULT __stdcall QueryInterface(REFIID, void** out) override { *out = this; return S_OK; }
+    HRESULT __stdcall QueryInterface(REFIID, void** out) override {
+        *out = this;
+        return S_OK;
+    }
     ULONG __stdcall AddRef() override { return 1; }
     ULONG __stdcall Release() override { return 1; }
     CString __stdcall GetAppName() override { return CString(); }
@@ -457,7 +484,7 @@ struct FakeHost : IOrvHostWnd {
 FakeHost g_host;
 CControlBase* g_panel = nullptr;
 IOrvHostWnd* HostOf(COrvObject* div) { return div == g_panel ? &g_host : nullptr; }
-}
+}  // namespace
 
 TEST(CControlBaseTest, PluginTreeUsesItsPanelsHostInterface) {
     CStandInControl panel(nullptr, nullptr, L"div");

@@ -1,6 +1,6 @@
 // Test access to private control state, and a parent object that records what its children report.
 #pragma once
-#include "CControlBase.h"
+#include "core/model/CControlBase.h"
 #include <vector>
 
 class CControlBaseTestApi {
@@ -29,8 +29,16 @@ public:
 
 class CRecordingParent : public COrvObject {
 public:
-    struct Message { UINT id, msg; WPARAM wParam; LPARAM lParam; };
-    struct Update { CRect rc; BOOL bUpdate; CControlBase* control; };
+    struct Message {
+        UINT id, msg;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    struct Update {
+        CRect rc;
+        BOOL bUpdate;
+        CControlBase* control;
+    };
 
     explicit CRecordingParent(CRect rc = CRect(0, 0, 0, 0)) { SetRect(rc); }
     LRESULT OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override {

@@ -1,9 +1,9 @@
 // Shared decodes while a dialog builds its controls: the same bytes decode once and every caller
 // still gets its own picture; nothing is kept outside a scope or after it.
 #include <gtest/gtest.h>
-#include "CImageDecodeScope.h"
-#include "DrawFunctions.h"
-#include "GdiplusFixture.h"
+#include "core/drawing/CImageDecodeScope.h"
+#include "core/drawing/DrawFunctions.h"
+#include "tests/core/GdiplusFixture.h"
 #include <memory>
 #include <vector>
 
@@ -27,9 +27,9 @@ std::vector<BYTE> EncodeWith(Bitmap& bitmap, const WCHAR* mimeType) {
     for (UINT i = 0; i < count; ++i)
         if (wcscmp(codecs[i].MimeType, mimeType) == 0) clsid = &codecs[i].Clsid;
     IStream* stream = nullptr;
-    if (!clsid || FAILED(::CreateStreamOnHGlobal(NULL, TRUE, &stream))) return bytes;
-    if (bitmap.Save(stream, clsid, NULL) == Ok) {
-        HGLOBAL block = NULL;
+    if (!clsid || FAILED(::CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return bytes;
+    if (bitmap.Save(stream, clsid, nullptr) == Ok) {
+        HGLOBAL block = nullptr;
         ::GetHGlobalFromStream(stream, &block);
         const BYTE* data = static_cast<const BYTE*>(::GlobalLock(block));
         if (data) bytes.assign(data, data + ::GlobalSize(block));

@@ -1,6 +1,6 @@
 // Tests of the rotating log writer: line format, levels, cutting, rotation and pruning.
 #include <gtest/gtest.h>
-#include "CLogWriter.h"
+#include "core/runtime/CLogWriter.h"
 #include <cstdio>
 #include <regex>
 #include <set>
@@ -100,14 +100,22 @@ protected:
 };
 
 TEST(LogWriterNames, LevelNames) {
-    struct Case { int level; const wchar_t* name; };
-    const Case cases[] = {{1, L"DEBUG"}, {2, L"INFO"}, {4, L"ERROR"}, {8, L"CRITICAL"},
+    struct Case {
+        int level;
+        const wchar_t* name;
+    };
+    const Case cases[] = {{1, L"DEBUG"}, {2, L"INFO"},  {4, L"ERROR"},  {8, L"CRITICAL"},
                           {3, L"DEBUG"}, {0, L"DEBUG"}, {16, L"DEBUG"}, {-1, L"DEBUG"}};
     for (const Case& c : cases) EXPECT_STREQ(CLogWriter::GetLevelName(c.level), c.name) << c.level;
 }
 
 TEST(LogWriterPaths, SetLogPathSplitsFolderAndBaseName) {
-    struct Case { const wchar_t* path; const wchar_t* directory; const wchar_t* base; BOOL enabled; };
+    struct Case {
+        const wchar_t* path;
+        const wchar_t* directory;
+        const wchar_t* base;
+        BOOL enabled;
+    };
     const Case cases[] = {
         {L"C:\\logs\\app.log", L"C:\\logs\\", L"app", TRUE},
         {L"C:\\logs\\a.b.log", L"C:\\logs\\", L"a.b", TRUE},
@@ -136,7 +144,11 @@ TEST(LogWriterPaths, NewPathMovesFolderAndBaseName) {
 }
 
 TEST(LogWriterPaths, ResolveLogPath) {
-    struct Case { const wchar_t* value; const wchar_t* exe; const wchar_t* expected; };
+    struct Case {
+        const wchar_t* value;
+        const wchar_t* exe;
+        const wchar_t* expected;
+    };
     const Case cases[] = {
         {L"C:\\logs\\a.log", L"D:\\exe\\", L"C:\\logs\\a.log"},
         {L"\\\\server\\share\\a.log", L"D:\\exe\\", L"\\\\server\\share\\a.log"},
@@ -238,7 +250,12 @@ TEST_F(LogWriterTest, StartWithoutLogFileLeavesLoggingOff) {
 }
 
 TEST_F(LogWriterTest, MissingOrNonPositiveSizesFallBackToDefaults) {
-    struct Case { const wchar_t* size; const wchar_t* count; int bytes; int backups; };
+    struct Case {
+        const wchar_t* size;
+        const wchar_t* count;
+        int bytes;
+        int backups;
+    };
     const Case cases[] = {
         {L"", L"", 0x100000, 5},
         {L"0", L"0", 0x100000, 5},
@@ -310,7 +327,8 @@ TEST_F(LogWriterTest, RotationsInOneSecondLoseNoLine) {
     files.push_back(L"app.log");
     std::set<int> seen;
     for (const CString& f : files) {
-        for (const std::string& line : SplitLines(ReadFile(folder + f))) seen.insert(std::stoi(MessageOf(line).substr(5, 3)));
+        for (const std::string& line : SplitLines(ReadFile(folder + f)))
+            seen.insert(std::stoi(MessageOf(line).substr(5, 3)));
     }
     EXPECT_EQ(static_cast<int>(seen.size()), lineCount);
 }
@@ -362,7 +380,10 @@ TEST_F(LogWriterTest, PruneBackupsDeletesTheOldest) {
     CLogWriter w;
     EXPECT_FALSE(w.PruneBackups((folder + L"absent\\").GetString(), L"x.logbak.*", 1));
 
-    struct Case { int keep; std::vector<int> remaining; };
+    struct Case {
+        int keep;
+        std::vector<int> remaining;
+    };
     const Case cases[] = {{5, {0, 1, 2, 3}}, {4, {0, 1, 2, 3}}, {2, {2, 3}}, {0, {}}, {-1, {}}};
     for (const Case& c : cases) {
         // File i is i days newer than file 0; names run against age so order on disk cannot help.
@@ -370,7 +391,8 @@ TEST_F(LogWriterTest, PruneBackupsDeletesTheOldest) {
             CString name;
             name.Format(L"x.logbak.%d.log", 9 - i);
             WriteFile(folder + name, "b");
-            HANDLE h = CreateFileW((folder + name).GetString(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            HANDLE h =
+                CreateFileW((folder + name).GetString(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
             ASSERT_NE(h, INVALID_HANDLE_VALUE);
             ULONGLONG t = 130000000000000000ULL + static_cast<ULONGLONG>(i) * 864000000000ULL;
             FILETIME ft = {static_cast<DWORD>(t), static_cast<DWORD>(t >> 32)};

@@ -1,10 +1,10 @@
 // Object base: ids, the "id" and "name" attributes, object matching, handlers and attribute loading.
 #include <gtest/gtest.h>
-#include "COrvHandler.h"
-#include "COrvObject.h"
-#include "CStandInControl.h"
-#include "CXmlDocument.h"
-#include "CControlBaseTestApi.h"
+#include "core/system/COrvHandler.h"
+#include "core/model/COrvObject.h"
+#include "core/model/CStandInControl.h"
+#include "core/xml/CXmlDocument.h"
+#include "tests/core/CControlBaseTestApi.h"
 
 namespace {
 class CountingObject : public COrvObject {
@@ -30,7 +30,7 @@ CXmlNode FirstElement(CXmlDocument& doc, LPCWSTR text) {
     doc.LoadText(text);
     return doc.GetChild(L"e");
 }
-}
+}  // namespace
 
 TEST(COrvObjectTest, ConsecutiveObjectsGetConsecutiveIds) {
     COrvObject a, b;
@@ -44,7 +44,10 @@ TEST(COrvObjectTest, ConsecutiveObjectsGetConsecutiveIds) {
 }
 
 TEST(COrvObjectTest, IdAttributeReadsLeadingDecimalDigits) {
-    struct Case { LPCWSTR value; UINT expected; };
+    struct Case {
+        LPCWSTR value;
+        UINT expected;
+    };
     const Case cases[] = {{L"42", 42}, {L"12ab", 12}, {L"ab", 0}, {L"", 0}, {L"+9", 9}, {L" 5", 0}};
     for (const Case& c : cases) {
         COrvObject o;
@@ -65,9 +68,13 @@ TEST(COrvObjectTest, NameIsStoredUnexpandedAndUnknownNamesFail) {
 TEST(COrvObjectTest, IsThisObjectNeedsBothKeys) {
     COrvObject o;
     o.SetName(L"ok");
-    struct Case { UINT id; LPCWSTR name; BOOL expected; };
+    struct Case {
+        UINT id;
+        LPCWSTR name;
+        BOOL expected;
+    };
     const Case cases[] = {
-        {o.GetID(), L"", FALSE}, {0, L"ok", FALSE}, {0, L"", FALSE}, {7, L"ok", TRUE},
+        {o.GetID(), L"", FALSE},     {0, L"ok", FALSE},    {0, L"", FALSE},   {7, L"ok", TRUE},
         {o.GetID(), L"other", TRUE}, {7, L"other", FALSE}, {7, L"OK", FALSE},
     };
     for (const Case& c : cases) EXPECT_EQ(o.IsThisObject(c.id, c.name), c.expected) << c.id;
@@ -100,7 +107,10 @@ TEST(COrvObjectTest, LoadSkipsUnknownAttributesAndCallsHookOnce) {
 
 TEST(COrvObjectTest, PosIsAppliedLastWhateverTheOrder) {
     CRecordingParent parent(CRect(0, 0, 200, 100));
-    struct Case { LPCWSTR xml; CRect expected; };
+    struct Case {
+        LPCWSTR xml;
+        CRect expected;
+    };
     const Case cases[] = {
         {L"<e pos=\"10,20\" width=\"80\" height=\"30\"/>", CRect(10, 20, 90, 50)},
         {L"<e width=\"80\" pos=\"10,20\" height=\"30\"/>", CRect(10, 20, 90, 50)},

@@ -1,14 +1,24 @@
 // Test control that records every hook the routers call, the messages its children report, and its
 // renders; it fills its render cache with one colour.
 #pragma once
-#include "CControlBase.h"
+#include "core/model/CControlBase.h"
 #include <string>
 #include <vector>
 
 class CProbeControl : public CControlBase {
 public:
-    struct Call { CProbeControl* control; std::string hook; CPoint point; };
-    struct Message { UINT id, msg; WPARAM wParam; LPARAM lParam; CPoint point; CString text; };
+    struct Call {
+        CProbeControl* control;
+        std::string hook;
+        CPoint point;
+    };
+    struct Message {
+        UINT id, msg;
+        WPARAM wParam;
+        LPARAM lParam;
+        CPoint point;
+        CString text;
+    };
 
     // Made with the factory form, placed at rc and appended to a control parent's children.
     CProbeControl(COrvObject* parent, CRect rc, std::vector<Call>* journal = nullptr)

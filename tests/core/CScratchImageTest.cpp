@@ -1,7 +1,7 @@
 // The kept rendering image: it grows to cover every request, is kept for smaller ones, and an
 // image too large to keep serves one request only.
 #include <gtest/gtest.h>
-#include "CScratchImage.h"
+#include "core/drawing/CScratchImage.h"
 
 namespace {
 

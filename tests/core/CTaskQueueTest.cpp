@@ -1,10 +1,10 @@
 // Task queue tests: real worker thread, a real hidden window on this thread as the
 // user-interface target, counts kept with atomics.
 #include <gtest/gtest.h>
-#include "CTaskQueue.h"
-#include "COrvActionTask.h"
-#include "COrvNotifyMsgTask.h"
-#include "CLogWriter.h"
+#include "core/runtime/CTaskQueue.h"
+#include "core/runtime/COrvActionTask.h"
+#include "core/runtime/COrvNotifyMsgTask.h"
+#include "core/runtime/CLogWriter.h"
 #include <cstdio>
 #include <string>
 #include <atomic>
@@ -449,9 +449,9 @@ TEST_F(TaskQueueTest, ThousandTasksFromSeveralThreadsFinishExactlyOnce) {
     EXPECT_TRUE(queue.Stop(INFINITE));
     EXPECT_EQ(tally.deleted, kTotal);
     EXPECT_EQ(tally.completions, kTotal);
-    EXPECT_EQ(tally.results[TASK_RESULT_SUCCEEDED] + tally.results[TASK_RESULT_FAILED] +
-                  tally.results[TASK_RESULT_CANCELLED],
-              kTotal);
+    EXPECT_EQ(
+        tally.results[TASK_RESULT_SUCCEEDED] + tally.results[TASK_RESULT_FAILED] + tally.results[TASK_RESULT_CANCELLED],
+        kTotal);
     EXPECT_EQ(tally.executed, tally.results[TASK_RESULT_SUCCEEDED] + tally.results[TASK_RESULT_FAILED]);
     int wrong = 0;
     for (int i = 0; i < kTotal; ++i) {
@@ -521,8 +521,8 @@ TEST_F(TaskQueueTest, ActionAndNotifyTasksCallTheirSeamsOnTheUiThread) {
     };
     HWND owner = MakeHiddenWindow(nullptr);
     HWND goneOwner = MakeHiddenWindow(nullptr);
-    auto* action = new COrvActionTask(TASK_TYPE_ACTION, 800, 2, 7, 9, L"tray.icon", L"dlg:dlg_login", owner, 5,
-                                      L"dlg_main");
+    auto* action =
+        new COrvActionTask(TASK_TYPE_ACTION, 800, 2, 7, 9, L"tray.icon", L"dlg:dlg_login", owner, 5, L"dlg_main");
     auto* stale = new COrvActionTask(TASK_TYPE_ACTION, 801, 2, 0, 0, L"x", L"", goneOwner, 6, L"dlg_gone");
     auto* notify = new COrvNotifyMsgTask(TASK_TYPE_NOTIFY_MSG, L"hello", 0x24, L"note", 3000, 200, 100);
     EXPECT_TRUE(action->IsRunOnUiThread());

@@ -1,6 +1,6 @@
 // Tests of the multimedia timers: ticks reach the owner on the UI thread through a real window.
 #include <gtest/gtest.h>
-#include "CTimer.h"
+#include "core/runtime/CTimer.h"
 #include <functional>
 #include <vector>
 
@@ -11,8 +11,10 @@ int g_dropped = 0;
 
 LRESULT CALLBACK TickWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == CTimer::WM_TIMER_TICK) {
-        if (CTimer::DispatchTimerMessage(wParam, lParam)) ++g_delivered;
-        else ++g_dropped;
+        if (CTimer::DispatchTimerMessage(wParam, lParam))
+            ++g_delivered;
+        else
+            ++g_dropped;
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -34,9 +36,7 @@ public:
         calls.push_back({id, false, CString(), GetCurrentThreadId()});
         if (onTick) onTick(id);
     }
-    void OnNamedTimer(UINT id, CString name) override {
-        calls.push_back({id, true, name, GetCurrentThreadId()});
-    }
+    void OnNamedTimer(UINT id, CString name) override { calls.push_back({id, true, name, GetCurrentThreadId()}); }
     int CountFor(UINT id, bool named) const {
         int n = 0;
         for (const Call& c : calls) n += (c.id == id && c.named == named) ? 1 : 0;
@@ -102,7 +102,9 @@ protected:
 };
 
 TEST(TimerResolution, ChosenFromDeviceRange) {
-    struct Case { UINT min, max, expected; };
+    struct Case {
+        UINT min, max, expected;
+    };
     const Case cases[] = {{0, 10, 1}, {5, 3, 3}, {2, 10, 2}, {1, 1000000, 1}, {0, 0, 1}};
     for (const Case& c : cases) EXPECT_EQ(CTimer::ChooseResolution(c.min, c.max), c.expected) << c.min << "," << c.max;
 }

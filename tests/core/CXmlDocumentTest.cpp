@@ -1,6 +1,6 @@
 // XML layer: loading from text and files, walking, empty reads through invalid handles.
 #include <gtest/gtest.h>
-#include "CXmlDocument.h"
+#include "core/xml/CXmlDocument.h"
 #include <cstdio>
 #include <string>
 
@@ -10,7 +10,7 @@ CString TempFilePath(LPCWSTR name) {
     GetTempPathW(MAX_PATH, dir);
     return CString(dir) + name;
 }
-}
+}  // namespace
 
 TEST(CXmlDocumentTest, WalksElementsAndAttributesInDocumentOrder) {
     CXmlDocument doc;
@@ -77,7 +77,9 @@ TEST(CXmlDocumentTest, TextWithDeclarationParsesAsWideText) {
 }
 
 TEST(CXmlDocumentTest, FailuresGiveNonOkResultAndNoTree) {
-    struct Case { LPCWSTR text; };
+    struct Case {
+        LPCWSTR text;
+    };
     const Case cases[] = {{L"<a><b></a>"}, {L"<a"}, {L""}, {L"text only"}, {L"<a/><"}};
     for (const Case& c : cases) {
         CXmlDocument doc;

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "core/ZipTestData.h"
-#include "CZipArchive.h"
+#include "tests/core/ZipTestData.h"
+#include "core/skin/CZipArchive.h"
 
 namespace {
 
@@ -13,10 +13,8 @@ class OpenedZip {
 public:
     explicit OpenedZip(const ZipBytes& bytes)
         : handle(OpenZipArchive(bytes.data(), static_cast<unsigned>(bytes.size()), ZIP_SOURCE_MEMORY)) {}
-    ~OpenedZip()
-    {
-        if (handle)
-            CloseZipArchive(handle);
+    ~OpenedZip() {
+        if (handle) CloseZipArchive(handle);
     }
     OpenedZip(const OpenedZip&) = delete;
     OpenedZip& operator=(const OpenedZip&) = delete;
@@ -26,8 +24,7 @@ private:
     ZipArchiveHandle* handle;
 };
 
-std::string PseudoRandom(size_t size, unsigned seed)
-{
+std::string PseudoRandom(size_t size, unsigned seed) {
     std::string s(size, '\0');
     for (size_t i = 0; i < size; ++i) {
         seed = seed * 1103515245u + 12345u;
@@ -36,11 +33,9 @@ std::string PseudoRandom(size_t size, unsigned seed)
     return s;
 }
 
-std::string Repeated(size_t size)
-{
+std::string Repeated(size_t size) {
     std::string s;
-    while (s.size() < size)
-        s += "<button name=\"ok\" pos=\"10,10,-10,-10\"/>\n";
+    while (s.size() < size) s += "<button name=\"ok\" pos=\"10,10,-10,-10\"/>\n";
     s.resize(size);
     return s;
 }
@@ -48,16 +43,13 @@ std::string Repeated(size_t size)
 const DWORD kTooLarge = 0xFFFFFFFF;
 
 // Finds name (ignoring case) and reads it with one buffer of exactly its size, as the framework does.
-DWORD ReadWhole(ZipArchiveHandle* zip, const wchar_t* name, std::string& out)
-{
+DWORD ReadWhole(ZipArchiveHandle* zip, const wchar_t* name, std::string& out) {
     int index = -1;
     ZipEntryInfo info;
     DWORD r = FindZipEntry(zip, name, TRUE, &index, &info);
-    if (r != ZIP_OK)
-        return r;
+    if (r != ZIP_OK) return r;
     // The framework refuses entries over 4 MB before it allocates; so does this helper.
-    if (info.uncompressedSize > 0x400000)
-        return kTooLarge;
+    if (info.uncompressedSize > 0x400000) return kTooLarge;
     out.assign(info.uncompressedSize, '\0');
     return UnzipEntryToBuffer(zip, index, out.empty() ? nullptr : &out[0], info.uncompressedSize, ZIP_TARGET_MEMORY);
 }
@@ -66,8 +58,7 @@ uint64_t Ticks(const FILETIME& ft) { return (static_cast<uint64_t>(ft.dwHighDate
 
 uint64_t TicksFromUnix(int64_t seconds) { return static_cast<uint64_t>(116444736000000000LL + seconds * 10000000LL); }
 
-uint64_t TicksFromUtc(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second)
-{
+uint64_t TicksFromUtc(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
     SYSTEMTIME st{};
     st.wYear = year;
     st.wMonth = month;
@@ -80,21 +71,23 @@ uint64_t TicksFromUtc(WORD year, WORD month, WORD day, WORD hour, WORD minute, W
     return Ticks(ft);
 }
 
-} // namespace
+}  // namespace
 
-TEST(ZipArchive, StoredAndDeflatedEntriesComeOutExactly)
-{
-    struct Case { const char* name; std::string data; bool deflate; };
+TEST(ZipArchive, StoredAndDeflatedEntriesComeOutExactly) {
+    struct Case {
+        const char* name;
+        std::string data;
+        bool deflate;
+    };
     const Case cases[] = {
-        { "xml/dlg_main.xml", Repeated(20000), true },
-        { "skins/bk.png", PseudoRandom(3000, 7), true },
-        { "readme.txt", "hello archive", false },
-        { "skins/raw.bin", PseudoRandom(70000, 3), false },
-        { "one.txt", "x", true },
+        {"xml/dlg_main.xml", Repeated(20000), true},
+        {"skins/bk.png", PseudoRandom(3000, 7), true},
+        {"readme.txt", "hello archive", false},
+        {"skins/raw.bin", PseudoRandom(70000, 3), false},
+        {"one.txt", "x", true},
     };
     ZipTestData builder;
-    for (const Case& c : cases)
-        builder.AddFile(c.name, c.data, c.deflate);
+    for (const Case& c : cases) builder.AddFile(c.name, c.data, c.deflate);
     ZipBytes bytes = builder.Build();
     OpenedZip zip(bytes);
     ASSERT_NE(zip.get(), nullptr);
@@ -119,31 +112,37 @@ TEST(ZipArchive, StoredAndDeflatedEntriesComeOutExactly)
         }
 
         std::string out(c.data.size(), '\0');
-        EXPECT_EQ(UnzipEntryToBuffer(zip.get(), index, &out[0], static_cast<unsigned>(out.size()), ZIP_TARGET_MEMORY), ZIP_MORE);
+        EXPECT_EQ(UnzipEntryToBuffer(zip.get(), index, &out[0], static_cast<unsigned>(out.size()), ZIP_TARGET_MEMORY),
+                  ZIP_MORE);
         EXPECT_EQ(GetZipLastResult(), ZIP_MORE);
         EXPECT_TRUE(out == c.data);
         // Nothing is left: the next call closes the entry.
-        EXPECT_EQ(UnzipEntryToBuffer(zip.get(), index, &out[0], static_cast<unsigned>(out.size()), ZIP_TARGET_MEMORY), ZIP_OK);
+        EXPECT_EQ(UnzipEntryToBuffer(zip.get(), index, &out[0], static_cast<unsigned>(out.size()), ZIP_TARGET_MEMORY),
+                  ZIP_OK);
     }
 }
 
-TEST(ZipArchive, LookupIgnoresLetterCaseButNotSeparator)
-{
+TEST(ZipArchive, LookupIgnoresLetterCaseButNotSeparator) {
     ZipBytes bytes = ZipTestData().AddStored("Xml/Dlg_Main.XML", "<dlg/>").AddStored("other.txt", "o").Build();
     OpenedZip zip(bytes);
     ASSERT_NE(zip.get(), nullptr);
 
-    struct Case { const wchar_t* name; BOOL ignoreCase; DWORD result; int index; };
+    struct Case {
+        const wchar_t* name;
+        BOOL ignoreCase;
+        DWORD result;
+        int index;
+    };
     const Case cases[] = {
-        { L"xml/dlg_main.xml", TRUE, ZIP_OK, 0 },
-        { L"XML/DLG_MAIN.XML", TRUE, ZIP_OK, 0 },
-        { L"Xml/Dlg_Main.XML", FALSE, ZIP_OK, 0 },
-        { L"xml/dlg_main.xml", FALSE, ZIP_NOT_FOUND, -1 },
-        { L"xml\\dlg_main.xml", TRUE, ZIP_NOT_FOUND, -1 },
-        { L"dlg_main.xml", TRUE, ZIP_NOT_FOUND, -1 },
-        { L"xml/dlg_main.xm", TRUE, ZIP_NOT_FOUND, -1 },
-        { L"OTHER.TXT", TRUE, ZIP_OK, 1 },
-        { L"", TRUE, ZIP_NOT_FOUND, -1 },
+        {L"xml/dlg_main.xml", TRUE, ZIP_OK, 0},
+        {L"XML/DLG_MAIN.XML", TRUE, ZIP_OK, 0},
+        {L"Xml/Dlg_Main.XML", FALSE, ZIP_OK, 0},
+        {L"xml/dlg_main.xml", FALSE, ZIP_NOT_FOUND, -1},
+        {L"xml\\dlg_main.xml", TRUE, ZIP_NOT_FOUND, -1},
+        {L"dlg_main.xml", TRUE, ZIP_NOT_FOUND, -1},
+        {L"xml/dlg_main.xm", TRUE, ZIP_NOT_FOUND, -1},
+        {L"OTHER.TXT", TRUE, ZIP_OK, 1},
+        {L"", TRUE, ZIP_NOT_FOUND, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::wstring(c.name).size() << " ignoreCase=" << c.ignoreCase);
@@ -162,8 +161,7 @@ TEST(ZipArchive, LookupIgnoresLetterCaseButNotSeparator)
     }
 }
 
-TEST(ZipArchive, FirstOfTwoEntriesDifferingInCaseWins)
-{
+TEST(ZipArchive, FirstOfTwoEntriesDifferingInCaseWins) {
     ZipBytes bytes = ZipTestData().AddStored("a/Name.txt", "first").AddStored("a/name.TXT", "second!").Build();
     OpenedZip zip(bytes);
     ASSERT_NE(zip.get(), nullptr);
@@ -176,13 +174,12 @@ TEST(ZipArchive, FirstOfTwoEntriesDifferingInCaseWins)
     EXPECT_EQ(index, 1);
 }
 
-TEST(ZipArchive, EmptyEntryReadsNothingAndSucceedsAtOnce)
-{
+TEST(ZipArchive, EmptyEntryReadsNothingAndSucceedsAtOnce) {
     ZipBytes bytes = ZipTestData().AddStored("empty.txt", "").AddDeflated("empty2.txt", "").Build();
     OpenedZip zip(bytes);
     ASSERT_NE(zip.get(), nullptr);
     for (int index = 0; index < 2; ++index) {
-        char buffer[4] = { 'k', 'k', 'k', 'k' };
+        char buffer[4] = {'k', 'k', 'k', 'k'};
         EXPECT_EQ(UnzipEntryToBuffer(zip.get(), index, buffer, 0, ZIP_TARGET_MEMORY), ZIP_OK);
         EXPECT_EQ(UnzipEntryToBuffer(zip.get(), index, buffer, sizeof(buffer), ZIP_TARGET_MEMORY), ZIP_OK);
         EXPECT_EQ(buffer[0], 'k');
@@ -190,10 +187,9 @@ TEST(ZipArchive, EmptyEntryReadsNothingAndSucceedsAtOnce)
     }
 }
 
-TEST(ZipArchive, SmallBufferDeliversInChunksThenEnds)
-{
+TEST(ZipArchive, SmallBufferDeliversInChunksThenEnds) {
     const std::string data = "0123456789";
-    for (bool deflate : { false, true }) {
+    for (bool deflate : {false, true}) {
         SCOPED_TRACE(deflate ? "deflated" : "stored");
         ZipBytes bytes = ZipTestData().AddFile("ten.txt", data, deflate).AddStored("b.txt", "bee").Build();
         OpenedZip zip(bytes);
@@ -219,22 +215,26 @@ TEST(ZipArchive, SmallBufferDeliversInChunksThenEnds)
     }
 }
 
-TEST(ZipArchive, RefusesWhatIsNotAnArchive)
-{
+TEST(ZipArchive, RefusesWhatIsNotAnArchive) {
     const std::string garbage = PseudoRandom(5000, 11);
     const std::string text = "this is plain text, not an archive at all";
     const unsigned char zeros[64] = {};
-    struct Case { const void* source; unsigned length; int kind; DWORD result; };
+    struct Case {
+        const void* source;
+        unsigned length;
+        int kind;
+        DWORD result;
+    };
     const Case cases[] = {
-        { garbage.data(), static_cast<unsigned>(garbage.size()), ZIP_SOURCE_MEMORY, ZIP_CORRUPT },
-        { text.data(), static_cast<unsigned>(text.size()), ZIP_SOURCE_MEMORY, ZIP_CORRUPT },
-        { zeros, sizeof(zeros), ZIP_SOURCE_MEMORY, ZIP_CORRUPT },
-        { zeros, 0, ZIP_SOURCE_MEMORY, ZIP_CORRUPT },
-        { "PK\x05\x06", 4, ZIP_SOURCE_MEMORY, ZIP_CORRUPT },
-        { nullptr, 100, ZIP_SOURCE_MEMORY, ZIP_BAD_ARGUMENT },
-        { zeros, sizeof(zeros), 0, ZIP_BAD_ARGUMENT },
-        { zeros, sizeof(zeros), 4, ZIP_BAD_ARGUMENT },
-        { zeros, sizeof(zeros), -1, ZIP_BAD_ARGUMENT },
+        {garbage.data(), static_cast<unsigned>(garbage.size()), ZIP_SOURCE_MEMORY, ZIP_CORRUPT},
+        {text.data(), static_cast<unsigned>(text.size()), ZIP_SOURCE_MEMORY, ZIP_CORRUPT},
+        {zeros, sizeof(zeros), ZIP_SOURCE_MEMORY, ZIP_CORRUPT},
+        {zeros, 0, ZIP_SOURCE_MEMORY, ZIP_CORRUPT},
+        {"PK\x05\x06", 4, ZIP_SOURCE_MEMORY, ZIP_CORRUPT},
+        {nullptr, 100, ZIP_SOURCE_MEMORY, ZIP_BAD_ARGUMENT},
+        {zeros, sizeof(zeros), 0, ZIP_BAD_ARGUMENT},
+        {zeros, sizeof(zeros), 4, ZIP_BAD_ARGUMENT},
+        {zeros, sizeof(zeros), -1, ZIP_BAD_ARGUMENT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "length " << c.length << " kind " << c.kind);
@@ -243,8 +243,7 @@ TEST(ZipArchive, RefusesWhatIsNotAnArchive)
     }
 }
 
-TEST(ZipArchive, EmptyArchiveOpensWithNothingInIt)
-{
+TEST(ZipArchive, EmptyArchiveOpensWithNothingInIt) {
     ZipBytes bytes = ZipTestData().Build();
     ASSERT_EQ(bytes.size(), 22u);
     OpenedZip zip(bytes);
@@ -262,9 +261,12 @@ TEST(ZipArchive, EmptyArchiveOpensWithNothingInIt)
     EXPECT_EQ(FindZipEntry(zip2.get(), L"a", TRUE, &index, &info), ZIP_NOT_FOUND);
 }
 
-TEST(ZipArchive, ArchiveAfterAStubIsRead)
-{
-    ZipBytes bytes = ZipTestData().SetPrefix(PseudoRandom(300, 5)).AddDeflated("a.txt", Repeated(900)).AddStored("b.txt", "b").Build();
+TEST(ZipArchive, ArchiveAfterAStubIsRead) {
+    ZipBytes bytes = ZipTestData()
+                         .SetPrefix(PseudoRandom(300, 5))
+                         .AddDeflated("a.txt", Repeated(900))
+                         .AddStored("b.txt", "b")
+                         .Build();
     OpenedZip zip(bytes);
     ASSERT_NE(zip.get(), nullptr);
     std::string out;
@@ -274,8 +276,7 @@ TEST(ZipArchive, ArchiveAfterAStubIsRead)
     EXPECT_EQ(out, "b");
 }
 
-TEST(ZipArchive, BadHandlesAndArgumentsAreRefused)
-{
+TEST(ZipArchive, BadHandlesAndArgumentsAreRefused) {
     ZipBytes bytes = ZipTestData().AddStored("a.txt", "abc").AddStored("b.txt", "de").Build();
     OpenedZip zip(bytes);
     ASSERT_NE(zip.get(), nullptr);
@@ -296,7 +297,7 @@ TEST(ZipArchive, BadHandlesAndArgumentsAreRefused)
     EXPECT_EQ(GetZipLastResult(), ZIP_NOT_READ_HANDLE);
 
     // Negative indexes are refused like ones past the end.
-    for (int bad : { -1, -2, -1000, 2, 3, 0x7FFFFFFF, static_cast<int>(0x80000000u) }) {
+    for (int bad : {-1, -2, -1000, 2, 3, 0x7FFFFFFF, static_cast<int>(0x80000000u)}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(UnzipEntryToBuffer(zip.get(), bad, buffer, 8, ZIP_TARGET_MEMORY), ZIP_BAD_ARGUMENT);
     }
@@ -310,20 +311,23 @@ TEST(ZipArchive, BadHandlesAndArgumentsAreRefused)
     EXPECT_EQ(out, "de");
 }
 
-TEST(ZipArchive, AttributesFollowTheEntry)
-{
+TEST(ZipArchive, AttributesFollowTheEntry) {
     const uint16_t unixHost = (3 << 8) | 20;
-    struct Case { uint32_t external; uint16_t madeBy; DWORD attributes; };
+    struct Case {
+        uint32_t external;
+        uint16_t madeBy;
+        DWORD attributes;
+    };
     const Case cases[] = {
-        { 0x20 | (0100644u << 16), unixHost, 0x80 | 0x20 },            // regular, owner may write
-        { 0x00 | (0100444u << 16), unixHost, 0x80 | 0x01 },            // owner-write clear
-        { 0x10 | (0040755u << 16), unixHost, 0x90 },                   // folder by both
-        { 0x00 | (0040755u << 16), unixHost, 0x90 },                   // folder by the Unix type only
-        { 0x00 | (0060644u << 16), unixHost, 0x80 },                   // block device: not a folder
-        { 0x01 | (0100644u << 16), unixHost, 0x81 },                   // DOS read-only bit
-        { 0x02 | 0x04 | 0x20 | (0100600u << 16), unixHost, 0x80 | 0x02 | 0x04 | 0x20 },
-        { 0x10, 20, 0x90 | 0x01 },                                     // no Unix mode: owner-write clear
-        { 0x20, 20, 0x80 | 0x20 | 0x01 },
+        {0x20 | (0100644u << 16), unixHost, 0x80 | 0x20},  // regular, owner may write
+        {0x00 | (0100444u << 16), unixHost, 0x80 | 0x01},  // owner-write clear
+        {0x10 | (0040755u << 16), unixHost, 0x90},         // folder by both
+        {0x00 | (0040755u << 16), unixHost, 0x90},         // folder by the Unix type only
+        {0x00 | (0060644u << 16), unixHost, 0x80},         // block device: not a folder
+        {0x01 | (0100644u << 16), unixHost, 0x81},         // DOS read-only bit
+        {0x02 | 0x04 | 0x20 | (0100600u << 16), unixHost, 0x80 | 0x02 | 0x04 | 0x20},
+        {0x10, 20, 0x90 | 0x01},  // no Unix mode: owner-write clear
+        {0x20, 20, 0x80 | 0x20 | 0x01},
     };
     ZipTestData builder;
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
@@ -341,8 +345,7 @@ TEST(ZipArchive, AttributesFollowTheEntry)
     }
 }
 
-TEST(ZipArchive, DirectoryEntryIsAFolder)
-{
+TEST(ZipArchive, DirectoryEntryIsAFolder) {
     ZipBytes bytes = ZipTestData().AddDirectory("skins").AddStored("skins/a.png", "png").Build();
     OpenedZip zip(bytes);
     ASSERT_NE(zip.get(), nullptr);
@@ -358,8 +361,7 @@ TEST(ZipArchive, DirectoryEntryIsAFolder)
     EXPECT_FALSE(info.attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-TEST(ZipArchive, TimesComeFromDosTimeOrTheUnixTimestamp)
-{
+TEST(ZipArchive, TimesComeFromDosTimeOrTheUnixTimestamp) {
     const int32_t m = 1600000000, a = 1600000100, c = 1500000000;
     ZipTestData builder;
     builder.AddStored("dos", "1");
@@ -367,19 +369,19 @@ TEST(ZipArchive, TimesComeFromDosTimeOrTheUnixTimestamp)
     builder.AddStored("mod", "3").SetUnixTimes(1, m);
     builder.AddStored("acc", "4").SetUnixTimes(2, 0, a);
     // Flags name all three times but the field holds only the first.
-    ZipBytes shortField = { 'U', 'T', 5, 0, 7, 0, 0, 0, 0 };
+    ZipBytes shortField = {'U', 'T', 5, 0, 7, 0, 0, 0, 0};
     ZipTestData::Put32(shortField, 5, static_cast<uint32_t>(m));
     builder.AddStored("short", "5").SetCentralExtra(shortField);
     // The block claims more bytes than the extra field holds.
-    ZipBytes overlong = { 'U', 'T', 200, 0, 3, 0, 0, 0, 0 };
+    ZipBytes overlong = {'U', 'T', 200, 0, 3, 0, 0, 0, 0};
     ZipTestData::Put32(overlong, 5, static_cast<uint32_t>(m));
     builder.AddStored("overlong", "6").SetCentralExtra(overlong);
     // Another block first, then the timestamp.
-    ZipBytes two = { 0x99, 0x99, 3, 0, 1, 2, 3, 'U', 'T', 5, 0, 1, 0, 0, 0, 0 };
+    ZipBytes two = {0x99, 0x99, 3, 0, 1, 2, 3, 'U', 'T', 5, 0, 1, 0, 0, 0, 0};
     ZipTestData::Put32(two, 12, static_cast<uint32_t>(c));
     builder.AddStored("second", "7").SetCentralExtra(two);
     // A lone, cut-off block header.
-    builder.AddStored("stub", "8").SetCentralExtra(ZipBytes{ 'U', 'T', 9 });
+    builder.AddStored("stub", "8").SetCentralExtra(ZipBytes{'U', 'T', 9});
     ZipBytes bytes = builder.Build();
     OpenedZip zip(bytes);
     ASSERT_NE(zip.get(), nullptr);
@@ -394,16 +396,19 @@ TEST(ZipArchive, TimesComeFromDosTimeOrTheUnixTimestamp)
         EXPECT_EQ(dos, TicksFromUtc(2021, 6, 15, 12, 34, 56));
     }
 
-    struct Case { const wchar_t* name; uint64_t modification, access, creation; };
+    struct Case {
+        const wchar_t* name;
+        uint64_t modification, access, creation;
+    };
     const Case cases[] = {
-        { L"dos", dos, dos, dos },
-        { L"all", TicksFromUnix(m), TicksFromUnix(a), TicksFromUnix(c) },
-        { L"mod", TicksFromUnix(m), dos, dos },
-        { L"acc", dos, TicksFromUnix(a), dos },
-        { L"short", TicksFromUnix(m), dos, dos },
-        { L"overlong", TicksFromUnix(m), dos, dos },
-        { L"second", TicksFromUnix(c), dos, dos },
-        { L"stub", dos, dos, dos },
+        {L"dos", dos, dos, dos},
+        {L"all", TicksFromUnix(m), TicksFromUnix(a), TicksFromUnix(c)},
+        {L"mod", TicksFromUnix(m), dos, dos},
+        {L"acc", dos, TicksFromUnix(a), dos},
+        {L"short", TicksFromUnix(m), dos, dos},
+        {L"overlong", TicksFromUnix(m), dos, dos},
+        {L"second", TicksFromUnix(c), dos, dos},
+        {L"stub", dos, dos, dos},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(testing::Message() << std::wstring(t.name).size());
@@ -417,12 +422,12 @@ TEST(ZipArchive, TimesComeFromDosTimeOrTheUnixTimestamp)
     EXPECT_EQ(TicksFromUnix(m), TicksFromUtc(2020, 9, 13, 12, 26, 40));
 }
 
-TEST(ZipArchive, LongNamesAreTruncatedAndLongLookupsMiss)
-{
+TEST(ZipArchive, LongNamesAreTruncatedAndLongLookupsMiss) {
     const std::string longName = "skins/" + std::string(400, 'n') + ".png";
     const std::string name255(255, 'q');
     const std::string name256(256, 'r');
-    ZipBytes bytes = ZipTestData().AddStored(longName, "long").AddStored(name255, "255").AddStored(name256, "256").Build();
+    ZipBytes bytes =
+        ZipTestData().AddStored(longName, "long").AddStored(name255, "255").AddStored(name256, "256").Build();
     OpenedZip zip(bytes);
     ASSERT_NE(zip.get(), nullptr);
 
@@ -446,8 +451,7 @@ TEST(ZipArchive, LongNamesAreTruncatedAndLongLookupsMiss)
     EXPECT_EQ(std::string(buffer, 4), "long");
 }
 
-TEST(ZipArchive, LongStoredNameFillsTheFieldTruncated)
-{
+TEST(ZipArchive, LongStoredNameFillsTheFieldTruncated) {
     // Lookups stop at 255 characters, but the reader builds information for any entry by index.
     const std::string longName = std::string(300, 'z') + "-tail";
     ZipBytes bytes = ZipTestData().AddStored(longName, "zz").AddStored("short", "s").Build();
@@ -466,39 +470,39 @@ TEST(ZipArchive, LongStoredNameFillsTheFieldTruncated)
     EXPECT_EQ(zip.get()->archive->GetEntryInfo(2, &info), ZIP_BAD_ARGUMENT);
 }
 
-TEST(ZipArchive, EveryTruncatedPrefixFailsSafely)
-{
+TEST(ZipArchive, EveryTruncatedPrefixFailsSafely) {
     ZipBytes bytes = ZipTestData()
-        .AddDeflated("xml/resource.xml", Repeated(600))
-        .AddStored("skins/a.png", PseudoRandom(64, 9))
-        .SetUnixTimes(1, 1600000000)
-        .AddDirectory("skins")
-        .Build();
+                         .AddDeflated("xml/resource.xml", Repeated(600))
+                         .AddStored("skins/a.png", PseudoRandom(64, 9))
+                         .SetUnixTimes(1, 1600000000)
+                         .AddDirectory("skins")
+                         .Build();
     for (size_t length = 0; length < bytes.size(); ++length) {
         // A fresh copy of exactly this length, so reading past it would be caught by tools.
         ZipBytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
         ZipArchiveHandle* zip = OpenZipArchive(cut.empty() ? "" : reinterpret_cast<const char*>(cut.data()),
                                                static_cast<unsigned>(cut.size()), ZIP_SOURCE_MEMORY);
         EXPECT_EQ(zip, nullptr) << "length " << length;
-        if (zip)
-            CloseZipArchive(zip);
+        if (zip) CloseZipArchive(zip);
     }
     OpenedZip whole(bytes);
     EXPECT_NE(whole.get(), nullptr);
 }
 
-TEST(ZipArchive, NoSingleDamagedByteYieldsWrongData)
-{
+TEST(ZipArchive, NoSingleDamagedByteYieldsWrongData) {
     const std::string a = Repeated(700), b = PseudoRandom(90, 4);
     ZipBytes bytes = ZipTestData().AddDeflated("a.xml", a).AddStored("b.bin", b).SetUnixTimes(7, 1, 2, 3).Build();
     for (size_t offset = 0; offset < bytes.size(); ++offset) {
-        for (unsigned char mask : { 0xFF, 0x01, 0x80 }) {
+        for (unsigned char mask : {0xFF, 0x01, 0x80}) {
             ZipBytes damaged = bytes;
             damaged[offset] ^= mask;
-            ZipArchiveHandle* zip = OpenZipArchive(damaged.data(), static_cast<unsigned>(damaged.size()), ZIP_SOURCE_MEMORY);
-            if (!zip)
-                continue;
-            const struct { const wchar_t* name; const std::string* data; } files[] = { { L"a.xml", &a }, { L"b.bin", &b } };
+            ZipArchiveHandle* zip =
+                OpenZipArchive(damaged.data(), static_cast<unsigned>(damaged.size()), ZIP_SOURCE_MEMORY);
+            if (!zip) continue;
+            const struct {
+                const wchar_t* name;
+                const std::string* data;
+            } files[] = {{L"a.xml", &a}, {L"b.bin", &b}};
             for (const auto& f : files) {
                 std::string out;
                 DWORD r = ReadWhole(zip, f.name, out);
@@ -519,8 +523,7 @@ TEST(ZipArchive, NoSingleDamagedByteYieldsWrongData)
     }
 }
 
-TEST(ZipArchive, CorruptDeflateStreamFails)
-{
+TEST(ZipArchive, CorruptDeflateStreamFails) {
     const std::string text = Repeated(5000);
     ZipTestData::Layout layout;
     ZipTestData builder;
@@ -529,18 +532,21 @@ TEST(ZipArchive, CorruptDeflateStreamFails)
     const size_t start = layout.dataOffsets[0];
     const size_t packed = layout.centralDirectory - start;
 
-    struct Damage { const char* what; size_t from, count; unsigned char value; };
+    struct Damage {
+        const char* what;
+        size_t from, count;
+        unsigned char value;
+    };
     const Damage damages[] = {
-        { "garbage at the start", start, 8, 0xFF },
-        { "garbage in the middle", start + packed / 2, 4, 0xFF },
-        { "zeros in the middle", start + packed / 3, 6, 0x00 },
-        { "garbage at the end", start + packed - 4, 4, 0xFF },
+        {"garbage at the start", start, 8, 0xFF},
+        {"garbage in the middle", start + packed / 2, 4, 0xFF},
+        {"zeros in the middle", start + packed / 3, 6, 0x00},
+        {"garbage at the end", start + packed - 4, 4, 0xFF},
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what);
         ZipBytes bytes = clean;
-        for (size_t i = 0; i < d.count; ++i)
-            bytes[d.from + i] = d.value;
+        for (size_t i = 0; i < d.count; ++i) bytes[d.from + i] = d.value;
         OpenedZip zip(bytes);
         ASSERT_NE(zip.get(), nullptr);
         std::string out;
@@ -567,31 +573,37 @@ TEST(ZipArchive, CorruptDeflateStreamFails)
     EXPECT_EQ(calls, 5);
 }
 
-TEST(ZipArchive, LyingSizeFieldsFail)
-{
+TEST(ZipArchive, LyingSizeFieldsFail) {
     const std::string text = Repeated(3000);
-    struct Case { const char* what; bool deflate; size_t field; int64_t delta; bool bothHeaders; };
+    struct Case {
+        const char* what;
+        bool deflate;
+        size_t field;
+        int64_t delta;
+        bool bothHeaders;
+    };
     const Case cases[] = {
-        { "stored, size larger than data", false, ZipTestData::kCentralSize, 100, true },
-        { "stored, size smaller than data", false, ZipTestData::kCentralSize, -100, true },
-        { "stored, packed size beyond the block", false, ZipTestData::kCentralCompressedSize, 100000, true },
-        { "stored, both sizes larger", false, 0, 500, true },
-        { "deflated, size larger than data", true, ZipTestData::kCentralSize, 100, true },
-        { "deflated, size smaller than data", true, ZipTestData::kCentralSize, -100, true },
-        { "deflated, packed size short", true, ZipTestData::kCentralCompressedSize, -200, true },
-        { "deflated, packed size beyond the block", true, ZipTestData::kCentralCompressedSize, 0x7FFFFFFF, true },
-        { "size differs between headers", true, ZipTestData::kCentralSize, 1, false },
+        {"stored, size larger than data", false, ZipTestData::kCentralSize, 100, true},
+        {"stored, size smaller than data", false, ZipTestData::kCentralSize, -100, true},
+        {"stored, packed size beyond the block", false, ZipTestData::kCentralCompressedSize, 100000, true},
+        {"stored, both sizes larger", false, 0, 500, true},
+        {"deflated, size larger than data", true, ZipTestData::kCentralSize, 100, true},
+        {"deflated, size smaller than data", true, ZipTestData::kCentralSize, -100, true},
+        {"deflated, packed size short", true, ZipTestData::kCentralCompressedSize, -200, true},
+        {"deflated, packed size beyond the block", true, ZipTestData::kCentralCompressedSize, 0x7FFFFFFF, true},
+        {"size differs between headers", true, ZipTestData::kCentralSize, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ZipTestData::Layout layout;
         ZipBytes bytes = ZipTestData().AddFile("a.xml", text, c.deflate).Build(&layout);
-        const size_t localField = c.field == ZipTestData::kCentralSize ? ZipTestData::kLocalSize : ZipTestData::kLocalCompressedSize;
+        const size_t localField =
+            c.field == ZipTestData::kCentralSize ? ZipTestData::kLocalSize : ZipTestData::kLocalCompressedSize;
         auto shift = [&](size_t centralField, size_t local) {
-            uint32_t v = static_cast<uint32_t>(ZipTestData::Get32(bytes, layout.centralHeaders[0] + centralField) + c.delta);
+            uint32_t v =
+                static_cast<uint32_t>(ZipTestData::Get32(bytes, layout.centralHeaders[0] + centralField) + c.delta);
             ZipTestData::Put32(bytes, layout.centralHeaders[0] + centralField, v);
-            if (c.bothHeaders)
-                ZipTestData::Put32(bytes, layout.localHeaders[0] + local, v);
+            if (c.bothHeaders) ZipTestData::Put32(bytes, layout.localHeaders[0] + local, v);
         };
         if (c.field == 0) {
             shift(ZipTestData::kCentralSize, ZipTestData::kLocalSize);
@@ -608,15 +620,19 @@ TEST(ZipArchive, LyingSizeFieldsFail)
     }
 }
 
-TEST(ZipArchive, WrongDirectoryPlacesFail)
-{
-    struct Case { const char* what; size_t field; int64_t delta; bool mayOpen; };
+TEST(ZipArchive, WrongDirectoryPlacesFail) {
+    struct Case {
+        const char* what;
+        size_t field;
+        int64_t delta;
+        bool mayOpen;
+    };
     const Case cases[] = {
-        { "directory offset too far", ZipTestData::kEndDirectoryOffset, 10, false },
-        { "directory offset too early", ZipTestData::kEndDirectoryOffset, -10, true },
-        { "directory offset far beyond the block", ZipTestData::kEndDirectoryOffset, 0x7FFF0000, false },
-        { "directory size too large", ZipTestData::kEndDirectorySize, 40, false },
-        { "directory size too small", ZipTestData::kEndDirectorySize, -20, true },
+        {"directory offset too far", ZipTestData::kEndDirectoryOffset, 10, false},
+        {"directory offset too early", ZipTestData::kEndDirectoryOffset, -10, true},
+        {"directory offset far beyond the block", ZipTestData::kEndDirectoryOffset, 0x7FFF0000, false},
+        {"directory size too large", ZipTestData::kEndDirectorySize, 40, false},
+        {"directory size too small", ZipTestData::kEndDirectorySize, -20, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -640,8 +656,7 @@ TEST(ZipArchive, WrongDirectoryPlacesFail)
     }
 }
 
-TEST(ZipArchive, DamagedDirectoryRecordsAreReported)
-{
+TEST(ZipArchive, DamagedDirectoryRecordsAreReported) {
     ZipTestData::Layout layout;
     ZipTestData builder;
     builder.AddStored("a.txt", "aaa").AddStored("b.txt", "bbb").AddStored("c.txt", "ccc");
@@ -681,7 +696,7 @@ TEST(ZipArchive, DamagedDirectoryRecordsAreReported)
         ZipArchiveHandle* zip = OpenZipArchive(bytes.data(), static_cast<unsigned>(bytes.size()), ZIP_SOURCE_MEMORY);
         if (zip) {
             std::string out;
-            for (const wchar_t* name : { L"a.txt", L"b.txt", L"c.txt" }) {
+            for (const wchar_t* name : {L"a.txt", L"b.txt", L"c.txt"}) {
                 DWORD r = ReadWhole(zip, name, out);
                 EXPECT_NE(r, ZIP_OK);
                 EXPECT_NE(r, ZIP_MORE);
@@ -705,17 +720,16 @@ TEST(ZipArchive, DamagedDirectoryRecordsAreReported)
     }
 }
 
-TEST(ZipArchive, UnsupportedMethodsAndEncryptionAreNotUnpacked)
-{
+TEST(ZipArchive, UnsupportedMethodsAndEncryptionAreNotUnpacked) {
     ZipTestData::Layout layout;
     const std::string data = "secret-ish data";
     for (int damage = 0; damage < 2; ++damage) {
         ZipBytes bytes = ZipTestData().AddStored("a.bin", data).Build(&layout);
         if (damage == 0) {
-            ZipTestData::Put16(bytes, layout.centralHeaders[0] + 10, 12);   // method in the record
-            ZipTestData::Put16(bytes, layout.localHeaders[0] + 8, 12);      // and in the local header
+            ZipTestData::Put16(bytes, layout.centralHeaders[0] + 10, 12);  // method in the record
+            ZipTestData::Put16(bytes, layout.localHeaders[0] + 8, 12);     // and in the local header
         } else {
-            ZipTestData::Put16(bytes, layout.centralHeaders[0] + 8, 1);     // encrypted flag
+            ZipTestData::Put16(bytes, layout.centralHeaders[0] + 8, 1);  // encrypted flag
             ZipTestData::Put16(bytes, layout.localHeaders[0] + 6, 1);
         }
         OpenedZip zip(bytes);
@@ -725,8 +739,7 @@ TEST(ZipArchive, UnsupportedMethodsAndEncryptionAreNotUnpacked)
     }
 }
 
-TEST(ZipArchive, SameInfoIsGivenAgainAndCloseFreesTheHandle)
-{
+TEST(ZipArchive, SameInfoIsGivenAgainAndCloseFreesTheHandle) {
     ZipBytes bytes = ZipTestData().AddDeflated("a.txt", Repeated(100)).SetUnixTimes(1, 1234567890).Build();
     ZipArchiveHandle* zip = OpenZipArchive(bytes.data(), static_cast<unsigned>(bytes.size()), ZIP_SOURCE_MEMORY);
     ASSERT_NE(zip, nullptr);
@@ -750,8 +763,7 @@ TEST(ZipArchive, SameInfoIsGivenAgainAndCloseFreesTheHandle)
     EXPECT_EQ(GetZipLastResult(), ZIP_OK);
 }
 
-TEST(ZipArchive, NamesOutsideTheCodePageDoNotMatchReplacements)
-{
+TEST(ZipArchive, NamesOutsideTheCodePageDoNotMatchReplacements) {
     ZipBytes bytes = ZipTestData().AddStored("?.txt", "question").Build();
     OpenedZip zip(bytes);
     ASSERT_NE(zip.get(), nullptr);
@@ -764,15 +776,14 @@ TEST(ZipArchive, NamesOutsideTheCodePageDoNotMatchReplacements)
     EXPECT_EQ(FindZipEntry(zip.get(), L"?.txt", TRUE, &index, &info), ZIP_OK);
 }
 
-TEST(ZipArchive, MemorySourceNeverReadsPastTheBlock)
-{
-    const unsigned char block[5] = { 1, 2, 3, 4, 5 };
+TEST(ZipArchive, MemorySourceNeverReadsPastTheBlock) {
+    const unsigned char block[5] = {1, 2, 3, 4, 5};
     ZipMemorySource source(block, sizeof(block), 1);
     EXPECT_EQ(source.Size(), 6u);
     unsigned char out[8];
     memset(out, 0xEE, sizeof(out));
     EXPECT_EQ(source.Read(out, 3), 3u);
-    EXPECT_EQ(out[0], 0);   // the leading virtual byte
+    EXPECT_EQ(out[0], 0);  // the leading virtual byte
     EXPECT_EQ(out[1], 1);
     EXPECT_EQ(out[2], 2);
     EXPECT_FALSE(source.LastReadWasShort());

@@ -1,6 +1,6 @@
 // Entry memory of the archive cache: zero-filled every time, reused after a reset, bounded sizes.
 #include <gtest/gtest.h>
-#include "CZipCachePool.h"
+#include "core/skin/CZipCachePool.h"
 #include <cstring>
 
 namespace {

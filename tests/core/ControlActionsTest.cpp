@@ -1,7 +1,7 @@
 // Control actions: carried out at once by the control or later as a queued task, the built-in
 // dialog buttons, the "run:" argument, and queued tasks of dialogs that are deleted meanwhile.
-#include "DeliveryTestKit.h"
-#include "IBaseTask.h"
+#include "tests/core/DeliveryTestKit.h"
+#include "core/runtime/IBaseTask.h"
 
 using namespace deliverykit;
 using Access = OrvSystemDialogsTestAccess;

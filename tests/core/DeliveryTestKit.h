@@ -2,11 +2,11 @@
 // handler, a plain control and a fixture with a fresh service object and dialog template.
 #pragma once
 #include <gtest/gtest.h>
-#include "Afx.h"
-#include "CControlBase.h"
-#include "COrvHandler.h"
-#include "OrvSystem.h"
-#include "support/TestFiles.h"
+#include "platform/Afx.h"
+#include "core/model/CControlBase.h"
+#include "core/system/COrvHandler.h"
+#include "core/system/OrvSystem.h"
+#include "tests/support/TestFiles.h"
 #include "windows/CDlgBase.h"
 #include <functional>
 #include <vector>
@@ -104,8 +104,8 @@ protected:
     // A modeless listed dialog from inline XML.
     CDlgBase* Open(LPCWSTR body, LPCWSTR name) {
         CString xml;
-        xml.Format(L"<?xml version=\"1.0\"?><dlg name=\"%s\" width=\"300\" height=\"200\"><body>%s</body></dlg>",
-                   name, body);
+        xml.Format(L"<?xml version=\"1.0\"?><dlg name=\"%s\" width=\"300\" height=\"200\"><body>%s</body></dlg>", name,
+                   body);
         CDlgBase* d = OrvSystem::CreateOrvDialog(xml, nullptr, CString(), FALSE, 0, TRUE);
         if (d) d->ShowWindow(SW_SHOW);
         Pump(30);

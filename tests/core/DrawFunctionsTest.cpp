@@ -1,6 +1,6 @@
 // Tests of the drawing and image functions, with pixels read back from DIB sections.
-#include "DrawFunctions.h"
-#include "GdiplusFixture.h"
+#include "core/drawing/DrawFunctions.h"
+#include "tests/core/GdiplusFixture.h"
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <cstdlib>
@@ -14,31 +14,26 @@ namespace {
 // A top-down 32-bit DIB section selected into its own memory DC.
 class DibCanvas {
 public:
-    DibCanvas(int width, int height) : m_width(width), m_height(height)
-    {
+    DibCanvas(int width, int height) : m_width(width), m_height(height) {
         void* bits = nullptr;
         m_bitmap = Create32BitTopDownDib(width, height, &bits);
         m_bits = static_cast<uint32_t*>(bits);
-        dc.CreateCompatibleDC((HDC)NULL);
+        dc.CreateCompatibleDC((HDC) nullptr);
         m_old = dc.SelectObject(m_bitmap);
     }
-    ~DibCanvas()
-    {
+    ~DibCanvas() {
         dc.SelectObject(m_old);
         dc.DeleteDC();
         ::DeleteObject(m_bitmap);
     }
     // 0x00RRGGBB, like the DIB's bytes.
-    uint32_t Pixel(int x, int y) const
-    {
+    uint32_t Pixel(int x, int y) const {
         ::GdiFlush();
         return m_bits[(size_t)y * m_width + x] & 0xFFFFFF;
     }
-    void Fill(uint32_t rgb)
-    {
+    void Fill(uint32_t rgb) {
         ::GdiFlush();
-        for (int i = 0; i < m_width * m_height; ++i)
-            m_bits[i] = rgb;
+        for (int i = 0; i < m_width * m_height; ++i) m_bits[i] = rgb;
     }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
@@ -47,8 +42,8 @@ public:
 
 private:
     int m_width, m_height;
-    HBITMAP m_bitmap = NULL;
-    HGDIOBJ m_old = NULL;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_old = nullptr;
     uint32_t* m_bits = nullptr;
 };
 
@@ -61,24 +56,19 @@ protected:
 
 // An ARGB bitmap whose pixel (x, y) is colourAt(x, y) as 0xAARRGGBB.
 template <class ColourAt>
-std::unique_ptr<Bitmap> MakeBitmap(int width, int height, ColourAt colourAt)
-{
+std::unique_ptr<Bitmap> MakeBitmap(int width, int height, ColourAt colourAt) {
     std::unique_ptr<Bitmap> bitmap(new Bitmap(width, height, PixelFormat32bppARGB));
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            bitmap->SetPixel(x, y, Color(colourAt(x, y)));
+        for (int x = 0; x < width; ++x) bitmap->SetPixel(x, y, Color(colourAt(x, y)));
     return bitmap;
 }
 
-bool EncoderClsid(const WCHAR* mimeType, CLSID& clsid)
-{
+bool EncoderClsid(const WCHAR* mimeType, CLSID& clsid) {
     UINT count = 0, bytes = 0;
-    if (GetImageEncodersSize(&count, &bytes) != Ok || bytes == 0)
-        return false;
+    if (GetImageEncodersSize(&count, &bytes) != Ok || bytes == 0) return false;
     std::vector<BYTE> buffer(bytes);
     ImageCodecInfo* codecs = reinterpret_cast<ImageCodecInfo*>(buffer.data());
-    if (GetImageEncoders(count, bytes, codecs) != Ok)
-        return false;
+    if (GetImageEncoders(count, bytes, codecs) != Ok) return false;
     for (UINT i = 0; i < count; ++i) {
         if (wcscmp(codecs[i].MimeType, mimeType) == 0) {
             clsid = codecs[i].Clsid;
@@ -89,23 +79,19 @@ bool EncoderClsid(const WCHAR* mimeType, CLSID& clsid)
 }
 
 // The bitmap encoded with the GDI+ encoder of mimeType.
-std::vector<BYTE> Encode(Bitmap& bitmap, const WCHAR* mimeType)
-{
+std::vector<BYTE> Encode(Bitmap& bitmap, const WCHAR* mimeType) {
     std::vector<BYTE> bytes;
     CLSID clsid;
-    if (!EncoderClsid(mimeType, clsid))
-        return bytes;
+    if (!EncoderClsid(mimeType, clsid)) return bytes;
     IStream* stream = nullptr;
-    if (FAILED(::CreateStreamOnHGlobal(NULL, TRUE, &stream)))
-        return bytes;
-    if (bitmap.Save(stream, &clsid, NULL) == Ok) {
-        HGLOBAL block = NULL;
+    if (FAILED(::CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return bytes;
+    if (bitmap.Save(stream, &clsid, nullptr) == Ok) {
+        HGLOBAL block = nullptr;
         ::GetHGlobalFromStream(stream, &block);
         STATSTG stat = {};
         stream->Stat(&stat, STATFLAG_NONAME);
         const BYTE* p = static_cast<const BYTE*>(::GlobalLock(block));
-        if (p)
-            bytes.assign(p, p + stat.cbSize.QuadPart);
+        if (p) bytes.assign(p, p + stat.cbSize.QuadPart);
         ::GlobalUnlock(block);
     }
     stream->Release();
@@ -113,24 +99,20 @@ std::vector<BYTE> Encode(Bitmap& bitmap, const WCHAR* mimeType)
 }
 
 // A 3 x 2 PNG: top row red, green, blue; bottom row white, black, grey.
-std::vector<BYTE> SmallPng()
-{
-    const ARGB colours[2][3] = { { 0xFFFF0000, 0xFF00FF00, 0xFF0000FF }, { 0xFFFFFFFF, 0xFF000000, 0xFF808080 } };
+std::vector<BYTE> SmallPng() {
+    const ARGB colours[2][3] = {{0xFFFF0000, 0xFF00FF00, 0xFF0000FF}, {0xFFFFFFFF, 0xFF000000, 0xFF808080}};
     auto bitmap = MakeBitmap(3, 2, [&](int x, int y) { return colours[y][x]; });
     return Encode(*bitmap, L"image/png");
 }
 
-void PutLe(std::vector<BYTE>& b, uint32_t v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        b.push_back((BYTE)(v >> (8 * i)));
+void PutLe(std::vector<BYTE>& b, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b.push_back((BYTE)(v >> (8 * i)));
 }
 
 // A hand-made 24-bit bottom-up 2 x 2 BMP: top row red, green; bottom row blue, white.
-std::vector<BYTE> SmallBmp()
-{
+std::vector<BYTE> SmallBmp() {
     std::vector<BYTE> b;
-    const uint32_t rowBytes = 8; // 6 bytes of pixels padded to 4
+    const uint32_t rowBytes = 8;  // 6 bytes of pixels padded to 4
     const uint32_t pixelBytes = rowBytes * 2;
     b.push_back('B');
     b.push_back('M');
@@ -148,18 +130,17 @@ std::vector<BYTE> SmallBmp()
     PutLe(b, 2835, 4);
     PutLe(b, 0, 4);
     PutLe(b, 0, 4);
-    const BYTE bottom[8] = { 255, 0, 0, 255, 255, 255, 0, 0 }; // blue, white (BGR)
-    const BYTE top[8] = { 0, 0, 255, 0, 255, 0, 0, 0 };        // red, green
+    const BYTE bottom[8] = {255, 0, 0, 255, 255, 255, 0, 0};  // blue, white (BGR)
+    const BYTE top[8] = {0, 0, 255, 0, 255, 0, 0, 0};         // red, green
     b.insert(b.end(), bottom, bottom + 8);
     b.insert(b.end(), top, top + 8);
     return b;
 }
 
 // A 16 x 16 32-bit icon file with one image, all opaque orange.
-std::vector<BYTE> SmallIco()
-{
+std::vector<BYTE> SmallIco() {
     const int size = 16;
-    const uint32_t xorBytes = size * size * 4, andBytes = size * 4; // AND rows padded to 32 bits
+    const uint32_t xorBytes = size * size * 4, andBytes = size * 4;  // AND rows padded to 32 bits
     const uint32_t imageBytes = 40 + xorBytes + andBytes;
     std::vector<BYTE> b;
     PutLe(b, 0, 2);
@@ -184,31 +165,26 @@ std::vector<BYTE> SmallIco()
     PutLe(b, 0, 4);
     PutLe(b, 0, 4);
     PutLe(b, 0, 4);
-    for (int i = 0; i < size * size; ++i)
-        PutLe(b, 0xFFFF8000, 4);
-    for (uint32_t i = 0; i < andBytes; ++i)
-        b.push_back(0);
+    for (int i = 0; i < size * size; ++i) PutLe(b, 0xFFFF8000, 4);
+    for (uint32_t i = 0; i < andBytes; ++i) b.push_back(0);
     return b;
 }
 
-std::wstring TempFile(const wchar_t* name, const std::vector<BYTE>& bytes)
-{
+std::wstring TempFile(const wchar_t* name, const std::vector<BYTE>& bytes) {
     wchar_t dir[MAX_PATH] = {};
     ::GetTempPathW(MAX_PATH, dir);
     std::wstring path = std::wstring(dir) + L"orv_draw_" + std::to_wstring(::GetCurrentProcessId()) + L"_" + name;
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         DWORD written = 0;
-        if (!bytes.empty())
-            ::WriteFile(file, bytes.data(), (DWORD)bytes.size(), &written, NULL);
+        if (!bytes.empty()) ::WriteFile(file, bytes.data(), (DWORD)bytes.size(), &written, nullptr);
         ::CloseHandle(file);
     }
     return path;
 }
 
 // Pixel (x, y) of a GDI bitmap as 0x00RRGGBB.
-uint32_t BitmapPixel(HBITMAP bitmap, int x, int y)
-{
+uint32_t BitmapPixel(HBITMAP bitmap, int x, int y) {
     BITMAP bm = {};
     ::GetObjectW(bitmap, sizeof(bm), &bm);
     std::vector<uint32_t> pixels((size_t)bm.bmWidth * bm.bmHeight);
@@ -219,48 +195,42 @@ uint32_t BitmapPixel(HBITMAP bitmap, int x, int y)
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    HDC dc = ::CreateCompatibleDC(NULL);
+    HDC dc = ::CreateCompatibleDC(nullptr);
     ::GetDIBits(dc, bitmap, 0, bm.bmHeight, pixels.data(), &info, DIB_RGB_COLORS);
     ::DeleteDC(dc);
     return pixels[(size_t)y * bm.bmWidth + x] & 0xFFFFFF;
 }
 
-SIZE IconSize(HICON icon)
-{
-    SIZE size = { 0, 0 };
+SIZE IconSize(HICON icon) {
+    SIZE size = {0, 0};
     ICONINFO info = {};
-    if (!::GetIconInfo(icon, &info))
-        return size;
+    if (!::GetIconInfo(icon, &info)) return size;
     BITMAP bm = {};
     HBITMAP colour = info.hbmColor ? info.hbmColor : info.hbmMask;
     ::GetObjectW(colour, sizeof(bm), &bm);
     size.cx = bm.bmWidth;
     size.cy = info.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
-    if (info.hbmColor)
-        ::DeleteObject(info.hbmColor);
-    if (info.hbmMask)
-        ::DeleteObject(info.hbmMask);
+    if (info.hbmColor) ::DeleteObject(info.hbmColor);
+    if (info.hbmMask) ::DeleteObject(info.hbmMask);
     return size;
 }
 
-} // namespace
+}  // namespace
 
 // ---- nine-part frame ----
 
 // 9 x 9 cell of 3 x 3 blocks, each its own colour, after a 9 x 9 cell of another colour.
 const ARGB kBlocks[3][3] = {
-    { 0xFFFF0000, 0xFF00FF00, 0xFF0000FF },
-    { 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF },
-    { 0xFF800000, 0xFF008000, 0xFF000080 },
+    {0xFFFF0000, 0xFF00FF00, 0xFF0000FF},
+    {0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF},
+    {0xFF800000, 0xFF008000, 0xFF000080},
 };
 
-std::unique_ptr<Bitmap> FrameStrip()
-{
+std::unique_ptr<Bitmap> FrameStrip() {
     return MakeBitmap(18, 9, [](int x, int y) { return x < 9 ? (ARGB)0xFF404040 : kBlocks[y / 3][(x - 9) / 3]; });
 }
 
-TEST_F(DrawFunctionsTest, FrameOfSourceSizeDrawsCellUnchanged)
-{
+TEST_F(DrawFunctionsTest, FrameOfSourceSizeDrawsCellUnchanged) {
     auto strip = FrameStrip();
     DibCanvas canvas(20, 20);
     canvas.Fill(0x123456);
@@ -276,22 +246,22 @@ TEST_F(DrawFunctionsTest, FrameOfSourceSizeDrawsCellUnchanged)
     EXPECT_EQ(canvas.Pixel(4, 14), 0x123456u);
 }
 
-TEST_F(DrawFunctionsTest, FrameCornersKeepSizeAndEdgesStretch)
-{
+TEST_F(DrawFunctionsTest, FrameCornersKeepSizeAndEdgesStretch) {
     auto strip = FrameStrip();
     DibCanvas canvas(50, 40);
     canvas.Fill(0x123456);
-    const CRect dest(2, 3, 42, 33); // 40 x 30
+    const CRect dest(2, 3, 42, 33);  // 40 x 30
     {
         Graphics g(canvas.dc.GetSafeHdc());
         DrawImageFrame(g, strip.get(), dest, 9, 0, 9, 9, 3);
     }
     // Sample points well inside each of the nine parts: (x, y, block column, block row).
-    struct Sample { int x, y, col, row; };
+    struct Sample {
+        int x, y, col, row;
+    };
     const Sample samples[] = {
-        { 3, 4, 0, 0 },   { 22, 4, 1, 0 },   { 40, 4, 2, 0 },
-        { 3, 18, 0, 1 },  { 22, 18, 1, 1 },  { 40, 18, 2, 1 },
-        { 3, 31, 0, 2 },  { 22, 31, 1, 2 },  { 40, 31, 2, 2 },
+        {3, 4, 0, 0},   {22, 4, 1, 0}, {40, 4, 2, 0},  {3, 18, 0, 1},  {22, 18, 1, 1},
+        {40, 18, 2, 1}, {3, 31, 0, 2}, {22, 31, 1, 2}, {40, 31, 2, 2},
     };
     for (const Sample& s : samples)
         EXPECT_EQ(canvas.Pixel(s.x, s.y), kBlocks[s.row][s.col] & 0xFFFFFF) << s.x << "," << s.y;
@@ -309,9 +279,10 @@ TEST_F(DrawFunctionsTest, FrameCornersKeepSizeAndEdgesStretch)
 
 // Edges of different sizes: left 2, top 3, right 4, bottom 1 over a 10 x 8 cell whose bands
 // each have their own colour.
-TEST_F(DrawFunctionsTest, FrameEdgesOfDifferentSizes)
-{
-    auto band = [](int v, int nearEdge, int size, int farEdge) { return v < nearEdge ? 0 : (v >= size - farEdge ? 2 : 1); };
+TEST_F(DrawFunctionsTest, FrameEdgesOfDifferentSizes) {
+    auto band = [](int v, int nearEdge, int size, int farEdge) {
+        return v < nearEdge ? 0 : (v >= size - farEdge ? 2 : 1);
+    };
     auto cell = MakeBitmap(10, 8, [&](int x, int y) { return kBlocks[band(y, 3, 8, 1)][band(x, 2, 10, 4)]; });
     DibCanvas canvas(30, 20);
     canvas.Fill(0x123456);
@@ -319,22 +290,23 @@ TEST_F(DrawFunctionsTest, FrameEdgesOfDifferentSizes)
         Graphics g(canvas.dc.GetSafeHdc());
         DrawImageFrameEdges(g, cell.get(), CRect(0, 0, 30, 20), 0, 0, 10, 8, 2, 3, 4, 1);
     }
-    struct Sample { int x, y, col, row; };
+    struct Sample {
+        int x, y, col, row;
+    };
     const Sample samples[] = {
-        { 0, 0, 0, 0 }, { 1, 2, 0, 0 },      // top-left corner is 2 x 3
-        { 29, 0, 2, 0 }, { 26, 2, 2, 0 },    // top-right corner is 4 x 3
-        { 0, 19, 0, 2 }, { 1, 19, 0, 2 },    // bottom-left corner is 2 x 1
-        { 26, 19, 2, 2 }, { 29, 19, 2, 2 },  // bottom-right corner is 4 x 1
-        { 14, 1, 1, 0 }, { 14, 19, 1, 2 },   // top and bottom edges
-        { 0, 11, 0, 1 }, { 28, 11, 2, 1 },   // left and right edges
-        { 14, 11, 1, 1 },                    // centre
+        {0, 0, 0, 0},   {1, 2, 0, 0},    // top-left corner is 2 x 3
+        {29, 0, 2, 0},  {26, 2, 2, 0},   // top-right corner is 4 x 3
+        {0, 19, 0, 2},  {1, 19, 0, 2},   // bottom-left corner is 2 x 1
+        {26, 19, 2, 2}, {29, 19, 2, 2},  // bottom-right corner is 4 x 1
+        {14, 1, 1, 0},  {14, 19, 1, 2},  // top and bottom edges
+        {0, 11, 0, 1},  {28, 11, 2, 1},  // left and right edges
+        {14, 11, 1, 1},                  // centre
     };
     for (const Sample& s : samples)
         EXPECT_EQ(canvas.Pixel(s.x, s.y), kBlocks[s.row][s.col] & 0xFFFFFF) << s.x << "," << s.y;
 }
 
-TEST_F(DrawFunctionsTest, FrameNarrowerThanEdgesDrawsNoMiddle)
-{
+TEST_F(DrawFunctionsTest, FrameNarrowerThanEdgesDrawsNoMiddle) {
     auto strip = FrameStrip();
     DibCanvas canvas(20, 20);
     canvas.Fill(0x123456);
@@ -344,8 +316,8 @@ TEST_F(DrawFunctionsTest, FrameNarrowerThanEdgesDrawsNoMiddle)
         DrawImageFrameEdges(g, strip.get(), CRect(5, 5, 9, 15), 9, 0, 9, 9, 3, 3, 3, 3);
         DrawImageFrame(g, nullptr, CRect(0, 0, 20, 20), 0, 0, 9, 9, 3);
     }
-    EXPECT_EQ(canvas.Pixel(5, 5), 0xFF0000u);   // top-left corner
-    EXPECT_EQ(canvas.Pixel(8, 5), 0x0000FFu);   // top-right corner drawn over it
+    EXPECT_EQ(canvas.Pixel(5, 5), 0xFF0000u);  // top-left corner
+    EXPECT_EQ(canvas.Pixel(8, 5), 0x0000FFu);  // top-right corner drawn over it
     EXPECT_EQ(canvas.Pixel(4, 10), 0x123456u);
     EXPECT_EQ(canvas.Pixel(9, 10), 0x123456u);
     EXPECT_EQ(canvas.Pixel(0, 0), 0x123456u);
@@ -355,36 +327,33 @@ TEST_F(DrawFunctionsTest, FrameNarrowerThanEdgesDrawsNoMiddle)
 
 struct FadeCase {
     int start, end, n;
-    std::vector<int> firstAlphas; // alphas of the first steps
+    std::vector<int> firstAlphas;  // alphas of the first steps
     int lastAlpha;
 };
 
 const FadeCase kFades[] = {
-    { 0, 100, 255, { 255, 254, 253 }, 1 },
-    { 100, 0, 255, { 0, 1, 2 }, 254 },
-    { 20, 20, 10, { 204, 204 }, 204 },
-    { 30, 70, 4, { 178, 152, 127, 101 }, 101 },
-    { 0, 0, 3, { 255, 255, 255 }, 255 },
+    {0, 100, 255, {255, 254, 253}, 1},      {100, 0, 255, {0, 1, 2}, 254},   {20, 20, 10, {204, 204}, 204},
+    {30, 70, 4, {178, 152, 127, 101}, 101}, {0, 0, 3, {255, 255, 255}, 255},
 };
 
 // White blended over black with alpha a reads back as a (give or take rounding).
-TEST_F(DrawFunctionsTest, HorizontalFadeAlphaRunsFromStartToEnd)
-{
+TEST_F(DrawFunctionsTest, HorizontalFadeAlphaRunsFromStartToEnd) {
     for (const FadeCase& c : kFades) {
         DibCanvas dest(c.n, 3), src(c.n, 3);
         dest.Fill(0x000000);
         src.Fill(0xFFFFFF);
         CRect rect(0, 0, c.n, 3);
-        EXPECT_EQ(DrawHorizontalFade(dest.dc, src.dc, rect, rect, c.start, c.end), c.lastAlpha) << c.start << "->" << c.end;
+        EXPECT_EQ(DrawHorizontalFade(dest.dc, src.dc, rect, rect, c.start, c.end), c.lastAlpha)
+            << c.start << "->" << c.end;
         for (size_t i = 0; i < c.firstAlphas.size(); ++i)
             for (int y = 0; y < 3; ++y)
-                EXPECT_NEAR(Red(dest.Pixel((int)i, y)), c.firstAlphas[i], 1) << c.start << "->" << c.end << " column " << i;
+                EXPECT_NEAR(Red(dest.Pixel((int)i, y)), c.firstAlphas[i], 1)
+                    << c.start << "->" << c.end << " column " << i;
         EXPECT_NEAR(Red(dest.Pixel(c.n - 1, 1)), c.lastAlpha, 1);
     }
 }
 
-TEST_F(DrawFunctionsTest, VerticalFadeAlphaRunsFromStartToEnd)
-{
+TEST_F(DrawFunctionsTest, VerticalFadeAlphaRunsFromStartToEnd) {
     for (const FadeCase& c : kFades) {
         DibCanvas dest(3, c.n), src(3, c.n);
         dest.Fill(0x000000);
@@ -396,8 +365,7 @@ TEST_F(DrawFunctionsTest, VerticalFadeAlphaRunsFromStartToEnd)
     }
 }
 
-TEST_F(DrawFunctionsTest, FadeOfEmptyRectangleReturns255)
-{
+TEST_F(DrawFunctionsTest, FadeOfEmptyRectangleReturns255) {
     DibCanvas dest(4, 4), src(4, 4);
     dest.Fill(0);
     EXPECT_EQ(DrawHorizontalFade(dest.dc, src.dc, CRect(2, 0, 2, 4), CRect(0, 0, 4, 4), 0, 100), 255);
@@ -405,8 +373,7 @@ TEST_F(DrawFunctionsTest, FadeOfEmptyRectangleReturns255)
     EXPECT_EQ(dest.Pixel(2, 2), 0u);
 }
 
-TEST_F(DrawFunctionsTest, FadeUsesSourceColumnsFromSourceRect)
-{
+TEST_F(DrawFunctionsTest, FadeUsesSourceColumnsFromSourceRect) {
     DibCanvas dest(10, 4), src(20, 8);
     dest.Fill(0x000000);
     src.Fill(0x000000);
@@ -423,8 +390,7 @@ TEST_F(DrawFunctionsTest, FadeUsesSourceColumnsFromSourceRect)
 }
 
 // Rectangles reaching past either bitmap are cut to both; the parts inside are still blended.
-TEST_F(DrawFunctionsTest, FadesClipToBothBitmaps)
-{
+TEST_F(DrawFunctionsTest, FadesClipToBothBitmaps) {
     DibCanvas dest(10, 10), src(10, 10);
     src.Fill(0xFFFFFF);
     dest.Fill(0x000000);
@@ -451,12 +417,10 @@ TEST_F(DrawFunctionsTest, FadesClipToBothBitmaps)
     DrawCornerFade(dest.dc, src.dc, CRect(0, 0, 40, 40), 5);
     DrawHorizontalFade(dest.dc, src.dc, CRect(-30, -30, -20, -20), CRect(0, 0, 10, 10), 0, 100);
     for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x)
-            ASSERT_EQ(dest.Pixel(x, y), 0u);
+        for (int x = 0; x < 10; ++x) ASSERT_EQ(dest.Pixel(x, y), 0u);
 }
 
-TEST_F(DrawFunctionsTest, CornerFadeFallsFromOpaqueToNothing)
-{
+TEST_F(DrawFunctionsTest, CornerFadeFallsFromOpaqueToNothing) {
     DibCanvas dest(20, 20), src(20, 20);
     dest.Fill(0x000000);
     src.Fill(0xFFFFFF);
@@ -473,17 +437,17 @@ TEST_F(DrawFunctionsTest, CornerFadeFallsFromOpaqueToNothing)
 
 // ---- alignment ----
 
-TEST(GetAlignOffsetTest, Table)
-{
-    struct Case { int w, h, cw, ch; UINT ha, va; int x, y; };
+TEST(GetAlignOffsetTest, Table) {
+    struct Case {
+        int w, h, cw, ch;
+        UINT ha, va;
+        int x, y;
+    };
     const Case cases[] = {
-        { 100, 20, 31, 10, 1, 4, 34, 5 },
-        { 100, 20, 31, 10, 2, 8, 69, 10 },
-        { 100, 20, 31, 10, 0, 0, 0, 0 },
-        { 100, 20, 31, 10, 3, 5, 0, 0 },
-        { 100, 20, 31, 10, 1, 8, 34, 10 },
-        { 10, 10, 31, 3, 1, 4, -10, 3 },   // halves toward zero
-        { 10, 10, 31, 13, 2, 4, -21, -1 },
+        {100, 20, 31, 10, 1, 4, 34, 5},  {100, 20, 31, 10, 2, 8, 69, 10},
+        {100, 20, 31, 10, 0, 0, 0, 0},   {100, 20, 31, 10, 3, 5, 0, 0},
+        {100, 20, 31, 10, 1, 8, 34, 10}, {10, 10, 31, 3, 1, 4, -10, 3},  // halves toward zero
+        {10, 10, 31, 13, 2, 4, -21, -1},
     };
     for (const Case& c : cases) {
         CPoint p = GetAlignOffset(c.w, c.h, c.cw, c.ch, c.ha, c.va);
@@ -494,8 +458,7 @@ TEST(GetAlignOffsetTest, Table)
 
 // ---- text ----
 
-TEST_F(DrawFunctionsTest, MissingFaceFallsBackToAnInstalledFamily)
-{
+TEST_F(DrawFunctionsTest, MissingFaceFallsBackToAnInstalledFamily) {
     std::unique_ptr<FontFamily> family = CreateFontFamily(L"No Such Face 7f3a");
     ASSERT_TRUE(family);
     EXPECT_TRUE(family->IsAvailable());
@@ -505,8 +468,7 @@ TEST_F(DrawFunctionsTest, MissingFaceFallsBackToAnInstalledFamily)
     EXPECT_EQ(font->GetLastStatus(), Ok);
 }
 
-TEST_F(DrawFunctionsTest, TextSizesWithMissingFaceAreNotZero)
-{
+TEST_F(DrawFunctionsTest, TextSizesWithMissingFaceAreNotZero) {
     std::unique_ptr<Font> font = CreatePixelFont(L"No Such Face 7f3a", 12, FontStyleRegular);
     ASSERT_TRUE(font);
     Size hello = GetTextSize(*font, L"Hello");
@@ -515,7 +477,7 @@ TEST_F(DrawFunctionsTest, TextSizesWithMissingFaceAreNotZero)
     EXPECT_GT(hello.Width, 0);
     EXPECT_GT(hello.Height, 0);
     EXPECT_GT(longer.Width, hello.Width);
-    EXPECT_EQ(longer.Height, hello.Height); // height depends on the font only
+    EXPECT_EQ(longer.Height, hello.Height);  // height depends on the font only
     EXPECT_EQ(empty.Width, 0);
     EXPECT_EQ(empty.Height, hello.Height);
 
@@ -530,8 +492,7 @@ TEST_F(DrawFunctionsTest, TextSizesWithMissingFaceAreNotZero)
     EXPECT_EQ(bounds.Height, hello.Height);
 }
 
-TEST_F(DrawFunctionsTest, TextBoundsInWidthGrowWhenTheTextWraps)
-{
+TEST_F(DrawFunctionsTest, TextBoundsInWidthGrowWhenTheTextWraps) {
     std::unique_ptr<Font> font = CreatePixelFont(L"No Such Face 7f3a", 12, FontStyleRegular);
     ASSERT_TRUE(font);
     StringFormat format;
@@ -550,15 +511,17 @@ TEST_F(DrawFunctionsTest, TextBoundsInWidthGrowWhenTheTextWraps)
 
 // ---- decoding from memory ----
 
-TEST_F(DrawFunctionsTest, PngAndBmpDecodeFromMemory)
-{
+TEST_F(DrawFunctionsTest, PngAndBmpDecodeFromMemory) {
     std::vector<BYTE> png = SmallPng();
     ASSERT_FALSE(png.empty());
     std::vector<BYTE> bmp = SmallBmp();
-    struct Case { const std::vector<BYTE>* data; UINT w, h; };
-    const Case cases[] = { { &png, 3, 2 }, { &bmp, 2, 2 } };
+    struct Case {
+        const std::vector<BYTE>* data;
+        UINT w, h;
+    };
+    const Case cases[] = {{&png, 3, 2}, {&bmp, 2, 2}};
     for (const Case& c : cases) {
-        for (BOOL icm : { FALSE, TRUE }) {
+        for (BOOL icm : {FALSE, TRUE}) {
             Image* image = nullptr;
             ASSERT_TRUE(LoadImageFromMemory(c.data->data(), (int)c.data->size(), icm, image));
             ASSERT_NE(image, nullptr);
@@ -569,7 +532,7 @@ TEST_F(DrawFunctionsTest, PngAndBmpDecodeFromMemory)
     }
 
     CBitmap bitmap;
-    SIZE size = { 0, 0 };
+    SIZE size = {0, 0};
     ASSERT_TRUE(LoadBitmapFromMemory(png.data(), (int)png.size(), bitmap, size));
     EXPECT_EQ(size.cx, 3);
     EXPECT_EQ(size.cy, 2);
@@ -585,7 +548,7 @@ TEST_F(DrawFunctionsTest, PngAndBmpDecodeFromMemory)
     EXPECT_EQ(BitmapPixel(bitmap, 0, 1), 0x0000FFu);
     EXPECT_EQ(BitmapPixel(bitmap, 1, 1), 0xFFFFFFu);
 
-    HICON icon = NULL;
+    HICON icon = nullptr;
     ASSERT_TRUE(LoadIconFromMemory(png.data(), (int)png.size(), icon));
     SIZE iconSize = IconSize(icon);
     EXPECT_EQ(iconSize.cx, 3);
@@ -593,8 +556,7 @@ TEST_F(DrawFunctionsTest, PngAndBmpDecodeFromMemory)
     ::DestroyIcon(icon);
 }
 
-TEST_F(DrawFunctionsTest, UndecodableDataIsRejected)
-{
+TEST_F(DrawFunctionsTest, UndecodableDataIsRejected) {
     std::vector<BYTE> png = SmallPng();
     ASSERT_GT(png.size(), 40u);
     const std::string text = "this is certainly not a picture of anything";
@@ -602,11 +564,10 @@ TEST_F(DrawFunctionsTest, UndecodableDataIsRejected)
     std::vector<BYTE> truncated(png.begin(), png.begin() + 24);
     std::vector<BYTE> noise(300);
     srand(7);
-    for (BYTE& b : noise)
-        b = (BYTE)rand();
+    for (BYTE& b : noise) b = (BYTE)rand();
     std::vector<BYTE> badBmp = SmallBmp();
-    badBmp.resize(20); // header cut short
-    for (const std::vector<BYTE>* data : { &garbage, &truncated, &noise, &badBmp }) {
+    badBmp.resize(20);  // header cut short
+    for (const std::vector<BYTE>* data : {&garbage, &truncated, &noise, &badBmp}) {
         Image* image = reinterpret_cast<Image*>(1);
         EXPECT_FALSE(LoadImageFromMemory(data->data(), (int)data->size(), FALSE, image));
         EXPECT_EQ(image, nullptr);
@@ -614,7 +575,7 @@ TEST_F(DrawFunctionsTest, UndecodableDataIsRejected)
         CBitmap bitmap;
         bitmap.CreateBitmap(1, 1, 1, 32, nullptr);
         HBITMAP before = bitmap.GetSafeHandle();
-        SIZE size = { -7, -7 };
+        SIZE size = {-7, -7};
         EXPECT_FALSE(LoadBitmapFromMemory(data->data(), (int)data->size(), bitmap, size));
         EXPECT_EQ(bitmap.GetSafeHandle(), before);
         EXPECT_EQ(size.cx, -7);
@@ -630,8 +591,7 @@ TEST_F(DrawFunctionsTest, UndecodableDataIsRejected)
     EXPECT_EQ(image, nullptr);
 }
 
-TEST_F(DrawFunctionsTest, ReloadingABitmapFreesTheOldHandle)
-{
+TEST_F(DrawFunctionsTest, ReloadingABitmapFreesTheOldHandle) {
     std::vector<BYTE> png = SmallPng();
     CBitmap bitmap;
     SIZE size;
@@ -644,15 +604,14 @@ TEST_F(DrawFunctionsTest, ReloadingABitmapFreesTheOldHandle)
     EXPECT_EQ((DWORD)::GetObjectType(bitmap.GetSafeHandle()), (DWORD)OBJ_BITMAP);
 }
 
-TEST_F(DrawFunctionsTest, MissingResourcesFailWithoutTouchingOutputs)
-{
+TEST_F(DrawFunctionsTest, MissingResourcesFailWithoutTouchingOutputs) {
     Image* image = reinterpret_cast<Image*>(1);
     EXPECT_FALSE(LoadImageFromResource(31999, L"PNG", FALSE, image));
     EXPECT_EQ(image, nullptr);
     EXPECT_FALSE(LoadImageFromResource(31999, L"", FALSE, image));
 
     CBitmap bitmap;
-    SIZE size = { 3, 4 };
+    SIZE size = {3, 4};
     EXPECT_FALSE(LoadBitmapFromResource(31999, bitmap, size, L"BMP"));
     EXPECT_EQ(bitmap.GetSafeHandle(), nullptr);
     EXPECT_EQ(size.cx, 3);
@@ -663,10 +622,12 @@ TEST_F(DrawFunctionsTest, MissingResourcesFailWithoutTouchingOutputs)
 }
 
 // The test program carries a PNG (5101, "PNG") and a BMP (5102, "BMP") of the same 2 x 2 picture.
-TEST_F(DrawFunctionsTest, PicturesLoadFromModuleResources)
-{
-    struct Case { UINT id; const wchar_t* type; };
-    const Case cases[] = { { 5101, L"PNG" }, { 5102, L"BMP" } };
+TEST_F(DrawFunctionsTest, PicturesLoadFromModuleResources) {
+    struct Case {
+        UINT id;
+        const wchar_t* type;
+    };
+    const Case cases[] = {{5101, L"PNG"}, {5102, L"BMP"}};
     for (const Case& c : cases) {
         Image* image = nullptr;
         ASSERT_TRUE(LoadImageFromResource(c.id, c.type, FALSE, image)) << c.id;
@@ -675,7 +636,7 @@ TEST_F(DrawFunctionsTest, PicturesLoadFromModuleResources)
         delete image;
 
         CBitmap bitmap;
-        SIZE size = { 0, 0 };
+        SIZE size = {0, 0};
         ASSERT_TRUE(LoadBitmapFromResource(c.id, bitmap, size, c.type)) << c.id;
         EXPECT_EQ(size.cx, 2);
         EXPECT_EQ(size.cy, 2);
@@ -690,21 +651,19 @@ TEST_F(DrawFunctionsTest, PicturesLoadFromModuleResources)
     EXPECT_EQ(image, nullptr);
 }
 
-TEST_F(DrawFunctionsTest, IconLoadsFromModuleResource)
-{
-    HICON icon = NULL;
+TEST_F(DrawFunctionsTest, IconLoadsFromModuleResource) {
+    HICON icon = nullptr;
     ASSERT_TRUE(LoadIconResource(5203, icon));
     ASSERT_NE(icon, nullptr);
     EXPECT_GT(IconSize(icon).cx, 0);
     HICON untouched = reinterpret_cast<HICON>(5);
-    EXPECT_FALSE(LoadIconResource(5201, untouched)); // an image, not an icon group
+    EXPECT_FALSE(LoadIconResource(5201, untouched));  // an image, not an icon group
     EXPECT_EQ(untouched, reinterpret_cast<HICON>(5));
 }
 
 // ---- files ----
 
-TEST_F(DrawFunctionsTest, ImagesAndBitmapsLoadFromFiles)
-{
+TEST_F(DrawFunctionsTest, ImagesAndBitmapsLoadFromFiles) {
     std::wstring pngPath = TempFile(L"a.png", SmallPng());
     std::wstring bmpPath = TempFile(L"b.bmp", SmallBmp());
     std::wstring badPath = TempFile(L"c.png", std::vector<BYTE>(64, 0x5A));
@@ -717,14 +676,14 @@ TEST_F(DrawFunctionsTest, ImagesAndBitmapsLoadFromFiles)
     ASSERT_TRUE(LoadImageFromFile(bmpPath.c_str(), TRUE, image));
     EXPECT_EQ(image->GetHeight(), 2u);
     delete image;
-    for (const std::wstring& bad : { badPath, emptyPath, std::wstring(L"Z:\\no\\such\\file.png"), std::wstring() }) {
+    for (const std::wstring& bad : {badPath, emptyPath, std::wstring(L"Z:\\no\\such\\file.png"), std::wstring()}) {
         image = reinterpret_cast<Image*>(1);
         EXPECT_FALSE(LoadImageFromFile(bad.c_str(), FALSE, image));
         EXPECT_EQ(image, nullptr);
     }
 
     CBitmap bitmap;
-    SIZE size = { 0, 0 };
+    SIZE size = {0, 0};
     ASSERT_TRUE(LoadBitmapFromFile(bmpPath.c_str(), bitmap, size));
     EXPECT_EQ(size.cx, 2);
     EXPECT_EQ(BitmapPixel(bitmap, 1, 0), 0x00FF00u);
@@ -733,14 +692,12 @@ TEST_F(DrawFunctionsTest, ImagesAndBitmapsLoadFromFiles)
     EXPECT_FALSE(LoadBitmapFromFile(L"Z:\\no\\such\\file.png", bitmap, size));
     EXPECT_EQ(bitmap.GetSafeHandle(), held);
 
-    for (const std::wstring& p : { pngPath, bmpPath, badPath, emptyPath })
-        ::DeleteFileW(p.c_str());
+    for (const std::wstring& p : {pngPath, bmpPath, badPath, emptyPath}) ::DeleteFileW(p.c_str());
 }
 
-TEST_F(DrawFunctionsTest, FileIconLoadsFromAnIconFile)
-{
+TEST_F(DrawFunctionsTest, FileIconLoadsFromAnIconFile) {
     std::wstring icoPath = TempFile(L"e.ico", SmallIco());
-    HICON icon = NULL;
+    HICON icon = nullptr;
     ASSERT_TRUE(LoadFileIcon(icoPath.c_str(), icon));
     ASSERT_NE(icon, nullptr);
     EXPECT_GT(IconSize(icon).cx, 0);
@@ -754,8 +711,7 @@ TEST_F(DrawFunctionsTest, FileIconLoadsFromAnIconFile)
 
 // ---- DIBs and average colour ----
 
-TEST_F(DrawFunctionsTest, Create32BitDibIsBottomUp32Bit)
-{
+TEST_F(DrawFunctionsTest, Create32BitDibIsBottomUp32Bit) {
     HBITMAP dib = Create32BitDib(CRect(10, 10, 17, 15));
     ASSERT_NE(dib, nullptr);
     DIBSECTION section = {};
@@ -769,8 +725,7 @@ TEST_F(DrawFunctionsTest, Create32BitDibIsBottomUp32Bit)
     EXPECT_EQ(Create32BitDib(CRect(5, 5, 5, 9)), nullptr);
 }
 
-TEST_F(DrawFunctionsTest, AverageColourOfHalfRedHalfBlue)
-{
+TEST_F(DrawFunctionsTest, AverageColourOfHalfRedHalfBlue) {
     DibCanvas canvas(4, 2);
     canvas.Fill(0x0000FF);
     canvas.dc.FillSolidRect(0, 0, 2, 2, RGB(255, 0, 0));
@@ -783,13 +738,13 @@ TEST_F(DrawFunctionsTest, AverageColourOfHalfRedHalfBlue)
         mem.BitBlt(0, 0, 4, 2, &canvas.dc, 0, 0, SRCCOPY);
         mem.SelectObject(old);
     }
-    struct Case { SIZE size; COLORREF expected; };
+    struct Case {
+        SIZE size;
+        COLORREF expected;
+    };
     const Case cases[] = {
-        { { 4, 2 }, RGB(127, 0, 127) },
-        { { 400, 300 }, RGB(127, 0, 127) }, // larger than the bitmap: its own size is used
-        { { 0, 0 }, RGB(127, 0, 127) },
-        { { 2, 2 }, RGB(255, 0, 0) },
-        { { 3, 1 }, RGB(170, 0, 85) },
+        {{4, 2}, RGB(127, 0, 127)}, {{400, 300}, RGB(127, 0, 127)},  // larger than the bitmap: its own size is used
+        {{0, 0}, RGB(127, 0, 127)}, {{2, 2}, RGB(255, 0, 0)},       {{3, 1}, RGB(170, 0, 85)},
     };
     for (const Case& c : cases) {
         COLORREF colour = 0x123456;
@@ -798,23 +753,22 @@ TEST_F(DrawFunctionsTest, AverageColourOfHalfRedHalfBlue)
     }
     CBitmap none;
     COLORREF colour = 0x123456;
-    EXPECT_FALSE(GetAverageColor(nullptr, none, SIZE{ 4, 2 }, colour));
+    EXPECT_FALSE(GetAverageColor(nullptr, none, SIZE{4, 2}, colour));
     EXPECT_EQ(colour, 0x123456u);
 }
 
 // Sums past 32 bits: 4200 x 4200 white pixels.
-TEST_F(DrawFunctionsTest, AverageColourOfALargeWhiteBitmap)
-{
+TEST_F(DrawFunctionsTest, AverageColourOfALargeWhiteBitmap) {
     CBitmap bitmap;
     ASSERT_TRUE(bitmap.Attach(Create32BitDib(CRect(0, 0, 4200, 4200))));
     {
         CDC mem;
-        mem.CreateCompatibleDC((HDC)NULL);
+        mem.CreateCompatibleDC((HDC) nullptr);
         HBITMAP old = mem.SelectObject(&bitmap);
         mem.FillSolidRect(0, 0, 4200, 4200, RGB(255, 255, 255));
         mem.SelectObject(old);
     }
     COLORREF colour = 0;
-    ASSERT_TRUE(GetAverageColor(nullptr, bitmap, SIZE{ 4200, 4200 }, colour));
+    ASSERT_TRUE(GetAverageColor(nullptr, bitmap, SIZE{4200, 4200}, colour));
     EXPECT_EQ(colour, RGB(255, 255, 255));
 }

@@ -1,10 +1,10 @@
 // Reliability: mutated and random input for the XML layer, positions, colours, booleans and tree building.
 #include <gtest/gtest.h>
-#include "CControlBaseTestApi.h"
-#include "CStandInControl.h"
-#include "CXmlDocument.h"
-#include "OrvSystem.h"
-#include "ValueParser.h"
+#include "tests/core/CControlBaseTestApi.h"
+#include "core/model/CStandInControl.h"
+#include "core/xml/CXmlDocument.h"
+#include "core/system/OrvSystem.h"
+#include "core/xml/ValueParser.h"
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -13,8 +13,10 @@
 namespace {
 const wchar_t kSeedXml[] =
     L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-    L"<dlg name=\"main\"><base><button name=\"close\" pos=\"-30,0,-0,20\" tip=\"&lt;x&gt;\" orvmsg=\"mousemove|keydown\"/>"
-    L"</base><body><div name=\"panel\" pos=\"10,10,-10,-10\" show=\"1\"><text name=\"t\" pos=\"|-50,%10\" width=\"100\" "
+    L"<dlg name=\"main\"><base><button name=\"close\" pos=\"-30,0,-0,20\" tip=\"&lt;x&gt;\" "
+    L"orvmsg=\"mousemove|keydown\"/>"
+    L"</base><body><div name=\"panel\" pos=\"10,10,-10,-10\" show=\"1\"><text name=\"t\" pos=\"|-50,%10\" "
+    L"width=\"100\" "
     L"height=\"20\" shortcut=\"ctrl+s\" cursor=\"hand\"/><area pos=\"0,0,10,10\"/><img pos=\"%50,0,%100,-0\" "
     L"disable=\"true\"/><chkbtn id=\"7\" menupos=\"1,2,-3,-4\" tabstop=\"true\"><![CDATA[x]]></chkbtn>"
     L"<edit pos=\"1,2,3\" action=\"dlg:about\" taskmsg=\"1\"/><flash pos=\"0,0\"/><unknown a=\"b\"/>"
@@ -30,11 +32,25 @@ std::wstring Mutate(std::wstring s, std::mt19937& rng) {
         std::uniform_int_distribution<size_t> at(0, s.size() - 1);
         size_t i = at(rng);
         switch (rng() % 5) {
-        case 0: s.erase(i, 1 + rng() % 8); break;
-        case 1: s.insert(i, 1, kAlphabet[rng() % (sizeof(kAlphabet) / sizeof(wchar_t) - 1)]); break;
-        case 2: s[i] = kAlphabet[rng() % (sizeof(kAlphabet) / sizeof(wchar_t) - 1)]; break;
-        case 3: { size_t len = std::min<size_t>(s.size() - i, 1 + rng() % 40); s.insert(i, s.substr(i, len)); break; }
-        default: { size_t j = at(rng); std::swap(s[i], s[j]); break; }
+            case 0:
+                s.erase(i, 1 + rng() % 8);
+                break;
+            case 1:
+                s.insert(i, 1, kAlphabet[rng() % (sizeof(kAlphabet) / sizeof(wchar_t) - 1)]);
+                break;
+            case 2:
+                s[i] = kAlphabet[rng() % (sizeof(kAlphabet) / sizeof(wchar_t) - 1)];
+                break;
+            case 3: {
+                size_t len = std::min<size_t>(s.size() - i, 1 + rng() % 40);
+                s.insert(i, s.substr(i, len));
+                break;
+            }
+            default: {
+                size_t j = at(rng);
+                std::swap(s[i], s[j]);
+                break;
+            }
         }
     }
     return s;
@@ -55,8 +71,10 @@ int BuildChildren(CXmlNode node, CControlBase* parent, int depth) {
         if (!c) continue;
         ++made;
         c->Load(child, TRUE);
-        if (c->IsClass(L"area")) parent->GetAreaControls().push_back(c);
-        else parent->AddControl(c);
+        if (c->IsClass(L"area"))
+            parent->GetAreaControls().push_back(c);
+        else
+            parent->AddControl(c);
         made += BuildChildren(child, c, depth + 1);
     }
     return made;
@@ -73,7 +91,7 @@ protected:
         }
     }
 };
-}
+}  // namespace
 
 TEST_F(FuzzInputTest, MutatedXmlNeverBreaksParsingOrTreeBuilding) {
     std::mt19937 rng(20261216);
@@ -171,7 +189,10 @@ TEST_F(FuzzInputTest, RandomColoursAndBooleans) {
         size_t third = std::wstring::npos;
         int commas = 0;
         for (size_t k = 0; k < v.size(); ++k)
-            if (v[k] == L',' && ++commas == 3) { third = k; break; }
+            if (v[k] == L',' && ++commas == 3) {
+                third = k;
+                break;
+            }
         bool alphaGiven = third != std::wstring::npos && third + 1 < v.size();
         if (!v.empty() && !alphaGiven) {
             EXPECT_EQ(c.GetA(), 255) << CString(v.c_str()).ToUtf8();
@@ -187,9 +208,10 @@ TEST_F(FuzzInputTest, RandomColoursAndBooleans) {
 }
 
 TEST_F(FuzzInputTest, RandomAttributeValuesForEveryKnownName) {
-    const LPCWSTR names[] = {L"id", L"name", L"show", L"disable", L"response", L"tabstop", L"drag", L"dropfile",
-                             L"pos", L"width", L"height", L"menupos", L"action", L"taskmsg", L"img-ecm", L"tip",
-                             L"tip-width", L"shortcut", L"cursor", L"orvmsg", L"bogus", L""};
+    const LPCWSTR names[] = {L"id",     L"name",     L"show",    L"disable", L"response",  L"tabstop",
+                             L"drag",   L"dropfile", L"pos",     L"width",   L"height",    L"menupos",
+                             L"action", L"taskmsg",  L"img-ecm", L"tip",     L"tip-width", L"shortcut",
+                             L"cursor", L"orvmsg",   L"bogus",   L""};
     std::mt19937 rng(3);
     CRecordingParent parent(CRect(0, 0, 100, 100));
     CStandInControl c(nullptr, &parent, L"button");

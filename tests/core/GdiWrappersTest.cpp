@@ -1,22 +1,21 @@
 // Tests of the GDI wrappers: who owns which handle, and drawing through them into real DCs.
-#include "AfxGdi.h"
+#include "platform/AfxGdi.h"
 #include <gtest/gtest.h>
 
 namespace {
 
 // One visible 40 x 30 window for the window tests. It is left to process exit: hiding or
 // destroying a mapped window under Xvfb without a window manager takes seconds.
-HWND TestWindow()
-{
-    static HWND hwnd = NULL;
-    if (hwnd == NULL) {
+HWND TestWindow() {
+    static HWND hwnd = nullptr;
+    if (hwnd == nullptr) {
         WNDCLASSW wc = {};
         wc.lpfnWndProc = ::DefWindowProcW;
-        wc.hInstance = ::GetModuleHandleW(NULL);
+        wc.hInstance = ::GetModuleHandleW(nullptr);
         wc.lpszClassName = L"OrvGdiWrappersTest";
         ::RegisterClassW(&wc);
-        hwnd = ::CreateWindowExW(0, L"OrvGdiWrappersTest", L"", WS_POPUP | WS_VISIBLE, 50, 50, 40, 30,
-                                 NULL, NULL, ::GetModuleHandleW(NULL), NULL);
+        hwnd = ::CreateWindowExW(0, L"OrvGdiWrappersTest", L"", WS_POPUP | WS_VISIBLE, 50, 50, 40, 30, nullptr, nullptr,
+                                 ::GetModuleHandleW(nullptr), nullptr);
         ::UpdateWindow(hwnd);
     }
     return hwnd;
@@ -28,23 +27,22 @@ struct FakeWnd {
     HWND GetSafeHwnd() const { return hwnd; }
 };
 
-} // namespace
+}  // namespace
 
-TEST(GdiWrappersTest, CreatedDcIsOwnedAndWrappedDcIsBorrowed)
-{
-    HDC borrowed = ::CreateCompatibleDC(NULL);
+TEST(GdiWrappersTest, CreatedDcIsOwnedAndWrappedDcIsBorrowed) {
+    HDC borrowed = ::CreateCompatibleDC(nullptr);
     {
         CDC dc(borrowed);
         EXPECT_FALSE(dc.IsOwner());
         EXPECT_EQ(dc.GetSafeHdc(), borrowed);
     }
-    EXPECT_NE(::GetObjectType(borrowed), 0u); // still alive
-    HDC owned = NULL;
+    EXPECT_NE(::GetObjectType(borrowed), 0u);  // still alive
+    HDC owned = nullptr;
     {
         CDC dc;
-        ASSERT_TRUE(dc.CreateCompatibleDC((HDC)NULL));
+        ASSERT_TRUE(dc.CreateCompatibleDC((HDC) nullptr));
         EXPECT_TRUE(dc.IsOwner());
-        EXPECT_FALSE(dc.CreateCompatibleDC((HDC)NULL)); // one DC per wrapper
+        EXPECT_FALSE(dc.CreateCompatibleDC((HDC) nullptr));  // one DC per wrapper
         owned = dc.GetSafeHdc();
     }
     EXPECT_EQ(::GetObjectType(owned), 0u);
@@ -58,8 +56,7 @@ TEST(GdiWrappersTest, CreatedDcIsOwnedAndWrappedDcIsBorrowed)
     ::DeleteDC(borrowed);
 }
 
-TEST(GdiWrappersTest, GdiObjectsAreDeletedUnlessDetached)
-{
+TEST(GdiWrappersTest, GdiObjectsAreDeletedUnlessDetached) {
     HBITMAP bitmapHandle;
     HBRUSH brushHandle;
     HRGN regionHandle;
@@ -73,7 +70,7 @@ TEST(GdiWrappersTest, GdiObjectsAreDeletedUnlessDetached)
         bitmapHandle = bitmap;
         ASSERT_TRUE(other.CreateBitmap(2, 2, 1, 32, nullptr));
         detached = other.Detach();
-        EXPECT_FALSE(bitmap.Attach(detached)); // already holds one
+        EXPECT_FALSE(bitmap.Attach(detached));  // already holds one
         CBitmap moved(std::move(bitmap));
         EXPECT_EQ(moved.GetSafeHandle(), bitmapHandle);
         EXPECT_EQ(bitmap.GetSafeHandle(), nullptr);
@@ -104,8 +101,7 @@ TEST(GdiWrappersTest, GdiObjectsAreDeletedUnlessDetached)
     ::DeleteObject(detached);
 }
 
-TEST(GdiWrappersTest, RegionsCombine)
-{
+TEST(GdiWrappersTest, RegionsCombine) {
     CRgn a, b, both;
     ASSERT_TRUE(a.CreateRectRgn(0, 0, 10, 10));
     ASSERT_TRUE(b.CreateRectRgn(20, 0, 30, 10));
@@ -124,13 +120,12 @@ TEST(GdiWrappersTest, RegionsCombine)
     EXPECT_EQ(copy.CopyRgn(&both), COMPLEXREGION);
     EXPECT_TRUE(copy.EqualRgn(&both));
     CRgn empty;
-    EXPECT_EQ(empty.CombineRgn(&a, &b, RGN_OR), ERROR); // no handle to write into
+    EXPECT_EQ(empty.CombineRgn(&a, &b, RGN_OR), ERROR);  // no handle to write into
 }
 
-TEST(GdiWrappersTest, MemoryDcDrawsIntoSelectedBitmap)
-{
+TEST(GdiWrappersTest, MemoryDcDrawsIntoSelectedBitmap) {
     CDC dc;
-    ASSERT_TRUE(dc.CreateCompatibleDC((HDC)NULL));
+    ASSERT_TRUE(dc.CreateCompatibleDC((HDC) nullptr));
     CBitmap bitmap;
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -157,11 +152,10 @@ TEST(GdiWrappersTest, MemoryDcDrawsIntoSelectedBitmap)
 }
 
 // Paint through a client DC of a real window, then read the screen back through another.
-TEST(GdiWrappersTest, ClientDcPaintsTheWindow)
-{
+TEST(GdiWrappersTest, ClientDcPaintsTheWindow) {
     HWND hwnd = TestWindow();
     ASSERT_NE(hwnd, nullptr);
-    FakeWnd wnd{ hwnd };
+    FakeWnd wnd{hwnd};
     {
         CClientDC dc(&wnd);
         ASSERT_NE(dc.GetSafeHdc(), nullptr);
@@ -183,17 +177,16 @@ TEST(GdiWrappersTest, ClientDcPaintsTheWindow)
     }
 }
 
-TEST(GdiWrappersTest, PaintDcValidatesTheWindow)
-{
+TEST(GdiWrappersTest, PaintDcValidatesTheWindow) {
     HWND hwnd = TestWindow();
     ASSERT_NE(hwnd, nullptr);
-    ::InvalidateRect(hwnd, NULL, FALSE);
-    EXPECT_TRUE(::GetUpdateRect(hwnd, NULL, FALSE));
+    ::InvalidateRect(hwnd, nullptr, FALSE);
+    EXPECT_TRUE(::GetUpdateRect(hwnd, nullptr, FALSE));
     {
-        FakeWnd wnd{ hwnd };
+        FakeWnd wnd{hwnd};
         CPaintDC dc(&wnd);
         EXPECT_NE(dc.GetSafeHdc(), nullptr);
         EXPECT_FALSE(dc.IsOwner());
     }
-    EXPECT_FALSE(::GetUpdateRect(hwnd, NULL, FALSE));
+    EXPECT_FALSE(::GetUpdateRect(hwnd, nullptr, FALSE));
 }

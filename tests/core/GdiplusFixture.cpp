@@ -1,6 +1,6 @@
 // Registers a test environment that keeps GDI+ running for the whole test program.
-#include "GdiplusFixture.h"
-#include "OrvGdiplus.h"
+#include "tests/core/GdiplusFixture.h"
+#include "core/drawing/OrvGdiplus.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -11,8 +11,7 @@ bool g_gdiplusStarted = false;
 class GdiplusEnvironment : public ::testing::Environment {
 public:
     void SetUp() override { EnsureGdiplusStarted(); }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (g_gdiplusStarted) {
             Gdiplus::GdiplusShutdown(g_gdiplusToken);
             g_gdiplusStarted = false;
@@ -20,15 +19,12 @@ public:
     }
 };
 
-const ::testing::Environment* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
+const ::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
 
-} // namespace
+}  // namespace
 
-void EnsureGdiplusStarted()
-{
-    if (g_gdiplusStarted)
-        return;
+void EnsureGdiplusStarted() {
+    if (g_gdiplusStarted) return;
     Gdiplus::GdiplusStartupInput input;
-    g_gdiplusStarted = Gdiplus::GdiplusStartup(&g_gdiplusToken, &input, NULL) == Gdiplus::Ok;
+    g_gdiplusStarted = Gdiplus::GdiplusStartup(&g_gdiplusToken, &input, nullptr) == Gdiplus::Ok;
 }

@@ -2,10 +2,10 @@
 // headers, odd and oversized names, a damaged timestamp block, a zip bomb and include cycles
 // (self-referring texts are covered with the loose skin).
 #include <gtest/gtest.h>
-#include "support/TestFiles.h"
-#include "OrvSystem.h"
-#include "CZipArchive.h"
-#include "core/ZipTestData.h"
+#include "tests/support/TestFiles.h"
+#include "core/system/OrvSystem.h"
+#include "core/skin/CZipArchive.h"
+#include "tests/core/ZipTestData.h"
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -53,11 +53,14 @@ protected:
 
 TEST_F(HostileArchiveTest, SizesThatLieInBothDirectionsFailAndAreLogged) {
     const std::string data = Text(5000, 1);
-    struct Case { const char* name; bool deflate; int64_t delta; };
+    struct Case {
+        const char* name;
+        bool deflate;
+        int64_t delta;
+    };
     const Case cases[] = {
-        {"stored_more.bin", false, 1000}, {"stored_less.bin", false, -1000},
-        {"deflated_more.bin", true, 1000}, {"deflated_less.bin", true, -1000},
-        {"deflated_one_less.bin", true, -1},
+        {"stored_more.bin", false, 1000},   {"stored_less.bin", false, -1000},   {"deflated_more.bin", true, 1000},
+        {"deflated_less.bin", true, -1000}, {"deflated_one_less.bin", true, -1},
     };
     ZipTestData zip;
     zip.AddDeflated("xml/resource.xml", kIndex);
@@ -92,7 +95,7 @@ TEST_F(HostileArchiveTest, OverlappingEntriesGiveNoForeignData) {
     ZipTestData zip;
     zip.AddDeflated("xml/resource.xml", kIndex);
     zip.AddDeflated("first.txt", Text(3000, 2));
-    zip.AddDeflated("other.txt", Text(3000, 3));   // same name length as first.txt
+    zip.AddDeflated("other.txt", Text(3000, 3));  // same name length as first.txt
     zip.AddStored("intodir.txt", Text(100, 4));
     zip.AddStored("enddir.txt", Text(100, 5));
     ZipTestData::Layout layout;
@@ -120,7 +123,8 @@ TEST_F(HostileArchiveTest, OverlappingEntriesGiveNoForeignData) {
     CString text = Finish(log);
     for (LPCWSTR name : {L"other.txt", L"intodir.txt", L"enddir.txt"}) {
         EXPECT_GE(text.Find(CString(L"Load zip file ") + name + L" failed, could not unzip file"), 0)
-            << CString(name).ToUtf8() << "\n" << text.ToUtf8();
+            << CString(name).ToUtf8() << "\n"
+            << text.ToUtf8();
     }
 }
 
@@ -247,19 +251,23 @@ TEST_F(HostileArchiveTest, IncludeCyclesAndDeepChainsEnd) {
                     "<root><res type=\"cfg\" name=\"start\" value=\"1\"/><res type=\"res\" file=\"xml\\a.xml\"/>"
                     "<res type=\"res\" file=\"chain/0.xml\"/><res type=\"cfg\" name=\"end\" value=\"1\"/></root>");
     // a includes b, b includes a again under another spelling.
-    zip.AddDeflated("xml/a.xml", "<root><res type=\"cfg\" name=\"a\" value=\"1\"/><res type=\"res\" file=\"xml/b.xml\"/></root>");
-    zip.AddDeflated("xml/b.xml", "<root><res type=\"cfg\" name=\"b\" value=\"1\"/><res type=\"res\" file=\"XML\\A.XML\"/></root>");
+    zip.AddDeflated("xml/a.xml",
+                    "<root><res type=\"cfg\" name=\"a\" value=\"1\"/><res type=\"res\" file=\"xml/b.xml\"/></root>");
+    zip.AddDeflated("xml/b.xml",
+                    "<root><res type=\"cfg\" name=\"b\" value=\"1\"/><res type=\"res\" file=\"XML\\A.XML\"/></root>");
     // A chain of 60 distinct files, each including the next.
     for (int i = 0; i < 60; ++i) {
-        std::string body = "<root><res type=\"cfg\" name=\"c" + std::to_string(i) + "\" value=\"1\"/><res type=\"res\" file=\"chain/" +
-                           std::to_string(i + 1) + ".xml\"/></root>";
+        std::string body = "<root><res type=\"cfg\" name=\"c" + std::to_string(i) +
+                           "\" value=\"1\"/><res type=\"res\" file=\"chain/" + std::to_string(i + 1) +
+                           ".xml\"/></root>";
         zip.AddDeflated("chain/" + std::to_string(i) + ".xml", body);
     }
     LogCapture log;
     const auto t0 = std::chrono::steady_clock::now();
     Start(zip.Build());
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 5.0);
-    for (LPCWSTR key : {L"start", L"a", L"b", L"end", L"c0", L"c10"}) EXPECT_EQ(OrvSystem::GetConfig(key), L"1") << CString(key).ToUtf8();
+    for (LPCWSTR key : {L"start", L"a", L"b", L"end", L"c0", L"c10"})
+        EXPECT_EQ(OrvSystem::GetConfig(key), L"1") << CString(key).ToUtf8();
     EXPECT_EQ(OrvSystem::GetConfig(L"c59"), L"");
     CString text = Finish(log);
     EXPECT_GE(text.Find(L"the index includes itself"), 0) << text.ToUtf8();

@@ -1,6 +1,6 @@
 // The pooled skin table: replace in place and by append, removal, aliasing its own texts, growth.
 #include <gtest/gtest.h>
-#include "OrvStringTable.h"
+#include "core/skin/OrvStringTable.h"
 #include <map>
 #include <string>
 

@@ -1,12 +1,12 @@
 // Service object with a zipped skin: the test skin packed at run time, disk-over-archive,
 // "xml\" and "skins\" entry fallbacks, the entry cache, the entry-size limit and image loads.
 #include <gtest/gtest.h>
-#include "support/TestFiles.h"
-#include "OrvSystem.h"
-#include "CLogWriter.h"
-#include "CXmlDocument.h"
-#include "DrawFunctions.h"
-#include "core/ZipTestData.h"
+#include "tests/support/TestFiles.h"
+#include "core/system/OrvSystem.h"
+#include "core/runtime/CLogWriter.h"
+#include "core/xml/CXmlDocument.h"
+#include "core/drawing/DrawFunctions.h"
+#include "tests/core/ZipTestData.h"
 #include <string>
 
 namespace {
@@ -34,11 +34,10 @@ void AddFolder(ZipTestData& zip, const CString& folder, const std::string& prefi
 // A 2 x 2 24-bit bitmap file: red, green / blue, white.
 std::string TinyBmp() {
     const unsigned char bytes[] = {
-        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
-        40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0,
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        255, 0, 0, 255, 255, 255, 0, 0,   // bottom row: blue, white
-        0, 0, 255, 0, 255, 0, 0, 0,       // top row: red, green
+        'B', 'M', 70,  0, 0,   0, 0, 0,  0, 0, 54, 0, 0,   0,  40, 0,   0,   0,   2, 0, 0,
+        0,   2,   0,   0, 0,   1, 0, 24, 0, 0, 0,  0, 0,   16, 0,  0,   0,   0,   0, 0, 0,
+        0,   0,   0,   0, 0,   0, 0, 0,  0, 0, 0,  0, 255, 0,  0,  255, 255, 255, 0, 0,  // bottom row: blue, white
+        0,   0,   255, 0, 255, 0, 0, 0,                                                  // top row: red, green
     };
     return std::string(reinterpret_cast<const char*>(bytes), sizeof(bytes));
 }
@@ -254,8 +253,9 @@ TEST_F(OrvSystemArchiveTest, BrokenArchivesAndIndexes) {
 
     // An index that includes itself inside the archive.
     ZipTestData loop;
-    loop.AddDeflated("xml/resource.xml",
-                     "<root><res type=\"res\" file=\"XML\\Resource.xml\"/><res type=\"cfg\" name=\"end\" value=\"1\"/></root>");
+    loop.AddDeflated(
+        "xml/resource.xml",
+        "<root><res type=\"res\" file=\"XML\\Resource.xml\"/><res type=\"cfg\" name=\"end\" value=\"1\"/></root>");
     bytes = loop.Build();
     WriteBytes(folder + L"skin.ui", bytes.data(), bytes.size());
     new OrvSystem(nullptr, 0x0409, L"skin.ui", 1, 0, L"");

@@ -1,6 +1,6 @@
 // The dialog registry and handler delivery: registration on dialogs, popups and controls, the
 // delivery chain, removals during a delivery, lookups and dialog creation from names and XML.
-#include "DeliveryTestKit.h"
+#include "tests/core/DeliveryTestKit.h"
 #include "windows/CDlgPopup.h"
 
 class CDlgBaseTestApi {
@@ -233,8 +233,9 @@ TEST_F(RegistryTest, LookupsAndExactDialogNames) {
     EXPECT_EQ(OrvSystem::GetControlByName(a, L""), nullptr);
     EXPECT_EQ(sys->ResetAllDialogsBackground(), 2);
     // Modeless: shown, listed, and 0.
-    EXPECT_EQ(OrvSystem::ShowOrvDialog(L"<?xml version=\"1.0\"?><dlg width=\"90\" height=\"60\"/>", a,
-                                       L"dlg_modeless", FALSE), 0);
+    EXPECT_EQ(OrvSystem::ShowOrvDialog(L"<?xml version=\"1.0\"?><dlg width=\"90\" height=\"60\"/>", a, L"dlg_modeless",
+                                       FALSE),
+              0);
     CDlgBase* m = OrvSystem::FindOrvDialog(L"dlg_modeless");
     ASSERT_NE(m, nullptr);
     EXPECT_TRUE(m->IsWindowVisible());

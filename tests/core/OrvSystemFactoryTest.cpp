@@ -1,16 +1,16 @@
 // Control factory: built-in records and their order, creation by exact name, added and removed records.
 #include <gtest/gtest.h>
-#include "CStandInControl.h"
-#include "OrvSystem.h"
+#include "core/model/CStandInControl.h"
+#include "core/system/OrvSystem.h"
 #include <memory>
 
 namespace {
 const LPCWSTR kExpectedOrder[] = {
-    L"div",      L"layout",   L"nativewnd",  L"button",  L"imgbtn",   L"chkbtn",    L"radiobtn", L"hidebtn",
-    L"linkbtn",  L"textbtn",  L"listctrl",   L"gridctrl", L"treectrl", L"area",     L"imgstr",   L"rect",
-    L"animateimg", L"scrollv", L"scrollh",   L"selectbox", L"img",     L"progress", L"slider",   L"tabctrl",
-    L"text",     L"menuitem", L"edit",       L"richedit", L"combobox", L"activex",  L"webbrowser", L"flash",
-    L"mediaplayer",
+    L"div",      L"layout",  L"nativewnd",  L"button",   L"imgbtn",      L"chkbtn",    L"radiobtn",
+    L"hidebtn",  L"linkbtn", L"textbtn",    L"listctrl", L"gridctrl",    L"treectrl",  L"area",
+    L"imgstr",   L"rect",    L"animateimg", L"scrollv",  L"scrollh",     L"selectbox", L"img",
+    L"progress", L"slider",  L"tabctrl",    L"text",     L"menuitem",    L"edit",      L"richedit",
+    L"combobox", L"activex", L"webbrowser", L"flash",    L"mediaplayer",
 };
 
 int g_customCreates = 0;
@@ -39,7 +39,7 @@ protected:
         OrvSystem::Instance()->RegisterBuiltinControls();
     }
 };
-}
+}  // namespace
 
 TEST_F(OrvSystemFactoryTest, BuiltinRecordsInRegistrationOrder) {
     auto& list = Factories();

@@ -2,11 +2,11 @@
 // application timers, tray icon, single-instance hand-over (also against hostile mappings) and
 // deferred notification tasks.
 #include <gtest/gtest.h>
-#include "support/TestFiles.h"
-#include "OrvSystem.h"
-#include "CLogWriter.h"
-#include "COrvHandler.h"
-#include "COrvNotifyMsgTask.h"
+#include "tests/support/TestFiles.h"
+#include "core/system/OrvSystem.h"
+#include "core/runtime/CLogWriter.h"
+#include "core/system/COrvHandler.h"
+#include "core/runtime/COrvNotifyMsgTask.h"
 #include "windows/CDlgBase.h"
 #include <atomic>
 #include <string>
@@ -533,7 +533,7 @@ TEST_F(OrvSystemServicesTest, HostileMappingsAreRefusedOrTamed) {
         const char* what;
         DWORD size;
         DWORD protect;
-        WCHAR fill;       // every character of the mapping
+        WCHAR fill;  // every character of the mapping
         bool emptyKey;
         bool accepted;
     } table[] = {

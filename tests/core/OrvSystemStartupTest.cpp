@@ -2,11 +2,11 @@
 // dialogs and handlers go, release during a task hand-over, and 100 start/release cycles on a
 // real skin without hangs or growth in handles or memory.
 #include <gtest/gtest.h>
-#include "support/TestFiles.h"
-#include "OrvSystem.h"
-#include "CLogWriter.h"
-#include "COrvHandler.h"
-#include "COrvNotifyMsgTask.h"
+#include "tests/support/TestFiles.h"
+#include "core/system/OrvSystem.h"
+#include "core/runtime/CLogWriter.h"
+#include "core/system/COrvHandler.h"
+#include "core/runtime/COrvNotifyMsgTask.h"
 #include "windows/CDlgBase.h"
 #include <psapi.h>
 #include <objbase.h>
@@ -80,8 +80,8 @@ std::string Joined(const std::vector<CString>& steps) {
 TEST_F(OrvSystemStartupTest, ConstructionAndReleaseRunInTheFixedOrder) {
     OrvSystem::lifecycleHook = &RecordStep;
     OrvSystem* sys = new OrvSystem(nullptr, 0x0409, L"", 7, 0, L"");
-    EXPECT_EQ(g_steps, Steps({L"fields", L"gdiplus", L"resources", L"log", L"dpi", L"task thread", L"com",
-                              L"controls"}))
+    EXPECT_EQ(g_steps,
+              Steps({L"fields", L"gdiplus", L"resources", L"log", L"dpi", L"task thread", L"com", L"controls"}))
         << Joined(g_steps);
     EXPECT_TRUE(sys->GetTaskQueue()->IsRunning());
     EXPECT_EQ(sys->GetControlFactories().size(), 33u);
@@ -93,9 +93,9 @@ TEST_F(OrvSystemStartupTest, ConstructionAndReleaseRunInTheFixedOrder) {
     sys->AddOrvHandler(new RecordingHandler(L"b"));
     g_steps.clear();
     OrvSystem::Release();
-    EXPECT_EQ(g_steps, Steps({L"stop tasks", L"dialogs", L"delete dialog main", L"delete dialog second",
-                              L"handlers", L"delete handler a", L"delete handler b", L"tables", L"cache",
-                              L"archive", L"tray", L"uninitialize com", L"factories", L"exit"}))
+    EXPECT_EQ(g_steps, Steps({L"stop tasks", L"dialogs", L"delete dialog main", L"delete dialog second", L"handlers",
+                              L"delete handler a", L"delete handler b", L"tables", L"cache", L"archive", L"tray",
+                              L"uninitialize com", L"factories", L"exit"}))
         << Joined(g_steps);
     EXPECT_FALSE(OrvSystem::HasInstance());
 }
@@ -145,7 +145,8 @@ TEST_F(OrvSystemStartupTest, CoInitializeFailureIsLoggedAndStartUpGoesOn) {
     ui.join();
     EXPECT_TRUE(completed);
     std::string text;
-    HANDLE f = CreateFileW(logPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE f =
+        CreateFileW(logPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (f != INVALID_HANDLE_VALUE) {
         char buf[4096];
         DWORD got = 0;
@@ -233,8 +234,8 @@ Usage Measure() {
     GetProcessHandleCount(GetCurrentProcess(), &u.kernel);
     typedef BOOL(WINAPI * MemoryInfoProc)(HANDLE, PPROCESS_MEMORY_COUNTERS, DWORD);
     HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    MemoryInfoProc info =
-        reinterpret_cast<MemoryInfoProc>(reinterpret_cast<void (*)()>(GetProcAddress(kernel, "K32GetProcessMemoryInfo")));
+    MemoryInfoProc info = reinterpret_cast<MemoryInfoProc>(
+        reinterpret_cast<void (*)()>(GetProcAddress(kernel, "K32GetProcessMemoryInfo")));
     PROCESS_MEMORY_COUNTERS_EX counters = {};
     counters.cb = sizeof(counters);
     if (info && info(GetCurrentProcess(), reinterpret_cast<PPROCESS_MEMORY_COUNTERS>(&counters), sizeof(counters)))
@@ -276,10 +277,12 @@ TEST_F(OrvSystemStartupTest, HundredStartsAndReleasesLeakNothing) {
     EXPECT_LE(after.privateBytes, before.privateBytes + 2 * 1024 * 1024)
         << before.privateBytes << " -> " << after.privateBytes;
     EXPECT_LT(elapsed, 60000u);
-    std::printf("100 cycles: %lu ms, windows %d -> %d, GDI %lu -> %lu, USER %lu -> %lu, handles %lu -> %lu, private %llu -> %llu\n",
-                elapsed, before.windows, after.windows, before.gdi, after.gdi, before.user, after.user, before.kernel, after.kernel,
-                static_cast<unsigned long long>(before.privateBytes),
-                static_cast<unsigned long long>(after.privateBytes));
+    std::printf(
+        "100 cycles: %lu ms, windows %d -> %d, GDI %lu -> %lu, USER %lu -> %lu, handles %lu -> %lu, private %llu -> "
+        "%llu\n",
+        elapsed, before.windows, after.windows, before.gdi, after.gdi, before.user, after.user, before.kernel,
+        after.kernel, static_cast<unsigned long long>(before.privateBytes),
+        static_cast<unsigned long long>(after.privateBytes));
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // Service object: construction, folders, resource index tables and filters, text expansion,
 // OS, language and font rules, log set-up; the skin is the loose test skin under tests/data.
 #include <gtest/gtest.h>
-#include "support/TestFiles.h"
-#include "OrvSystem.h"
-#include "CLogWriter.h"
-#include "CXmlDocument.h"
+#include "tests/support/TestFiles.h"
+#include "core/system/OrvSystem.h"
+#include "core/runtime/CLogWriter.h"
+#include "core/xml/CXmlDocument.h"
 #include <string>
 #include <vector>
 
@@ -206,7 +206,10 @@ TEST_F(OrvSystemTest, ExpandStringCases) {
     OrvSystem::SetString(L"a", L"A");
     OrvSystem::SetString(L"b", L"B");
     OrvSystem::SetString(L"nest", L"<[a]>");
-    struct Case { LPCWSTR in; LPCWSTR out; } cases[] = {
+    struct Case {
+        LPCWSTR in;
+        LPCWSTR out;
+    } cases[] = {
         {L"[a] and [b]", L"A and B"},
         {L"[a][a]", L"AA"},
         {L"[x] then [a]", L"[x] then A"},
@@ -265,8 +268,9 @@ TEST_F(OrvSystemTest, BrokenAndMissingIndexLeaveEmptyTables) {
 TEST_F(OrvSystemTest, WithoutSkinEverythingIsEmpty) {
     OrvSystem::SetExePath(TempFolder(L"noskin"));
     Make();
-    EXPECT_EQ(Access::ConfigCount() + Access::StringCount() + Access::XmlCount() + Access::SkinCount() +
-                  Access::FontCount(), 0);
+    EXPECT_EQ(
+        Access::ConfigCount() + Access::StringCount() + Access::XmlCount() + Access::SkinCount() + Access::FontCount(),
+        0);
     EXPECT_EQ(OrvSystem::GetString(L"APP_NAME"), L"");
     EXPECT_EQ(OrvSystem::GetSkin(L"pic"), L"");
     EXPECT_FALSE(CLogWriter::PeekInstance() && CLogWriter::PeekInstance()->IsEnabled());
@@ -340,14 +344,18 @@ TEST_F(OrvSystemTest, RawFileFromDiskEndsWithZero) {
 }
 
 TEST_F(OrvSystemTest, OSNameTable) {
-    struct Case { DWORD platform, major, minor; LPCWSTR name; } cases[] = {
-        {2, 3, 51, L"winnt"}, {2, 4, 0, L"winnt"}, {2, 5, 0, L"win2000"}, {2, 5, 1, L"winxp"},
-        {2, 5, 2, L"win2003"}, {2, 6, 0, L"vista"}, {2, 6, 1, L"win7"}, {2, 6, 2, L"win8"},
-        {2, 6, 3, L""}, {2, 10, 0, L""}, {1, 4, 0, L"win95"}, {1, 4, 10, L"win98"},
-        {1, 4, 90, L"winme"}, {1, 4, 3, L""}, {1, 5, 0, L""}, {0, 6, 1, L""}, {3, 6, 1, L""},
+    struct Case {
+        DWORD platform, major, minor;
+        LPCWSTR name;
+    } cases[] = {
+        {2, 3, 51, L"winnt"}, {2, 4, 0, L"winnt"},  {2, 5, 0, L"win2000"}, {2, 5, 1, L"winxp"}, {2, 5, 2, L"win2003"},
+        {2, 6, 0, L"vista"},  {2, 6, 1, L"win7"},   {2, 6, 2, L"win8"},    {2, 6, 3, L""},      {2, 10, 0, L""},
+        {1, 4, 0, L"win95"},  {1, 4, 10, L"win98"}, {1, 4, 90, L"winme"},  {1, 4, 3, L""},      {1, 5, 0, L""},
+        {0, 6, 1, L""},       {3, 6, 1, L""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Access::OSNameFor(c.platform, c.major, c.minor), c.name) << c.platform << " " << c.major << "." << c.minor;
+        EXPECT_EQ(Access::OSNameFor(c.platform, c.major, c.minor), c.name)
+            << c.platform << " " << c.major << "." << c.minor;
 }
 
 TEST_F(OrvSystemTest, OSListMatching) {
@@ -373,7 +381,10 @@ TEST_F(OrvSystemTest, OSListMatching) {
 TEST_F(OrvSystemTest, LanguageNames) {
     Make();
     OrvSystem* sys = OrvSystem::Instance();
-    struct Case { LANGID id; LPCWSTR name; } cases[] = {
+    struct Case {
+        LANGID id;
+        LPCWSTR name;
+    } cases[] = {
         {0x0404, L"zh-tw"}, {0x0C04, L"zh-tw"}, {0x1004, L"zh-tw"}, {0x0804, L"zh-cn"},
         {0x0409, L"en-us"}, {0x0407, L"en-us"}, {0x0411, L"en-us"},
     };
@@ -411,12 +422,19 @@ TEST_F(OrvSystemTest, LogSetUpFromTheConfiguration) {
     CString absolute = TempFolder(L"logabs") + L"abs.log";
     DeleteFileW(absolute);
     DeleteFileW(folder + L"rel.log");
-    struct Case { std::string extra; CString file; int size; int count; } cases[] = {
+    struct Case {
+        std::string extra;
+        CString file;
+        int size;
+        int count;
+    } cases[] = {
         {"<res type=\"cfg\" name=\"logfile\" value=\"rel.log\"/>", folder + L"rel.log", 0x100000, 5},
         {"<res type=\"cfg\" name=\"logfile\" value=\"rel.log\"/><res type=\"cfg\" name=\"logFileSize\" value=\"-3\"/>"
-         "<res type=\"cfg\" name=\"logFileNumber\" value=\"0\"/>", folder + L"rel.log", 0x100000, 5},
+         "<res type=\"cfg\" name=\"logFileNumber\" value=\"0\"/>",
+         folder + L"rel.log", 0x100000, 5},
         {"<res type=\"cfg\" name=\"logfile\" value=\"rel.log\"/><res type=\"cfg\" name=\"logFileSize\" value=\"2\"/>"
-         "<res type=\"cfg\" name=\"logFileNumber\" value=\"3\"/>", folder + L"rel.log", 2048, 3},
+         "<res type=\"cfg\" name=\"logFileNumber\" value=\"3\"/>",
+         folder + L"rel.log", 2048, 3},
         {"<res type=\"cfg\" name=\"logfile\" value=\"" + absolute.ToUtf8() + "\"/>", absolute, 0x100000, 5},
     };
     OrvSystem::SetExePath(folder);
@@ -424,7 +442,8 @@ TEST_F(OrvSystemTest, LogSetUpFromTheConfiguration) {
         WriteBytes(folder + L"xml\\resource.xml",
                    "<root><res type=\"str\" name=\"APP_NAME\" value=\"Kit\"/>"
                    "<res type=\"str\" name=\"APP_VER\" value=\"2\"/>"
-                   "<res type=\"cfg\" name=\"loglevel\" value=\"1\"/>" + c.extra + "</root>");
+                   "<res type=\"cfg\" name=\"loglevel\" value=\"1\"/>" +
+                       c.extra + "</root>");
         Make();
         CLogWriter* w = CLogWriter::PeekInstance();
         ASSERT_NE(w, nullptr);

@@ -1,19 +1,28 @@
 // Value grammar: hexadecimal digits, colours and the boolean rule.
 #include <gtest/gtest.h>
-#include "ValueParser.h"
+#include "core/xml/ValueParser.h"
 
 TEST(ValueParserTest, ParseHex) {
-    struct Case { LPCWSTR text; int maxDigits; int expected; };
+    struct Case {
+        LPCWSTR text;
+        int maxDigits;
+        int expected;
+    };
     const Case cases[] = {
-        {L"FF", 2, 255}, {L"ff8", 2, 255}, {L"F", 2, 15}, {L"", 2, 0}, {L"G1", 2, 0}, {L"1G", 2, 0},
-        {L"#F", 2, 0},   {L"1234", 4, 0x1234}, {L"7fffffff", 8, 0x7fffffff}, {L"12", 0, 0},
+        {L"FF", 2, 255}, {L"ff8", 2, 255},     {L"F", 2, 15},
+        {L"", 2, 0},     {L"G1", 2, 0},        {L"1G", 2, 0},
+        {L"#F", 2, 0},   {L"1234", 4, 0x1234}, {L"7fffffff", 8, 0x7fffffff},
+        {L"12", 0, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseHex(c.text, c.maxDigits), c.expected) << CString(c.text).ToUtf8();
     EXPECT_EQ(ParseHex(nullptr, 2), 0);
 }
 
 TEST(ValueParserTest, ParseColorForms) {
-    struct Case { LPCWSTR text; BYTE a, r, g, b; };
+    struct Case {
+        LPCWSTR text;
+        BYTE a, r, g, b;
+    };
     const Case cases[] = {
         {L"FF8000", 255, 255, 128, 0},
         {L"255,128,0", 255, 255, 128, 0},
@@ -54,22 +63,47 @@ TEST(ValueParserTest, HexColorRefPacksRedLow) {
 }
 
 TEST(ValueParserTest, BooleanRule) {
-    struct Case { LPCWSTR text; BOOL expected; };
+    struct Case {
+        LPCWSTR text;
+        BOOL expected;
+    };
     const Case cases[] = {
-        {L"1", TRUE},    {L"2", TRUE},      {L"true", TRUE},  {L"7abc", TRUE}, {L"+3", TRUE},
-        {L"0", FALSE},   {L"-1", FALSE},    {L"false", FALSE}, {L"TRUE", FALSE}, {L"True", FALSE},
-        {L"on", FALSE},  {L"", FALSE},      {L" true", FALSE}, {L"true ", FALSE},
-        {L"99999999999999999999", TRUE}, {L"-99999999999999999999", FALSE},
+        {L"1", TRUE},
+        {L"2", TRUE},
+        {L"true", TRUE},
+        {L"7abc", TRUE},
+        {L"+3", TRUE},
+        {L"0", FALSE},
+        {L"-1", FALSE},
+        {L"false", FALSE},
+        {L"TRUE", FALSE},
+        {L"True", FALSE},
+        {L"on", FALSE},
+        {L"", FALSE},
+        {L" true", FALSE},
+        {L"true ", FALSE},
+        {L"99999999999999999999", TRUE},
+        {L"-99999999999999999999", FALSE},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseBool(c.text), c.expected) << CString(c.text).ToUtf8();
     EXPECT_FALSE(ParseBool(nullptr));
 }
 
 TEST(ValueParserTest, DecimalStopsAtFirstNonDigitAndSaturates) {
-    struct Case { LPCWSTR text; int expected; };
+    struct Case {
+        LPCWSTR text;
+        int expected;
+    };
     const Case cases[] = {
-        {L"42", 42}, {L"-7", -7}, {L"12ab", 12}, {L"ab12", 0}, {L"", 0}, {L"-", 0},
-        {L"2147483647", 2147483647}, {L"2147483648", 2147483647}, {L"-2147483648", -2147483647 - 1},
+        {L"42", 42},
+        {L"-7", -7},
+        {L"12ab", 12},
+        {L"ab12", 0},
+        {L"", 0},
+        {L"-", 0},
+        {L"2147483647", 2147483647},
+        {L"2147483648", 2147483647},
+        {L"-2147483648", -2147483647 - 1},
         {L"-99999999999999999999", -2147483647 - 1},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseDecimal(c.text), c.expected) << CString(c.text).ToUtf8();

@@ -11,9 +11,9 @@ class ZipTestData {
 public:
     // Where each record of the last built archive lies, for tests that damage them.
     struct Layout {
-        std::vector<size_t> localHeaders;      // offset of each entry's local header
-        std::vector<size_t> centralHeaders;    // offset of each entry's directory record
-        std::vector<size_t> dataOffsets;       // offset of each entry's stored data
+        std::vector<size_t> localHeaders;    // offset of each entry's local header
+        std::vector<size_t> centralHeaders;  // offset of each entry's directory record
+        std::vector<size_t> dataOffsets;     // offset of each entry's stored data
         size_t centralDirectory = 0;
         size_t endRecord = 0;
     };
@@ -52,8 +52,8 @@ public:
     static ZipBytes Deflate(const std::string& data);
 
     // Field offsets inside a directory record and a local header.
-    static constexpr size_t kCentralCrc = 16, kCentralCompressedSize = 20, kCentralSize = 24,
-                        kCentralNameLength = 28, kCentralExtraLength = 30, kCentralLocalOffset = 42;
+    static constexpr size_t kCentralCrc = 16, kCentralCompressedSize = 20, kCentralSize = 24, kCentralNameLength = 28,
+                            kCentralExtraLength = 30, kCentralLocalOffset = 42;
     static constexpr size_t kLocalCrc = 14, kLocalCompressedSize = 18, kLocalSize = 22;
     static constexpr size_t kEndEntryCount = 10, kEndTotalCount = 8, kEndDirectorySize = 12, kEndDirectoryOffset = 16;
 

@@ -1,8 +1,8 @@
 // The main handler's background exchange and its registry store, in-process.
 #include <gtest/gtest.h>
-#include "COrvHandlerMain.h"
-#include "InterprocessMsg.h"
-#include "RegistryStore.h"
+#include "demo/COrvHandlerMain.h"
+#include "core/system/InterprocessMsg.h"
+#include "demo/RegistryStore.h"
 #include <memory>
 
 namespace {
@@ -19,7 +19,8 @@ protected:
     }
     static void WriteRaw(LPCWSTR key, LPCWSTR name, DWORD type, const void* data, DWORD size) {
         HKEY h = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr), ERROR_SUCCESS);
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr),
+                  ERROR_SUCCESS);
         RegSetValueExW(h, name, 0, type, static_cast<const BYTE*>(data), size);
         RegCloseKey(h);
     }
@@ -75,7 +76,11 @@ TEST_F(HandlerStoreTest, NothingStoredReadsKindZeroIndexZero) {
 }
 
 TEST_F(HandlerStoreTest, EachKindIsStoredAndReadBack) {
-    struct Case { int kind; DWORD number; const wchar_t* file; };
+    struct Case {
+        int kind;
+        DWORD number;
+        const wchar_t* file;
+    };
     const Case cases[] = {{0, 3, nullptr}, {1, RGB(10, 20, 30), nullptr}, {2, 0, L"Z:\\skins\\SKIN_PIC_2.jpg"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);

@@ -1,7 +1,7 @@
 // Start-up work left for after the first paint: it runs once the shown window has painted, in the
 // order it was queued and before any waiting message, and a cancelled queue never runs.
 #include <gtest/gtest.h>
-#include "DeferredStartup.h"
+#include "demo/DeferredStartup.h"
 #include <string>
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "DemoProcessKit.h"
+#include "tests/demo/DemoProcessKit.h"
 
 #ifndef ORV_DEMO_EXE
 #error "ORV_DEMO_EXE (the demo program's path) is defined by the demo's build"
@@ -32,8 +32,7 @@ BOOL CALLBACK MatchWindow(HWND wnd, LPARAM param) {
     GetWindowTextW(wnd, text, 256);
     if (wcscmp(cls, L"#32770") != 0) return TRUE;
     std::wstring t(text);
-    bool match = q->prefix ? t.size() > q->title.size() && t.compare(0, q->title.size(), q->title) == 0
-                           : t == q->title;
+    bool match = q->prefix ? t.size() > q->title.size() && t.compare(0, q->title.size(), q->title) == 0 : t == q->title;
     if (!match) return TRUE;
     q->found = wnd;
     return FALSE;
@@ -44,7 +43,8 @@ BOOL CALLBACK MatchWindow(HWND wnd, LPARAM param) {
 std::wstring DemoExePath() {
     std::wstring path = Widen(ORV_DEMO_EXE);
     if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
-    for (wchar_t& c : path) if (c == L'/') c = L'\\';
+    for (wchar_t& c : path)
+        if (c == L'/') c = L'\\';
     return path;
 }
 

@@ -1,10 +1,10 @@
 // End-to-end runs of the demo program as a child process: its main window, a real click reaching
 // the main handler, closing, and a second start handing over to the running one.
 #include <gtest/gtest.h>
-#include "DemoProcessKit.h"
+#include "tests/demo/DemoProcessKit.h"
 #include <windows.h>
-#include "CKestamoApp.h"
-#include "OrvSystem.h"
+#include "demo/CKestamoApp.h"
+#include "core/system/OrvSystem.h"
 #include <string>
 #include <vector>
 
@@ -55,7 +55,8 @@ public:
             extraFiles.push_back(dir);
         }
         std::wstring path = folder + relative;
-        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file =
+            CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) return false;
         DWORD written = 0;
         bool ok = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
@@ -109,7 +110,8 @@ bool EndsWithEndLine(const std::string& log) {
     while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == '\r')) trimmed.pop_back();
     size_t line = trimmed.find_last_of('\n');
     std::string last = line == std::string::npos ? trimmed : trimmed.substr(line + 1);
-    return last.size() >= strlen(kEndLine) && last.compare(last.size() - strlen(kEndLine), strlen(kEndLine), kEndLine) == 0;
+    return last.size() >= strlen(kEndLine) &&
+           last.compare(last.size() - strlen(kEndLine), strlen(kEndLine), kEndLine) == 0;
 }
 
 }  // namespace
@@ -170,8 +172,9 @@ TEST(DemoProcess, SecondStartHandsOverAndExitsAtOnce) {
 
     // The running instance answers with its message box.
     HWND box = nullptr;
-    EXPECT_TRUE(WaitFor([&] { return (box = FindProcessDialog(demo.ProcessId(first), L"Kestamo", false, main)) != nullptr; }))
-        << "no message box in the running instance";
+    EXPECT_TRUE(WaitFor([&] {
+        return (box = FindProcessDialog(demo.ProcessId(first), L"Kestamo", false, main)) != nullptr;
+    })) << "no message box in the running instance";
     EXPECT_EQ(WaitForSingleObject(demo.Process(first), 0), static_cast<DWORD>(WAIT_TIMEOUT));
     if (box) {
         RECT rc;
@@ -205,12 +208,14 @@ TEST(DemoProcess, StoredBackgroundColourIsShownAtStart) {
     POINT p{8, 240};
     ClientToScreen(main, &p);
     COLORREF seen = CLR_INVALID;
-    bool reddish = WaitFor([&] {
-        HDC screen = GetDC(nullptr);
-        seen = GetPixel(screen, p.x, p.y);
-        ReleaseDC(nullptr, screen);
-        return seen != CLR_INVALID && GetRValue(seen) > 150 && GetGValue(seen) < 90 && GetBValue(seen) < 90;
-    }, 10000);
+    bool reddish = WaitFor(
+        [&] {
+            HDC screen = GetDC(nullptr);
+            seen = GetPixel(screen, p.x, p.y);
+            ReleaseDC(nullptr, screen);
+            return seen != CLR_INVALID && GetRValue(seen) > 150 && GetGValue(seen) < 90 && GetBValue(seen) < 90;
+        },
+        10000);
     EXPECT_TRUE(reddish) << std::hex << seen;
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_TRUE(demo.Ended(first));
@@ -223,7 +228,8 @@ std::string IndexWith(const std::string& entries) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n"
            "  <res type=\"cfg\" name=\"logfile\" value=\"Kestamo.log\"/>\n"
            "  <res type=\"cfg\" name=\"loglevel\" value=\"1\"/>\n"
-           "  <res type=\"res\" file=\"xml\\strings.xml\"/>\n" + entries + "</root>\n";
+           "  <res type=\"res\" file=\"xml\\strings.xml\"/>\n" +
+           entries + "</root>\n";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The demo program as a child process: a tray double-click opens the sign-in dialog, and opening
 // and closing it many times leaves the process's windows, handles and memory where they were.
 #include <gtest/gtest.h>
-#include "DemoProcessKit.h"
+#include "tests/demo/DemoProcessKit.h"
 #include <windows.h>
 #include <psapi.h>
 #include <cstdio>
@@ -77,7 +77,8 @@ public:
         STARTUPINFOW si = {};
         si.cb = sizeof(si);
         std::wstring cmd = L"\"" + exe + L"\"";
-        ok = CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi) != FALSE;
+        ok = CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi) !=
+             FALSE;
         if (!ok) return;
         WaitFor([&] {
             main = FindProcessDialog(pi.dwProcessId, L"Kestamo ", true);
@@ -164,8 +165,10 @@ TEST(DemoTrayLogin, HundredOpenAndCloseCyclesLeakNothing) {
         login = demo.OpenLogin();
         ASSERT_NE(login, nullptr) << "cycle " << i;
         // By turns: WM_CLOSE (the close button's way) and the end-dialog message with Cancel.
-        if (i % 2 == 0) PostMessageW(login, WM_CLOSE, 0, 0);
-        else PostMessageW(login, kEndDialog, IDCANCEL, 0);
+        if (i % 2 == 0)
+            PostMessageW(login, WM_CLOSE, 0, 0);
+        else
+            PostMessageW(login, kEndDialog, IDCANCEL, 0);
         ASSERT_TRUE(WaitFor([&] { return !IsWindow(login); })) << "cycle " << i;
         ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(demo.main) != FALSE; })) << "cycle " << i;
         ASSERT_TRUE(demo.Running());
@@ -179,8 +182,10 @@ TEST(DemoTrayLogin, HundredOpenAndCloseCyclesLeakNothing) {
            static_cast<unsigned long>(GetTickCount() - start), before.windows, after.windows,
            static_cast<unsigned long>(before.gdi), static_cast<unsigned long>(after.gdi),
            static_cast<unsigned long>(before.user), static_cast<unsigned long>(after.user),
-           static_cast<unsigned long>(before.privateBytes / 1024), static_cast<unsigned long>(after.privateBytes / 1024));
-    if (before.gdi == 0 && after.gdi == 0) printf("GetGuiResources reports 0 here: the GDI and USER counts are not checked\n");
+           static_cast<unsigned long>(before.privateBytes / 1024),
+           static_cast<unsigned long>(after.privateBytes / 1024));
+    if (before.gdi == 0 && after.gdi == 0)
+        printf("GetGuiResources reports 0 here: the GDI and USER counts are not checked\n");
 
     EXPECT_GT(before.windows, 0);
     EXPECT_LE(after.windows, before.windows + 1);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include "support/MessagePump.h"
-#include "AfxWin.h"
+#include "tests/support/MessagePump.h"
+#include "platform/AfxWin.h"
 #include <string>
 #include <vector>
 
@@ -8,19 +8,19 @@ namespace {
 
 const UINT kEnd = WM_USER + 5;
 
-LPCWSTR OwnerClass() { return AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorW(NULL, IDC_ARROW)); }
+LPCWSTR OwnerClass() { return AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW)); }
 
 // A dialog that records its steps and ends on kEnd with wParam as result.
 class TestDialog : public CDialog {
 public:
-    explicit TestDialog(UINT id, CWnd* parent = NULL) : CDialog(id, parent) {}
+    explicit TestDialog(UINT id, CWnd* parent = nullptr) : CDialog(id, parent) {}
     std::vector<std::string> log;
     bool visibleInInit = true;
     int ownerEnabledInInit = -1;
-    HWND ownerInInit = NULL;
+    HWND ownerInInit = nullptr;
     int endInInit = 0;
     int preTranslated = 0;
-    HWND preTarget = NULL;
+    HWND preTarget = nullptr;
     int dblClicks = 0;
 
     void PreSubclassWindow() override {
@@ -80,7 +80,7 @@ size_t IndexOf(const std::vector<std::string>& v, const char* s) {
 TEST(CDialog, ModalRunsOurLoopDisablesTheOwnerAndReturnsTheResult) {
     testpump::Drain();
     CWnd owner;
-    ASSERT_TRUE(owner.CreateEx(0, OwnerClass(), L"owner", WS_POPUP, 0, 0, 100, 100, NULL, NULL));
+    ASSERT_TRUE(owner.CreateEx(0, OwnerClass(), L"owner", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
     TestDialog dlg(102, &owner);
     // The end message goes through the dialog's own queue once its loop runs.
     g_dialog = &dlg;
@@ -91,7 +91,7 @@ TEST(CDialog, ModalRunsOurLoopDisablesTheOwnerAndReturnsTheResult) {
     EXPECT_EQ(dlg.ownerEnabledInInit, 0);
     EXPECT_TRUE(owner.IsWindowEnabled());
     EXPECT_FALSE(dlg.visibleInInit);
-    EXPECT_EQ(dlg.m_hWnd, (HWND)NULL);
+    EXPECT_EQ(dlg.m_hWnd, (HWND) nullptr);
     // Create, non-client size and pre-subclass reach the object before initialisation.
     ASSERT_LT(IndexOf(dlg.log, "init"), dlg.log.size());
     EXPECT_LT(IndexOf(dlg.log, "presubclass"), IndexOf(dlg.log, "nccalcsize"));
@@ -104,46 +104,46 @@ TEST(CDialog, EndDialogDuringInitialisationEndsTheModalRunAtOnce) {
     TestDialog dlg(102);
     dlg.endInInit = IDNO;
     EXPECT_EQ(dlg.DoModal(), IDNO);
-    EXPECT_EQ(dlg.m_hWnd, (HWND)NULL);
+    EXPECT_EQ(dlg.m_hWnd, (HWND) nullptr);
 }
 
 TEST(CDialog, MissingTemplateFailsAndLeavesTheOwnerEnabled) {
     CWnd owner;
-    ASSERT_TRUE(owner.CreateEx(0, OwnerClass(), L"", WS_POPUP, 0, 0, 10, 10, NULL, NULL));
+    ASSERT_TRUE(owner.CreateEx(0, OwnerClass(), L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
     TestDialog dlg(4321, &owner);
     EXPECT_EQ(dlg.DoModal(), -1);
     EXPECT_TRUE(owner.IsWindowEnabled());
     TestDialog modeless(4321);
     EXPECT_FALSE(modeless.Create(4321));
-    EXPECT_EQ(modeless.m_hWnd, (HWND)NULL);
+    EXPECT_EQ(modeless.m_hWnd, (HWND) nullptr);
 }
 
 TEST(CDialog, ModelessDialogRunsTheLoopUntilEndDialog) {
     testpump::Drain();
     TestDialog dlg(102);
-    ASSERT_TRUE(dlg.Create(102, NULL));
+    ASSERT_TRUE(dlg.Create(102, nullptr));
     EXPECT_LT(IndexOf(dlg.log, "init"), dlg.log.size());
-    EXPECT_TRUE(dlg.GetExStyle() & WS_EX_ACCEPTFILES);   // set in the pre-subclass step
+    EXPECT_TRUE(dlg.GetExStyle() & WS_EX_ACCEPTFILES);  // set in the pre-subclass step
     dlg.PostMessage(kEnd, 1029);
     EXPECT_EQ(dlg.RunModalLoop(0), 1029);
-    EXPECT_TRUE(::IsWindow(dlg.m_hWnd));   // the window stays; its owner decides
+    EXPECT_TRUE(::IsWindow(dlg.m_hWnd));  // the window stays; its owner decides
 }
 
 TEST(CDialog, ModelessLoopEndsOnQuitAndPassesItOn) {
     testpump::Drain();
     TestDialog dlg(102);
-    ASSERT_TRUE(dlg.Create(102, NULL));
+    ASSERT_TRUE(dlg.Create(102, nullptr));
     ::PostQuitMessage(9);
     EXPECT_EQ(dlg.RunModalLoop(0), -1);
     MSG msg;
-    ASSERT_TRUE(::PeekMessageW(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE));
+    ASSERT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 9u);
 }
 
 TEST(CDialog, PreTranslateSeesMessagesForTheDialogAndItsChildren) {
     testpump::Drain();
     TestDialog dlg(103);
-    ASSERT_TRUE(dlg.Create(103, NULL));
+    ASSERT_TRUE(dlg.Create(103, nullptr));
     HWND edit = ::GetDlgItem(dlg.m_hWnd, 1001);
     ASSERT_TRUE(edit);
     ::PostMessageW(edit, WM_USER + 30, 0, 0);
@@ -156,7 +156,7 @@ TEST(CDialog, PreTranslateSeesMessagesForTheDialogAndItsChildren) {
 TEST(CDialog, EscapeReachesOnCancelThroughTheDialogKeys) {
     testpump::Drain();
     TestDialog dlg(103);
-    ASSERT_TRUE(dlg.Create(103, NULL));
+    ASSERT_TRUE(dlg.Create(103, nullptr));
     ::PostMessageW(::GetDlgItem(dlg.m_hWnd, 1001), WM_KEYDOWN, VK_ESCAPE, 1);
     EXPECT_EQ(dlg.RunModalLoop(0), IDCANCEL);
 }
@@ -164,7 +164,7 @@ TEST(CDialog, EscapeReachesOnCancelThroughTheDialogKeys) {
 TEST(CDialog, DoubleClicksReachTheDialog) {
     testpump::Drain();
     TestDialog dlg(102);
-    ASSERT_TRUE(dlg.Create(102, NULL));
+    ASSERT_TRUE(dlg.Create(102, nullptr));
     EXPECT_TRUE(::GetClassLongPtrW(dlg.m_hWnd, GCL_STYLE) & CS_DBLCLKS);
     dlg.SetWindowPos(HWND_TOPMOST, 200, 200, 300, 200, SWP_SHOWWINDOW);
     dlg.SetForegroundWindow();
@@ -181,11 +181,11 @@ TEST(CDialog, DoubleClicksReachTheDialog) {
     DWORD start = ::GetTickCount();
     while (dlg.dblClicks == 0 && ::GetTickCount() - start < 2000) {
         MSG msg;
-        while (::PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
-        ::MsgWaitForMultipleObjects(0, NULL, FALSE, 10, QS_ALLINPUT);
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
     EXPECT_EQ(dlg.dblClicks, 1);
 }
@@ -193,14 +193,14 @@ TEST(CDialog, DoubleClicksReachTheDialog) {
 TEST(CDialog, QuitDuringAModalRunEndsItCleansUpAndPassesTheQuitOn) {
     testpump::Drain();
     CWnd owner;
-    ASSERT_TRUE(owner.CreateEx(0, OwnerClass(), L"", WS_POPUP, 0, 0, 10, 10, NULL, NULL));
+    ASSERT_TRUE(owner.CreateEx(0, OwnerClass(), L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
     TestDialog dlg(102, &owner);
     ::PostQuitMessage(4);
     EXPECT_EQ(dlg.DoModal(), -1);
     EXPECT_EQ(dlg.ownerEnabledInInit, 0);
     EXPECT_TRUE(owner.IsWindowEnabled());
-    EXPECT_EQ(dlg.m_hWnd, (HWND)NULL);
+    EXPECT_EQ(dlg.m_hWnd, (HWND) nullptr);
     MSG msg;
-    ASSERT_TRUE(::PeekMessageW(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE));
+    ASSERT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 4u);
 }

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include "AfxWin.h"
+#include "platform/AfxWin.h"
 
 TEST(CEdit, CreateTextSelectionLimitAndFont) {
     CWnd parent;
-    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), L"", WS_POPUP, 0, 0, 200, 100, NULL, NULL));
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), L"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr));
     CEdit edit;
-    EXPECT_FALSE(edit.Create(WS_VISIBLE, CRect(0, 0, 10, 10), NULL, 1));   // a child needs a parent
+    EXPECT_FALSE(edit.Create(WS_VISIBLE, CRect(0, 0, 10, 10), nullptr, 1));  // a child needs a parent
     ASSERT_TRUE(edit.Create(WS_VISIBLE | ES_AUTOHSCROLL, CRect(5, 5, 150, 30), &parent, 42));
     EXPECT_EQ(edit.GetDlgCtrlID(), 42);
     EXPECT_EQ(edit.GetParent(), &parent);
@@ -34,6 +34,6 @@ TEST(CEdit, CreateTextSelectionLimitAndFont) {
     EXPECT_EQ(edit.GetWindowText(), L"");
     HWND h = edit.m_hWnd;
     EXPECT_TRUE(edit.DestroyWindow());
-    EXPECT_EQ(edit.m_hWnd, (HWND)NULL);
+    EXPECT_EQ(edit.m_hWnd, (HWND) nullptr);
     EXPECT_FALSE(::IsWindow(h));
 }

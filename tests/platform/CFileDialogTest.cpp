@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
-#include "AfxWin.h"
+#include "platform/AfxWin.h"
 
 TEST(CFileDialog, ConstructionPreparesTheSystemRecord) {
-    CFileDialog dlg(TRUE, NULL, NULL, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                    L"Skin picture(*.bmp;*.png;*.jpg)|*.bmp;*.png;*.jpg||", NULL);
+    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                    L"Skin picture(*.bmp;*.png;*.jpg)|*.bmp;*.png;*.jpg||", nullptr);
     dlg.SetTitle(L"Open");
     EXPECT_EQ(dlg.m_ofn.lStructSize, sizeof(OPENFILENAMEW));
     EXPECT_TRUE(dlg.m_ofn.Flags & OFN_HIDEREADONLY);
@@ -26,6 +26,6 @@ TEST(CFileDialog, ConstructionPreparesTheSystemRecord) {
     EXPECT_EQ(named.GetFileName(), L"bg.png");
     EXPECT_EQ(named.GetFileExt(), L"png");
     EXPECT_EQ(named.GetFileTitle(), L"bg");
-    named.SetMaxPath(4);   // the kept name is cut, never overrun
+    named.SetMaxPath(4);  // the kept name is cut, never overrun
     EXPECT_EQ(named.GetPathName(), L"C:\\");
 }

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "AfxWin.h"
+#include "platform/AfxWin.h"
 #include <map>
 
 namespace {
@@ -8,13 +8,13 @@ CString MakeFolder() {
     ::GetTempPathW(MAX_PATH, dir);
     CString path;
     path.Format(L"%sorv_find_%lu", dir, ::GetCurrentProcessId());
-    ::CreateDirectoryW(path, NULL);
+    ::CreateDirectoryW(path, nullptr);
     for (LPCWSTR name : {L"\\a.txt", L"\\b.png"}) {
         CFile f;
         f.Open(path + name, CFile::modeCreate | CFile::modeWrite);
         f.Write("abc", 3);
     }
-    ::CreateDirectoryW(path + L"\\sub", NULL);
+    ::CreateDirectoryW(path + L"\\sub", nullptr);
     return path;
 }
 }  // namespace
@@ -25,7 +25,7 @@ TEST(CFileFind, WalksEveryMatchWithPathAndKind) {
     BOOL more = ff.FindFile(folder + L"\\*.*");
     ASSERT_TRUE(more);
     EXPECT_EQ(ff.GetFilePath(), L"");   // nothing current before the first step
-    std::map<std::wstring, bool> seen;   // name -> directory
+    std::map<std::wstring, bool> seen;  // name -> directory
     int dots = 0;
     while (more) {
         more = ff.FindNextFile();
@@ -47,11 +47,11 @@ TEST(CFileFind, WalksEveryMatchWithPathAndKind) {
     EXPECT_FALSE(seen[L"a.txt"]);
     EXPECT_FALSE(seen[L"b.png"]);
     EXPECT_TRUE(seen[L"sub"]);
-    EXPECT_FALSE(ff.FindNextFile());   // past the last one
+    EXPECT_FALSE(ff.FindNextFile());  // past the last one
 
     CFileFind png;
     ASSERT_TRUE(png.FindFile(folder + L"\\*.png"));
-    EXPECT_FALSE(png.FindNextFile());   // the only match is also the last
+    EXPECT_FALSE(png.FindNextFile());  // the only match is also the last
     EXPECT_EQ(png.GetFileName(), L"b.png");
     EXPECT_FALSE(png.FindFile(folder + L"\\*.gif"));
     EXPECT_EQ(png.GetFileName(), L"");

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "AfxWin.h"
+#include "platform/AfxWin.h"
 #include <string>
 
 namespace {
@@ -27,13 +27,13 @@ TEST(CFile, WriteReadLengthSeekRoundTrip) {
     char buf[32] = {};
     EXPECT_EQ(f.Read(buf, sizeof(buf)), 11u);
     EXPECT_EQ(std::string(buf), "hello world");
-    EXPECT_EQ(f.Read(buf, sizeof(buf)), 0u);   // at the end
+    EXPECT_EQ(f.Read(buf, sizeof(buf)), 0u);  // at the end
     EXPECT_EQ(f.Seek(6, CFile::begin), 6u);
     EXPECT_EQ(f.Read(buf, 5), 5u);
     EXPECT_EQ(std::string(buf, 5), "world");
     EXPECT_EQ(f.Seek(-5, CFile::end), 6u);
     EXPECT_EQ(f.GetPosition(), 6u);
-    EXPECT_FALSE(f.Write("x", 1));   // opened for reading
+    EXPECT_FALSE(f.Write("x", 1));  // opened for reading
     f.Close();
     EXPECT_FALSE(f.IsOpen());
     EXPECT_EQ(f.GetLength(), 0u);
@@ -57,7 +57,7 @@ TEST(CFile, SharingAndNoTruncate) {
     ASSERT_TRUE(w.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite));
     ASSERT_TRUE(w.Write("12345", 5));
     CFile other;
-    EXPECT_FALSE(other.Open(path, CFile::modeWrite));   // writers are denied
+    EXPECT_FALSE(other.Open(path, CFile::modeWrite));  // writers are denied
     EXPECT_TRUE(other.Open(path, CFile::modeRead | CFile::shareDenyNone));
     other.Close();
     w.Close();

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "AfxWin.h"
+#include "platform/AfxWin.h"
 
 namespace {
 CString TestKeyName() {
@@ -14,8 +14,8 @@ TEST(CRegKey, CreateSetQueryAndDefaultsForMissingValues) {
     {
         CRegKey key;
         DWORD disp = 0;
-        ASSERT_EQ(key.Create(HKEY_CURRENT_USER, name, NULL, REG_OPTION_NON_VOLATILE,
-                             KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE, NULL, &disp),
+        ASSERT_EQ(key.Create(HKEY_CURRENT_USER, name, nullptr, REG_OPTION_NON_VOLATILE,
+                             KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE, nullptr, &disp),
                   ERROR_SUCCESS);
         EXPECT_EQ(disp, (DWORD)REG_CREATED_NEW_KEY);
         EXPECT_EQ(key.SetDWORDValue(L"BkType", 2), ERROR_SUCCESS);
@@ -53,7 +53,7 @@ TEST(CRegKey, CreateSetQueryAndDefaultsForMissingValues) {
 
     CRegKey missing;
     EXPECT_EQ(missing.Open(HKEY_CURRENT_USER, name + L"\\Nope", KEY_READ), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ((HKEY)missing, (HKEY)NULL);
+    EXPECT_EQ((HKEY)missing, (HKEY) nullptr);
 
     CRegKey parent;
     ASSERT_EQ(parent.Open(HKEY_CURRENT_USER, L"Software\\OrvaneTest"), ERROR_SUCCESS);
@@ -78,7 +78,7 @@ TEST(CRegKey, StoredStringsWithoutTerminatorOrWithOddLengthReadSafely) {
     chars = 8;
     EXPECT_EQ(key.QueryStringValue(L"Odd", buf, &chars), ERROR_SUCCESS);
     EXPECT_STREQ(buf, L"ab");
-    chars = 4;   // exactly too small for "abcd" and its terminator
+    chars = 4;  // exactly too small for "abcd" and its terminator
     EXPECT_EQ(key.QueryStringValue(L"NoNul", buf, &chars), ERROR_MORE_DATA);
     key.Close();
     CRegKey parent;

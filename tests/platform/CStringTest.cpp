@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "Afx.h"
+#include "platform/Afx.h"
 
 TEST(CString, FormatUsesWideStringForPercentS) {
     CString s;

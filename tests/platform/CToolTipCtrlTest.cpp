@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
-#include "AfxWin.h"
+#include "platform/AfxWin.h"
 
 TEST(CToolTipCtrl, ToolsAreAddedFoundAndRemovedById) {
     CWnd owner;
-    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), L"", WS_POPUP, 0, 0, 200, 100, NULL, NULL));
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), L"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr));
     CToolTipCtrl tip;
-    EXPECT_EQ(tip.GetToolCount(), 0);   // no window yet: harmless
-    EXPECT_FALSE(tip.AddTool(&owner, L"x", NULL, 1));
+    EXPECT_EQ(tip.GetToolCount(), 0);  // no window yet: harmless
+    EXPECT_FALSE(tip.AddTool(&owner, L"x", nullptr, 1));
     ASSERT_TRUE(tip.Create(&owner, 0));
     EXPECT_EQ(::GetWindow(tip.m_hWnd, GW_OWNER), owner.m_hWnd);
     CRect r(10, 10, 60, 40);
@@ -27,6 +27,6 @@ TEST(CToolTipCtrl, ToolsAreAddedFoundAndRemovedById) {
     tip.Activate(FALSE);
     tip.DelTool(&owner, 1);
     EXPECT_EQ(tip.GetToolCount(), 0);
-    tip.DelTool(&owner, 1);   // removing again is harmless
+    tip.DelTool(&owner, 1);  // removing again is harmless
     EXPECT_EQ(tip.GetToolCount(), 0);
 }

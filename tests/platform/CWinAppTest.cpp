@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <ole2.h>
-#include "AfxWin.h"
+#include "platform/AfxWin.h"
 
 namespace {
 class TestApp : public CWinApp {
@@ -25,30 +25,30 @@ public:
 TEST(CWinApp, ApplicationObjectNamesAndHandles) {
     TestApp app;
     EXPECT_EQ(AfxGetApp(), &app);
-    EXPECT_EQ(AfxGetInstanceHandle(), ::GetModuleHandleW(NULL));
-    EXPECT_EQ(AfxGetResourceHandle(), ::GetModuleHandleW(NULL));
+    EXPECT_EQ(AfxGetInstanceHandle(), ::GetModuleHandleW(nullptr));
+    EXPECT_EQ(AfxGetResourceHandle(), ::GetModuleHandleW(nullptr));
     EXPECT_STREQ(app.m_pszAppName, L"test_platform");
     EXPECT_STREQ(app.m_pszProfileName, L"test_platform");
     EXPECT_EQ(app.GetRegistryKey(), nullptr);
     app.SetRegistryKey(L"Kestrel");
     EXPECT_STREQ(app.m_pszRegistryKey, L"Kestrel");
     // Dialog templates of this program are found in its own module.
-    EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCEW(102), RT_DIALOG), ::GetModuleHandleW(NULL));
+    EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCEW(102), RT_DIALOG), ::GetModuleHandleW(nullptr));
     CWinApp named(L"Named");
     EXPECT_STREQ(named.m_pszAppName, L"Named");
-    EXPECT_EQ(AfxGetApp(), &app);   // the first one stays the application
+    EXPECT_EQ(AfxGetApp(), &app);  // the first one stays the application
 }
 
 TEST(CWinApp, FailedInitInstanceGoesStraightToExitInstance) {
     TestApp app;
     wchar_t cmd[] = L"--flag";
-    EXPECT_EQ(AfxWinMain(::GetModuleHandleW(NULL), NULL, cmd, SW_SHOW), 100);
+    EXPECT_EQ(AfxWinMain(::GetModuleHandleW(nullptr), nullptr, cmd, SW_SHOW), 100);
     EXPECT_EQ(app.inits, 1);
     EXPECT_EQ(app.exits, 1);
     EXPECT_STREQ(app.m_lpCmdLine, L"--flag");
     EXPECT_EQ(app.m_nCmdShow, SW_SHOW);
     // OLE was set up for the run and released after it: a new apartment starts cleanly.
-    HRESULT hr = ::CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
+    HRESULT hr = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     EXPECT_EQ(hr, S_OK);
     if (SUCCEEDED(hr)) ::CoUninitialize();
 }
@@ -56,7 +56,7 @@ TEST(CWinApp, FailedInitInstanceGoesStraightToExitInstance) {
 TEST(CWinApp, RunPumpsUntilQuitAndReturnsExitInstance) {
     TestApp app;
     app.result = TRUE;
-    EXPECT_EQ(AfxWinMain(::GetModuleHandleW(NULL), NULL, nullptr, SW_HIDE), 107);
+    EXPECT_EQ(AfxWinMain(::GetModuleHandleW(nullptr), nullptr, nullptr, SW_HIDE), 107);
     EXPECT_EQ(app.exits, 1);
     EXPECT_STREQ(app.m_lpCmdLine, L"");
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include "support/MessagePump.h"
-#include "AfxWin.h"
+#include "tests/support/MessagePump.h"
+#include "platform/AfxWin.h"
 #include <string>
 #include <vector>
 
@@ -12,17 +12,17 @@ bool PumpUntil(Pred done, DWORD timeoutMs = 2000) {
     DWORD start = ::GetTickCount();
     for (;;) {
         MSG msg;
-        while (::PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
         if (done()) return true;
         if (::GetTickCount() - start > timeoutMs) return false;
-        ::MsgWaitForMultipleObjects(0, NULL, FALSE, 10, QS_ALLINPUT);
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
 }
 
-LPCWSTR PopupClass() { return AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorW(NULL, IDC_ARROW)); }
+LPCWSTR PopupClass() { return AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW)); }
 
 // Records what reaches the object, in order.
 class RecordingWnd : public CWnd {
@@ -39,7 +39,7 @@ public:
         if (deletedFlag) *deletedFlag = true;
     }
     BOOL CreatePopup(int x, int y, int w, int h, DWORD exStyle = WS_EX_TOOLWINDOW) {
-        return CreateEx(exStyle, PopupClass(), L"rec", WS_POPUP, x, y, w, h, NULL, NULL);
+        return CreateEx(exStyle, PopupClass(), L"rec", WS_POPUP, x, y, w, h, nullptr, nullptr);
     }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         messages.push_back(message);
@@ -61,7 +61,7 @@ public:
     }
     void OnNcDestroy() override {
         log.push_back("ncdestroy");
-        mappedAtPost = FromHandlePermanent(m_hWnd) == this;   // still bound here
+        mappedAtPost = FromHandlePermanent(m_hWnd) == this;  // still bound here
         CWnd::OnNcDestroy();
     }
     void PostNcDestroy() override {
@@ -93,13 +93,13 @@ TEST(CWnd, ObjectIsBoundBeforeTheWindowsFirstMessage) {
 }
 
 TEST(CWnd, RegisteredPopupClassGetsDoubleClicksAndTheScreenRectangle) {
-    LPCWSTR a = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorW(NULL, IDC_ARROW));
-    LPCWSTR b = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorW(NULL, IDC_ARROW));
+    LPCWSTR a = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW));
+    LPCWSTR b = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW));
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a, b);   // one registration, one name
+    EXPECT_EQ(a, b);  // one registration, one name
     EXPECT_NE(std::wstring(a), std::wstring(AfxRegisterWndClass(0)));
     CWnd w;
-    ASSERT_TRUE(w.CreateEx(WS_EX_TOOLWINDOW, a, L"", WS_POPUP, CRect(30, 40, 230, 140), NULL, 0));
+    ASSERT_TRUE(w.CreateEx(WS_EX_TOOLWINDOW, a, L"", WS_POPUP, CRect(30, 40, 230, 140), nullptr, 0));
     EXPECT_TRUE(::GetClassLongPtrW(w.m_hWnd, GCL_STYLE) & CS_DBLCLKS);
     CRect r;
     w.GetWindowRect(&r);
@@ -115,14 +115,14 @@ public:
     short delta = 0;
     UINT key = 0, repeat = 0, keyFlags = 0;
     CDC* eraseDc = nullptr;
-    HDC eraseHdc = NULL;
+    HDC eraseHdc = nullptr;
 
     LRESULT OnNcHitTest(CPoint p) override {
         point = p;
         return HTCAPTION;
     }
     BOOL OnEraseBkgnd(CDC* dc) override {
-        eraseHdc = dc ? dc->GetSafeHdc() : NULL;
+        eraseHdc = dc ? dc->GetSafeHdc() : nullptr;
         return TRUE;
     }
     BOOL OnMouseWheel(UINT f, short d, CPoint p) override {
@@ -146,18 +146,21 @@ public:
 
 TEST(CWnd, HandlersGetDecodedArgumentsAndTheirResultsComeBack) {
     DecodingWnd w;
-    ASSERT_TRUE(w.CreateEx(WS_EX_TOOLWINDOW, PopupClass(), L"", WS_POPUP, 0, 0, 50, 50, NULL, NULL));
+    ASSERT_TRUE(w.CreateEx(WS_EX_TOOLWINDOW, PopupClass(), L"", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
 
     // Hit test: screen point with a negative coordinate, result passed back exactly.
     EXPECT_EQ(w.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(-5, 300)), HTCAPTION);
     EXPECT_EQ(w.point, CPoint(-5, 300));
 
-    HDC screen = ::GetDC(NULL);
+    HDC screen = ::GetDC(nullptr);
     EXPECT_EQ(w.SendMessage(WM_ERASEBKGND, (WPARAM)screen, 0), TRUE);
     EXPECT_EQ(w.eraseHdc, screen);
-    ::ReleaseDC(NULL, screen);
+    ::ReleaseDC(nullptr, screen);
 
-    struct WheelCase { short delta; LRESULT result; };
+    struct WheelCase {
+        short delta;
+        LRESULT result;
+    };
     for (WheelCase c : {WheelCase{-240, TRUE}, WheelCase{120, FALSE}}) {
         LRESULT r = w.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, (WORD)c.delta), MAKELPARAM(-20, 700));
         EXPECT_EQ(r, c.result) << c.delta;
@@ -188,7 +191,7 @@ LPCWSTR OldProcClass() {
     if (!done) {
         WNDCLASSW wc = {};
         wc.lpfnWndProc = OldProc;
-        wc.hInstance = ::GetModuleHandleW(NULL);
+        wc.hInstance = ::GetModuleHandleW(nullptr);
         wc.lpszClassName = L"OrvTestOldProc";
         ::RegisterClassW(&wc);
         done = true;
@@ -207,8 +210,8 @@ public:
 }  // namespace
 
 TEST(CWnd, UnhandledMessagesGoToThePreviousProcedure) {
-    HWND h = ::CreateWindowExW(0, OldProcClass(), L"", WS_POPUP, 0, 0, 10, 10, NULL, NULL,
-                               ::GetModuleHandleW(NULL), NULL);
+    HWND h = ::CreateWindowExW(0, OldProcClass(), L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               ::GetModuleHandleW(nullptr), nullptr);
     ASSERT_TRUE(h);
     DefaultingWnd w;
     ASSERT_TRUE(w.SubclassWindow(h));
@@ -239,7 +242,7 @@ public:
 
 TEST(CWnd, RegisteredMessagesReachTheObject) {
     RegisteredWnd w;
-    ASSERT_TRUE(w.CreateEx(0, PopupClass(), L"", WS_POPUP, 0, 0, 10, 10, NULL, NULL));
+    ASSERT_TRUE(w.CreateEx(0, PopupClass(), L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
     EXPECT_EQ(w.SendMessage(kRegistered, 42, 0), 77);
     EXPECT_EQ(w.got, 42u);
 }
@@ -254,7 +257,7 @@ TEST(CWnd, DestructionRunsNcDestroyThenUnbindsThenPostNcDestroy) {
     EXPECT_LT(d, n);
     EXPECT_LT(n, p);
     EXPECT_TRUE(w.mappedAtPost);
-    EXPECT_EQ(w.postHwndSeen, (HWND)NULL);   // unbound before PostNcDestroy
+    EXPECT_EQ(w.postHwndSeen, (HWND) nullptr);  // unbound before PostNcDestroy
     EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
     EXPECT_FALSE(::IsWindow(h));
 }
@@ -288,11 +291,11 @@ TEST(CWnd, FailedCreationLeavesTheObjectToItsCaller) {
     };
     bool deleted = false;
     Refusing* w = new Refusing;
-    w->selfDelete = true;   // must not happen for a window that never got created
+    w->selfDelete = true;  // must not happen for a window that never got created
     w->deletedFlag = &deleted;
     EXPECT_FALSE(w->CreatePopup(0, 0, 20, 20));
     EXPECT_FALSE(deleted);
-    EXPECT_EQ(w->m_hWnd, (HWND)NULL);
+    EXPECT_EQ(w->m_hWnd, (HWND) nullptr);
     delete w;
     EXPECT_TRUE(deleted);
 }
@@ -309,7 +312,7 @@ LRESULT CALLBACK AboveProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 
 TEST(CWnd, AnotherSubclasserAboveUsDoesNotHideTheObject) {
     DecodingWnd* w = new DecodingWnd;
-    ASSERT_TRUE(w->CreateEx(0, PopupClass(), L"", WS_POPUP, 0, 0, 10, 10, NULL, NULL));
+    ASSERT_TRUE(w->CreateEx(0, PopupClass(), L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
     HWND h = w->m_hWnd;
     g_aboveCalls = 0;
     g_below = (WNDPROC)::SetWindowLongPtrW(h, GWLP_WNDPROC, (LONG_PTR)AboveProc);
@@ -320,7 +323,7 @@ TEST(CWnd, AnotherSubclasserAboveUsDoesNotHideTheObject) {
     EXPECT_EQ(w->Detach(), h);
     EXPECT_EQ(::SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(4, 5)), HTCLIENT);
     delete w;
-    EXPECT_TRUE(::IsWindow(h));   // a detached window is not ours to destroy
+    EXPECT_TRUE(::IsWindow(h));  // a detached window is not ours to destroy
     ::DestroyWindow(h);
 
     // Destroyed while the other procedure sits above: the usual end, through the chain.
@@ -331,7 +334,7 @@ TEST(CWnd, AnotherSubclasserAboveUsDoesNotHideTheObject) {
     EXPECT_TRUE(r.DestroyWindow());
     EXPECT_LT(IndexOf(r.log, "post"), r.log.size());
     EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
-    EXPECT_EQ(r.m_hWnd, (HWND)NULL);
+    EXPECT_EQ(r.m_hWnd, (HWND) nullptr);
 }
 
 namespace {
@@ -346,7 +349,7 @@ public:
 
 protected:
     HBRUSH CtlColor(CDC* dc, UINT kind) override {
-        if (kind != CTLCOLOR_EDIT) return NULL;
+        if (kind != CTLCOLOR_EDIT) return nullptr;
         ++asked;
         dc->SetBkColor(RGB(255, 0, 0));
         return brush;
@@ -356,7 +359,7 @@ protected:
 
 TEST(CWnd, CtlColorEditIsReflectedToTheChildObject) {
     CWnd parent;
-    ASSERT_TRUE(parent.CreateEx(0, PopupClass(), L"", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100, NULL, NULL));
+    ASSERT_TRUE(parent.CreateEx(0, PopupClass(), L"", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100, nullptr, nullptr));
     ColorEditChild edit;
     ASSERT_TRUE(edit.Create(WS_VISIBLE, CRect(10, 10, 190, 60), &parent, 5));
     edit.SetWindowText(L"");
@@ -370,16 +373,16 @@ TEST(CWnd, CtlColorEditIsReflectedToTheChildObject) {
     ::ReleaseDC(edit.m_hWnd, dc);
     EXPECT_EQ(c, RGB(255, 0, 0));
     // Sent directly, the parent answers with the child's brush.
-    HDC screen = ::GetDC(NULL);
+    HDC screen = ::GetDC(nullptr);
     EXPECT_EQ(parent.SendMessage(WM_CTLCOLOREDIT, (WPARAM)screen, (LPARAM)edit.m_hWnd), (LRESULT)edit.brush);
-    ::ReleaseDC(NULL, screen);
+    ::ReleaseDC(nullptr, screen);
 }
 
 namespace {
 class LoopWnd : public CWnd {
 public:
     int preTranslated = 0;
-    HWND lastTarget = NULL;
+    HWND lastTarget = nullptr;
     BOOL PreTranslateMessage(MSG* msg) override {
         if (msg->message == WM_USER + 20) {
             ++preTranslated;
@@ -400,14 +403,14 @@ public:
 TEST(CWnd, RunModalLoopEndsOnEndModalLoopWithItsResult) {
     testpump::Drain();
     LoopWnd w;
-    ASSERT_TRUE(w.CreateEx(0, PopupClass(), L"", WS_POPUP, 0, 0, 10, 10, NULL, NULL));
+    ASSERT_TRUE(w.CreateEx(0, PopupClass(), L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
     CWnd child;
     ASSERT_TRUE(child.Create(PopupClass(), L"", 0, CRect(0, 0, 5, 5), &w, 1));
     CWnd other;
-    ASSERT_TRUE(other.CreateEx(0, PopupClass(), L"", WS_POPUP, 0, 0, 10, 10, NULL, NULL));
+    ASSERT_TRUE(other.CreateEx(0, PopupClass(), L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
     w.PostMessage(WM_USER + 20);
     child.PostMessage(WM_USER + 20);
-    other.PostMessage(WM_USER + 20);   // aimed elsewhere: not offered to w
+    other.PostMessage(WM_USER + 20);  // aimed elsewhere: not offered to w
     w.PostMessage(WM_USER + 21, 5);
     EXPECT_EQ(w.RunModalLoop(), 5);
     EXPECT_EQ(w.preTranslated, 2);
@@ -417,11 +420,11 @@ TEST(CWnd, RunModalLoopEndsOnEndModalLoopWithItsResult) {
 TEST(CWnd, RunModalLoopEndsOnQuitAndPostsItAgain) {
     testpump::Drain();
     LoopWnd w;
-    ASSERT_TRUE(w.CreateEx(0, PopupClass(), L"", WS_POPUP, 0, 0, 10, 10, NULL, NULL));
+    ASSERT_TRUE(w.CreateEx(0, PopupClass(), L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
     ::PostQuitMessage(3);
     EXPECT_EQ(w.RunModalLoop(), -1);
     MSG msg;
-    ASSERT_TRUE(::PeekMessageW(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE));
+    ASSERT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 3u);
 }
 
@@ -441,7 +444,7 @@ TEST(CWnd, RunModalLoopSurvivesTheObjectBeingDeletedByAMessage) {
     bool deleted = false;
     Doomed* w = new Doomed;
     w->deleted = &deleted;
-    ASSERT_TRUE(w->CreateEx(0, PopupClass(), L"", WS_POPUP, 0, 0, 10, 10, NULL, NULL));
+    ASSERT_TRUE(w->CreateEx(0, PopupClass(), L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
     w->PostMessage(WM_USER + 22);
     EXPECT_EQ(w->RunModalLoop(), -1);
     EXPECT_TRUE(deleted);
@@ -449,9 +452,9 @@ TEST(CWnd, RunModalLoopSurvivesTheObjectBeingDeletedByAMessage) {
 
 TEST(CWnd, FromHandleGivesTheBoundObjectOrAWrapper) {
     CWnd w;
-    ASSERT_TRUE(w.CreateEx(0, PopupClass(), L"", WS_POPUP, 0, 0, 10, 10, NULL, NULL));
+    ASSERT_TRUE(w.CreateEx(0, PopupClass(), L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
     EXPECT_EQ(CWnd::FromHandle(w.m_hWnd), &w);
-    EXPECT_EQ(CWnd::FromHandle(NULL), nullptr);
+    EXPECT_EQ(CWnd::FromHandle(nullptr), nullptr);
     HWND desk = ::GetDesktopWindow();
     CWnd* temp = CWnd::FromHandle(desk);
     ASSERT_NE(temp, nullptr);
@@ -461,11 +464,12 @@ TEST(CWnd, FromHandleGivesTheBoundObjectOrAWrapper) {
 
 TEST(CWnd, StyleChangesAndCentring) {
     CWnd w;
-    ASSERT_TRUE(w.CreateEx(WS_EX_APPWINDOW, PopupClass(), L"title", WS_POPUP | WS_CAPTION, 0, 0, 100, 60, NULL, NULL));
+    ASSERT_TRUE(
+        w.CreateEx(WS_EX_APPWINDOW, PopupClass(), L"title", WS_POPUP | WS_CAPTION, 0, 0, 100, 60, nullptr, nullptr));
     EXPECT_TRUE(w.ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW));
     EXPECT_TRUE(w.GetExStyle() & WS_EX_TOOLWINDOW);
     EXPECT_FALSE(w.GetExStyle() & WS_EX_APPWINDOW);
-    EXPECT_FALSE(w.ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW));   // nothing changes
+    EXPECT_FALSE(w.ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW));  // nothing changes
     EXPECT_TRUE(w.ModifyStyle(WS_CAPTION, 0, SWP_FRAMECHANGED));
     EXPECT_FALSE(w.GetStyle() & WS_CAPTION);
     EXPECT_EQ(w.GetWindowText(), L"title");
@@ -474,7 +478,7 @@ TEST(CWnd, StyleChangesAndCentring) {
     EXPECT_TRUE(w.GetExStyle() & WS_EX_TOPMOST);
     EXPECT_TRUE(w.SetWindowPos(HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
     EXPECT_FALSE(w.GetExStyle() & WS_EX_TOPMOST);
-    EXPECT_TRUE(w.SetWindowPos(NULL, 0, 0, 100, 60, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+    EXPECT_TRUE(w.SetWindowPos(nullptr, 0, 0, 100, 60, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
     w.CenterWindow();
     CRect r, work;
     w.GetWindowRect(&r);

@@ -1,5 +1,5 @@
-#include "support/MessagePump.h"
-#include "CWnd.h"
+#include "tests/support/MessagePump.h"
+#include "platform/CWnd.h"
 
 namespace testpump {
 

@@ -1,5 +1,5 @@
-#include "support/TestFiles.h"
-#include "CLogWriter.h"
+#include "tests/support/TestFiles.h"
+#include "core/runtime/CLogWriter.h"
 #include <gtest/gtest.h>
 
 namespace testfiles {

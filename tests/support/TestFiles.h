@@ -1,7 +1,7 @@
 // File helpers shared by the test programs: test data paths, temp folders, whole-file reads and
 // writes, and a log capture that sends the log writer's lines to a file of its own.
 #pragma once
-#include "Afx.h"
+#include "platform/Afx.h"
 #include <string>
 
 namespace testfiles {
@@ -14,7 +14,9 @@ CString DataFolder(LPCWSTR sub);
 CString TempFolder(LPCWSTR tag);
 std::string ReadBytes(const CString& path);
 bool WriteBytes(const CString& path, const void* data, size_t size);
-inline bool WriteBytes(const CString& path, const std::string& bytes) { return WriteBytes(path, bytes.data(), bytes.size()); }
+inline bool WriteBytes(const CString& path, const std::string& bytes) {
+    return WriteBytes(path, bytes.data(), bytes.size());
+}
 
 // While it lives, every log line at level 1 and above goes to its own file.
 class LogCapture {

@@ -2,13 +2,13 @@
 // frame buttons, hover and focus by real mouse input, private messages, tasks, timers, drops and
 // the clean-up order.
 #include <gtest/gtest.h>
-#include "support/MessagePump.h"
-#include "AfxWin.h"
-#include "CControlBaseFont.h"
-#include "COrvHandler.h"
-#include "IBaseTask.h"
-#include "OrvSystem.h"
-#include "TestBox.h"
+#include "tests/support/MessagePump.h"
+#include "platform/AfxWin.h"
+#include "core/model/CControlBaseFont.h"
+#include "core/system/COrvHandler.h"
+#include "core/runtime/IBaseTask.h"
+#include "core/system/OrvSystem.h"
+#include "tests/windows/TestBox.h"
 #include "controls/basic/SelectBoxSelectInfo.h"
 #include "windows/CDlgBase.h"
 #include <shlobj.h>
@@ -58,7 +58,6 @@ bool Near(COLORREF a, COLORREF b, int tolerance = 6) {
     return abs(GetRValue(a) - GetRValue(b)) <= tolerance && abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
            abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
-
 
 void MoveTo(HWND hwnd, CPoint client) {
     SendMouse(0, hwnd, client);
@@ -274,11 +273,10 @@ TEST_F(CDlgBaseTest, BuildsBaseAndBodyTreesFromXml) {
 }
 
 TEST_F(CDlgBaseTest, AttributesAndPresets) {
-    CDlgBase* d = Open(L"<dlg width='200' height='150' resize='0' appwin='1' topmost='1'/>",
-                       [](CDlgBase* dlg) {
-                           dlg->SetControlValue(L"", L"width", L"260");
-                           dlg->SetControlValue(L"nobody", L"visible", L"0");
-                       });
+    CDlgBase* d = Open(L"<dlg width='200' height='150' resize='0' appwin='1' topmost='1'/>", [](CDlgBase* dlg) {
+        dlg->SetControlValue(L"", L"width", L"260");
+        dlg->SetControlValue(L"nobody", L"visible", L"0");
+    });
     HWND hwnd = d->GetSafeHwnd();
     EXPECT_EQ(d->GetMinSize().cx, 260);
     EXPECT_EQ(d->GetMinSize().cy, 150);
@@ -292,9 +290,14 @@ TEST_F(CDlgBaseTest, AttributesAndPresets) {
         const wchar_t* value;
         int result;
     } cases[] = {
-        {L"resize", L"", E_FAIL},        {L"resize", L"1", 0},      {L"img-ecm", L"1", 0},
-        {L"img-shadow", L"", E_FAIL},    {L"img-shadow", L"nofile.png", E_FAIL},
-        {L"img-shadow", L"skin:none", E_FAIL}, {L"crbk", L"00FF00", 1}, {L"bogus", L"1", E_FAIL},
+        {L"resize", L"", E_FAIL},
+        {L"resize", L"1", 0},
+        {L"img-ecm", L"1", 0},
+        {L"img-shadow", L"", E_FAIL},
+        {L"img-shadow", L"nofile.png", E_FAIL},
+        {L"img-shadow", L"skin:none", E_FAIL},
+        {L"crbk", L"00FF00", 1},
+        {L"bogus", L"1", E_FAIL},
         {L"title", L"x", 1},
     };
     for (const Case& c : cases) EXPECT_EQ(d->SetAttribute(c.name, c.value, FALSE), c.result) << c.name;
@@ -348,10 +351,13 @@ TEST_F(CDlgBaseTest, PaintsColourBackgroundAndControls) {
 // The kept paint buffer follows the client size: after growing, shrinking and growing again a box
 // anchored to the bottom-right corner and the background around it show where they belong.
 TEST_F(CDlgBaseTest, PaintBufferFollowsTheWindowSize) {
-    CDlgBase* d = Open(L"<dlg width='320' height='240' crbk='204060' resize='1'>"
-                       L"<body><testbox name='corner' id='21' pos='-60,-50,-10,-10' color='FF0000'/></body></dlg>");
+    CDlgBase* d = Open(
+        L"<dlg width='320' height='240' crbk='204060' resize='1'>"
+        L"<body><testbox name='corner' id='21' pos='-60,-50,-10,-10' color='FF0000'/></body></dlg>");
     HWND hwnd = d->GetSafeHwnd();
-    struct Size { int w, h; };
+    struct Size {
+        int w, h;
+    };
     for (const Size size : {Size{420, 330}, Size{330, 250}, Size{480, 360}}) {
         SetWindowPos(hwnd, nullptr, 0, 0, size.w, size.h, SWP_NOMOVE | SWP_NOZORDER);
         RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -441,9 +447,9 @@ TEST_F(CDlgBaseTest, ResizeHitTestUsesTheBorderTable) {
     struct Case {
         int x, y;
         LRESULT hit;
-    } cases[] = {{1, 1, HTTOPLEFT},       {3, H - 3, HTBOTTOMLEFT}, {3, 0, HTTOP},
-                 {W - 1, 1, HTTOPRIGHT},  {W - 3, H - 3, HTBOTTOMRIGHT}, {1, 100, HTLEFT},
-                 {W - 2, 100, HTRIGHT},   {100, H - 1, HTBOTTOM},   {100, 100, HTCLIENT}};
+    } cases[] = {{1, 1, HTTOPLEFT},      {3, H - 3, HTBOTTOMLEFT},      {3, 0, HTTOP},
+                 {W - 1, 1, HTTOPRIGHT}, {W - 3, H - 3, HTBOTTOMRIGHT}, {1, 100, HTLEFT},
+                 {W - 2, 100, HTRIGHT},  {100, H - 1, HTBOTTOM},        {100, 100, HTCLIENT}};
     for (const Case& c : cases) {
         LRESULT hit = SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(wr.left + c.x, wr.top + c.y));
         EXPECT_EQ(hit, c.hit) << c.x << "," << c.y;
@@ -558,9 +564,10 @@ TEST_F(CDlgBaseTest, EndMessageEndsModalLoopWithItsResult) {
 }
 
 TEST_F(CDlgBaseTest, CloseWithHideActionHidesTheWindow) {
-    CDlgBase* d = Open(L"<dlg width='200' height='100'><base>"
-                       L"<testbox name='button.close' id='902' pos='150,4,170,24' action='hide-window'/>"
-                       L"</base></dlg>");
+    CDlgBase* d = Open(
+        L"<dlg width='200' height='100'><base>"
+        L"<testbox name='button.close' id='902' pos='150,4,170,24' action='hide-window'/>"
+        L"</base></dlg>");
     HWND hwnd = d->GetSafeHwnd();
     SetForegroundWindow(hwnd);
     ASSERT_TRUE(IsWindowVisible(hwnd));
@@ -630,9 +637,10 @@ TEST_F(CDlgBaseTest, TabMovesTheFocusThroughTabStops) {
 }
 
 TEST_F(CDlgBaseTest, ShortcutOfTheCloseButtonEndsTheDialog) {
-    CDlgBase* d = Open(L"<dlg width='200' height='100'><base>"
-                       L"<testbox name='button.close' id='902' pos='150,4,170,24' shortcut='F5'/>"
-                       L"</base></dlg>");
+    CDlgBase* d = Open(
+        L"<dlg width='200' height='100'><base>"
+        L"<testbox name='button.close' id='902' pos='150,4,170,24' shortcut='F5'/>"
+        L"</base></dlg>");
     HWND hwnd = d->GetSafeHwnd();
     MSG key = {hwnd, WM_KEYDOWN, VK_F5, 1, 0, {0, 0}};
     EXPECT_TRUE(CWnd::WalkPreTranslateTree(&key));
@@ -640,11 +648,12 @@ TEST_F(CDlgBaseTest, ShortcutOfTheCloseButtonEndsTheDialog) {
 }
 
 TEST_F(CDlgBaseTest, RepaintRequestMarksControlsDrawnOverTheRequester) {
-    CDlgBase* d = Open(L"<dlg width='200' height='100'><body>"
-                       L"<testbox name='under' pos='10,10,60,60'/>"
-                       L"<testbox name='over' pos='40,40,90,90'/>"
-                       L"<testbox name='apart' pos='120,10,160,50'/>"
-                       L"</body></dlg>");
+    CDlgBase* d = Open(
+        L"<dlg width='200' height='100'><body>"
+        L"<testbox name='under' pos='10,10,60,60'/>"
+        L"<testbox name='over' pos='40,40,90,90'/>"
+        L"<testbox name='apart' pos='120,10,160,50'/>"
+        L"</body></dlg>");
     CControlBase* under = d->GetControl(CString(L"under"));
     CControlBase* over = d->GetControl(CString(L"over"));
     CControlBase* apart = d->GetControl(CString(L"apart"));
@@ -685,9 +694,10 @@ TEST_F(CDlgBaseTest, TrayClickQueuesAnActionMessageForTheHandlers) {
 }
 
 TEST_F(CDlgBaseTest, DoubleClickOnTheCaptionMaximises) {
-    CDlgBase* d = Open(L"<dlg width='200' height='100'><base>"
-                       L"<testbox name='win.caption' pos='0,0,-0,30' response='0'/>"
-                       L"</base></dlg>");
+    CDlgBase* d = Open(
+        L"<dlg width='200' height='100'><base>"
+        L"<testbox name='win.caption' pos='0,0,-0,30' response='0'/>"
+        L"</base></dlg>");
     HWND hwnd = d->GetSafeHwnd();
     SendMessageW(hwnd, WM_LBUTTONDBLCLK, 0, MAKELPARAM(50, 50));  // below the caption
     Pump(30);

@@ -1,10 +1,10 @@
 // The notification window is made hidden: its window exists and is listed at once but is never
 // shown on the way, and showing a notification later still works.
 #include <gtest/gtest.h>
-#include "support/MessagePump.h"
-#include "AfxWin.h"
-#include "OrvSystem.h"
-#include "support/TestFiles.h"
+#include "tests/support/MessagePump.h"
+#include "platform/AfxWin.h"
+#include "core/system/OrvSystem.h"
+#include "tests/support/TestFiles.h"
 #include "windows/CDlgBase.h"
 #include <vector>
 

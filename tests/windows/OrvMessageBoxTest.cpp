@@ -1,11 +1,11 @@
 // The skinned message box and the notification window of the service object, with real windows:
 // presets reaching the box's controls, its end codes, and the notification shown and hidden again.
 #include <gtest/gtest.h>
-#include "support/MessagePump.h"
-#include "AfxWin.h"
-#include "CControlBaseFont.h"
-#include "OrvSystem.h"
-#include "support/TestFiles.h"
+#include "tests/support/MessagePump.h"
+#include "platform/AfxWin.h"
+#include "core/model/CControlBaseFont.h"
+#include "core/system/OrvSystem.h"
+#include "tests/support/TestFiles.h"
 #include "windows/CDlgBase.h"
 #include <functional>
 #include <vector>
@@ -48,8 +48,8 @@ CControlBase* MakeIconProbe(LPCTSTR element, HWND host, COrvObject* parent) {
 struct Seen {
     bool found = false;
     bool visible = false;
-    CString title;      // "msgbox.title"
-    CString text;       // "msgbox.text"
+    CString title;  // "msgbox.title"
+    CString text;   // "msgbox.text"
     std::vector<int> visibleGroups;
     std::vector<CString> iconFiles;
     CRect client;
@@ -72,7 +72,8 @@ void Record(CDlgBase* d, Seen& seen) {
     seen.hwnd = d->GetSafeHwnd();
     seen.visible = IsWindowVisible(seen.hwnd) != FALSE;
     GetClientRect(seen.hwnd, &seen.client);
-    if (auto* t = dynamic_cast<CControlBaseFont*>(d->GetBaseControl(CString(L"msgbox.title")))) seen.title = t->GetTitle();
+    if (auto* t = dynamic_cast<CControlBaseFont*>(d->GetBaseControl(CString(L"msgbox.title"))))
+        seen.title = t->GetTitle();
     if (auto* t = dynamic_cast<CControlBaseFont*>(d->GetControl(CString(L"msgbox.text")))) seen.text = t->GetTitle();
     for (int n = 0; n <= 9; ++n) {
         CString name;
@@ -93,7 +94,6 @@ struct BoxDriver {
     UINT_PTR timer = 0;
 };
 BoxDriver* g_driver = nullptr;
-
 
 void CALLBACK DriveBox(HWND, UINT, UINT_PTR, DWORD) {
     BoxDriver& d = *g_driver;
@@ -141,9 +141,7 @@ const wchar_t kHostXml[] = L"<?xml version=\"1.0\"?><dlg title='MsgBoxHost' widt
 
 class OrvMessageBoxTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        OrvSystem::Release();
-    }
+    void SetUp() override { OrvSystem::Release(); }
     void TearDown() override {
         OrvSystem::Release();
         OrvSystem::SetExePath(CString());

@@ -1,8 +1,8 @@
 // The test control and its factory entry.
-#include "TestBox.h"
-#include "CDC.h"
-#include "OrvSystem.h"
-#include "ValueParser.h"
+#include "tests/windows/TestBox.h"
+#include "platform/CDC.h"
+#include "core/system/OrvSystem.h"
+#include "core/xml/ValueParser.h"
 
 namespace {
 LPCTSTR TestBoxName() { return L"testbox"; }

@@ -1,7 +1,7 @@
 // A plain test control ("testbox"): fills its rectangle with its "color", reports presses and
 // releases like a button and records what reaches it.
 #pragma once
-#include "CControlBase.h"
+#include "core/model/CControlBase.h"
 #include <vector>
 
 class TestBox : public CControlBase {

@@ -1,2 +1,0 @@
-// The attribute handle is header-only; this unit keeps the class's pair of files.
-#include "CXmlAttribute.h"

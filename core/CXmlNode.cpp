@@ -1,2 +1,0 @@
-// The node handle is header-only; this unit keeps the class's pair of files.
-#include "CXmlNode.h"

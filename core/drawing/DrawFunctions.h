@@ -1,0 +1,58 @@
+// Shared skinned-drawing functions: nine-part frames, fades, alignment, text measuring and the
+// image, icon and bitmap loaders. They hold no state.
+#pragma once
+#include "platform/AfxGdi.h"
+#include "core/drawing/OrvGdiplus.h"
+#include <memory>
+
+// Nine-part frame: corners keep their size, edges stretch along their length, the centre both ways.
+void DrawImageFrame(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const CRect& dest, int srcX, int srcY,
+                    int srcWidth, int srcHeight, int edge);
+void DrawImageFrameEdges(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const CRect& dest, int srcX, int srcY,
+                         int srcWidth, int srcHeight, int left, int top, int right, int bottom);
+
+// Blend src onto dest column by column (row by row) with a constant alpha running from
+// (100 - startPercent)% of 255 toward (100 - endPercent)% of 255. Returns the last alpha.
+int DrawHorizontalFade(CDC& dest, CDC& src, const CRect& destRect, const CRect& srcRect, int startPercent,
+                       int endPercent);
+int DrawVerticalFade(CDC& dest, CDC& src, const CRect& destRect, const CRect& srcRect, int startPercent,
+                     int endPercent);
+// Blend the size x size square at (rect width - size, rect height - size) of both DCs pixel by
+// pixel: alpha 255 at its top-left pixel, falling to 0 at distance size from it.
+void DrawCornerFade(CDC& dest, CDC& src, CRect rect, int size);
+
+// hAlign 1 centre, 2 right; vAlign 4 centre, 8 bottom; anything else keeps the near edge.
+CPoint GetAlignOffset(int width, int height, int contentWidth, int contentHeight, UINT hAlign, UINT vAlign);
+
+Gdiplus::Size GetTextSize(Gdiplus::Font& font, CString text);
+Gdiplus::Size GetTextBounds(Gdiplus::Font& font, const Gdiplus::StringFormat* format, CString text);
+Gdiplus::Size GetTextBoundsInWidth(Gdiplus::Font& font, const Gdiplus::StringFormat* format, int width, CString text);
+
+// The font family of faceName, or the generic sans-serif family (then any installed family) when
+// that face is not installed, so text never silently vanishes. Null only when GDI+ has no font.
+std::unique_ptr<Gdiplus::FontFamily> CreateFontFamily(const CString& faceName);
+// A pixel-sized GDI+ font of faceName (with the same fallback); null when none can be made.
+std::unique_ptr<Gdiplus::Font> CreatePixelFont(const CString& faceName, Gdiplus::REAL size, INT style);
+
+// Image loaders: FALSE and a null out for missing, unreadable or undecodable data.
+BOOL LoadImageFromMemory(const BYTE* data, int length, BOOL useIcm, Gdiplus::Image*& out);
+BOOL LoadImageFromResource(UINT resourceId, CString resourceType, BOOL useIcm, Gdiplus::Image*& out);
+BOOL LoadImageFromFile(CString path, BOOL useIcm, Gdiplus::Image*& out);
+
+BOOL LoadIconResource(UINT iconId, HICON& out);
+BOOL LoadFileIcon(CString path, HICON& out);
+BOOL LoadIconFromMemory(const BYTE* data, int length, HICON& out);
+
+// Bitmap loaders: on success out owns the new bitmap (the one it held is deleted) and size is
+// its width and height; on failure both are untouched.
+BOOL LoadBitmapFromMemory(const BYTE* data, int length, CBitmap& out, SIZE& size);
+BOOL LoadBitmapFromResource(UINT resourceId, CBitmap& out, SIZE& size, CString resourceType);
+BOOL LoadBitmapFromFile(CString path, CBitmap& out, SIZE& size);
+
+// A 32-bit bottom-up DIB section of the rectangle's size; null for an empty rectangle.
+HBITMAP Create32BitDib(const CRect& rect);
+// A 32-bit top-down DIB section (row 0 first in *bits); null for an empty size.
+HBITMAP Create32BitTopDownDib(int width, int height, void** bits);
+
+// Average colour of the top-left size.cx x size.cy pixels of bitmap (clipped to the bitmap).
+BOOL GetAverageColor(CDC* dc, CBitmap& bitmap, SIZE size, COLORREF& out);

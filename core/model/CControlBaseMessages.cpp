@@ -1,0 +1,90 @@
+// The control's own message handling: its action carried out at once or queued, the built-in
+// dialog buttons, and delivery to the nearest handler.
+#include "core/model/CControlBase.h"
+#include "core/system/COrvHandler.h"
+#include "core/system/OrvSystem.h"
+#include "windows/CDlgBase.h"
+#include "windows/CDlgPopup.h"
+
+namespace {
+
+const int kMaxHandlerSteps = 256;  // parent chains are short; a cycle must not hang delivery
+
+}  // namespace
+
+LRESULT CControlBase::OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    CDlgBase* dialog = GetParentDialog(TRUE);
+    if (m_nTaskMsg) {
+        OrvSystem::QueueActionTask(uID, uMsg, wParam, lParam, m_strName, m_strAction, dialog);
+        return 0;
+    }
+    const CString action = m_strAction;
+    CString argument;
+    if (OrvSystem::ActionArgument(action, L"dlg:", argument)) {
+        if (uMsg == MSG_BUTTON_UP && !argument.IsEmpty()) OrvSystem::ShowOrvDialog(argument, dialog, CString(), TRUE);
+        return 0;
+    }
+    if (OrvSystem::ActionArgument(action, L"popup:", argument)) return 0;
+    if (OrvSystem::ActionArgument(action, L"menu:", argument)) {
+        // The popup menu is not part of this build yet.
+        OrvSystem::LogMessage(OrvSystem::LOG_DEBUG, L"menu: %s not opened, no popup menu", argument.GetString());
+        return 0;
+    }
+    if (OrvSystem::ActionArgument(action, L"link:", argument)) {
+        if (uMsg == MSG_BUTTON_UP) OrvSystem::OpenLinkAction(argument);
+        return 0;
+    }
+    if (OrvSystem::ActionArgument(action, L"run:", argument)) {
+        if (uMsg == MSG_BUTTON_UP && !argument.IsEmpty()) OrvSystem::RunProgramAction(argument);
+        return 0;
+    }
+    if (OrvSystem::ActionArgument(action, L"close-window:", argument)) {
+        if (uMsg != MSG_BUTTON_UP || argument.IsEmpty()) return 0;
+        if (CDlgBase* target = OrvSystem::FindOrvDialog(argument)) {
+            if (target->GetSafeHwnd()) ::PostMessageW(target->GetSafeHwnd(), WM_QUIT, 0, 0);
+        }
+        return 0;
+    }
+    static const struct {
+        UINT id;
+        LPCWSTR name;
+        void (CDlgBase::*close)();
+    } kBuiltin[] = {
+        {910, L"button.ok", &CDlgBase::PostCloseOK},
+        {911, L"button.cancel", &CDlgBase::PostCloseCancel},
+        {912, L"button.yes", &CDlgBase::PostCloseYes},
+        {913, L"button.no", &CDlgBase::PostCloseNo},
+    };
+    for (const auto& b : kBuiltin) {
+        if (!IsThisObject(b.id, b.name)) continue;
+        if (uMsg == MSG_BUTTON_UP && dialog && dialog->GetSafeHwnd()) (dialog->*b.close)();
+        return 0;
+    }
+    return SendMessage(uMsg, wParam, lParam);
+}
+
+// The control's own handler, else the nearest one up the chain (popups and dialogs lead on to the
+// object that opened them), else every registered handler. Nothing of this control is touched
+// after a handler ran: the handler may have deleted it.
+LRESULT CControlBase::SendMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    const UINT id = m_uID;
+    const CString name = m_strName;
+    if (OrvSystem::IsHandlerUsable(m_pHandler))
+        return OrvSystem::DeliverToHandler(m_pHandler, id, name, uMsg, wParam, lParam);
+    COrvObject* p = GetParent();
+    for (int steps = 0; p && steps < kMaxHandlerSteps; ++steps) {
+        if (OrvSystem::IsHandlerUsable(p->GetHandler()))
+            return OrvSystem::DeliverToHandler(p->GetHandler(), id, name, uMsg, wParam, lParam);
+        if (p->IsClass(L"popup")) {
+            p = static_cast<CDlgPopup*>(p)->GetParentObject();
+        } else if (p->IsClass(L"dlg")) {
+            p = static_cast<CDlgBase*>(p)->GetParentObject();
+        } else if (auto* control = dynamic_cast<CControlBase*>(p)) {
+            p = control->GetParent();
+        } else {
+            p = nullptr;
+        }
+    }
+    if (!OrvSystem::HasInstance()) return 0;
+    return OrvSystem::Instance()->CallOrvHandler(id, name, uMsg, wParam, lParam);
+}

@@ -1,0 +1,41 @@
+// Base of every object that XML describes: id, name, rectangle, handler and attribute loading.
+#pragma once
+#include "platform/Afx.h"
+#include "core/xml/CXmlNode.h"
+
+class COrvHandler;
+class CControlBase;
+
+class COrvObject {
+public:
+    COrvObject();
+    virtual ~COrvObject();
+    COrvObject(const COrvObject&) = delete;
+    COrvObject& operator=(const COrvObject&) = delete;
+
+    virtual BOOL IsClass(LPCTSTR className);
+    virtual LPCTSTR GetClassName();
+    virtual LPCTSTR GetBaseClassName();
+    virtual LRESULT OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* pControl);
+    virtual int SetAttribute(CString name, CString value, BOOL bLoading);
+    virtual BOOL Load(CXmlNode node, BOOL bLoadSubControl);
+    virtual BOOL OnAttributesLoaded();
+    virtual void SetRect(CRect rc);
+    virtual CRect GetRect();
+
+    UINT GetID() const { return m_uID; }
+    CString GetName() const { return m_strName; }
+    void SetName(CString name) { m_strName = name; }
+    BOOL SetHandler(COrvHandler* handler);
+    COrvHandler* GetHandler() const { return m_pHandler; }
+    // Both keys must be given; either one matching is enough.
+    BOOL IsThisObject(UINT id, CString name) const;
+    static void ExpandString(CString& text);
+
+protected:
+    UINT m_uID;
+    CString m_strName;
+    CRect m_rc;
+    COrvHandler* m_pHandler = nullptr;
+};

@@ -1,0 +1,81 @@
+// CTaskQueue: the ordered list of deferred tasks and the one worker thread that hands each task
+// to the user-interface thread (window message WM_ORV_RUNTASK to the target window) and waits.
+#pragma once
+#include "platform/Afx.h"
+#include "core/runtime/IBaseTask.h"
+#include <atomic>
+#include <list>
+
+// Sent by the worker to the user-interface window: wParam the hand-over token, lParam the queue.
+// The window answers with CTaskQueue::RunHandedOverTask.
+constexpr UINT WM_ORV_RUNTASK = WM_USER + 3;
+
+class CTaskQueue {
+public:
+    CTaskQueue();
+    ~CTaskQueue();
+    CTaskQueue(const CTaskQueue&) = delete;
+    CTaskQueue& operator=(const CTaskQueue&) = delete;
+
+    void ResetState();
+    BOOL IsRunning() const { return workerThread.load() != INVALID_HANDLE_VALUE; }
+    BOOL Start(int threadPriority);
+    // Waits for the worker while serving messages sent to this thread; never kills it.
+    BOOL Stop(DWORD timeoutMs = INFINITE);
+    BOOL Signal();
+
+    // Returns the task id, 0 for a null task. Does not wake the worker.
+    int AddTask(Orvane::IBaseTask* task);
+    Orvane::IBaseTask* PopTask();
+    void CancelTasksOfType(int type);
+    void CancelAllTasks();
+    // Cancels every listed task working for that window, and the one the worker holds.
+    void CancelTasksOfOwner(HWND ownerWnd);
+    BOOL IsStopping() const { return stopFlag.load() != 0; }
+
+    void Lock() { EnterCriticalSection(&lock); }
+    void Unlock() { LeaveCriticalSection(&lock); }
+
+    // The window on the user-interface thread that runs the tasks (dialog 0); null drops them.
+    // Any thread may set or read it.
+    void SetUiWindow(HWND wnd) { uiWindow.store(wnd); }
+    HWND GetUiWindow() const { return uiWindow.load(); }
+
+    // The user-interface side of WM_ORV_RUNTASK: runs the task the worker is handing over when
+    // token and queue match it, once; anything else is ignored. Returns Execute's result.
+    LRESULT RunHandedOverTask(WPARAM token, LPARAM queue);
+    // Hands one task to the user-interface window and waits; FALSE when no window took it.
+    BOOL HandOverToUiThread(Orvane::IBaseTask* task);
+    // TRUE while the worker waits for the user-interface thread to run a task.
+    BOOL IsHandingOver();
+
+private:
+    static unsigned __stdcall ThreadProc(void* param);
+    static unsigned WorkerLoop(CTaskQueue* queue);
+    int InsertTask(Orvane::IBaseTask* task);
+    Orvane::IBaseTask* TakeNextTask();
+    void RunOnWorker(Orvane::IBaseTask* task);
+    void CompleteCancelled(std::list<Orvane::IBaseTask*>& tasks);
+    void WaitServingSentMessages(DWORD timeoutMs);
+    static BOOL SafeExecute(Orvane::IBaseTask* task, CTaskQueue* queue);
+
+    std::atomic<LONG> stopFlag{0};
+    int nextTaskId = 1;
+    std::atomic<HANDLE> workerThread{INVALID_HANDLE_VALUE};
+    std::atomic<DWORD> workerThreadId{0};
+    HANDLE wakeEvent = nullptr;
+    std::list<Orvane::IBaseTask*> tasks;
+    CRITICAL_SECTION lock;
+
+    std::atomic<HWND> uiWindow{nullptr};
+    // The task popped by the worker and not yet finished (guarded by the lock).
+    Orvane::IBaseTask* currentTask = nullptr;
+    // Hand-over in progress (guarded by the lock): the token the window must present, and
+    // whether the window has taken the task.
+    UINT_PTR handOverToken = 0;
+    UINT_PTR lastToken = 0;
+    BOOL handOverActive = FALSE;
+    BOOL handOverTaken = FALSE;
+    // Thread running a handed-over task right now (0 when none).
+    std::atomic<DWORD> runningThreadId{0};
+};

@@ -1,0 +1,282 @@
+// The process-wide service object: skin tables, skin archive and its cache, log front end,
+// control factory, dialogs and handlers, task queue, tray icon, hand-over and other services.
+#pragma once
+#include "platform/Afx.h"
+#include <shellapi.h>
+#include <vector>
+#include "core/skin/OrvFontInfo.h"
+#include "core/skin/MemFileInfo.h"
+#include "core/skin/OrvStringTable.h"
+#include "core/skin/CZipCachePool.h"
+#include "core/runtime/CTaskQueue.h"
+#include "core/system/InterprocessMsg.h"
+
+class COrvObject;
+class CControlBase;
+class CDlgBase;
+class COrvHandler;
+class CXmlDocument;
+class COrvActionTask;
+class CBitmap;
+struct ZipArchiveHandle;
+namespace Gdiplus {
+class Image;
+}
+
+// One control type known to the factory.
+struct ControlFactoryInfo {
+    LPCTSTR (*GetClassName)();
+    CControlBase* (*CreateControl)(LPCTSTR elementName, HWND hostWnd, COrvObject* parent);
+    void (*Release)(ControlFactoryInfo* info);
+};
+
+template <class T>
+class Singleton {
+public:
+    virtual ~Singleton() = default;
+};
+
+// Id of the registered window message "##ORVANE_APPLICATION##" (single-instance hand-over).
+extern UINT WM_ORVANE_APPLICATION;
+
+class OrvSystem : public Singleton<OrvSystem> {
+public:
+    // Log levels of LogMessage.
+    enum { LOG_DEBUG = 1, LOG_INFO = 2, LOG_ERROR = 4, LOG_CRITICAL = 8 };
+    // Largest archive entry that is unpacked.
+    static const DWORD MaxZipEntrySize = 0x400000;
+
+    OrvSystem(HINSTANCE instance, LANGID language, CString resourceFile, UINT appId, UINT templateId, CString style);
+    ~OrvSystem() override;
+    OrvSystem(const OrvSystem&) = delete;
+    OrvSystem& operator=(const OrvSystem&) = delete;
+
+    static OrvSystem* Instance();
+    static BOOL HasInstance();
+    static void Release();
+
+    HINSTANCE GetInstanceHandle() const { return instanceHandle; }
+    UINT GetAppID() const { return appId; }
+    LANGID GetLanguageID() const { return languageId; }
+    void SetLanguageID(LANGID language) { languageId = language; }
+    CDlgBase* GetNotifyMsgBox() const { return notifyMsgBox; }
+    CTaskQueue* GetTaskQueue() { return &taskQueue; }
+
+    // Called with the name of each start-up and shutdown step as it begins; null: nothing.
+    static void (*lifecycleHook)(LPCWSTR step);
+
+    // Folders: the executable's (or the override's), with a trailing backslash.
+    static CString GetExePath();
+    static void SetExePath(CString folder);
+    static CString GetXmlPath();
+    static CString GetResourcePath();
+
+    // Resource index and its tables. The static getters read the existing object and
+    // answer empty (or FALSE) when there is none.
+    BOOL LoadResources();
+    BOOL ParseResourceXml(CString path, CString style);
+    static CString GetConfig(CString name);
+    static CString GetXmlFile(CString name);
+    static CString GetSkin(CString name);
+    static CString GetString(CString name);
+    static void SetString(CString name, CString value);
+    static BOOL GetFont(CString name, OrvFontInfo& out);
+    // Text-table references ("[name]") in text are replaced by their texts.
+    static void ExpandString(CString& text);
+
+    // Operating system, language and font rules.
+    CString GetOSName();
+    static int GetOSMajorVersion();
+    BOOL IsOSInList(CString list);
+    static CString GetLanguage();
+    static CString GetDefaultFont(CString face);
+
+    // Skin files: disk beside the executable first, then the archive.
+    // LoadZipFile's bytes belong to the cache; LoadFileToBuffer's block is the caller's
+    // (free it with delete[]); it holds the bytes and one zero byte after them.
+    static BYTE* LoadZipFile(CString entryPath, DWORD& size);
+    static BOOL GetZipFileCache(CString entryPath, MemFileInfo& out);
+    // The cache takes ownership of info.data (allocated with new[]).
+    static void AddZipFileCache(CString entryPath, MemFileInfo info);
+    static void ClearZipFileCache();
+    static BOOL LoadXmlFile(CXmlDocument& doc, CString name);
+    static BOOL LoadImageFile(CString file, BOOL useIcm, Gdiplus::Image*& image);
+    static BOOL LoadIconFile(CString file, HICON& icon);
+    static BOOL LoadBitmapFile(CString file, CBitmap& bitmap, SIZE& size);
+    static BOOL LoadFileToBuffer(CString file, BYTE*& data, DWORD& size);
+
+    // Log front end: the writer is configured from the skin's configuration.
+    static void LogMessage(int level, LPCTSTR format, ...);
+    void StartLog();
+    void EndLog();
+
+    // Control factory (types asked in registration order, first match wins).
+    void RegisterBuiltinControls();
+    void AddControlFactory(ControlFactoryInfo* info);
+    BOOL RemoveControlFactory(LPCTSTR className);
+    int ReleaseControlFactories();
+    std::vector<ControlFactoryInfo*>& GetControlFactories() { return controlFactories; }
+    static CControlBase* CreateControlByName(LPCTSTR elementName, HWND hostWnd, COrvObject* parent);
+
+    // Dialog list (entry 0 is the main dialog) and handler list; both owned.
+    // Dialogs are made from an XML name, an XML file name or inline XML text ("<?xml...").
+    static CDlgBase* CreateOrvDialog(LPCTSTR xmlNameOrText, COrvObject* parent, CString name, BOOL modal,
+                                     UINT templateId, BOOL addToList);
+    // Modal: the end code, the dialog deleted afterwards; modeless: shown and kept, 0.
+    static int ShowOrvDialog(LPCTSTR xmlNameOrText, COrvObject* parent, CString name, BOOL modal);
+    void AddOrvDialog(CDlgBase* dialog);
+    // Takes the dialog out of the list, cancels its queued tasks and deletes it, also when it was
+    // not listed. Inside a handler delivery the deletion waits until the delivery has ended.
+    void RemoveOrvDialog(CDlgBase* dialog);
+    CDlgBase* GetOrvDialog(int index) const;
+    int GetOrvDialogCount() const { return static_cast<int>(dialogs.size()); }
+    // First listed dialog whose object name is exactly name.
+    static CDlgBase* FindOrvDialog(CString name);
+    int ResetAllDialogsBackground();
+
+    // Lists the handler (owned from then on) and attaches it to the object, or to the control of
+    // that name under it (which may be the object itself).
+    static BOOL RegisterHandler(COrvObject* object, COrvHandler* handler, CString controlName, BOOL callInit);
+    void AddOrvHandler(COrvHandler* handler);
+    // Unlists and deletes the handler; objects still pointing at it no longer reach it.
+    BOOL RemoveOrvHandler(COrvHandler* handler);
+    COrvHandler* GetOrvHandler(int index) const;
+    LRESULT CallOrvHandler(UINT id, CString name, UINT msg, WPARAM wParam, LPARAM lParam);
+    void CallOrvHandlerTimer(UINT timerId, CString timerName);
+    // One handler's OnOrvMessage, unless it has been removed; handlers and dialogs removed meanwhile
+    // are deleted once the outermost delivery has ended.
+    static LRESULT DeliverToHandler(COrvHandler* handler, UINT id, CString name, UINT msg, WPARAM wParam,
+                                    LPARAM lParam);
+    // FALSE for a handler that RemoveOrvHandler took away.
+    static BOOL IsHandlerUsable(COrvHandler* handler);
+
+    // Lookups under a dialog (body, then base), a popup or a control. Only controls are answered;
+    // an object whose own name or id matches counts when it is a control.
+    static CControlBase* GetControlByName(COrvObject* object, CString name);
+    // As above; then the bodies of all listed dialogs.
+    static CControlBase* GetControlById(COrvObject* object, UINT id);
+    static CControlBase* GetControlFromDialogs(UINT id);
+    static CControlBase* GetDialogControl(CString dialogName, CString controlName);
+    // The object itself when its own name matches (whatever its kind), else the control below it.
+    static COrvObject* FindObjectByName(COrvObject* object, CString name);
+    // The dialog an object belongs to: itself, a control's owning dialog, a popup's opener's.
+    static CDlgBase* GetOwnerDialog(COrvObject* object);
+
+    // Control actions. The deferred form keeps the owner dialog's window and the parent's id and
+    // name and finds the parent again when it runs. Returns the task id (0: not queued).
+    static int QueueActionTask(UINT id, UINT msg, WPARAM wParam, LPARAM lParam, CString controlName, CString action,
+                               COrvObject* parent);
+    static void RunActionTask(COrvActionTask& task);
+    // The "run:" argument: options, text name, folder, program and parameters; then started.
+    static BOOL RunProgramAction(CString argument);
+    // TRUE when action begins with prefix ("run:" in any case, the others exactly); argument: the rest.
+    static BOOL ActionArgument(const CString& action, LPCWSTR prefix, CString& argument);
+    static void OpenLinkAction(CString argument);
+    // Seams for the outside world of the actions; null: the real shell and process start.
+    static BOOL (*runProgramHook)(const CString& program, const CString& parameters, BOOL elevated, BOOL wait);
+    static void (*openLinkHook)(const CString& target);
+
+    // Deferred tasks: queued from any thread, run on the user-interface thread.
+    static int QueueNotifyMsgTask(CString text, UINT flags, CString title, int delayMs, int width, int height);
+    static LRESULT RunTaskOnUiThread(Orvane::IBaseTask* task, CTaskQueue* queue);
+
+    // Skinned message box ("dlg_msgbox"): the end code, 0 when it cannot be made.
+    static int OrvMessageBox(COrvObject* parent, LPCTSTR text, LPCTSTR caption = nullptr, UINT type = 0, int width = 0,
+                             int height = 0);
+    // Notification window ("dlg_notifymsg"): at most one, hidden until shown.
+    void CreateNotifyMsgBox(LPCTSTR xml, CString name);
+    void RemoveNotifyMsgBox();
+    static void ShowNotifyMsgBox(UINT delayMs);
+    static BOOL HideNotifyMsgBox();
+    static void SetNotifyMsgBoxSize(int width, int height);
+    static void SetNotifyMsgBoxControlTitle(CString controlName, CString title);
+    static void SetNotifyMsgBoxControlVisible(CString controlName, BOOL visible);
+    static void SetNotifyMsgBoxControlImage(CString controlName, CString image);
+    static void InstallNotifyMessage();
+
+    // Tray icon of the main dialog.
+    BOOL InitTray(COrvHandler* handler = nullptr, CString icon = CString(), CString tip = CString(),
+                  CString menuXml = CString());
+    BOOL SetTrayTip(CString text);
+    BOOL SetTrayIcon(CString icon);
+    void RemoveTray();
+    const NOTIFYICONDATAW& GetTrayIconData() const { return trayIconData; }
+
+    // Single-instance hand-over. The sender writes the record and broadcasts; the receiver
+    // (the main dialog, on WM_ORVANE_APPLICATION) reads a checked private copy.
+    static BOOL SendInterprocessMessage(UINT msg, WPARAM wParam, LPARAM lParam, CString appKey, CString text);
+    // Copies the record out of an existing mapping; FALSE when there is none, it is too small,
+    // or its key is empty. Every text of the copy is terminated inside its field.
+    static BOOL ReadInterprocessMessage(InterprocessMsg& out);
+    // The receiver's whole check: the application id, the record, its key against "appMutex";
+    // then every handler gets the record. 1 when delivered, else 0.
+    LRESULT ReceiveInterprocessMessage(WPARAM appIdParam);
+
+    // Window background exchange with handler 0 (kinds: 0 resource picture, 1 colour, 2 file).
+    LRESULT SetWindowBkInfo(int kind, int pictureIndex, COLORREF colour, CString file);
+    LRESULT GetWindowBkInfo(int& kind, int& pictureIndex, COLORREF& colour, CString& file);
+
+    // Programs, paths and UI plug-ins.
+    static BOOL ExecuteProcess(CString program, CString parameters, BOOL elevated, BOOL wait);
+    static BOOL CanonicalizePath(CString& path);
+    BOOL LoadPluginFile(CString file, CString interfaceName, HMODULE& module, void*& object);
+
+    // Application timers on the main dialog (0, or nothing, without one); named ticks reach
+    // every handler's OnTimer on the user-interface thread.
+    static UINT AddOrvTimer(UINT elapseMs, CString name, BOOL notifyByName);
+    static void RemoveOrvTimer(CString name);
+    static int RemoveOrvTimerById(UINT timerId);
+
+private:
+    friend class OrvSystemTestAccess;
+    friend class OrvSystemServicesTestAccess;
+    friend class OrvSystemDialogsTestAccess;
+
+    static void Step(LPCWSTR step);
+
+    void InitSystem();
+    static void InstallActionRunner();
+    void ExitSystem();
+    void InitDpiAware();
+    void OpenSkinArchive(CString& indexPath);
+    void CloseSkinArchive();
+    void FreeZipFileCache();
+    BOOL ParseResourceDocument(CXmlDocument& doc, CString& style);
+    static CString OSNameFor(DWORD platformId, DWORD major, DWORD minor);
+
+    static OrvSystem* instance;
+    static UINT defaultTemplateId;
+    static CString exePathOverride;
+
+    CString resourceFile;
+    ZipArchiveHandle* zipArchive = nullptr;
+    OrvStringTable configTable;
+    OrvStringTable styleTable;
+    OrvStringTable xmlFileTable;
+    OrvStringTable skinTable;
+    OrvStringTable stringTable;
+    OrvStringTable fontTable;  // each value a packed font record (PackFontRecord)
+    CMap<CString, const CString&, MemFileInfo, const MemFileInfo&> zipFileCache;
+    CZipCachePool zipCachePool;  // memory of the entries LoadZipFile unpacked
+    HINSTANCE instanceHandle = nullptr;
+    UINT appId = 0;
+    LANGID languageId = 0;
+    CString currentStyle;
+    CTaskQueue taskQueue;
+    std::vector<ControlFactoryInfo*> controlFactories;
+    std::vector<CDlgBase*> dialogs;
+    std::vector<COrvHandler*> handlers;
+    CDlgBase* notifyMsgBox = nullptr;
+    NOTIFYICONDATAW trayIconData;
+    BOOL comInitialized = FALSE;  // CoInitialize succeeded, so it is balanced at release
+
+    HGLOBAL archiveMemory = nullptr;    // the ".ui" file's bytes, read in place by the archive
+    std::vector<CString> includeStack;  // index documents being parsed, to stop include loops
+
+    // Handler deliveries in progress, and what was removed during them (deleted when they end).
+    int deliveryDepth = 0;
+    std::vector<COrvHandler*> pendingHandlers;
+    std::vector<CDlgBase*> pendingDialogs;
+    std::vector<COrvHandler*> retiredHandlers;  // removed pointers, compared only, never used
+    void EndDelivery();
+};

@@ -1,0 +1,293 @@
+// The service object's dialog list, handler list, lookups and delivery to handlers.
+#include "core/system/OrvSystem.h"
+#include <algorithm>
+#include "core/model/CControlBase.h"
+#include "core/system/COrvHandler.h"
+#include "windows/CDlgBase.h"
+#include "windows/CDlgPopup.h"
+
+namespace {
+
+// Popups and dialogs chain through their openers; a cycle must not hang a lookup.
+const int kMaxOwnerSteps = 64;
+
+template <class T>
+bool Listed(const std::vector<T*>& list, const T* item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+CDlgBase* AsDialog(COrvObject* object) {
+    return object && object->IsClass(L"dlg") ? static_cast<CDlgBase*>(object) : nullptr;
+}
+
+// Controls below an object (not the object itself).
+CControlBase* FindBelow(COrvObject* object, const CString& name) {
+    if (CDlgBase* dlg = AsDialog(object)) {
+        if (CControlBase* c = dlg->GetControl(name)) return c;
+        return dlg->GetBaseControl(name);
+    }
+    // The popup window keeps its controls to itself: nothing to search there yet.
+    if (object->IsClass(L"popup")) return nullptr;
+    if (auto* control = dynamic_cast<CControlBase*>(object)) return control->GetControl(name);
+    return nullptr;
+}
+
+CControlBase* FindBelow(COrvObject* object, UINT id) {
+    if (CDlgBase* dlg = AsDialog(object)) {
+        if (CControlBase* c = dlg->GetControl(id)) return c;
+        return dlg->GetBaseControl(id);
+    }
+    if (object->IsClass(L"popup")) return nullptr;
+    if (auto* control = dynamic_cast<CControlBase*>(object)) return control->GetControl(id);
+    return nullptr;
+}
+
+CControlBase* AsControl(COrvObject* object) {
+    if (!object || object->IsClass(L"dlg") || object->IsClass(L"popup")) return nullptr;
+    return dynamic_cast<CControlBase*>(object);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- dialogs
+
+CDlgBase* OrvSystem::CreateOrvDialog(LPCTSTR xmlNameOrText, COrvObject* parent, CString name, BOOL modal,
+                                     UINT templateId, BOOL addToList) {
+    CString text = xmlNameOrText ? CString(xmlNameOrText) : CString();
+    CString file, inlineXml;
+    if (text.Find(L"<?xml") == 0) {
+        inlineXml = text;
+    } else if (text.Find(L".xml") < 0) {
+        file = GetXmlFile(text);
+    } else {
+        file = text.Find(L':') < 0 ? CString(L"xml:") + text : text;
+    }
+    if (file.IsEmpty() && inlineXml.IsEmpty()) return nullptr;
+
+    CDlgBase* parentDialog = AsDialog(parent);
+    if (parentDialog && templateId == 0) templateId = parentDialog->GetTemplateId();
+    if (templateId == 0 && defaultTemplateId != 0) templateId = defaultTemplateId;
+    if (defaultTemplateId == 0) defaultTemplateId = templateId;
+
+    CDlgBase* dialog = new (std::nothrow) CDlgBase(templateId, parentDialog);
+    if (!dialog) return nullptr;
+    dialog->SetParentObject(parent);
+    dialog->SetXmlFile(file);
+    dialog->SetXmlContent(inlineXml);
+    if (!name.IsEmpty()) static_cast<COrvObject*>(dialog)->SetName(name);
+    if (addToList) Instance()->AddOrvDialog(dialog);
+    if (!modal && !dialog->Create(templateId, nullptr))
+        LogMessage(LOG_ERROR, L"CreateOrvDialog: the window of %s could not be created (template %u)",
+                   text.Left(64).GetString(), templateId);
+    return dialog;
+}
+
+int OrvSystem::ShowOrvDialog(LPCTSTR xmlNameOrText, COrvObject* parent, CString name, BOOL modal) {
+    CDlgBase* dialog = CreateOrvDialog(xmlNameOrText, parent, name, modal, 0, TRUE);
+    if (!dialog) return 0;
+    if (!modal) {
+        dialog->ShowWindow(SW_SHOW);
+        return 0;
+    }
+    int result = static_cast<int>(dialog->DoModal());
+    if (instance)
+        instance->RemoveOrvDialog(dialog);
+    else
+        delete dialog;
+    return result;
+}
+
+void OrvSystem::AddOrvDialog(CDlgBase* dialog) {
+    if (!dialog) return;
+    dialogs.push_back(dialog);
+    if (dialogs.size() == 1) taskQueue.SetUiWindow(dialog->GetSafeHwnd());
+}
+
+void OrvSystem::RemoveOrvDialog(CDlgBase* dialog) {
+    if (!dialog) return;
+    if (Listed(pendingDialogs, dialog)) return;  // already on its way out
+    auto it = std::find(dialogs.begin(), dialogs.end(), dialog);
+    if (it != dialogs.end()) {
+        bool wasMain = it == dialogs.begin();
+        dialogs.erase(it);
+        if (wasMain) taskQueue.SetUiWindow(dialogs.empty() ? nullptr : dialogs.front()->GetSafeHwnd());
+    }
+    if (notifyMsgBox == dialog) notifyMsgBox = nullptr;
+    // While the window still exists, so the tasks working for it can be told apart.
+    if (HWND wnd = dialog->GetSafeHwnd()) taskQueue.CancelTasksOfOwner(wnd);
+    if (deliveryDepth > 0) {
+        if (dialog->GetSafeHwnd()) dialog->ShowWindow(SW_HIDE);
+        pendingDialogs.push_back(dialog);
+        return;
+    }
+    delete dialog;
+}
+
+CDlgBase* OrvSystem::GetOrvDialog(int index) const {
+    if (index < 0 || index >= static_cast<int>(dialogs.size())) return nullptr;
+    return dialogs[index];
+}
+
+CDlgBase* OrvSystem::FindOrvDialog(CString name) {
+    if (!instance) return nullptr;
+    const std::vector<CDlgBase*>& list = instance->dialogs;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (static_cast<COrvObject*>(list[i])->GetName() == name) return list[i];
+    }
+    return nullptr;
+}
+
+int OrvSystem::ResetAllDialogsBackground() {
+    for (size_t i = 0; i < dialogs.size(); ++i) dialogs[i]->ResetBackground();
+    return static_cast<int>(dialogs.size());
+}
+
+// ---------------------------------------------------------------- handlers
+
+BOOL OrvSystem::RegisterHandler(COrvObject* object, COrvHandler* handler, CString controlName, BOOL callInit) {
+    if (!object || !handler) return FALSE;
+    Instance()->AddOrvHandler(handler);
+    COrvObject* target = object;
+    if (!controlName.IsEmpty()) {
+        target = FindObjectByName(object, controlName);
+        if (!target) {
+            LogMessage(LOG_ERROR, L"RegisterHandler: no control %s", controlName.GetString());
+            return FALSE;
+        }
+    }
+    target->SetHandler(handler);
+    if (callInit) handler->OnInit();
+    return TRUE;
+}
+
+void OrvSystem::AddOrvHandler(COrvHandler* handler) {
+    if (!handler) return;
+    if (Listed(handlers, handler)) return;
+    retiredHandlers.erase(std::remove(retiredHandlers.begin(), retiredHandlers.end(), handler), retiredHandlers.end());
+    handlers.push_back(handler);
+}
+
+BOOL OrvSystem::RemoveOrvHandler(COrvHandler* handler) {
+    auto it = std::find(handlers.begin(), handlers.end(), handler);
+    if (it == handlers.end()) return FALSE;
+    handlers.erase(it);
+    if (!Listed(retiredHandlers, handler)) retiredHandlers.push_back(handler);
+    if (deliveryDepth > 0)
+        pendingHandlers.push_back(handler);
+    else
+        delete handler;
+    return TRUE;
+}
+
+COrvHandler* OrvSystem::GetOrvHandler(int index) const {
+    if (index < 0 || index >= static_cast<int>(handlers.size())) return nullptr;
+    return handlers[index];
+}
+
+BOOL OrvSystem::IsHandlerUsable(COrvHandler* handler) {
+    if (!handler) return FALSE;
+    return !instance || !Listed(instance->retiredHandlers, handler);
+}
+
+void OrvSystem::EndDelivery() {
+    if (--deliveryDepth > 0) return;
+    deliveryDepth = 0;
+    std::vector<COrvHandler*> goingHandlers;
+    goingHandlers.swap(pendingHandlers);
+    std::vector<CDlgBase*> goingDialogs;
+    goingDialogs.swap(pendingDialogs);
+    for (CDlgBase* dialog : goingDialogs) delete dialog;
+    for (COrvHandler* handler : goingHandlers) delete handler;
+}
+
+LRESULT OrvSystem::DeliverToHandler(COrvHandler* handler, UINT id, CString name, UINT msg, WPARAM wParam,
+                                    LPARAM lParam) {
+    if (!IsHandlerUsable(handler)) return 0;
+    OrvSystem* self = instance;
+    if (!self) return handler->OnOrvMessage(id, name, msg, wParam, lParam);
+    ++self->deliveryDepth;
+    LRESULT result = handler->OnOrvMessage(id, name, msg, wParam, lParam);
+    // The handler may have released the whole service object.
+    if (instance == self) self->EndDelivery();
+    return result;
+}
+
+LRESULT OrvSystem::CallOrvHandler(UINT id, CString name, UINT msg, WPARAM wParam, LPARAM lParam) {
+    // A snapshot: a handler may add or remove handlers while it runs; removed ones are skipped.
+    std::vector<COrvHandler*> snapshot = handlers;
+    OrvSystem* self = this;
+    ++deliveryDepth;
+    for (COrvHandler* handler : snapshot) {
+        if (instance != self) return 0;
+        if (!Listed(handlers, handler)) continue;
+        DeliverToHandler(handler, id, name, msg, wParam, lParam);
+    }
+    if (instance == self) EndDelivery();
+    return 0;
+}
+
+void OrvSystem::CallOrvHandlerTimer(UINT timerId, CString timerName) {
+    std::vector<COrvHandler*> snapshot = handlers;
+    OrvSystem* self = this;
+    ++deliveryDepth;
+    for (COrvHandler* handler : snapshot) {
+        if (instance != self) return;
+        if (!Listed(handlers, handler)) continue;
+        handler->OnTimer(timerId, timerName);
+    }
+    if (instance == self) EndDelivery();
+}
+
+// ---------------------------------------------------------------- lookups
+
+COrvObject* OrvSystem::FindObjectByName(COrvObject* object, CString name) {
+    if (!object || name.IsEmpty()) return nullptr;
+    if (object->GetName() == name) return object;
+    return FindBelow(object, name);
+}
+
+CControlBase* OrvSystem::GetControlByName(COrvObject* object, CString name) {
+    if (!object || name.IsEmpty()) return nullptr;
+    if (CControlBase* self = AsControl(object)) {
+        if (self->GetName() == name) return self;
+    }
+    return FindBelow(object, name);
+}
+
+CControlBase* OrvSystem::GetControlById(COrvObject* object, UINT id) {
+    if (!object) return nullptr;
+    if (CControlBase* self = AsControl(object)) {
+        if (self->GetID() == id) return self;
+    }
+    if (CControlBase* found = FindBelow(object, id)) return found;
+    return GetControlFromDialogs(id);
+}
+
+CControlBase* OrvSystem::GetControlFromDialogs(UINT id) {
+    if (!instance) return nullptr;
+    const std::vector<CDlgBase*>& list = instance->dialogs;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (CControlBase* c = list[i]->GetControl(id)) return c;
+    }
+    return nullptr;
+}
+
+CControlBase* OrvSystem::GetDialogControl(CString dialogName, CString controlName) {
+    CDlgBase* dialog = FindOrvDialog(dialogName);
+    if (!dialog || controlName.IsEmpty()) return nullptr;
+    if (CControlBase* c = dialog->GetControl(controlName)) return c;
+    return dialog->GetBaseControl(controlName);
+}
+
+CDlgBase* OrvSystem::GetOwnerDialog(COrvObject* object) {
+    for (int steps = 0; object && steps < kMaxOwnerSteps; ++steps) {
+        if (CDlgBase* dlg = AsDialog(object)) return dlg;
+        if (object->IsClass(L"popup")) {
+            object = static_cast<CDlgPopup*>(object)->GetParentObject();
+            continue;
+        }
+        auto* control = dynamic_cast<CControlBase*>(object);
+        return control ? control->GetParentDialog(TRUE) : nullptr;
+    }
+    return nullptr;
+}

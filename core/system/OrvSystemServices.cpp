@@ -1,0 +1,133 @@
+// The service object: window background exchange, programs and paths.
+#include "core/system/OrvSystem.h"
+#include <shlwapi.h>
+#include "core/drawing/OrvGdiplus.h"
+#include <algorithm>
+#include <cstdarg>
+#include <new>
+#include "core/xml/CXmlDocument.h"
+#include "core/skin/CZipArchive.h"
+#include "core/system/CDpiHelper.h"
+#include "core/runtime/CLogWriter.h"
+#include "core/drawing/DrawFunctions.h"
+#include "core/system/COrvHandler.h"
+#include "core/runtime/COrvNotifyMsgTask.h"
+#include "windows/CDlgBase.h"
+#include <memory>
+#include "core/system/SkinFileHelpers.h"
+
+using namespace SkinFileHelpers;
+
+// ---------------------------------------------------------------- window background exchange
+
+namespace {
+const UINT SkinWndId = 905;
+const LPCWSTR SkinWndName = L"skin.wnd";
+enum { BkReadKind = 1, BkReadValue = 2, BkStore = 3 };
+}  // namespace
+
+LRESULT OrvSystem::SetWindowBkInfo(int kind, int pictureIndex, COLORREF colour, CString file) {
+    COrvHandler* handler = GetOrvHandler(0);
+    if (!handler) return 0;
+    switch (kind) {
+        case 0:
+            return handler->OnOrvMessage(SkinWndId, SkinWndName, BkStore, 0, static_cast<LPARAM>(pictureIndex));
+        case 1:
+            return handler->OnOrvMessage(SkinWndId, SkinWndName, BkStore, 1, static_cast<LPARAM>(colour));
+        case 2:
+            return handler->OnOrvMessage(SkinWndId, SkinWndName, BkStore, 2, reinterpret_cast<LPARAM>(&file));
+        default:
+            return 1;
+    }
+}
+
+LRESULT OrvSystem::GetWindowBkInfo(int& kind, int& pictureIndex, COLORREF& colour, CString& file) {
+    COrvHandler* handler = GetOrvHandler(0);
+    if (!handler) return 0;
+    if (!handler->OnOrvMessage(SkinWndId, SkinWndName, BkReadKind, reinterpret_cast<WPARAM>(&kind), 0)) return 0;
+    switch (kind) {
+        case 0:
+            return handler->OnOrvMessage(SkinWndId, SkinWndName, BkReadValue, 0,
+                                         reinterpret_cast<LPARAM>(&pictureIndex));
+        case 1:
+            return handler->OnOrvMessage(SkinWndId, SkinWndName, BkReadValue, 1, reinterpret_cast<LPARAM>(&colour));
+        case 2:
+            return handler->OnOrvMessage(SkinWndId, SkinWndName, BkReadValue, 2, reinterpret_cast<LPARAM>(&file));
+        default:
+            return 0;
+    }
+}
+
+// ---------------------------------------------------------------- programs and paths
+
+namespace {
+
+// Waits for the handle while still serving messages sent to this thread's windows, so a thread
+// that sends to us (the task thread's hand-over) is not blocked behind the child.
+void WaitServingSent(HANDLE handle) {
+    for (;;) {
+        DWORD rc = MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_SENDMESSAGE);
+        if (rc == WAIT_OBJECT_0) return;
+        if (rc == WAIT_OBJECT_0 + 1) {
+            MSG msg;
+            PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+            continue;
+        }
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"ExecuteProcess: waiting for the program failed (%lu)",
+                              GetLastError());
+        return;
+    }
+}
+
+}  // namespace
+
+BOOL OrvSystem::ExecuteProcess(CString program, CString parameters, BOOL elevated, BOOL wait) {
+    if (program.IsEmpty()) {
+        LogMessage(LOG_ERROR, L"ExecuteProcess: no program given");
+        return FALSE;
+    }
+    HANDLE process = nullptr;
+    BOOL started = FALSE;
+    if (elevated) {
+        SHELLEXECUTEINFOW info = {};
+        info.cbSize = sizeof(info);
+        info.fMask = SEE_MASK_NOCLOSEPROCESS;
+        info.lpVerb = L"runas";
+        info.lpFile = program.GetString();
+        info.lpParameters = parameters.IsEmpty() ? nullptr : parameters.GetString();
+        info.nShow = SW_SHOWNORMAL;
+        started = ShellExecuteExW(&info);
+        if (started) process = info.hProcess;
+    } else {
+        CString commandLine = L"\"" + program + L"\"";
+        if (!parameters.IsEmpty()) commandLine += L" " + parameters;
+        std::vector<wchar_t> buffer(commandLine.GetString(), commandLine.GetString() + commandLine.GetLength() + 1);
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION info = {};
+        started = CreateProcessW(program, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info);
+        if (started) {
+            if (info.hThread) CloseHandle(info.hThread);
+            process = info.hProcess;
+        }
+    }
+    if (!started) {
+        LogMessage(LOG_ERROR, L"ExecuteProcess %s failed, errorcode is %lu", program.GetString(), GetLastError());
+        return FALSE;
+    }
+    // The shell may start a program without giving a handle (for example through DDE).
+    if (process) {
+        if (wait) WaitServingSent(process);
+        CloseHandle(process);
+    }
+    return TRUE;
+}
+
+BOOL OrvSystem::CanonicalizePath(CString& path) {
+    if (path.GetLength() >= MAX_PATH) return FALSE;
+    wchar_t buffer[MAX_PATH] = {};
+    if (!PathCanonicalizeW(buffer, path)) return FALSE;
+    buffer[MAX_PATH - 1] = 0;
+    path = buffer;
+    return TRUE;
+}

@@ -1,0 +1,225 @@
+// The service object: the archive cache and the search for skin files (XML, images, icons, data).
+#include "core/system/OrvSystem.h"
+#include <shlwapi.h>
+#include "core/drawing/OrvGdiplus.h"
+#include <algorithm>
+#include <cstdarg>
+#include <new>
+#include "core/xml/CXmlDocument.h"
+#include "core/skin/CZipArchive.h"
+#include "core/system/CDpiHelper.h"
+#include "core/runtime/CLogWriter.h"
+#include "core/drawing/DrawFunctions.h"
+#include "core/system/COrvHandler.h"
+#include "core/runtime/COrvNotifyMsgTask.h"
+#include "windows/CDlgBase.h"
+#include <memory>
+#include "core/system/SkinFileHelpers.h"
+
+using namespace SkinFileHelpers;
+
+namespace {
+
+// The whole file in a new[] block followed by one zero byte; the caller frees it.
+BOOL ReadWholeFile(const CString& path, BYTE*& data, DWORD& size) {
+    data = nullptr;
+    size = 0;
+    HANDLE file =
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return FALSE;
+    LARGE_INTEGER length;
+    BOOL ok = GetFileSizeEx(file, &length) && length.QuadPart < 0x7FFFFFFF;
+    BYTE* block = ok ? new (std::nothrow) BYTE[static_cast<size_t>(length.QuadPart) + 1]() : nullptr;
+    DWORD total = 0;
+    if (block) {
+        while (total < static_cast<DWORD>(length.QuadPart)) {
+            DWORD got = 0;
+            if (!ReadFile(file, block + total, static_cast<DWORD>(length.QuadPart) - total, &got, nullptr) || got == 0)
+                break;
+            total += got;
+        }
+        ok = total == static_cast<DWORD>(length.QuadPart);
+    } else {
+        ok = FALSE;
+    }
+    CloseHandle(file);
+    if (!ok) {
+        delete[] block;
+        return FALSE;
+    }
+    data = block;
+    size = total;
+    return TRUE;
+}
+
+// Where one of the shared skin-file searches found its data.
+struct SkinFileSource {
+    CString diskPath;             // set when found on disk
+    const BYTE* bytes = nullptr;  // set when found in the archive (cache-owned)
+    DWORD size = 0;
+};
+
+BOOL FindSkinFile(const CString& file, SkinFileSource& src) {
+    if (file.IsEmpty()) return FALSE;
+    CString path = OrvSystem::GetResourcePath() + file;
+    if (FileExists(path)) {
+        src.diskPath = path;
+        return TRUE;
+    }
+    if (IsAbsolutePath(file) && FileExists(file)) {
+        src.diskPath = file;
+        return TRUE;
+    }
+    if (!OrvSystem::HasInstance()) return FALSE;
+    DWORD size = 0;
+    const BYTE* bytes = OrvSystem::LoadZipFile(file, size);
+    if (!bytes) bytes = OrvSystem::LoadZipFile(L"skins\\" + file, size);
+    if (!bytes) return FALSE;
+    src.bytes = bytes;
+    src.size = size;
+    return TRUE;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- archive cache
+
+BYTE* OrvSystem::LoadZipFile(CString entryPath, DWORD& size) {
+    size = 0;
+    if (!instance || !instance->zipArchive) return nullptr;
+    entryPath.Replace(L'\\', L'/');
+    const CString key = ZipCacheKey(entryPath);
+    if (const MemFileInfo* hit = instance->zipFileCache.PLookup(key)) {
+        size = static_cast<DWORD>(hit->size);
+        return hit->data;
+    }
+    int index = -1;
+    ZipEntryInfo info;
+    if (FindZipEntry(instance->zipArchive, entryPath, TRUE, &index, &info) != 0 || index < 0) {
+        LogMessage(LOG_ERROR, L"Load zip file %s failed, not found file", entryPath.GetString());
+        return nullptr;
+    }
+    // The declared size is checked before anything is allocated.
+    const DWORD declared = info.uncompressedSize;
+    if (declared == 0) {
+        LogMessage(LOG_ERROR, L"Load zip file %s failed, file is empty", entryPath.GetString());
+        return nullptr;
+    }
+    if (declared > MaxZipEntrySize) {
+        LogMessage(LOG_ERROR, L"Load zip file %s failed, file too large", entryPath.GetString());
+        return nullptr;
+    }
+    BYTE* block = instance->zipCachePool.Allocate(declared);
+    if (!block) {
+        LogMessage(LOG_ERROR, L"Load zip file %s failed, could not unzip file", entryPath.GetString());
+        return nullptr;
+    }
+    unsigned result = UnzipEntryToBuffer(instance->zipArchive, index, block, declared, 3);
+    if (result != 0 && result != 0x600) {
+        instance->zipCachePool.FreeLast(block);
+        LogMessage(LOG_ERROR, L"Load zip file %s failed, could not unzip file", entryPath.GetString());
+        return nullptr;
+    }
+    MemFileInfo cached;
+    cached.data = block;
+    cached.size = static_cast<int>(declared);
+    instance->zipFileCache.SetAt(key, cached);
+    size = declared;
+    return block;
+}
+
+BOOL OrvSystem::GetZipFileCache(CString entryPath, MemFileInfo& out) {
+    if (!instance) return FALSE;
+    return instance->zipFileCache.Lookup(ZipCacheKey(entryPath), out);
+}
+
+void OrvSystem::AddZipFileCache(CString entryPath, MemFileInfo info) {
+    if (!instance) {
+        delete[] info.data;
+        return;
+    }
+    const CString key = ZipCacheKey(entryPath);
+    if (MemFileInfo* old = instance->zipFileCache.PLookup(key)) {
+        if (old->data != info.data && !instance->zipCachePool.Owns(old->data)) delete[] old->data;
+        *old = info;
+        return;
+    }
+    instance->zipFileCache.SetAt(key, info);
+}
+
+void OrvSystem::ClearZipFileCache() {
+    if (instance) instance->FreeZipFileCache();
+}
+
+void OrvSystem::FreeZipFileCache() {
+    for (auto& entry : zipFileCache)
+        if (!zipCachePool.Owns(entry.second.data)) delete[] entry.second.data;
+    zipFileCache.RemoveAll();
+    zipCachePool.Reset();
+}
+
+// ---------------------------------------------------------------- skin files
+
+BOOL OrvSystem::LoadXmlFile(CXmlDocument& doc, CString name) {
+    if (StartsWith(name, L"xml:")) name = name.Mid(4);
+    if (name.Find(L".xml") < 0) {
+        CString file;
+        if (instance && instance->xmlFileTable.Lookup(name, file)) name = file;
+    }
+    CString path;
+    if (FileExists(GetExePath() + name))
+        path = GetExePath() + name;
+    else if (FileExists(GetXmlPath() + name))
+        path = GetXmlPath() + name;
+    else if (IsAbsolutePath(name) && FileExists(name))
+        path = name;
+    if (!path.IsEmpty()) return doc.LoadFile(path, XmlParseOptions) ? TRUE : FALSE;
+
+    if (instance && instance->zipArchive) {
+        DWORD size = 0;
+        const BYTE* bytes = LoadZipFile(name, size);
+        if (!bytes) bytes = LoadZipFile(L"xml\\" + name, size);
+        if (!bytes) {
+            LogMessage(LOG_ERROR, L"OrvSystem::LoadXmlFile %s failed, not found xml in zip file", name.GetString());
+            return FALSE;
+        }
+        return ParseArchiveText(doc, bytes, size) ? TRUE : FALSE;
+    }
+    LogMessage(LOG_ERROR, L"OrvSystem::LoadXmlFile %s failed, not found xml file", name.GetString());
+    return FALSE;
+}
+
+BOOL OrvSystem::LoadImageFile(CString file, BOOL useIcm, Gdiplus::Image*& image) {
+    SkinFileSource src;
+    if (!FindSkinFile(file, src)) return FALSE;
+    if (!src.diskPath.IsEmpty()) return LoadImageFromFile(src.diskPath, useIcm, image);
+    return LoadImageFromMemory(src.bytes, static_cast<int>(src.size), useIcm, image);
+}
+
+BOOL OrvSystem::LoadIconFile(CString file, HICON& icon) {
+    SkinFileSource src;
+    if (!FindSkinFile(file, src)) return FALSE;
+    if (!src.diskPath.IsEmpty()) return LoadFileIcon(src.diskPath, icon);
+    return LoadIconFromMemory(src.bytes, static_cast<int>(src.size), icon);
+}
+
+BOOL OrvSystem::LoadBitmapFile(CString file, CBitmap& bitmap, SIZE& size) {
+    SkinFileSource src;
+    if (!FindSkinFile(file, src)) return FALSE;
+    if (!src.diskPath.IsEmpty()) return LoadBitmapFromFile(src.diskPath, bitmap, size);
+    return LoadBitmapFromMemory(src.bytes, static_cast<int>(src.size), bitmap, size);
+}
+
+BOOL OrvSystem::LoadFileToBuffer(CString file, BYTE*& data, DWORD& size) {
+    data = nullptr;
+    size = 0;
+    SkinFileSource src;
+    if (!FindSkinFile(file, src)) return FALSE;
+    if (!src.diskPath.IsEmpty()) return ReadWholeFile(src.diskPath, data, size);
+    BYTE* block = new (std::nothrow) BYTE[static_cast<size_t>(src.size) + 1]();
+    if (!block) return FALSE;
+    memcpy(block, src.bytes, src.size);
+    data = block;
+    size = src.size;
+    return TRUE;
+}
