@@ -1,9 +1,11 @@
 // Benchmark: repaint of the demo's main dialog with valid render caches, against one BitBlt of the
 // same client area from a memory DC to the window. Prints the dialog's own paint work (the function
 // its WM_PAINT calls), the whole invalidate-and-paint cycle, the same cycle for a plain window that
-// paints with one BitBlt, and where the time goes, down to each top-level control.
+// paints with one BitBlt, and where the time goes, down to each top-level control. Names the
+// controls that are still placeholders, whose drawing none of the figures holds.
 // Arguments: [skin folder (holds xml\ and skins\)] [module holding dialog template 102].
 #include "bench/BenchClock.h"
+#include "bench/PlaceholderControls.h"
 #include "core/system/OrvSystem.h"
 #include "windows/CDlgBase.h"
 #include "core/model/CControlBase.h"
@@ -411,6 +413,7 @@ int main() {
         "dialog_repaint: dlg_main client %d x %d%s%s, %d top-level controls, %d operations per round, "
         "best of %d rounds\n",
         width, height, layered ? " layered" : "", shaped ? " shaped" : "", controls, kOps, kRounds);
+    placeholdercontrols::Print(dlg, L"dlg_main");
     std::printf("unit: one BitBlt of the client area, memory DC to window DC: %.2f us\n", blit * 1e6);
     const double ratio = paint / blit;
     std::printf(

@@ -1,7 +1,9 @@
 // Benchmark: loads a 5,000-entry resource index through the service object (tables filled) and
-// prints the time against pugixml parsing the same file.
+// prints the time against pugixml parsing the same file with the same options: the cold first fill,
+// the one a program does while its service object starts, beside the warm best of refills.
 #include "bench/BenchClock.h"
 #include "core/system/OrvSystem.h"
+#include "core/system/SkinFileHelpers.h"
 #include "core/xml/CXmlDocument.h"
 #include <pugixml.hpp>
 #include <algorithm>
@@ -14,6 +16,16 @@ namespace {
 
 const int kEntries = 5000;
 const int kRounds = 25;
+// What the index load hands to pugixml: the framework's options, less the attribute whitespace
+// conversion that CXmlDocument always leaves out (tabs and line breaks in values stay as written).
+const unsigned kParseOptions = SkinFileHelpers::XmlParseOptions & ~static_cast<unsigned>(pugi::parse_wconv_attribute);
+
+// The start-up steps around the service object's first fill of its tables.
+double g_fillStarted = 0, g_fillEnded = 0;
+void TimeFirstFill(LPCWSTR step) {
+    if (wcscmp(step, L"resources") == 0) g_fillStarted = BenchSeconds();
+    if (wcscmp(step, L"log") == 0 && g_fillEnded == 0) g_fillEnded = BenchSeconds();
+}
 
 // Every entry type; part of them restricted by language, style or system.
 std::string MakeIndex() {
@@ -86,21 +98,37 @@ int main() {
     }
     CloseHandle(h);
 
+    // Cold: the fill the constructor makes (its "resources" step, up to the "log" step) is the
+    // process's first parse and first table fill; the first bare parse comes right after it.
     OrvSystem::SetExePath(folder);
+    OrvSystem::lifecycleHook = &TimeFirstFill;
     OrvSystem* sys = new OrvSystem(nullptr, 0x0409, L"index.xml", 1, 0, L"blue");
+    OrvSystem::lifecycleHook = nullptr;
+    if (g_fillEnded <= g_fillStarted) {
+        printf("the service object's start-up steps were not seen\n");
+        return 1;
+    }
+    const double coldIndex = g_fillEnded - g_fillStarted;
+    size_t nodes = 0;
+    auto bareParse = [&]() -> bool {
+        pugi::xml_document doc;
+        if (!doc.load_file(path.GetString(), kParseOptions)) return false;
+        nodes += doc.child(L"root").first_child() ? 1 : 0;
+        return true;
+    };
+    double t0 = BenchSeconds();
+    if (!bareParse()) {
+        printf("pugixml could not parse the index\n");
+        return 1;
+    }
+    const double coldPugi = BenchSeconds() - t0;
 
     double bestPugi = 1e9, bestIndex = 1e9;
-    size_t nodes = 0;
     for (int round = 0; round < kRounds; ++round) {
-        double t0 = BenchSeconds();
-        {
-            pugi::xml_document doc;
-            pugi::xml_parse_result r = doc.load_file(path.GetString(), pugi::parse_default);
-            if (!r) {
-                printf("pugixml could not parse the index\n");
-                return 1;
-            }
-            nodes += doc.child(L"root").first_child() ? 1 : 0;
+        t0 = BenchSeconds();
+        if (!bareParse()) {
+            printf("pugixml could not parse the index\n");
+            return 1;
         }
         bestPugi = std::min(bestPugi, BenchSeconds() - t0);
 
@@ -117,7 +145,7 @@ int main() {
         double t0 = BenchSeconds();
         {
             CXmlDocument doc;
-            doc.LoadFile(path, pugi::parse_default);
+            doc.LoadFile(path, SkinFileHelpers::XmlParseOptions);
         }
         bestLayer = std::min(bestLayer, BenchSeconds() - t0);
         t0 = BenchSeconds();
@@ -157,8 +185,15 @@ int main() {
 
     printf("index: %d entries, %.1f KiB, tables filled: %s (%zu)\n", kEntries, xml.size() / 1024.0,
            filled ? "yes" : "NO", nodes);
-    printf("pugixml load_file:       %8.3f ms (best of %d)\n", bestPugi * 1000, kRounds);
-    printf("OrvSystem::LoadResources:%8.3f ms (best of %d)\n", bestIndex * 1000, kRounds);
-    printf("ratio index / pugixml:   %8.3f (target at most 2)\n", bestIndex / bestPugi);
+    printf("pugixml options on both sides: 0x%x (parse_default less parse_wconv_attribute)\n", kParseOptions);
+    printf("                          cold (first)   warm (best of %d)\n", kRounds);
+    printf("pugixml load_file:        %8.3f ms    %8.3f ms\n", coldPugi * 1000, bestPugi * 1000);
+    printf("OrvSystem::LoadResources: %8.3f ms    %8.3f ms\n", coldIndex * 1000, bestIndex * 1000);
+    printf("ratio index / pugixml:    %8.3f       %8.3f    (target at most 2)\n", coldIndex / coldPugi,
+           bestIndex / bestPugi);
+    printf(
+        "cold: the index's is the constructor's own fill, the process's first parse; the bare parse comes\n"
+        "after it and so finds pugixml's code warm; both find the file in the disk cache (it was just\n"
+        "written). Warm: a refill also empties the tables it fills again; the bare parse frees its document.\n");
     return filled ? 0 : 1;
 }

@@ -1,15 +1,20 @@
 // Start to first paint of the demo's main dialog against a plain Win32 dialog program, both started
-// with CreateProcessW and timed until the window's content shows on the screen.
+// with CreateProcessW and timed until the window's content shows on the screen. Afterwards names the
+// controls of dlg_main that are still placeholders: the demo's first paint holds no drawing of theirs.
 #include <windows.h>
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 #include "bench/BenchClock.h"
+#include "bench/PlaceholderControls.h"
+#include "core/system/OrvSystem.h"
 
 namespace {
 
 const int kRuns = 11;
+// The demo's dialog template, in its program file.
+const UINT kTemplateId = 102;
 const DWORD kShowDeadlineMs = 60000;
 const DWORD kCloseDeadlineMs = 15000;
 const int kClientWidth = 600;
@@ -167,7 +172,15 @@ struct TempCopy {
     std::vector<std::wstring> files;
     ~TempCopy() {
         for (const std::wstring& f : files) DeleteFileW(f.c_str());
-        DeleteFileW((folder + L"Kestamo.log").c_str());
+        // The demo's log and this program's own, from the look at dlg_main.
+        WIN32_FIND_DATAW found;
+        HANDLE find = FindFirstFileW((folder + L"*.log").c_str(), &found);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                DeleteFileW((folder + found.cFileName).c_str());
+            } while (FindNextFileW(find, &found));
+            FindClose(find);
+        }
         if (!folder.empty()) RemoveDirectoryW(folder.c_str());
     }
     bool Copy(const std::wstring& from, const std::wstring& name) {
@@ -177,6 +190,30 @@ struct TempCopy {
         return true;
     }
 };
+
+// dlg_main built in this process from the copied program's template and skin archive, as the demo
+// builds it; only its control tree is looked at. Run after the timed starts, so it warms nothing of
+// theirs and no window of it is mistaken for the demo's.
+void PrintDemoPlaceholders(const std::wstring& folder, const std::wstring& exe) {
+    HMODULE resources = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!resources || !FindResourceW(resources, MAKEINTRESOURCEW(kTemplateId), RT_DIALOG)) {
+        std::printf("startup_paint: no dialog template %u in %ls, so no look at dlg_main\n", kTemplateId, exe.c_str());
+        if (resources) FreeLibrary(resources);
+        return;
+    }
+    AfxSetResourceHandle(resources);
+    OrvSystem::SetExePath(CString(folder.c_str()));
+    new OrvSystem(GetModuleHandleW(nullptr), 0, L"Kestamo.ui", 1, kTemplateId, CString());
+    CDlgBase* dlg = OrvSystem::CreateOrvDialog(L"dlg_main", nullptr, CString(), FALSE, kTemplateId, TRUE);
+    if (dlg && dlg->GetSafeHwnd())
+        placeholdercontrols::Print(dlg, L"dlg_main");
+    else
+        std::printf("startup_paint: dlg_main was not built from %lsKestamo.ui\n", folder.c_str());
+    OrvSystem::Release();
+    OrvSystem::SetExePath(CString());
+    AfxSetResourceHandle(GetModuleHandleW(nullptr));
+    FreeLibrary(resources);
+}
 
 }  // namespace
 
@@ -250,5 +287,6 @@ int main(int argc, char** argv) {
     std::printf("  then painted plain %8.1f ms   demo %8.1f ms\n", (plainMedian - Median(plainShown)) * 1000.0,
                 (demoMedian - Median(demoShown)) * 1000.0);
     std::printf("ratio demo/plain %.2f (target at most 1.50): %s\n", ratio, ratio <= 1.5 ? "met" : "missed");
+    PrintDemoPlaceholders(copy.folder, demo);
     return 0;
 }

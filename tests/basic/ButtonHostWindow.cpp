@@ -1,6 +1,7 @@
 // The test host window: registration, painting, mouse and timer routing.
 #include "tests/basic/ButtonHostWindow.h"
 #include "platform/AfxGdi.h"
+#include "tests/support/MessagePump.h"
 
 namespace {
 const wchar_t kClassName[] = L"OrvButtonTestHost";
@@ -49,7 +50,7 @@ LRESULT ButtonHostWindow::OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControl
 }
 
 void ButtonHostWindow::Settle() {
-    PumpUntil([this] { return !GetUpdateRect(m_hwnd, nullptr, FALSE); }, 2000);
+    testpump::PumpUntil([this] { return !GetUpdateRect(m_hwnd, nullptr, FALSE); }, 2000, testpump::Route::Direct);
 }
 
 COLORREF ButtonHostWindow::ScreenPixel(int x, int y) {

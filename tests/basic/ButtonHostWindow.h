@@ -13,21 +13,6 @@ public:
     // Takes the control, which must have been made with this object as parent.
     void SetControl(CControlBase* control);
     CControlBase* Control() const { return m_control.get(); }
-    // Runs the message loop until done() holds or the deadline passes; TRUE when it held.
-    template <class F>
-    BOOL PumpUntil(F done, DWORD timeoutMs = 3000) {
-        DWORD start = GetTickCount();
-        for (;;) {
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-            if (done()) return TRUE;
-            if (GetTickCount() - start > timeoutMs) return FALSE;
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        }
-    }
     // Pumps until no message is waiting and the window has painted.
     void Settle();
     // The colour on screen at a client point, read back from the window's DC.

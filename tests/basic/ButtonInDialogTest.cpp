@@ -4,25 +4,15 @@
 #include "tests/basic/ButtonTestSkin.h"
 #include "controls/basic/CImageButton.h"
 #include "windows/CDlgBase.h"
-#include <functional>
+#include "tests/support/MessagePump.h"
 
 namespace {
 
 using namespace ButtonTestSkin;
 
-BOOL PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 3000) {
-    DWORD start = GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (done()) return TRUE;
-        if (GetTickCount() - start > timeoutMs) return FALSE;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-}
+// Straight to the dialog, as a bare loop serves it: the tick and the routing are under test here.
+const testpump::Route kRoute = testpump::Route::Direct;
+const DWORD kWait = 3000;
 
 COLORREF ScreenPixel(HWND hwnd, int x, int y) {
     HDC dc = GetDC(hwnd);
@@ -46,28 +36,29 @@ TEST(ButtonInDialogTest, HoverFadeRunsOnTheDialogTick) {
     ASSERT_NE(fade, nullptr);
     EXPECT_EQ(dynamic_cast<CImageButton*>(plain), nullptr);
 
-    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(hwnd, 18, 16) == kNormal; }));
+    EXPECT_TRUE(testpump::PumpUntil([&] { return ScreenPixel(hwnd, 18, 16) == kNormal; }, kWait, kRoute));
     EXPECT_EQ(ScreenPixel(hwnd, 48, 16), kNormal);
 
     PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(48, 16));
-    ASSERT_TRUE(PumpUntil([&] { return fade->GetButtonState() == COrvButton::STATE_HOVER; }));
-    EXPECT_TRUE(PumpUntil([&] { return !fade->IsFadeRunning(); }));
+    ASSERT_TRUE(testpump::PumpUntil([&] { return fade->GetButtonState() == COrvButton::STATE_HOVER; }, kWait, kRoute));
+    EXPECT_TRUE(testpump::PumpUntil([&] { return !fade->IsFadeRunning(); }, kWait, kRoute));
     EXPECT_EQ(fade->GetFadeIndex(), 10);
-    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(hwnd, 48, 16) == kHover; }));
+    EXPECT_TRUE(testpump::PumpUntil([&] { return ScreenPixel(hwnd, 48, 16) == kHover; }, kWait, kRoute));
     EXPECT_EQ(ScreenPixel(hwnd, 18, 16), kNormal);
 
     PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(18, 16));
-    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(hwnd, 18, 16) == kHover; }));
-    EXPECT_TRUE(PumpUntil([&] { return fade->GetFadeIndex() == 0 && !fade->IsFadeRunning(); }));
-    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(hwnd, 48, 16) == kNormal; }));
+    EXPECT_TRUE(testpump::PumpUntil([&] { return ScreenPixel(hwnd, 18, 16) == kHover; }, kWait, kRoute));
+    EXPECT_TRUE(
+        testpump::PumpUntil([&] { return fade->GetFadeIndex() == 0 && !fade->IsFadeRunning(); }, kWait, kRoute));
+    EXPECT_TRUE(testpump::PumpUntil([&] { return ScreenPixel(hwnd, 48, 16) == kNormal; }, kWait, kRoute));
 
     PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(18, 16));
-    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(hwnd, 18, 16) == kPressed; }));
+    EXPECT_TRUE(testpump::PumpUntil([&] { return ScreenPixel(hwnd, 18, 16) == kPressed; }, kWait, kRoute));
     PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(18, 16));
-    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(hwnd, 18, 16) == kHover; }));
+    EXPECT_TRUE(testpump::PumpUntil([&] { return ScreenPixel(hwnd, 18, 16) == kHover; }, kWait, kRoute));
 
     delete dialog;
-    PumpUntil([] { return false; }, 20);
+    testpump::Pump(20, kRoute);
 }
 
 }  // namespace

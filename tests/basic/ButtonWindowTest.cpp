@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "tests/basic/ButtonHostWindow.h"
 #include "tests/basic/ButtonTestSkin.h"
+#include "tests/support/MessagePump.h"
 #include "controls/basic/CImageButton.h"
 
 namespace {
@@ -13,6 +14,10 @@ const COLORREF kBack = RGB(40, 40, 40);
 const CRect kRect(20, 20, 36, 32);
 const CPoint kInside(28, 26);
 const CPoint kOutside(70, 50);
+
+// A bare window, not a dialog: nothing pre-translates its messages.
+const testpump::Route kRoute = testpump::Route::Direct;
+const DWORD kWait = 3000;
 
 LPARAM At(CPoint p) { return MAKELPARAM(p.x, p.y); }
 
@@ -43,15 +48,16 @@ TEST_F(ButtonWindowTest, HoverFadesInOnTheTimerAndAClickIsReported) {
 
     PostMessageW(host->Hwnd(), WM_MOUSEMOVE, 0, At(kInside));
     // The fade runs on the window's timer; it ends on the hover look.
-    ASSERT_TRUE(host->PumpUntil([this] { return button->GetButtonState() == 1 && !button->IsFadeRunning(); }));
+    ASSERT_TRUE(testpump::PumpUntil([this] { return button->GetButtonState() == 1 && !button->IsFadeRunning(); }, kWait,
+                                    kRoute));
     EXPECT_EQ(button->GetFadeIndex(), 10);
     EXPECT_EQ(Shown(), kHover);
 
     PostMessageW(host->Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, At(kInside));
-    ASSERT_TRUE(host->PumpUntil([this] { return !host->messages.empty(); }));
+    ASSERT_TRUE(testpump::PumpUntil([this] { return !host->messages.empty(); }, kWait, kRoute));
     EXPECT_EQ(Shown(), kPressed);
     PostMessageW(host->Hwnd(), WM_LBUTTONUP, 0, At(kInside));
-    ASSERT_TRUE(host->PumpUntil([this] { return host->messages.size() >= 2; }));
+    ASSERT_TRUE(testpump::PumpUntil([this] { return host->messages.size() >= 2; }, kWait, kRoute));
     EXPECT_EQ(host->Codes(), std::vector<UINT>({MSG_BUTTON_DOWN, MSG_BUTTON_UP}));
     EXPECT_EQ(host->messages[1].id, button->GetID());
     EXPECT_EQ(Shown(), kHover);
@@ -61,10 +67,11 @@ TEST_F(ButtonWindowTest, DragOffAndReleaseOutsideFadesBackWithoutAClick) {
     PostMessageW(host->Hwnd(), WM_MOUSEMOVE, 0, At(kInside));
     PostMessageW(host->Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, At(kInside));
     PostMessageW(host->Hwnd(), WM_MOUSEMOVE, MK_LBUTTON, At(kOutside));
-    ASSERT_TRUE(host->PumpUntil([this] { return button->GetButtonState() == 2; }));
+    ASSERT_TRUE(testpump::PumpUntil([this] { return button->GetButtonState() == 2; }, kWait, kRoute));
     EXPECT_EQ(Shown(), kPressed);
     PostMessageW(host->Hwnd(), WM_LBUTTONUP, 0, At(kOutside));
-    ASSERT_TRUE(host->PumpUntil([this] { return button->GetButtonState() == 0 && !button->IsFadeRunning(); }));
+    ASSERT_TRUE(testpump::PumpUntil([this] { return button->GetButtonState() == 0 && !button->IsFadeRunning(); }, kWait,
+                                    kRoute));
     EXPECT_EQ(host->Codes(), std::vector<UINT>({MSG_BUTTON_DOWN}));
     EXPECT_EQ(Shown(), kNormal);
 }
@@ -75,7 +82,7 @@ TEST_F(ButtonWindowTest, DisabledButtonTakesNoClick) {
     PostMessageW(host->Hwnd(), WM_MOUSEMOVE, 0, At(kInside));
     PostMessageW(host->Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, At(kInside));
     PostMessageW(host->Hwnd(), WM_LBUTTONUP, 0, At(kInside));
-    host->PumpUntil([] { return false; }, 150);
+    testpump::Pump(150, kRoute);
     EXPECT_TRUE(host->messages.empty());
     EXPECT_EQ(Shown(), kDisabled);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include "tests/core/CControlBaseTestApi.h"
 #include "tests/core/CProbeControl.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
 #include "windows/CDlgBase.h"
 #include <memory>
 
@@ -484,30 +486,10 @@ LRESULT CALLBACK KeyWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-void SendKey(WORD vk, bool up) {
-    INPUT in = {};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = vk;
-    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &in, sizeof(in));
-}
-
-void PumpUntil(const int& counter, int target, DWORD ms) {
-    const DWORD end = GetTickCount() + ms;
-    MSG msg;
-    while (counter<target&& static_cast<LONG>(end - GetTickCount())> 0) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(5);
-    }
-    // Let the key-up messages through too.
-    const DWORD settle = GetTickCount() + 50;
-    while (static_cast<LONG>(settle - GetTickCount()) > 0) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        Sleep(5);
-    }
+// Waits for the key-downs counted so far to reach target, then lets the key-ups through too.
+void PumpKeys(int target) {
+    testpump::PumpUntil([target] { return g_keyDowns >= target; }, 2000, testpump::Route::Direct);
+    testpump::Pump(50, testpump::Route::Direct);
 }
 }  // namespace
 
@@ -527,13 +509,13 @@ TEST(CControlBaseRoutingTest, CtrlShiftSTypedForRealDoesNotFireCtrlS) {
     g_keyTarget = t.root.get();
     g_keyDowns = 0;
 
-    SendKey(VK_CONTROL, false);
-    SendKey(VK_SHIFT, false);
-    SendKey('S', false);
-    SendKey('S', true);
-    SendKey(VK_SHIFT, true);
-    SendKey(VK_CONTROL, true);
-    PumpUntil(g_keyDowns, 1, 2000);
+    realinput::Key(VK_CONTROL, false);
+    realinput::Key(VK_SHIFT, false);
+    realinput::Key('S', false);
+    realinput::Key('S', true);
+    realinput::Key(VK_SHIFT, true);
+    realinput::Key(VK_CONTROL, true);
+    PumpKeys(1);
     if (g_keyDowns == 0) {
         DestroyWindow(hwnd);
         g_keyTarget = nullptr;
@@ -541,11 +523,11 @@ TEST(CControlBaseRoutingTest, CtrlShiftSTypedForRealDoesNotFireCtrlS) {
     }
     EXPECT_TRUE(t.root->messages.empty());
 
-    SendKey(VK_CONTROL, false);
-    SendKey('S', false);
-    SendKey('S', true);
-    SendKey(VK_CONTROL, true);
-    PumpUntil(g_keyDowns, 2, 2000);
+    realinput::Key(VK_CONTROL, false);
+    realinput::Key('S', false);
+    realinput::Key('S', true);
+    realinput::Key(VK_CONTROL, true);
+    PumpKeys(2);
     EXPECT_EQ(g_keyDowns, 2);
     EXPECT_EQ(t.root->Codes(), (Codes{MSG_BUTTON_DOWN, MSG_BUTTON_UP}));
     g_keyTarget = nullptr;

@@ -1,6 +1,7 @@
 // Control base: defaults, attribute vocabulary, child lists, removal, parent chain, tooltips, popups.
 #include <gtest/gtest.h>
 #include "tests/core/CControlBaseTestApi.h"
+#include "tests/support/MessagePump.h"
 #include "core/model/CStandInControl.h"
 #include "controls/containers/IOrvHostWnd.h"
 #include "windows/CDlgBase.h"
@@ -28,17 +29,6 @@ private:
     int* m_counter;
 };
 
-void PumpFor(DWORD ms) {
-    DWORD end = GetTickCount() + ms;
-    MSG msg;
-    while (static_cast<LONG>(end - GetTickCount()) > 0) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(5);
-    }
-}
 }  // namespace
 
 TEST(CControlBaseTest, FactoryFormDefaults) {
@@ -342,7 +332,7 @@ TEST(CControlBaseTest, RemovingAControlClosesItsKeptPopup) {
     EXPECT_EQ(popup->GetMessageId(), 1044u);
     root.RemoveControl(combo);
     EXPECT_EQ(popup->GetCloseCount(), 1);
-    PumpFor(100);
+    testpump::Pump(100, testpump::Route::Direct);
     EXPECT_FALSE(IsWindow(popupWnd));
 
     // A popup whose window is already gone is forgotten without being touched.

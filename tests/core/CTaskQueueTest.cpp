@@ -2,6 +2,7 @@
 // user-interface target, counts kept with atomics.
 #include <gtest/gtest.h>
 #include "core/runtime/CTaskQueue.h"
+#include "tests/support/MessagePump.h"
 #include "core/runtime/COrvActionTask.h"
 #include "core/runtime/COrvNotifyMsgTask.h"
 #include "core/runtime/CLogWriter.h"
@@ -134,30 +135,9 @@ HWND MakeHiddenWindow(CTaskQueue* queue) {
     return wnd;
 }
 
-// Serves this thread's messages until done() holds or the time is up.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000) {
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
-    }
-    return true;
-}
-
-// Waits without serving any message of this thread.
-bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000) {
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(1);
-    }
-    return true;
-}
+// The user-interface window is no dialog: its messages go straight to it.
+const testpump::Route kRoute = testpump::Route::Direct;
+const DWORD kWait = 5000;
 
 class TaskQueueTest : public ::testing::Test {
 protected:
@@ -188,7 +168,7 @@ TEST_F(TaskQueueTest, RunsInOrderAddedWithIdsFromOne) {
     EXPECT_EQ(queue.AddTask(NewTask(2)), 3);
     EXPECT_EQ(queue.AddTask(nullptr), 0);
     EXPECT_TRUE(queue.Signal());
-    ASSERT_TRUE(PumpUntil([&] { return tally.deleted == 3; }));
+    ASSERT_TRUE(testpump::PumpUntil([&] { return tally.deleted == 3; }, kWait, kRoute));
     EXPECT_EQ(tally.executedIds, (std::vector<int>{1, 2, 3}));
     for (DWORD thread : tally.executedThreads) EXPECT_EQ(thread, GetCurrentThreadId());
     EXPECT_EQ(tally.slotResult[0], (int)TASK_RESULT_SUCCEEDED);
@@ -201,7 +181,7 @@ TEST_F(TaskQueueTest, TaskNotForTheUiThreadRunsOnTheWorker) {
     ASSERT_TRUE(queue.Start(THREAD_PRIORITY_NORMAL));
     queue.AddTask(NewTask(0, FALSE));
     queue.Signal();
-    ASSERT_TRUE(WaitUntil([&] { return tally.deleted == 1; }));
+    ASSERT_TRUE(testpump::WaitUntil([&] { return tally.deleted == 1; }, kWait));
     ASSERT_EQ(tally.executedThreads.size(), 1u);
     EXPECT_NE(tally.executedThreads[0], GetCurrentThreadId());
     EXPECT_EQ(tally.slotResult[0], (int)TASK_RESULT_SUCCEEDED);
@@ -225,7 +205,7 @@ TEST_F(TaskQueueTest, StopCancelsQueuedTasksOnceAndIdsRestart) {
     ASSERT_TRUE(queue.Start(THREAD_PRIORITY_NORMAL));
     EXPECT_EQ(queue.AddTask(NewTask(10)), 1);
     queue.Signal();
-    ASSERT_TRUE(PumpUntil([&] { return tally.deleted == 6; }));
+    ASSERT_TRUE(testpump::PumpUntil([&] { return tally.deleted == 6; }, kWait, kRoute));
     EXPECT_EQ(tally.slotResult[10], (int)TASK_RESULT_SUCCEEDED);
 }
 
@@ -237,7 +217,7 @@ TEST_F(TaskQueueTest, CancelByTypeKeepsTheOthersInOrder) {
     EXPECT_EQ(tally.deleted, 2);
     ASSERT_TRUE(queue.Start(THREAD_PRIORITY_NORMAL));
     queue.Signal();
-    ASSERT_TRUE(PumpUntil([&] { return tally.deleted == 4; }));
+    ASSERT_TRUE(testpump::PumpUntil([&] { return tally.deleted == 4; }, kWait, kRoute));
     EXPECT_EQ(tally.executedIds, (std::vector<int>{1, 3}));
 }
 
@@ -246,7 +226,7 @@ TEST_F(TaskQueueTest, StopDuringHandOverFinishesThatTaskFirst) {
     for (int i = 0; i < 3; ++i) queue.AddTask(NewTask(i));
     queue.Signal();
     // The worker now waits in the hand-over, since this thread serves no message.
-    ASSERT_TRUE(WaitUntil([&] { return queue.IsHandingOver() != FALSE; }));
+    ASSERT_TRUE(testpump::WaitUntil([&] { return queue.IsHandingOver() != FALSE; }, kWait));
     EXPECT_TRUE(queue.Stop(INFINITE));
     EXPECT_EQ(tally.executedIds, (std::vector<int>{1}));
     EXPECT_EQ(tally.slotResult[0], (int)TASK_RESULT_SUCCEEDED);
@@ -261,7 +241,7 @@ TEST_F(TaskQueueTest, StopPastItsTimeLimitKeepsWaitingInsteadOfKilling) {
     queue.AddTask(new GateTask(tally, 0, nullptr, 300));
     queue.AddTask(NewTask(1));
     queue.Signal();
-    ASSERT_TRUE(WaitUntil([&] { return tally.gatesEntered == 1; }));
+    ASSERT_TRUE(testpump::WaitUntil([&] { return tally.gatesEntered == 1; }, kWait));
     wchar_t folder[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
     CString logPath;
@@ -296,7 +276,7 @@ TEST_F(TaskQueueTest, StopFromInsideATaskDoesNotWaitForItself) {
         queue.AddTask(new StoppingTask(local, 0, onUi, nestedResult));
         queue.AddTask(new ProbeTask(local, 1, TRUE));
         queue.Signal();
-        ASSERT_TRUE(PumpUntil([&] { return local.slotCompleted[0] == 1; }));
+        ASSERT_TRUE(testpump::PumpUntil([&] { return local.slotCompleted[0] == 1; }, kWait, kRoute));
         EXPECT_EQ(nestedResult, FALSE);
         EXPECT_TRUE(queue.IsStopping());
         // The worker ends once the task has returned; the outer stop finishes the job.
@@ -325,7 +305,7 @@ TEST_F(TaskQueueTest, NoTargetWindowDropsTheTask) {
         int before = tally.deleted;
         queue.AddTask(NewTask(slot++));
         queue.Signal();
-        ASSERT_TRUE(WaitUntil([&] { return tally.deleted == before + 1; }));
+        ASSERT_TRUE(testpump::WaitUntil([&] { return tally.deleted == before + 1; }, kWait));
         EXPECT_EQ(tally.executed, 0);
         EXPECT_EQ(tally.completions, 0);
     }
@@ -336,12 +316,12 @@ TEST_F(TaskQueueTest, StartTwiceKeepsTheWorker) {
     ASSERT_TRUE(queue.Start(THREAD_PRIORITY_NORMAL));
     queue.AddTask(NewTask(0, FALSE));
     queue.Signal();
-    ASSERT_TRUE(WaitUntil([&] { return tally.deleted == 1; }));
+    ASSERT_TRUE(testpump::WaitUntil([&] { return tally.deleted == 1; }, kWait));
     EXPECT_FALSE(queue.Start(THREAD_PRIORITY_NORMAL));
     EXPECT_TRUE(queue.IsRunning());
     queue.AddTask(NewTask(1, FALSE));
     queue.Signal();
-    ASSERT_TRUE(WaitUntil([&] { return tally.deleted == 2; }));
+    ASSERT_TRUE(testpump::WaitUntil([&] { return tally.deleted == 2; }, kWait));
     ASSERT_EQ(tally.executedThreads.size(), 2u);
     EXPECT_EQ(tally.executedThreads[0], tally.executedThreads[1]);
     EXPECT_EQ(tally.executedIds, (std::vector<int>{1, 2}));
@@ -373,7 +353,7 @@ TEST_F(TaskQueueTest, TasksOfAGoneOwnerAreCancelledNotRun) {
     // Owner 2 goes without telling the queue: its task finds it gone when its turn comes.
     DestroyWindow(owner2);
     SetEvent(release);
-    ASSERT_TRUE(PumpUntil([&] { return tally.deleted == 5; }));
+    ASSERT_TRUE(testpump::PumpUntil([&] { return tally.deleted == 5; }, kWait, kRoute));
     EXPECT_EQ(tally.slotResult[2], (int)TASK_RESULT_CANCELLED);
     EXPECT_EQ(tally.slotResult[4], (int)TASK_RESULT_SUCCEEDED);
     EXPECT_EQ(tally.executedIds, (std::vector<int>{1, 5}));
@@ -389,9 +369,9 @@ TEST_F(TaskQueueTest, OwnerCancelledWhileTaskIsBeingHandedOver) {
     queue.AddTask(task);
     queue.AddTask(NewTask(1));
     queue.Signal();
-    ASSERT_TRUE(WaitUntil([&] { return queue.IsHandingOver() != FALSE; }));
+    ASSERT_TRUE(testpump::WaitUntil([&] { return queue.IsHandingOver() != FALSE; }, kWait));
     queue.CancelTasksOfOwner(owner);
-    ASSERT_TRUE(PumpUntil([&] { return tally.deleted == 2; }));
+    ASSERT_TRUE(testpump::PumpUntil([&] { return tally.deleted == 2; }, kWait, kRoute));
     EXPECT_EQ(tally.slotResult[0], (int)TASK_RESULT_CANCELLED);
     EXPECT_EQ(tally.slotCompleted[0], 1);
     EXPECT_EQ(tally.slotResult[1], (int)TASK_RESULT_SUCCEEDED);
@@ -408,7 +388,7 @@ TEST_F(TaskQueueTest, UiSideRunsOnlyWhatTheQueueHandsOver) {
     ASSERT_TRUE(queue.Start(THREAD_PRIORITY_NORMAL));
     queue.AddTask(NewTask(0));
     queue.Signal();
-    ASSERT_TRUE(WaitUntil([&] { return queue.IsHandingOver() != FALSE; }));
+    ASSERT_TRUE(testpump::WaitUntil([&] { return queue.IsHandingOver() != FALSE; }, kWait));
     // During a hand-over: wrong queue value, and no token other than the real one.
     CTaskQueue other;
     for (WPARAM token = 0; token < 8; ++token) {
@@ -418,7 +398,7 @@ TEST_F(TaskQueueTest, UiSideRunsOnlyWhatTheQueueHandsOver) {
     EXPECT_EQ(tally.executed, 0);
     // The real token works once; the window presents it twice.
     g_replayToken = true;
-    ASSERT_TRUE(PumpUntil([&] { return tally.deleted == 1; }));
+    ASSERT_TRUE(testpump::PumpUntil([&] { return tally.deleted == 1; }, kWait, kRoute));
     EXPECT_EQ(tally.executed, 1);
     EXPECT_EQ(tally.completions, 1);
     EXPECT_EQ(g_replayResult, 0);
@@ -443,7 +423,7 @@ TEST_F(TaskQueueTest, ThousandTasksFromSeveralThreadsFinishExactlyOnce) {
             producersLeft--;
         });
     }
-    ASSERT_TRUE(PumpUntil([&] { return producersLeft == 0 && tally.deleted >= kTotal / 2; }, 20000));
+    ASSERT_TRUE(testpump::PumpUntil([&] { return producersLeft == 0 && tally.deleted >= kTotal / 2; }, 20000, kRoute));
     for (auto& p : producers) p.join();
     // Stop while tasks are still listed: the rest is cancelled.
     EXPECT_TRUE(queue.Stop(INFINITE));
@@ -540,7 +520,7 @@ TEST_F(TaskQueueTest, ActionAndNotifyTasksCallTheirSeamsOnTheUiThread) {
         queue.AddTask(notify);
         queue.Signal();
     }).join();
-    ASSERT_TRUE(PumpUntil([&] { return g_seenNotify.calls == 1; }));
+    ASSERT_TRUE(testpump::PumpUntil([&] { return g_seenNotify.calls == 1; }, kWait, kRoute));
     EXPECT_EQ(g_seenAction.calls, 1);  // the stale one never ran
     EXPECT_EQ(g_seenAction.thread, GetCurrentThreadId());
     EXPECT_EQ(g_seenAction.id, 800u);

@@ -1,6 +1,7 @@
 // Tests of the multimedia timers: ticks reach the owner on the UI thread through a real window.
 #include <gtest/gtest.h>
 #include "core/runtime/CTimer.h"
+#include "tests/support/MessagePump.h"
 #include <functional>
 #include <vector>
 
@@ -47,34 +48,17 @@ public:
     std::function<void(UINT)> onTick;
 };
 
-// Pumps messages until done() holds or the time runs out; returns done().
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-    DWORD start = GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (done()) return true;
-        if (GetTickCount() - start >= timeoutMs) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-}
-
-void PumpFor(DWORD ms) {
-    PumpUntil([] { return false; }, ms);
-}
+// The timer window is no dialog: its ticks go straight to it.
+const testpump::Route kRoute = testpump::Route::Direct;
 
 // Waits without dispatching until a tick for the window is queued.
 bool WaitForQueuedTick(HWND hwnd, DWORD timeoutMs) {
-    DWORD start = GetTickCount();
-    MSG msg;
-    while (!PeekMessageW(&msg, hwnd, CTimer::WM_TIMER_TICK, CTimer::WM_TIMER_TICK, PM_NOREMOVE)) {
-        if (GetTickCount() - start >= timeoutMs) return false;
-        Sleep(1);
-    }
-    return true;
+    return testpump::WaitUntil(
+        [hwnd] {
+            MSG msg;
+            return PeekMessageW(&msg, hwnd, CTimer::WM_TIMER_TICK, CTimer::WM_TIMER_TICK, PM_NOREMOVE) != FALSE;
+        },
+        timeoutMs);
 }
 
 class TimerTest : public ::testing::Test {
@@ -96,7 +80,7 @@ protected:
     }
     void TearDown() override {
         if (hwnd) DestroyWindow(hwnd);
-        PumpFor(0);
+        testpump::Pump(0, kRoute);
     }
     HWND hwnd = nullptr;
 };
@@ -115,7 +99,7 @@ TEST_F(TimerTest, TicksArriveOnTheUiThreadById) {
     EXPECT_EQ(r.GetTimerWindow(), hwnd);
     UINT id = r.StartTimer(10, L"plain", FALSE);
     ASSERT_NE(id, 0u);
-    ASSERT_TRUE(PumpUntil([&] { return r.calls.size() >= 3; }, 2000));
+    ASSERT_TRUE(testpump::PumpUntil([&] { return r.calls.size() >= 3; }, 2000, kRoute));
     for (const Call& c : r.calls) {
         EXPECT_EQ(c.id, id);
         EXPECT_FALSE(c.named);
@@ -129,7 +113,7 @@ TEST_F(TimerTest, NamedTimerCallsOnNamedTimerAfterEachTick) {
     r.SetTimerWindow(hwnd);
     UINT id = r.StartTimer(10, L"clock", TRUE);
     ASSERT_NE(id, 0u);
-    ASSERT_TRUE(PumpUntil([&] { return r.calls.size() >= 6; }, 2000));
+    ASSERT_TRUE(testpump::PumpUntil([&] { return r.calls.size() >= 6; }, 2000, kRoute));
     r.StopAllTimers();
     for (size_t i = 0; i < r.calls.size(); ++i) {
         const Call& c = r.calls[i];
@@ -149,7 +133,8 @@ TEST_F(TimerTest, StopTimerStopsTicksAndCountsWhatIsLeft) {
     UINT b = r.StartTimer(5, L"b", FALSE);
     ASSERT_NE(a, 0u);
     ASSERT_NE(b, 0u);
-    ASSERT_TRUE(PumpUntil([&] { return r.CountFor(a, false) > 0 && r.CountFor(b, false) > 0; }, 2000));
+    ASSERT_TRUE(
+        testpump::PumpUntil([&] { return r.CountFor(a, false) > 0 && r.CountFor(b, false) > 0; }, 2000, kRoute));
     // Let a tick of a wait in the queue while it is stopped.
     WaitForQueuedTick(hwnd, 500);
     EXPECT_EQ(r.StopTimer(a), 1);
@@ -157,11 +142,11 @@ TEST_F(TimerTest, StopTimerStopsTicksAndCountsWhatIsLeft) {
     EXPECT_EQ(r.StopTimer(a + b + 1000), 1);
     int aBefore = r.CountFor(a, false);
     int bBefore = r.CountFor(b, false);
-    ASSERT_TRUE(PumpUntil([&] { return r.CountFor(b, false) >= bBefore + 3; }, 2000));
+    ASSERT_TRUE(testpump::PumpUntil([&] { return r.CountFor(b, false) >= bBefore + 3; }, 2000, kRoute));
     EXPECT_EQ(r.CountFor(a, false), aBefore);
     EXPECT_EQ(r.StopTimer(b), 0);
     size_t total = r.calls.size();
-    PumpFor(60);
+    testpump::Pump(60, kRoute);
     EXPECT_EQ(r.calls.size(), total);
 }
 
@@ -177,7 +162,7 @@ TEST_F(TimerTest, StopTimerByNameStopsOnlyTheFirstOfTwins) {
     EXPECT_FALSE(r.HasTimer(first));
     EXPECT_TRUE(r.HasTimer(second));
     EXPECT_TRUE(r.HasTimerName(L"dup"));
-    ASSERT_TRUE(PumpUntil([&] { return r.CountFor(second, true) >= 2; }, 2000));
+    ASSERT_TRUE(testpump::PumpUntil([&] { return r.CountFor(second, true) >= 2; }, 2000, kRoute));
     EXPECT_EQ(r.CountFor(first, false), 0);
     EXPECT_EQ(r.CountFor(first, true), 0);
     EXPECT_EQ(r.StopTimerByName(L"dup"), 0);
@@ -222,7 +207,7 @@ TEST_F(TimerTest, TickForADestroyedOwnerIsDropped) {
     // A new owner, perhaps at the same address, must not receive the old tick.
     Recorder fresh;
     fresh.SetTimerWindow(hwnd);
-    PumpFor(50);
+    testpump::Pump(50, kRoute);
     EXPECT_EQ(g_delivered, 0);
     EXPECT_GE(g_dropped, 1);
     EXPECT_TRUE(fresh.calls.empty());
@@ -238,8 +223,8 @@ TEST_F(TimerTest, OwnerDestroyedInsideOnTimerGetsNoNamedCall) {
     SelfDeleting* owner = new SelfDeleting;
     owner->SetTimerWindow(hwnd);
     ASSERT_NE(owner->StartTimer(5, L"once", TRUE), 0u);
-    ASSERT_TRUE(PumpUntil([] { return g_delivered > 0; }, 2000));
-    PumpFor(30);
+    ASSERT_TRUE(testpump::PumpUntil([] { return g_delivered > 0; }, 2000, kRoute));
+    testpump::Pump(30, kRoute);
     EXPECT_EQ(g_delivered, 1);
     EXPECT_EQ(named, 0);
 }
@@ -249,8 +234,8 @@ TEST_F(TimerTest, TimerStoppedInsideOnTimerGetsNoNamedCall) {
     r.SetTimerWindow(hwnd);
     UINT id = r.StartTimer(5, L"stopper", TRUE);
     r.onTick = [&](UINT tick) { r.StopTimer(tick); };
-    ASSERT_TRUE(PumpUntil([&] { return !r.calls.empty(); }, 2000));
-    PumpFor(30);
+    ASSERT_TRUE(testpump::PumpUntil([&] { return !r.calls.empty(); }, 2000, kRoute));
+    testpump::Pump(30, kRoute);
     EXPECT_EQ(r.CountFor(id, false), 1);
     EXPECT_EQ(r.CountFor(id, true), 0);
 }
@@ -277,17 +262,17 @@ TEST_F(TimerTest, ASlowUiThreadHoldsAtMostOneTickPerTimer) {
     EXPECT_EQ(queuedB, 1);
     // Ticks keep coming once the queue is served.
     size_t seen = r.calls.size();
-    EXPECT_TRUE(PumpUntil([&] { return r.calls.size() >= seen + 4; }, 2000));
+    EXPECT_TRUE(testpump::PumpUntil([&] { return r.calls.size() >= seen + 4; }, 2000, kRoute));
 }
 
 TEST_F(TimerTest, WithoutAWindowTicksAreDroppedUntilOneIsSet) {
     Recorder r;
     UINT id = r.StartTimer(5, L"", FALSE);
     ASSERT_NE(id, 0u);
-    PumpFor(40);
+    testpump::Pump(40, kRoute);
     EXPECT_TRUE(r.calls.empty());
     r.SetTimerWindow(hwnd);
-    EXPECT_TRUE(PumpUntil([&] { return r.calls.size() >= 2; }, 2000));
+    EXPECT_TRUE(testpump::PumpUntil([&] { return r.calls.size() >= 2; }, 2000, kRoute));
 }
 
 TEST_F(TimerTest, StoppingInTheOwnersDestructorIsSafe) {
@@ -299,7 +284,7 @@ TEST_F(TimerTest, StoppingInTheOwnersDestructorIsSafe) {
         r.StartTimer(1, L"left to the base", FALSE);
         ASSERT_TRUE(WaitForQueuedTick(hwnd, 1000));
     }
-    PumpFor(40);
+    testpump::Pump(40, kRoute);
     EXPECT_EQ(g_delivered, 0);
     EXPECT_GE(g_dropped, 1);
 }

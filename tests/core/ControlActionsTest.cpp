@@ -1,6 +1,7 @@
 // Control actions: carried out at once by the control or later as a queued task, the built-in
 // dialog buttons, the "run:" argument, and queued tasks of dialogs that are deleted meanwhile.
 #include "tests/core/DeliveryTestKit.h"
+#include "tests/support/RealInput.h"
 #include "core/runtime/IBaseTask.h"
 
 using namespace deliverykit;
@@ -360,17 +361,7 @@ namespace {
 
 void RealClick(HWND wnd, POINT client) {
     SetForegroundWindow(wnd);
-    POINT p = client;
-    ClientToScreen(wnd, &p);
-    SetCursorPos(p.x, p.y);
-    INPUT in[3] = {};
-    for (INPUT& i : in) i.type = INPUT_MOUSE;
-    in[0].mi.dx = p.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
-    in[0].mi.dy = p.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
-    in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(3, in, sizeof(INPUT));
+    realinput::Click(wnd, client);
 }
 
 // Ends the clicked dialog with 99 should the click never arrive.

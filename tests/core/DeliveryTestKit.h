@@ -1,4 +1,4 @@
-// Shared pieces of the dialog-registry and control-action tests: a message pump, a recording
+// Shared pieces of the dialog-registry and control-action tests: the shared message pump, a recording
 // handler, a plain control and a fixture with a fresh service object and dialog template.
 #pragma once
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include "core/system/COrvHandler.h"
 #include "core/system/OrvSystem.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/MessagePump.h"
 #include "windows/CDlgBase.h"
 #include <functional>
 #include <vector>
@@ -22,29 +23,9 @@ namespace deliverykit {
 
 const UINT kTemplate = 7301;
 
-inline void Pump(DWORD ms) {
-    DWORD end = GetTickCount() + ms;
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) continue;
-            if (!CWnd::WalkPreTranslateTree(&msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-        }
-        Sleep(1);
-    } while (static_cast<int>(end - GetTickCount()) > 0);
-}
-
-inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 3000) {
-    DWORD end = GetTickCount() + timeoutMs;
-    while (!done()) {
-        if (static_cast<int>(end - GetTickCount()) <= 0) return false;
-        Pump(5);
-    }
-    return true;
-}
+// Served like the framework's own loop: through the dialogs' pre-translation.
+using testpump::Pump;
+using testpump::PumpUntil;
 
 struct Seen {
     UINT id;

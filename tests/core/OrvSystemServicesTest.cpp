@@ -3,6 +3,7 @@
 // deferred notification tasks.
 #include <gtest/gtest.h>
 #include "tests/support/TestFiles.h"
+#include "tests/support/MessagePump.h"
 #include "core/system/OrvSystem.h"
 #include "core/runtime/CLogWriter.h"
 #include "core/system/COrvHandler.h"
@@ -107,21 +108,8 @@ HWND MakeMainWindow() {
                            wc.hInstance, nullptr);
 }
 
-// Pumps this thread's messages until done() or the deadline.
-template <class Pred>
-bool PumpUntil(Pred done, DWORD timeoutMs) {
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    return true;
-}
+// Messages go straight to their windows, without the dialogs' pre-translation.
+const testpump::Route kRoute = testpump::Route::Direct;
 
 class OrvSystemServicesTest : public ::testing::Test {
 protected:
@@ -389,7 +377,7 @@ TEST_F(OrvSystemServicesTest, NamedTimerTicksReachHandlersOnTheUiThread) {
     ASSERT_NE(id, 0u);
     UINT quiet = OrvSystem::AddOrvTimer(15, L"quiet", FALSE);
     ASSERT_NE(quiet, 0u);
-    EXPECT_TRUE(PumpUntil([&] { return a->ticks.size() >= 3 && b->ticks.size() >= 3; }, 5000));
+    EXPECT_TRUE(testpump::PumpUntil([&] { return a->ticks.size() >= 3 && b->ticks.size() >= 3; }, 5000, kRoute));
     for (RecordingHandler* h : {a, b}) {
         for (size_t i = 0; i < h->ticks.size(); ++i) {
             EXPECT_EQ(h->ticks[i].id, id);
@@ -401,18 +389,18 @@ TEST_F(OrvSystemServicesTest, NamedTimerTicksReachHandlersOnTheUiThread) {
     OrvSystem::RemoveOrvTimer(L"quiet");
     EXPECT_EQ(OrvSystem::RemoveOrvTimerById(quiet), 0);
     // Ticks already posted may still arrive once; after that nothing more.
-    PumpUntil([] { return false; }, 60);
+    testpump::Pump(60, kRoute);
     size_t seen = a->ticks.size();
-    PumpUntil([] { return false; }, 120);
+    testpump::Pump(120, kRoute);
     EXPECT_EQ(a->ticks.size(), seen);
 
     // The timers end with the main dialog.
     UINT again = OrvSystem::AddOrvTimer(15, L"again", TRUE);
     ASSERT_NE(again, 0u);
     sys->RemoveOrvDialog(sys->GetOrvDialog(0));
-    PumpUntil([] { return false; }, 100);
+    testpump::Pump(100, kRoute);
     seen = a->ticks.size();
-    PumpUntil([] { return false; }, 100);
+    testpump::Pump(100, kRoute);
     EXPECT_EQ(a->ticks.size(), seen);
     EXPECT_EQ(OrvSystem::AddOrvTimer(15, L"late", TRUE), 0u);
 }
@@ -623,7 +611,7 @@ TEST_F(OrvSystemServicesTest, NotifyTaskQueuedFromAnyThreadRunsOnTheUiThread) {
     auto oldHook = COrvNotifyMsgTask::showNotifyMessageHook;
     COrvNotifyMsgTask::showNotifyMessageHook = &RecordNotify;
     EXPECT_GT(OrvSystem::QueueNotifyMsgTask(L"hello", 0x21, L"title", 3000, 300, 200), 0);
-    EXPECT_TRUE(PumpUntil([&] { return seen.count.load() == 1; }, 5000));
+    EXPECT_TRUE(testpump::PumpUntil([&] { return seen.count.load() == 1; }, 5000, kRoute));
     EXPECT_EQ(seen.text, L"hello");
     EXPECT_EQ(seen.title, L"title");
     EXPECT_EQ(seen.flags, 0x21u);
@@ -634,7 +622,7 @@ TEST_F(OrvSystemServicesTest, NotifyTaskQueuedFromAnyThreadRunsOnTheUiThread) {
 
     std::thread other([] { OrvSystem::QueueNotifyMsgTask(L"from elsewhere", 1, L"t", 0, 0, 0); });
     other.join();
-    EXPECT_TRUE(PumpUntil([&] { return seen.count.load() == 2; }, 5000));
+    EXPECT_TRUE(testpump::PumpUntil([&] { return seen.count.load() == 2; }, 5000, kRoute));
     EXPECT_EQ(seen.text, L"from elsewhere");
     EXPECT_EQ(seen.thread, GetCurrentThreadId());
     COrvNotifyMsgTask::showNotifyMessageHook = oldHook;

@@ -3,6 +3,7 @@
 // real skin without hangs or growth in handles or memory.
 #include <gtest/gtest.h>
 #include "tests/support/TestFiles.h"
+#include "tests/support/MessagePump.h"
 #include "core/system/OrvSystem.h"
 #include "core/runtime/CLogWriter.h"
 #include "core/system/COrvHandler.h"
@@ -197,11 +198,9 @@ TEST_F(OrvSystemStartupTest, ReleaseWhileHandingOverFinishesThatTaskAndCancelsTh
     COrvNotifyMsgTask::showNotifyMessageHook = &RecordShown;
     ASSERT_GT(OrvSystem::QueueNotifyMsgTask(L"first", 0, L"", 0, 0, 0), 0);
     // Without pumping, the worker stays blocked in handing the first task over.
-    DWORD start = GetTickCount();
-    while (!sys->GetTaskQueue()->IsHandingOver() && GetTickCount() - start < 5000) Sleep(1);
-    ASSERT_TRUE(sys->GetTaskQueue()->IsHandingOver());
+    ASSERT_TRUE(testpump::WaitUntil([&] { return sys->GetTaskQueue()->IsHandingOver() != FALSE; }, 5000));
     OrvSystem::QueueNotifyMsgTask(L"second", 0, L"", 0, 0, 0);
-    start = GetTickCount();
+    DWORD start = GetTickCount();
     OrvSystem::Release();
     EXPECT_LT(GetTickCount() - start, 5000u);
     EXPECT_FALSE(OrvSystem::HasInstance());

@@ -1,4 +1,5 @@
 #include "tests/demo/DemoProcessKit.h"
+#include "tests/support/RealInput.h"
 
 #ifndef ORV_DEMO_EXE
 #error "ORV_DEMO_EXE (the demo program's path) is defined by the demo's build"
@@ -74,23 +75,13 @@ bool CopyDemo(const wchar_t* tag, std::wstring& folder, std::wstring& exe) {
 
 void ClickAt(HWND wnd, POINT client) {
     SetForegroundWindow(wnd);
-    POINT p = client;
-    ClientToScreen(wnd, &p);
-    int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
-    INPUT in[3] = {};
-    for (INPUT& i : in) {
-        i.type = INPUT_MOUSE;
-        i.mi.dx = static_cast<LONG>((p.x * 65535LL + cx / 2) / (cx - 1));
-        i.mi.dy = static_cast<LONG>((p.y * 65535LL + cy / 2) / (cy - 1));
-    }
-    in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
-    in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &in[0], sizeof(INPUT));
-    DWORD start = GetTickCount();
-    POINT c;
-    while (!(GetCursorPos(&c) && c.x == p.x && c.y == p.y) && GetTickCount() - start < 2000) Sleep(2);
-    SendInput(2, &in[1], sizeof(INPUT));
+    // The window belongs to another process: the pointer is not placed, so the one queued move is
+    // what it sees before the press, and the press waits until that move has landed.
+    realinput::Approach how;
+    how.place = false;
+    how.rounding = realinput::Rounding::Nearest;
+    how.waitMs = 2000;
+    realinput::Click(wnd, client, how);
 }
 
 }  // namespace demokit

@@ -2,6 +2,8 @@
 // program lies, finding its dialogs and clicking into them with real input.
 #pragma once
 #include <windows.h>
+#include "tests/support/MessagePump.h"
+#include <functional>
 #include <string>
 
 namespace demokit {
@@ -9,15 +11,10 @@ namespace demokit {
 // How long an end-to-end step may take before it counts as failed.
 const DWORD kDeadlineMs = 30000;
 
-// Polls done until it holds or the time is up; whether it held.
-template <class Predicate>
-bool WaitFor(Predicate done, DWORD timeoutMs = kDeadlineMs) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        if (done()) return true;
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(2);
-    }
+// Polls done until it holds or the time is up, serving no message (the windows are the demo's);
+// whether it held.
+inline bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs = kDeadlineMs) {
+    return testpump::WaitUntil(done, timeoutMs, 2);
 }
 
 // The demo program's path as the build gives it, seen from Wine (a Unix path is on the Z: drive).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
 #include "platform/AfxWin.h"
 #include <string>
 #include <vector>
@@ -171,22 +172,9 @@ TEST(CDialog, DoubleClicksReachTheDialog) {
     CRect r;
     dlg.GetClientRect(&r);
     dlg.ClientToScreen(&r);
-    ::SetCursorPos(r.CenterPoint().x, r.CenterPoint().y);
-    INPUT in[4] = {};
-    for (int i = 0; i < 4; ++i) {
-        in[i].type = INPUT_MOUSE;
-        in[i].mi.dwFlags = (i % 2 == 0) ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-    }
-    ::SendInput(4, in, sizeof(INPUT));
-    DWORD start = ::GetTickCount();
-    while (dlg.dblClicks == 0 && ::GetTickCount() - start < 2000) {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
+    realinput::PlacePointer(nullptr, r.CenterPoint());
+    realinput::Buttons({MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP});
+    testpump::PumpUntil([&] { return dlg.dblClicks != 0; }, 2000, testpump::Route::Direct);
     EXPECT_EQ(dlg.dblClicks, 1);
 }
 

@@ -6,22 +6,6 @@
 
 namespace {
 
-// Pumps the thread's queue until done() holds or the deadline passes.
-template <class Pred>
-bool PumpUntil(Pred done, DWORD timeoutMs = 2000) {
-    DWORD start = ::GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        if (done()) return true;
-        if (::GetTickCount() - start > timeoutMs) return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
-
 LPCWSTR PopupClass() { return AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW)); }
 
 // Records what reaches the object, in order.
@@ -271,7 +255,7 @@ TEST(CWnd, APopupDeletesItselfInPostNcDestroy) {
     HWND h = w->m_hWnd;
     // Closing through the queue: the default WM_CLOSE destroys the window during dispatch.
     ::PostMessageW(h, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(PumpUntil([&] { return deleted; }));
+    EXPECT_TRUE(testpump::PumpUntil([&] { return deleted; }, 2000, testpump::Route::Direct));
     EXPECT_FALSE(::IsWindow(h));
     EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
 }
@@ -365,7 +349,7 @@ TEST(CWnd, CtlColorEditIsReflectedToTheChildObject) {
     edit.SetWindowText(L"");
     edit.Invalidate();
     edit.UpdateWindow();
-    PumpUntil([&] { return edit.asked > 0; }, 1000);
+    testpump::PumpUntil([&] { return edit.asked > 0; }, 1000, testpump::Route::Direct);
     EXPECT_GT(edit.asked, 0);
     // The edit's face is painted with the reflected brush.
     HDC dc = ::GetDC(edit.m_hWnd);

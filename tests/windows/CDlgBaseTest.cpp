@@ -3,6 +3,7 @@
 // the clean-up order.
 #include <gtest/gtest.h>
 #include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
 #include "platform/AfxWin.h"
 #include "core/model/CControlBaseFont.h"
 #include "core/system/COrvHandler.h"
@@ -60,15 +61,15 @@ bool Near(COLORREF a, COLORREF b, int tolerance = 6) {
 }
 
 void MoveTo(HWND hwnd, CPoint client) {
-    SendMouse(0, hwnd, client);
+    realinput::MoveTo(hwnd, client);
     Pump(40);
 }
 
 void ClickAt(HWND hwnd, CPoint client) {
     MoveTo(hwnd, client);
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    realinput::Buttons({MOUSEEVENTF_LEFTDOWN});
     Pump(30);
-    SendMouse(MOUSEEVENTF_LEFTUP);
+    realinput::Buttons({MOUSEEVENTF_LEFTUP});
     Pump(30);
 }
 
@@ -185,9 +186,7 @@ public:
 void CALLBACK ClickCloseLater(HWND w, UINT, UINT_PTR, DWORD) {
     KillTimer(w, 77);
     SetForegroundWindow(w);
-    SendMouse(0, w, CPoint(270, 14));
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
-    SendMouse(MOUSEEVENTF_LEFTUP);
+    realinput::Click(w, CPoint(270, 14));
 }
 
 // A control with a title, for the "title" preset.
@@ -472,13 +471,13 @@ TEST_F(CDlgBaseTest, HoverFocusAndCaptureFollowRealMouseInput) {
     EXPECT_FALSE(a->hovered);
     EXPECT_TRUE(b->hovered);
 
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    realinput::Buttons({MOUSEEVENTF_LEFTDOWN});
     Pump(30);
     EXPECT_EQ(d->GetFocusControl(), b);
     EXPECT_EQ(d->GetCaptureControl(), b);
     EXPECT_EQ(GetCapture(), hwnd);
     EXPECT_EQ(b->downs, 1);
-    SendMouse(MOUSEEVENTF_LEFTUP);
+    realinput::Buttons({MOUSEEVENTF_LEFTUP});
     Pump(30);
     EXPECT_EQ(b->ups, 1);
     EXPECT_EQ(GetCapture(), nullptr);
@@ -572,10 +571,10 @@ TEST_F(CDlgBaseTest, CloseWithHideActionHidesTheWindow) {
     SetForegroundWindow(hwnd);
     ASSERT_TRUE(IsWindowVisible(hwnd));
     MoveTo(hwnd, CPoint(160, 14));
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    realinput::Buttons({MOUSEEVENTF_LEFTDOWN});
     Pump(30);
     EXPECT_TRUE(IsWindowVisible(hwnd));  // nothing before the release
-    SendMouse(MOUSEEVENTF_LEFTUP);
+    realinput::Buttons({MOUSEEVENTF_LEFTUP});
     EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(hwnd) == FALSE; }));
     EXPECT_TRUE(IsWindow(hwnd));
     // WM_CLOSE goes the same way.

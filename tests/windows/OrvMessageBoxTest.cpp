@@ -2,6 +2,7 @@
 // presets reaching the box's controls, its end codes, and the notification shown and hidden again.
 #include <gtest/gtest.h>
 #include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
 #include "platform/AfxWin.h"
 #include "core/model/CControlBaseFont.h"
 #include "core/system/OrvSystem.h"
@@ -116,13 +117,13 @@ void CALLBACK DriveBox(HWND, UINT, UINT_PTR, DWORD) {
             if (!ok) return;
             HWND w = box->GetSafeHwnd();
             SetForegroundWindow(w);
-            SendMouse(0, w, ok->GetRect().CenterPoint());
+            realinput::MoveTo(w, ok->GetRect().CenterPoint());
         }
     } else if (d.stage == 1 && d.action == BoxDriver::kClickOk) {
-        SendMouse(MOUSEEVENTF_LEFTDOWN);
+        realinput::Buttons({MOUSEEVENTF_LEFTDOWN});
         d.stage = 2;
     } else if (d.stage == 2) {
-        SendMouse(MOUSEEVENTF_LEFTUP);
+        realinput::Buttons({MOUSEEVENTF_LEFTUP});
         d.stage = 3;
     }
 }
@@ -256,7 +257,7 @@ TEST_F(OrvMessageBoxTest, QueuedNotificationShowsBottomRightThenHidesItself) {
     ASSERT_NE(host, nullptr);
     ASSERT_TRUE(IsWindow(host->GetSafeHwnd()));
     // Keep the pointer away so hovering never holds the window open.
-    SetCursorPos(0, 0);
+    realinput::PlacePointer(nullptr, POINT{0, 0});
     ASSERT_GT(OrvSystem::QueueNotifyMsgTask(L"Saved", MB_ICONINFORMATION | MB_OKCANCEL, L"Note", 400, 0, 0), 0);
     CDlgBase* box = nullptr;
     ASSERT_TRUE(PumpUntil([&] {
