@@ -230,11 +230,51 @@ def backgrounds():
         + png(out("menu_bk.png")))
 
 
+# ---------------------------------------------------------------- check boxes and radio buttons
+
+CHECK_SIZE = 16
+# Cell order of a check or radio strip: unchecked, unchecked under the pointer, checked, unchecked
+# disabled, checked under the pointer, checked disabled: (border, fill, mark or None).
+CHECK_LOOKS = [
+    ("#7F8C99", "#FFFFFF", None),
+    ("#2F78C0", "#EEF5FC", None),
+    ("#7F8C99", "#FFFFFF", "#2F78C0"),
+    ("#C3C7CC", "#F0F0F0", None),
+    ("#2F78C0", "#EEF5FC", "#1F5C99"),
+    ("#C3C7CC", "#F0F0F0", "#A7ADB4"),
+]
+
+
+def check_cell(dst, border, fill, mark, round_box):
+    s = CHECK_SIZE
+    args = ["-size", "%dx%d" % (s, s), "xc:none", "-stroke", border, "-strokewidth", "1", "-fill", fill]
+    if round_box:
+        args += ["-draw", "circle 7.5,7.5 7.5,1.5"]
+        if mark:
+            args += ["-stroke", "none", "-fill", mark, "-draw", "circle 7.5,7.5 7.5,4.5"]
+    else:
+        args += ["-draw", "roundrectangle 1.5,1.5 13.5,13.5 2,2"]
+        if mark:
+            args += ["-fill", "none", "-stroke", mark, "-strokewidth", "2"] + lines((4, 8), (6.5, 10.5), (11.5, 5))
+    run(args + png(dst))
+
+
+def check_buttons():
+    for name, round_box in (("check_box", False), ("radio_box", True)):
+        cells = []
+        for i, (border, fill, mark) in enumerate(CHECK_LOOKS):
+            c = tmp("%s%d.png" % (name, i))
+            check_cell(c, border, fill, mark, round_box)
+            cells.append(c)
+        strip(out("%s.png" % name), cells)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     try:
         push_buttons()
         frame_buttons()
+        check_buttons()
         message_icons()
         tray_icon()
         backgrounds()

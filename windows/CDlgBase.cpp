@@ -8,6 +8,8 @@
 #include "core/drawing/DrawFunctions.h"
 #include "core/system/OrvSystem.h"
 #include "core/xml/ValueParser.h"
+#include "controls/basic/CCheckButton.h"
+#include "controls/basic/COrvRadioButton.h"
 #include "controls/basic/SelectBoxSelectInfo.h"
 #include "windows/CDlgPopup.h"
 #include <commctrl.h>
@@ -331,8 +333,15 @@ void CDlgBase::ApplyControlValues() {
                 else
                     font->OnAttributeImage(v.value, TRUE);
             }
+        } else if (v.attribute == L"check") {
+            const BOOL check = v.value == L"true";
+            if (c->IsClass(L"chkbtn")) {
+                if (auto* box = dynamic_cast<CCheckButton*>(c)) box->SetCheck(check);
+            } else if (c->IsClass(L"radiobtn")) {
+                if (auto* radio = dynamic_cast<COrvRadioButton*>(c)) radio->SetCheck(check);
+            }
         } else {
-            // "check" and "value" belong to control kinds not in this build.
+            // "value" belongs to a control kind not in this build.
         }
     }
 }

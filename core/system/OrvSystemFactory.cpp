@@ -1,7 +1,12 @@
 // The control factory of the service object: built-in types, added types, creation by element name.
 #include "core/system/OrvSystem.h"
 #include "core/model/CStandInControl.h"
+#include "controls/basic/CCheckButton.h"
+#include "controls/basic/CHideButton.h"
 #include "controls/basic/CImageButton.h"
+#include "controls/basic/CLinkButton.h"
+#include "controls/basic/COrvRadioButton.h"
+#include "controls/basic/CTextButton.h"
 #include "controls/basic/COrvButton.h"
 #include <algorithm>
 #include <new>
@@ -20,6 +25,11 @@ static_assert(kBuiltinCount == 33, "33 built-in control types");
 const int kFlashIndex = 31;
 const int kButtonIndex = 3;
 const int kImageButtonIndex = 4;
+const int kCheckButtonIndex = 5;
+const int kRadioButtonIndex = 6;
+const int kHideButtonIndex = 7;
+const int kLinkButtonIndex = 8;
+const int kTextButtonIndex = 9;
 
 template <int N>
 LPCTSTR BuiltinName() {
@@ -33,6 +43,11 @@ CControlBase* CreateBuiltin(LPCTSTR elementName, HWND hostWnd, COrvObject* paren
     if (N == kFlashIndex && !CStandInControl::FlashPlayerAvailable()) return nullptr;
     if constexpr (N == kButtonIndex) return new (std::nothrow) COrvButton(hostWnd, parent);
     if constexpr (N == kImageButtonIndex) return new (std::nothrow) CImageButton(hostWnd, parent);
+    if constexpr (N == kCheckButtonIndex) return new (std::nothrow) CCheckButton(hostWnd, parent);
+    if constexpr (N == kRadioButtonIndex) return new (std::nothrow) COrvRadioButton(hostWnd, parent);
+    if constexpr (N == kHideButtonIndex) return new (std::nothrow) CHideButton(hostWnd, parent);
+    if constexpr (N == kLinkButtonIndex) return new (std::nothrow) CLinkButton(hostWnd, parent);
+    if constexpr (N == kTextButtonIndex) return new (std::nothrow) CTextButton(hostWnd, parent);
     return new (std::nothrow) CStandInControl(hostWnd, parent, kBuiltinNames[N]);
 }
 

@@ -74,6 +74,10 @@ public:
                                    ButtonTestSkin::kDisabled};
         const int cell = ButtonTestSkin::kCell;
         WriteBytes(g_folder + L"strip.bmp", Bmp(4 * cell, cell, [&](int x, int) { return cells[x / cell]; }));
+        WriteBytes(g_folder + L"check.bmp",
+                   Bmp(6 * cell, cell, [&](int x, int) { return ButtonTestSkin::kCheckFrames[x / cell]; }));
+        // Five pixels cannot be cut into six frames.
+        WriteBytes(g_folder + L"narrow.bmp", Bmp(5, 4, [](int, int) { return RGB(9, 9, 9); }));
         WriteBytes(g_folder + L"wide.bmp", Bmp(200, 4, [](int, int) { return RGB(9, 9, 9); }));
         WriteBytes(g_folder + L"icon.bmp", Bmp(ButtonTestSkin::kIconSize, ButtonTestSkin::kIconSize,
                                                [](int, int) { return ButtonTestSkin::kIcon; }));
@@ -83,6 +87,8 @@ public:
                    "<root>\n"
                    "  <res type=\"img\" name=\"btn_strip\" file=\"strip.bmp\"/>\n"
                    "  <res type=\"img\" name=\"btn_wide\" file=\"wide.bmp\"/>\n"
+                   "  <res type=\"img\" name=\"chk_strip\" file=\"check.bmp\"/>\n"
+                   "  <res type=\"img\" name=\"chk_narrow\" file=\"narrow.bmp\"/>\n"
                    "  <res type=\"img\" name=\"btn_icon\" file=\"icon.bmp\"/>\n"
                    "  <res type=\"img\" name=\"btn_broken\" file=\"broken.png\"/>\n"
                    "  <res type=\"img\" name=\"btn_gone\" file=\"nowhere.png\"/>\n"
@@ -104,7 +110,8 @@ public:
         OrvSystem::Release();
         OrvSystem::SetExePath(CString());
         CLogWriter::DestroyInstance();
-        for (LPCWSTR f : {L"strip.bmp", L"wide.bmp", L"icon.bmp", L"broken.png", L"test.log", L"xml\\resource.xml"})
+        for (LPCWSTR f : {L"strip.bmp", L"check.bmp", L"narrow.bmp", L"wide.bmp", L"icon.bmp", L"broken.png",
+                          L"test.log", L"xml\\resource.xml"})
             DeleteFileW(g_folder + f);
         RemoveDirectoryW(g_folder + L"xml");
         RemoveDirectoryW(g_folder);

@@ -12,6 +12,11 @@ const COLORREF kDisabled = RGB(255, 255, 0);
 const COLORREF kIcon = RGB(255, 0, 255);
 const int kCell = 12;
 const int kIconSize = 6;
+// Colours of the six frames of "check.bmp" (12 x 12 pixels each), in cell order: unchecked,
+// unchecked under the pointer, checked, unchecked disabled, checked under the pointer, checked
+// disabled.
+const COLORREF kCheckFrames[6] = {RGB(200, 0, 0),   RGB(0, 200, 0),   RGB(0, 0, 200),
+                                  RGB(200, 200, 0), RGB(0, 200, 200), RGB(200, 0, 200)};
 
 // The folder that stands for the executable's, with a trailing backslash.
 CString Folder();

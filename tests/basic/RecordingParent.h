@@ -9,10 +9,12 @@ public:
     struct Message {
         UINT id;
         UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
     };
 
-    LRESULT OnMessage(UINT uID, UINT uMsg, WPARAM, LPARAM) override {
-        messages.push_back({uID, uMsg});
+    LRESULT OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override {
+        messages.push_back({uID, uMsg, wParam, lParam});
         return 0;
     }
     LRESULT OnControlUpdate(CRect, BOOL bUpdate, CControlBase* pControl) override {
