@@ -6,6 +6,7 @@
 #include "tests/basic/RecordingParent.h"
 #include "tests/basic/TestCanvas.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
 #include "controls/basic/CHideButton.h"
 #include "controls/basic/CLinkButton.h"
 #include "controls/basic/CTextButton.h"
@@ -289,7 +290,7 @@ protected:
         Drain();
     }
     void MoveTo(CPoint p) {
-        SendMouse(0, hwnd, p);
+        realinput::MoveTo(hwnd, p);
         Pump(60);
     }
     // Waits until the rectangle shows ink of colour and none of the others.
@@ -318,9 +319,9 @@ TEST_F(TextButtonsInDialogTest, TextButtonTakesItsHoverAndPressedColours) {
     EXPECT_TRUE(ShowsOnly(area, kRed, {kGreen, kBlue}));
     MoveTo(CPoint(140, 35));  // anywhere in the control
     EXPECT_TRUE(ShowsOnly(area, kGreen, {kRed, kBlue}));
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    realinput::Buttons({MOUSEEVENTF_LEFTDOWN});
     EXPECT_TRUE(ShowsOnly(area, kBlue, {kRed, kGreen}));
-    SendMouse(MOUSEEVENTF_LEFTUP);
+    realinput::Buttons({MOUSEEVENTF_LEFTUP});
     EXPECT_TRUE(ShowsOnly(area, kGreen, {kRed, kBlue}));
     EXPECT_TRUE(PumpUntil([&] { return handler.reports.size() >= 2; }));
     EXPECT_EQ(handler.reports, (std::vector<std::pair<UINT, UINT>>{{51, MSG_BUTTON_DOWN}, {51, MSG_BUTTON_UP}}));
@@ -335,9 +336,9 @@ TEST_F(TextButtonsInDialogTest, LinkHoversOnlyOverItsTextAndItsEmptyHrefOpensNot
     EXPECT_TRUE(ShowsOnly(area, kRed, {kGreen, kBlue}));
     MoveTo(text.CenterPoint());
     EXPECT_TRUE(ShowsOnly(area, kGreen, {kRed, kBlue}));
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    realinput::Buttons({MOUSEEVENTF_LEFTDOWN});
     EXPECT_TRUE(ShowsOnly(area, kBlue, {kRed, kGreen}));
-    SendMouse(MOUSEEVENTF_LEFTUP);
+    realinput::Buttons({MOUSEEVENTF_LEFTUP});
     EXPECT_TRUE(PumpUntil([&] { return handler.reports.size() >= 2; }));
     EXPECT_EQ(handler.reports, (std::vector<std::pair<UINT, UINT>>{{52, MSG_BUTTON_DOWN}, {52, MSG_BUTTON_UP}}));
     EXPECT_TRUE(g_shellCalls.empty());
@@ -355,9 +356,9 @@ TEST_F(TextButtonsInDialogTest, HideButtonShowsItsTitleOnlyWhileThePointerIsInsi
     EXPECT_GT(title.left, 10 + 10);
     MoveTo(title.CenterPoint());
     EXPECT_TRUE(ShowsOnly(area, kGreen, {kRed, kBlue}));
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    realinput::Buttons({MOUSEEVENTF_LEFTDOWN});
     Pump(30);
-    SendMouse(MOUSEEVENTF_LEFTUP);
+    realinput::Buttons({MOUSEEVENTF_LEFTUP});
     EXPECT_TRUE(PumpUntil([&] { return handler.reports.size() >= 2; }));
     EXPECT_EQ(handler.reports, (std::vector<std::pair<UINT, UINT>>{{53, MSG_BUTTON_DOWN}, {53, MSG_BUTTON_UP}}));
     MoveTo(CPoint(235, 160));

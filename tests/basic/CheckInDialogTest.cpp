@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "tests/basic/ButtonTestSkin.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
 #include "controls/basic/CCheckButton.h"
 #include "controls/basic/COrvRadioButton.h"
 #include "core/system/COrvHandler.h"
@@ -54,15 +55,15 @@ void Press(WORD vk) {
 }
 
 void MoveTo(HWND hwnd, CPoint client) {
-    SendMouse(0, hwnd, client);
+    realinput::MoveTo(hwnd, client);
     Pump(40);
 }
 
 void ClickAt(HWND hwnd, CPoint client) {
     MoveTo(hwnd, client);
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    realinput::Buttons({MOUSEEVENTF_LEFTDOWN});
     Pump(30);
-    SendMouse(MOUSEEVENTF_LEFTUP);
+    realinput::Buttons({MOUSEEVENTF_LEFTUP});
     Pump(30);
 }
 
