@@ -1,8 +1,13 @@
 // The control factory of the service object: built-in types, added types, creation by element name.
 #include "core/system/OrvSystem.h"
 #include "core/model/CStandInControl.h"
+#include "controls/basic/CArea.h"
 #include "controls/basic/CImageButton.h"
 #include "controls/basic/COrvButton.h"
+#include "controls/basic/COrvProgress.h"
+#include "controls/basic/COrvSlider.h"
+#include "controls/basic/CRectangle.h"
+#include "controls/basic/CSelectBox.h"
 #include <algorithm>
 #include <new>
 
@@ -20,6 +25,11 @@ static_assert(kBuiltinCount == 33, "33 built-in control types");
 const int kFlashIndex = 31;
 const int kButtonIndex = 3;
 const int kImageButtonIndex = 4;
+const int kAreaIndex = 13;
+const int kRectangleIndex = 15;
+const int kSelectBoxIndex = 19;
+const int kProgressIndex = 21;
+const int kSliderIndex = 22;
 
 template <int N>
 LPCTSTR BuiltinName() {
@@ -33,6 +43,11 @@ CControlBase* CreateBuiltin(LPCTSTR elementName, HWND hostWnd, COrvObject* paren
     if (N == kFlashIndex && !CStandInControl::FlashPlayerAvailable()) return nullptr;
     if constexpr (N == kButtonIndex) return new (std::nothrow) COrvButton(hostWnd, parent);
     if constexpr (N == kImageButtonIndex) return new (std::nothrow) CImageButton(hostWnd, parent);
+    if constexpr (N == kAreaIndex) return new (std::nothrow) CArea(hostWnd, parent);
+    if constexpr (N == kRectangleIndex) return new (std::nothrow) CRectangle(hostWnd, parent);
+    if constexpr (N == kSelectBoxIndex) return new (std::nothrow) CSelectBox(hostWnd, parent);
+    if constexpr (N == kProgressIndex) return new (std::nothrow) COrvProgress(hostWnd, parent);
+    if constexpr (N == kSliderIndex) return new (std::nothrow) COrvSlider(hostWnd, parent);
     return new (std::nothrow) CStandInControl(hostWnd, parent, kBuiltinNames[N]);
 }
 
