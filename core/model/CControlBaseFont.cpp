@@ -183,6 +183,29 @@ BOOL CControlBaseFont::SetImage(CString image) {
     return SetImageFile(image);
 }
 
+BOOL CControlBaseFont::LoadImageValue(CString value, Gdiplus::Image*& out) const {
+    out = nullptr;
+    if (value.IsEmpty()) return FALSE;
+    const CString asked = value;
+    if (StartsWithSkinPrefix(value)) value = OrvSystem::GetSkin(value);
+    BOOL loaded = FALSE;
+    if (value.IsEmpty()) {
+        loaded = FALSE;
+    } else if (value.Find(L'.') < 0) {
+        UINT id = static_cast<UINT>(_wtoi(value));
+        loaded = LoadImageFromResource(id, L"PNG", m_bImageUseECM, out) ||
+                 LoadImageFromResource(id, L"BMP", m_bImageUseECM, out);
+    } else {
+        loaded = OrvSystem::LoadImageFile(value, m_bImageUseECM, out);
+    }
+    if (loaded && out) return TRUE;
+    delete out;
+    out = nullptr;
+    OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Control %s: image %s could not be loaded", m_strName.GetString(),
+                          asked.GetString());
+    return FALSE;
+}
+
 BOOL CControlBaseFont::SetImageFile(CString file) {
     DeleteImage();
     Gdiplus::Image* image = nullptr;

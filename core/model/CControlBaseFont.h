@@ -34,6 +34,9 @@ public:
     void SetImageCount(int count);
     // A resource number (tried as "PNG", then "BMP") or, with a '.', a skin file.
     BOOL SetImage(CString image);
+    // The same grammar (with "skin:" names) for a picture a kind keeps beside its strip: out owns
+    // the new picture; FALSE, logged, and out null when nothing loads.
+    BOOL LoadImageValue(CString value, Gdiplus::Image*& out) const;
 
     int OnAttributeImage(CString value, BOOL bLoading);
     int OnAttributeSkin(CString value, BOOL bLoading);

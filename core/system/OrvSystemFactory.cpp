@@ -3,11 +3,16 @@
 #include "core/model/CStandInControl.h"
 #include "controls/basic/CCheckButton.h"
 #include "controls/basic/CHideButton.h"
+#include "controls/basic/CArea.h"
 #include "controls/basic/CImageButton.h"
 #include "controls/basic/CLinkButton.h"
 #include "controls/basic/COrvRadioButton.h"
 #include "controls/basic/CTextButton.h"
 #include "controls/basic/COrvButton.h"
+#include "controls/basic/COrvProgress.h"
+#include "controls/basic/COrvSlider.h"
+#include "controls/basic/CRectangle.h"
+#include "controls/basic/CSelectBox.h"
 #include <algorithm>
 #include <new>
 
@@ -30,6 +35,11 @@ const int kRadioButtonIndex = 6;
 const int kHideButtonIndex = 7;
 const int kLinkButtonIndex = 8;
 const int kTextButtonIndex = 9;
+const int kAreaIndex = 13;
+const int kRectangleIndex = 15;
+const int kSelectBoxIndex = 19;
+const int kProgressIndex = 21;
+const int kSliderIndex = 22;
 
 template <int N>
 LPCTSTR BuiltinName() {
@@ -48,6 +58,11 @@ CControlBase* CreateBuiltin(LPCTSTR elementName, HWND hostWnd, COrvObject* paren
     if constexpr (N == kHideButtonIndex) return new (std::nothrow) CHideButton(hostWnd, parent);
     if constexpr (N == kLinkButtonIndex) return new (std::nothrow) CLinkButton(hostWnd, parent);
     if constexpr (N == kTextButtonIndex) return new (std::nothrow) CTextButton(hostWnd, parent);
+    if constexpr (N == kAreaIndex) return new (std::nothrow) CArea(hostWnd, parent);
+    if constexpr (N == kRectangleIndex) return new (std::nothrow) CRectangle(hostWnd, parent);
+    if constexpr (N == kSelectBoxIndex) return new (std::nothrow) CSelectBox(hostWnd, parent);
+    if constexpr (N == kProgressIndex) return new (std::nothrow) COrvProgress(hostWnd, parent);
+    if constexpr (N == kSliderIndex) return new (std::nothrow) COrvSlider(hostWnd, parent);
     return new (std::nothrow) CStandInControl(hostWnd, parent, kBuiltinNames[N]);
 }
 

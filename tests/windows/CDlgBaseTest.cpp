@@ -208,7 +208,7 @@ const wchar_t kFrameXml[] =
     L"  <testbox name='button.close' id='902' pos='260,4,280,24' color='FFFF00'/>"
     L" </base>"
     L" <body>"
-    L"  <area name='back' pos='0,0,-0,-0'/>"
+    L"  <area name='back' pos='0,0,-0,-0' begin-transparent='100' end-transparent='100'/>"
     L"  <testbox name='a' id='11' pos='20,60,100,120' color='FF0000' tabstop='1'/>"
     L"  <testbox name='b' id='12' pos='120,60,200,120' color='00FFFF' tabstop='1'/>"
     L"  <nosuchthing name='skip'/>"

@@ -1,0 +1,61 @@
+// The slider ("slider"): a horizontal value picker drawn from a back picture and a fore picture
+// filled up to the value, a thumb that is dragged or placed with a click, and an optional value
+// text. Each new value goes to the parent as MSG_SCROLL_CHANGE.
+#pragma once
+#include "core/model/CControlBaseFont.h"
+
+class COrvSlider : public CControlBaseFont {
+public:
+    enum { THUMB_NORMAL = 0, THUMB_HOVER = 1, THUMB_HELD = 2, THUMB_CELLS = 4 };
+
+    COrvSlider(HWND hWnd, COrvObject* pParent);
+    COrvSlider(HWND hWnd, COrvObject* pParent, UINT id, CRect rc, int value = 0, BOOL bVisible = TRUE,
+               BOOL bDisable = FALSE);
+    ~COrvSlider() override;
+
+    BOOL IsClass(LPCTSTR className) override;
+    LPCTSTR GetClassName() override { return L"slider"; }
+    int SetAttribute(CString name, CString value, BOOL bLoading) override;
+    void DrawControl(CDC& dc, CRect rcUpdate) override;
+    void SetControlRect(CRect rc) override;
+    BOOL OnControlMouseMove(UINT nFlags, CPoint point) override;
+    BOOL OnControlLButtonDown(UINT nFlags, CPoint point) override;
+    BOOL OnControlLButtonUp(UINT nFlags, CPoint point) override;
+
+    int SetValue(int value);
+    int SetValueFromPoint(int x);
+    int GetValue() const { return m_nValue; }
+    int GetMaxValue() const { return m_nMaxValue; }
+    int GetThumbState() const { return m_enThumbState; }
+    CRect GetThumbRect() const { return m_rcThumb; }
+
+protected:
+    int OnAttributeImageValue(Gdiplus::Image*& image, CString value, BOOL bLoading);
+    void SetMaxValue(int maximum);
+    int ThumbWidth() const;
+    int ThumbHeight() const;
+    int ThumbOffset() const;
+    void UpdateThumbRect();
+    void RenderCell(Gdiplus::Graphics& graphics, Gdiplus::Font* font, int state, int width, int height);
+
+    int m_enThumbState = THUMB_NORMAL;
+    BOOL m_bHover = FALSE;
+    int m_nValue = 0;
+    int m_nMaxValue = 100;
+    int m_nSliderHeight = 0;
+    int m_nThumbWidth = 0;
+    int m_nThumbHeight = 0;
+    int m_nThumbTop = 0;
+    int m_nHeadLength = 0;
+    CRect m_rcThumb;
+    Gdiplus::Color m_clrText = Gdiplus::Color(254, 128, 128, 128);
+    BOOL m_bShowText = FALSE;
+    Gdiplus::Image* m_pImageBack = nullptr;
+    Gdiplus::Size m_sizeBack;
+    Gdiplus::Image* m_pImageFore = nullptr;
+    Gdiplus::Size m_sizeFore;
+    Gdiplus::Image* m_pImageThumb = nullptr;
+    Gdiplus::Size m_sizeThumb;  // one of its four cells
+    // What the "value" attribute asked for, cut again by a maximum that comes after it.
+    int m_nValueAsked = 0;
+};
