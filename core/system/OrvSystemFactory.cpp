@@ -2,7 +2,10 @@
 #include "core/system/OrvSystem.h"
 #include "core/model/CStandInControl.h"
 #include "controls/basic/CImageButton.h"
+#include "controls/basic/CImageString.h"
+#include "controls/basic/COrvAnimateImage.h"
 #include "controls/basic/COrvButton.h"
+#include "controls/basic/COrvPicture.h"
 #include <algorithm>
 #include <new>
 
@@ -20,6 +23,9 @@ static_assert(kBuiltinCount == 33, "33 built-in control types");
 const int kFlashIndex = 31;
 const int kButtonIndex = 3;
 const int kImageButtonIndex = 4;
+const int kImageStringIndex = 14;
+const int kAnimateImageIndex = 16;
+const int kPictureIndex = 20;
 
 template <int N>
 LPCTSTR BuiltinName() {
@@ -33,6 +39,9 @@ CControlBase* CreateBuiltin(LPCTSTR elementName, HWND hostWnd, COrvObject* paren
     if (N == kFlashIndex && !CStandInControl::FlashPlayerAvailable()) return nullptr;
     if constexpr (N == kButtonIndex) return new (std::nothrow) COrvButton(hostWnd, parent);
     if constexpr (N == kImageButtonIndex) return new (std::nothrow) CImageButton(hostWnd, parent);
+    if constexpr (N == kImageStringIndex) return new (std::nothrow) CImageString(hostWnd, parent);
+    if constexpr (N == kAnimateImageIndex) return new (std::nothrow) COrvAnimateImage(hostWnd, parent);
+    if constexpr (N == kPictureIndex) return new (std::nothrow) COrvPicture(hostWnd, parent);
     return new (std::nothrow) CStandInControl(hostWnd, parent, kBuiltinNames[N]);
 }
 
