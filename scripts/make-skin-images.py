@@ -267,6 +267,22 @@ def check_buttons():
             check_cell(c, border, fill, mark, round_box)
             cells.append(c)
         strip(out("%s.png" % name), cells)
+def busy_animation():
+    # "busy.gif": a ring of eight dots, the lit one going round, 100 ms a frame, looping. Drawn
+    # without anti-aliasing: a GIF has one transparent colour, not soft edges.
+    frames = []
+    for k in range(8):
+        args = ["-size", "24x24", "xc:none", "+antialias", "-stroke", "none"]
+        for i in range(8):
+            a = 2 * math.pi * i / 8 - math.pi / 2
+            x, y = 12 + 8 * math.cos(a), 12 + 8 * math.sin(a)
+            lit = (k - i) % 8
+            args += ["-fill", ["#2B6CB0", "#5B8FC7", "#8FB2D9"][lit] if lit < 3 else "#C9D6E3",
+                     "-draw", "circle %.1f,%.1f %.1f,%.1f" % (x, y, x + 2.2, y)]
+        frames.append(tmp("busy_%d.png" % k))
+        run(args + ["PNG32:" + frames[-1]])
+    run(["-delay", "10", "-dispose", "background", "-loop", "0"] + frames
+        + ["-strip", "GIF:" + out("busy.gif")])
 
 
 def main():
@@ -278,6 +294,7 @@ def main():
         message_icons()
         tray_icon()
         backgrounds()
+        busy_animation()
     finally:
         shutil.rmtree(TMP, ignore_errors=True)
     total = 0

@@ -10,11 +10,13 @@
 #include "core/xml/ValueParser.h"
 #include "controls/basic/CCheckButton.h"
 #include "controls/basic/COrvRadioButton.h"
+#include "controls/basic/COrvPicture.h"
 #include "controls/basic/SelectBoxSelectInfo.h"
 #include "windows/CDlgPopup.h"
 #include <commctrl.h>
 #include <shlwapi.h>
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -258,7 +260,8 @@ BOOL CDlgBase::OnInitDialog() {
         CXmlNode base = root.GetChild(L"base");
         if (base.IsValid()) InitBaseUI(client, base);
         CXmlNode body = root.GetChild(L"body");
-        if (body.IsValid()) InitUI(client, body);
+        // The frame picture is made even for a dialog without a body.
+        InitUI(client, body);
         ApplyControlValues();
     }
     if (!m_bAppWin) ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);
@@ -304,9 +307,21 @@ void CDlgBase::InitBaseUI(CRect, CXmlNode base) {
     }
 }
 
-// The frame picture (id 903) needs the picture control, which this build does not have yet:
-// a "frame" value is kept but shows nothing.
-void CDlgBase::InitUI(CRect, CXmlNode body) {
+// The frame picture (id 903) is made before the body and drawn last of the base areas; "width-lt"
+// switches it from the one-edge frame to four margins.
+void CDlgBase::InitUI(CRect client, CXmlNode body) {
+    if (!m_strFramePicture.IsEmpty()) {
+        auto* frame = new (std::nothrow) COrvPicture(m_hWnd, this, 903u, client, TRUE);
+        if (frame) {
+            frame->OnAttributeImage(m_strFramePicture, FALSE);
+            if (m_nFrameWLT != 0)
+                frame->SetShowModeMID(m_nFrameWLT, m_nFrameHLT, m_nFrameWRB, m_nFrameHRB);
+            else
+                frame->SetShowMode(COrvPicture::MODE_FRAME, m_nFrameSize);
+            frame->OnAttributePos(L"0,0,-0,-0", FALSE);
+            m_vecBaseArea.push_back(frame);
+        }
+    }
     for (CXmlNode e = body.GetFirstChild(); e.IsValid(); e = e.GetNextSibling()) {
         CControlBase* c = CreateControl(e.GetName());
         if (!c) continue;

@@ -36,6 +36,9 @@ public:
     // Timer part; ticks arrive on the user-interface thread.
     void OnNamedTimer(UINT timerId, CString timerName) override;
     void OnTimer(UINT timerId) override;
+    // One animation step of every control; their repaint requests reach the window as one
+    // invalidation, since each one is a trip to the window system.
+    void OnAnimationTick();
 
     // Window part.
     using CDialog::Create;
@@ -192,6 +195,8 @@ private:
     void ReleasePaintBuffer();
 
     UINT m_uTemplateId;
+    BOOL m_bTickBatch = FALSE;
+    CRect m_rcTickBatch;
     BOOL m_bInit = FALSE;
     BOOL m_bShowOnInit = TRUE;
     CString m_strXmlFile;

@@ -321,8 +321,7 @@ LRESULT CDlgBase::OnInterprocessMessage(WPARAM wParam, LPARAM) {
 void CDlgBase::OnTimer(UINT timerId) {
     if (timerId == 0) return;
     if (timerId == m_uTimerAnimation) {
-        for (size_t i = 0; i < m_vecBaseControl.size(); ++i) m_vecBaseControl[i]->OnTimer();
-        for (size_t i = 0; i < m_vecControl.size(); ++i) m_vecControl[i]->OnTimer();
+        OnAnimationTick();
     } else if (timerId == m_uTimerAutoClose) {
         StopTimer(m_uTimerAutoClose);
         m_uTimerAutoClose = 0;
@@ -331,6 +330,15 @@ void CDlgBase::OnTimer(UINT timerId) {
         else
             PostCloseCancel();
     }
+}
+
+void CDlgBase::OnAnimationTick() {
+    m_bTickBatch = TRUE;
+    m_rcTickBatch.SetRectEmpty();
+    for (size_t i = 0; i < m_vecBaseControl.size(); ++i) m_vecBaseControl[i]->OnTimer();
+    for (size_t i = 0; i < m_vecControl.size(); ++i) m_vecControl[i]->OnTimer();
+    m_bTickBatch = FALSE;
+    if (m_hWnd && !m_rcTickBatch.IsRectEmpty()) InvalidateRect(&m_rcTickBatch, TRUE);
 }
 
 void CDlgBase::OnNamedTimer(UINT timerId, CString timerName) {

@@ -119,6 +119,10 @@ LRESULT CDlgBase::OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* pC
             }
         }
     }
+    if (m_bTickBatch) {
+        m_rcTickBatch.UnionRect(CRect(m_rcTickBatch), area);
+        return 0;
+    }
     if (m_hWnd) InvalidateRect(&area, TRUE);
     return 0;
 }

@@ -13,6 +13,9 @@
 #include "controls/basic/COrvSlider.h"
 #include "controls/basic/CRectangle.h"
 #include "controls/basic/CSelectBox.h"
+#include "controls/basic/CImageString.h"
+#include "controls/basic/COrvAnimateImage.h"
+#include "controls/basic/COrvPicture.h"
 #include <algorithm>
 #include <new>
 
@@ -40,6 +43,9 @@ const int kRectangleIndex = 15;
 const int kSelectBoxIndex = 19;
 const int kProgressIndex = 21;
 const int kSliderIndex = 22;
+const int kImageStringIndex = 14;
+const int kAnimateImageIndex = 16;
+const int kPictureIndex = 20;
 
 template <int N>
 LPCTSTR BuiltinName() {
@@ -63,6 +69,9 @@ CControlBase* CreateBuiltin(LPCTSTR elementName, HWND hostWnd, COrvObject* paren
     if constexpr (N == kSelectBoxIndex) return new (std::nothrow) CSelectBox(hostWnd, parent);
     if constexpr (N == kProgressIndex) return new (std::nothrow) COrvProgress(hostWnd, parent);
     if constexpr (N == kSliderIndex) return new (std::nothrow) COrvSlider(hostWnd, parent);
+    if constexpr (N == kImageStringIndex) return new (std::nothrow) CImageString(hostWnd, parent);
+    if constexpr (N == kAnimateImageIndex) return new (std::nothrow) COrvAnimateImage(hostWnd, parent);
+    if constexpr (N == kPictureIndex) return new (std::nothrow) COrvPicture(hostWnd, parent);
     return new (std::nothrow) CStandInControl(hostWnd, parent, kBuiltinNames[N]);
 }
 
