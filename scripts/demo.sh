@@ -8,6 +8,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 broot=${ORV_BUILD:-$root/build}
 b="$broot/x86_64"
+windowed=0
+[ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ] && windowed=1
+
+. "$root/scripts/tools.sh"
+orv_need demo.sh $ORV_TOOLS_BUILD $(orv_tools_arch x86_64) wine wineboot
+[ $windowed = 1 ] || orv_need demo.sh $ORV_TOOLS_WINE $ORV_TOOLS_SCREENSHOT
 
 cmake -S "$root" -B "$b" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64-w64-mingw32.cmake" >/dev/null
@@ -17,7 +23,7 @@ exe="$b/demo/Kestamo.exe"
 [ -f "$exe" ] && [ -f "$b/demo/Kestamo.ui" ] || { echo "demo.sh: $exe or its Kestamo.ui is missing" >&2; exit 1; }
 export WINEPREFIX="$b/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 
-if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ]; then
+if [ $windowed = 1 ]; then
   [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1 || true
   cd "$b/demo"
   exec wine "$exe"

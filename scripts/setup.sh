@@ -7,8 +7,11 @@ deps="$here/deps"
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 
-pkgs="g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools wine wine64 xvfb xauth \
-  libz-mingw-w64-dev googletest dpkg-dev cmake fontconfig fonts-wine imagemagick x11-apps zip"
+# Every program the scripts run comes from one of these (scripts/tools.sh lists the programs):
+# xwininfo is in x11-utils, import in imagemagick, clang++ in clang.
+pkgs="g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 \
+  mingw-w64-tools wine wine64 xvfb xauth x11-utils imagemagick libz-mingw-w64-dev googletest dpkg-dev cmake make \
+  fontconfig fonts-wine clang clang-format python3 git coreutils"
 
 missing=""
 for p in $pkgs; do
@@ -67,4 +70,8 @@ if [ -d /usr/share/wine/fonts ] && [ ! -f /etc/fonts/conf.d/99-orvane-wine-fonts
 F
   fc-cache -f >/dev/null 2>&1 || true
 fi
+# What the scripts run is there now: a package list that lacks a program fails here, not later.
+. "$here/scripts/tools.sh"
+orv_need setup $ORV_TOOLS_BUILD $(orv_tools_arch x86_64) $(orv_tools_arch i686) $ORV_TOOLS_WINE \
+  $ORV_TOOLS_SCREENSHOT $ORV_TOOLS_CHECKS
 echo "setup: done"

@@ -1,12 +1,34 @@
 #!/usr/bin/env bash
-# Builds the x86_64 and i686 Windows targets and runs every x86_64 test under Wine and Xvfb.
-# ORV_BUILD (build folder, default build/), ORV_ARCHS (default "x86_64 i686");
-# further arguments go to ctest (for example -R core).
+# Builds the x86_64 and i686 Windows targets, checks every C++ source of the tree with clang (syntax
+# only, against the same MinGW-w64 headers) and with clang-format, and runs every x86_64 test under
+# Wine and Xvfb. ORV_BUILD (build folder, default build/), ORV_ARCHS (default "x86_64 i686");
+# further arguments go to ctest (for example -R core) and leave the clang and format checks out.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 broot=${ORV_BUILD:-$root/build}
 archs=${ORV_ARCHS:-x86_64 i686}
+checks=1
+[ $# -eq 0 ] || checks=0
+
+. "$root/scripts/tools.sh"
+orv_need test.sh $ORV_TOOLS_BUILD
+for arch in $archs; do orv_need test.sh $(orv_tools_arch "$arch"); done
+case " $archs " in *" x86_64 "*) orv_need test.sh $ORV_TOOLS_WINE ;; esac
+[ $checks = 0 ] || orv_need test.sh $ORV_TOOLS_CHECKS
+
+failed=""
+if [ $checks = 1 ]; then
+  # Every tracked C++ file follows the tree's .clang-format.
+  git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1 ||
+    { echo "test.sh: $root is not a git checkout: the format check takes its file list from git" >&2; exit 1; }
+  if (cd "$root" && git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run -Werror); then
+    echo "test.sh: formatting checked"
+  else
+    echo "test.sh: files above are not formatted: run clang-format -i on them" >&2
+    failed="$failed format"
+  fi
+fi
 
 for arch in $archs; do
   b="$broot/$arch"
@@ -15,7 +37,19 @@ for arch in $archs; do
   cmake --build "$b" -j "$jobs"
 done
 
-case " $archs " in *" x86_64 "*) ;; *) exit 0 ;; esac
+if [ $checks = 1 ]; then
+  # The sources of the first build, each with its own flags from the build's compile_commands.json.
+  first=${archs%% *}
+  ORV_JOBS=$jobs python3 "$root/scripts/clang-check.py" "$broot/$first" || failed="$failed clang"
+fi
+
+case " $archs " in
+  *" x86_64 "*) ;;
+  *)
+    [ -z "$failed" ] || { echo "test.sh: failed:$failed" >&2; exit 1; }
+    exit 0
+    ;;
+esac
 b="$broot/x86_64"
 export WINEPREFIX="$b/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 cd "$b"
@@ -29,7 +63,11 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   # Start the prefix services outside ctest, so none of them holds its output pipe open.
   wine cmd /c exit >/dev/null 2>&1 || true
   rc=0
-  ctest --output-on-failure --timeout 900 "$@" || rc=$?
+  # A run that finds no test fails: a build without its test programs must not pass as green.
+  ctest --output-on-failure --no-tests=error --timeout 900 "$@" || rc=$?
   wineserver -k || true
   exit $rc
-' bash "$@"
+' bash "$@" || failed="$failed ctest"
+
+[ -z "$failed" ] || { echo "test.sh: failed:$failed" >&2; exit 1; }
+echo "test.sh: all passed"

@@ -2,6 +2,7 @@
 // file mapping, with the mapping's name and size.
 #pragma once
 #include "platform/Afx.h"
+#include <cstddef>
 #include <cstdint>
 
 // Little-endian, UTF-16 texts zero-terminated inside their fields, everything unused zero.

@@ -7,7 +7,7 @@
 #include "core/runtime/COrvActionTask.h"
 #include "windows/CDlgBase.h"
 
-BOOL (*OrvSystem::runProgramHook)
+BOOL(*OrvSystem::runProgramHook)
 (const CString& program, const CString& parameters, BOOL elevated, BOOL wait) = nullptr;
 void (*OrvSystem::openLinkHook)(const CString& target) = nullptr;
 
