@@ -2,6 +2,7 @@
 // double-buffered, routes mouse messages and a 30 ms timer to it, and records control messages.
 #pragma once
 #include "tests/basic/RecordingParent.h"
+#include "tests/support/MessagePump.h"
 #include <memory>
 
 class ButtonHostWindow : public RecordingParent {
@@ -15,6 +16,10 @@ public:
     CControlBase* Control() const { return m_control.get(); }
     // Pumps until no message is waiting and the window has painted.
     void Settle();
+    // The shared pump, straight to the windows: this host is no dialog.
+    bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 3000) {
+        return testpump::PumpUntil(done, timeoutMs, testpump::Route::Direct);
+    }
     // The colour on screen at a client point, read back from the window's DC.
     COLORREF ScreenPixel(int x, int y);
     LRESULT OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* pControl) override;

@@ -6,6 +6,7 @@
 #include "tests/basic/RecordingParent.h"
 #include "tests/basic/TestCanvas.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
 #include "controls/basic/COrvSlider.h"
 #include "core/system/OrvSystem.h"
 #include <algorithm>
@@ -129,16 +130,16 @@ TEST(COrvSliderWindowTest, ThumbFollowsARealDragAndEachChangeIsReportedOnce) {
     host.Clear();
     ASSERT_EQ(s->GetThumbRect(), CRect(20, 20, 32, 32));
 
-    testpump::SendMouse(0, host.Hwnd(), POINT{26, 26});
+    realinput::MoveTo(host.Hwnd(), POINT{26, 26});
     ASSERT_TRUE(host.PumpUntil([&] { return s->GetThumbState() == COrvSlider::THUMB_HOVER; }));
-    testpump::SendMouse(MOUSEEVENTF_LEFTDOWN);
+    realinput::Buttons({MOUSEEVENTF_LEFTDOWN});
     ASSERT_TRUE(host.PumpUntil([&] { return s->GetThumbState() == COrvSlider::THUMB_HELD; }));
     // The press itself lands at value 3 (x 26 of 200 at maximum 100).
     const int steps[] = {60, 120, 120, 180, 250};
     int expectedMessages = s->GetValue() != 0 ? 1 : 0;
     int last = s->GetValue();
     for (int x : steps) {
-        testpump::SendMouse(0, host.Hwnd(), POINT{x, 40});
+        realinput::MoveTo(host.Hwnd(), POINT{x, 40});
         const int want = std::min(std::max((x - 20) * 100 / 200, 0), 100);
         ASSERT_TRUE(host.PumpUntil([&] { return s->GetValue() == want; })) << x;
         if (want != last) ++expectedMessages;
@@ -151,7 +152,7 @@ TEST(COrvSliderWindowTest, ThumbFollowsARealDragAndEachChangeIsReportedOnce) {
             EXPECT_NE(host.ScreenPixel(thumb.left - 2, 22), kPressed) << x;
         }
     }
-    testpump::SendMouse(MOUSEEVENTF_LEFTUP);
+    realinput::Buttons({MOUSEEVENTF_LEFTUP});
     ASSERT_TRUE(host.PumpUntil([&] { return s->GetThumbState() != COrvSlider::THUMB_HELD; }));
     EXPECT_EQ(s->GetValue(), 100);
     ASSERT_EQ(static_cast<int>(host.messages.size()), expectedMessages);

@@ -6,6 +6,7 @@
 #include "tests/basic/RecordingParent.h"
 #include "tests/basic/TestCanvas.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
 #include "controls/basic/CSelectBox.h"
 #include "core/system/OrvSystem.h"
 #include "core/xml/CXmlDocument.h"
@@ -177,15 +178,15 @@ TEST(CSelectBoxWindowTest, AClickReportsTheCellAndTheLooksAreOnScreen) {
     EXPECT_EQ(host.ScreenPixel(110, 20), RGB(0, 0, 0));  // its closing right line
     EXPECT_EQ(host.ScreenPixel(5, 5), kBack);
 
-    testpump::SendMouse(0, host.Hwnd(), centre(6));
+    realinput::MoveTo(host.Hwnd(), centre(6));
     ASSERT_TRUE(host.PumpUntil([&] { return box->GetHoverCell() == CPoint(2, 1); }));
     host.Settle();
     // Half-strong white over the grey cell.
     EXPECT_TRUE(Near(host.ScreenPixel(centre(6).x, centre(6).y), RGB(178, 178, 178), 4));
     EXPECT_TRUE(Near(host.ScreenPixel(centre(5).x, centre(5).y), kColours[5]));
 
-    testpump::SendMouse(MOUSEEVENTF_LEFTDOWN);
-    testpump::SendMouse(MOUSEEVENTF_LEFTUP);
+    realinput::Buttons({MOUSEEVENTF_LEFTDOWN});
+    realinput::Buttons({MOUSEEVENTF_LEFTUP});
     ASSERT_TRUE(host.PumpUntil([&] { return !host.choices.empty(); }));
     ASSERT_EQ(host.choices.size(), 1u);
     EXPECT_EQ(host.choices[0].kind, 1);
@@ -200,19 +201,19 @@ TEST(CSelectBoxWindowTest, AClickReportsTheCellAndTheLooksAreOnScreen) {
     EXPECT_TRUE(Near(host.ScreenPixel(centre(6).x, centre(6).y), kColours[6]));
 
     // Moving on the selected cell shows no hover; a second click on it reports nothing.
-    testpump::SendMouse(0, host.Hwnd(), POINT{centre(6).x + 3, centre(6).y});
+    realinput::MoveTo(host.Hwnd(), POINT{centre(6).x + 3, centre(6).y});
     testpump::Pump(60);
     EXPECT_EQ(box->GetHoverCell(), CPoint(-1, -1));
-    testpump::SendMouse(MOUSEEVENTF_LEFTDOWN);
-    testpump::SendMouse(MOUSEEVENTF_LEFTUP);
+    realinput::Buttons({MOUSEEVENTF_LEFTDOWN});
+    realinput::Buttons({MOUSEEVENTF_LEFTUP});
     testpump::Pump(100);
     EXPECT_EQ(host.choices.size(), 1u);
 
     // Another cell: its colour and number go out.
-    testpump::SendMouse(0, host.Hwnd(), centre(1));
+    realinput::MoveTo(host.Hwnd(), centre(1));
     ASSERT_TRUE(host.PumpUntil([&] { return box->GetHoverCell() == CPoint(1, 0); }));
-    testpump::SendMouse(MOUSEEVENTF_LEFTDOWN);
-    testpump::SendMouse(MOUSEEVENTF_LEFTUP);
+    realinput::Buttons({MOUSEEVENTF_LEFTDOWN});
+    realinput::Buttons({MOUSEEVENTF_LEFTUP});
     ASSERT_TRUE(host.PumpUntil([&] { return host.choices.size() == 2; }));
     EXPECT_EQ(host.choices[1].colour.GetValue(), Gdiplus::Color::MakeARGB(255, 0, 200, 0));
 }
