@@ -32,10 +32,14 @@ BOOL CKestamoApp::InitInstance() {
     SetRegistryKey(L"Kestamo");
 
     new OrvSystem(m_hInstance, 0, L"Kestamo.ui", KESTAMO_APP_ID, KESTAMO_DIALOG_TEMPLATE, CString());
-    if (!OrvSystem::HasInstance()) return FALSE;
+    if (!OrvSystem::HasInstance()) {
+        SetExitCode(KESTAMO_EXIT_NO_MAIN_DIALOG);
+        return FALSE;
+    }
 
     if (HandOverToRunningInstance()) return FALSE;
-    RunMainDialog();
+    // A skin that cannot be read ends the program here too: a script must see that it failed.
+    if (!RunMainDialog()) SetExitCode(KESTAMO_EXIT_NO_MAIN_DIALOG);
     OrvSystem::Release();
     return FALSE;
 }
@@ -53,11 +57,11 @@ BOOL CKestamoApp::HandOverToRunningInstance() {
     return TRUE;
 }
 
-void CKestamoApp::RunMainDialog() {
+BOOL CKestamoApp::RunMainDialog() {
     CDlgBase* dlg = OrvSystem::CreateOrvDialog(L"dlg_main", nullptr, CString(), TRUE, 0, TRUE);
     if (!dlg) {
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"The skin has no usable dlg_main");
-        return;
+        return FALSE;
     }
     COrvHandlerMain* handler = new COrvHandlerMain();
     handler->SetDialog(dlg);
@@ -73,11 +77,12 @@ void CKestamoApp::RunMainDialog() {
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"The main window could not be created (template %u)",
                               KESTAMO_DIALOG_TEMPLATE);
         DeferredStartup::Cancel();
-        return;
+        return FALSE;
     }
     m_pMainWnd = dlg;
     DeferredStartup::RunAfterFirstPaint(dlg->GetSafeHwnd());
     dlg->RunModalLoop(0);
     m_pMainWnd = nullptr;
     DeferredStartup::Cancel();
+    return TRUE;
 }

@@ -6,6 +6,9 @@
 constexpr UINT KESTAMO_APP_ID = 0x4B455354;
 // The dialog template every framework window of the demo is made from.
 constexpr UINT KESTAMO_DIALOG_TEMPLATE = 102;
+// The process exit code when the program ends because its main dialog could not be started
+// (no framework, no usable "dlg_main", no window); a normal end and a hand-over end with 0.
+constexpr int KESTAMO_EXIT_NO_MAIN_DIALOG = 2;
 
 class CKestamoApp : public CWinApp {
 public:
@@ -19,7 +22,8 @@ public:
 private:
     // TRUE when another instance holds the single-instance mutex (and the hand-over was sent).
     BOOL HandOverToRunningInstance();
-    void RunMainDialog();
+    // TRUE when the main dialog ran its loop; FALSE when it could not be started.
+    BOOL RunMainDialog();
 
     HANDLE m_hMutex;
 };

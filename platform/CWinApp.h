@@ -17,8 +17,13 @@ public:
     virtual BOOL InitInstance() { return TRUE; }
     // The thread's message pump until WM_QUIT; returns ExitInstance().
     virtual int Run();
-    // The process exit code (the WM_QUIT code once Run has ended).
+    // The process exit code: the WM_QUIT code once Run has ended, else the code set with
+    // SetExitCode (0 unless set).
     virtual int ExitInstance();
+    // For an application that ends in InitInstance: a start that failed reports a non-zero code,
+    // while a program that did its work there (a modal main window, a hand-over) leaves it 0.
+    void SetExitCode(int code) { m_nExitCode = code; }
+    int GetExitCode() const { return m_nExitCode; }
     virtual BOOL PreTranslateMessage(MSG* msg);
     virtual void OnHelp() {}
 

@@ -61,10 +61,26 @@ CLogWriter* CLogWriter::PeekInstance() { return instance.load(); }
 
 CString CLogWriter::ResolveLogPath(const CString& logFile, const CString& exeFolder) {
     if (logFile.IsEmpty()) return CString();
-    bool absolute = (logFile.GetLength() >= 2 && logFile[1] == L':') || IsSeparator(logFile[0]);
-    if (absolute) return logFile;
+    // Only a drive or a UNC prefix leaves the program's folder; a value that merely starts with
+    // a separator is below it, as every value without a drive always was.
+    bool drive = logFile.GetLength() >= 2 && logFile[1] == L':';
+    bool unc = logFile.GetLength() >= 2 && IsSeparator(logFile[0]) && IsSeparator(logFile[1]);
+    if (drive || unc) return logFile;
+    int start = 0;
+    while (start < logFile.GetLength() && IsSeparator(logFile[start])) ++start;
     CString folder = exeFolder.IsEmpty() ? ModuleFolder() : exeFolder;
-    return WithTrailingSeparator(folder) + logFile;
+    return WithTrailingSeparator(folder) + logFile.Mid(start);
+}
+
+int CLogWriter::ParseBackupCount(const CString& count) {
+    CString text(count);
+    text.Trim();
+    if (text.IsEmpty()) return DefaultBackupCount;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        if (text[i] < L'0' || text[i] > L'9') return DefaultBackupCount;
+    }
+    long long value = _wtoi64(text.GetString());
+    return value > INT_MAX ? INT_MAX : static_cast<int>(value);
 }
 
 BOOL CLogWriter::Start(const CString& logFile, const CString& exeFolder, const CString& level, const CString& sizeKb,
@@ -83,7 +99,7 @@ BOOL CLogWriter::Start(const CString& logFile, const CString& exeFolder, const C
     writer->SetLogPath(ResolveLogPath(file, exeFolder));
     writer->SetLogLevel(_wtoi(level.GetString()));
     writer->SetMaxFileSize(bytes);
-    writer->SetBackupCount(_wtoi(count.GetString()));
+    writer->SetBackupCount(ParseBackupCount(count));
     LeaveCriticalSection(&writer->lock);
 
     Log(LevelDebug, L"------------------%s-%s Start-------------------", appName.GetString(), appVersion.GetString());

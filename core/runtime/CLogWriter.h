@@ -34,8 +34,8 @@ public:
     static CLogWriter* PeekInstance();
 
     // Sets the process-wide writer up from the configuration texts "logfile", "loglevel",
-    // "logFileSize" (kilobytes) and "logFileNumber" and writes the start line. A relative
-    // logFile goes under exeFolder, an absolute one is used as it is. Returns FALSE and
+    // "logFileSize" (kilobytes) and "logFileNumber" and writes the start line. A logFile with a
+    // drive or a UNC prefix is used as it is, any other goes under exeFolder. Returns FALSE and
     // leaves logging off when logFile is empty.
     static BOOL Start(const CString& logFile, const CString& exeFolder, const CString& level, const CString& sizeKb,
                       const CString& count, const CString& appName, const CString& appVersion);
@@ -48,15 +48,19 @@ public:
 
     // Full path of the log file for a configured "logfile" value.
     static CString ResolveLogPath(const CString& logFile, const CString& exeFolder);
+    // Backups kept for a configured "logFileNumber": its number, 0 included; the initial value
+    // when it is missing or not a number.
+    static int ParseBackupCount(const CString& count);
     static LPCTSTR GetLevelName(int level);
 
     void SetLogPath(CString fullPath);
     void SetLogLevel(int level) { levelThreshold = level; }
     int GetLogLevel() const { return levelThreshold; }
-    // A non-positive size or count restores the initial value.
+    // A non-positive size or a negative count restores the initial value; a count of 0 keeps
+    // no backup.
     void SetMaxFileSize(int bytes) { maxFileSize = bytes > 0 ? bytes : DefaultMaxFileSize; }
     int GetMaxFileSize() const { return maxFileSize; }
-    void SetBackupCount(int count) { backupCount = count > 0 ? count : DefaultBackupCount; }
+    void SetBackupCount(int count) { backupCount = count >= 0 ? count : DefaultBackupCount; }
     int GetBackupCount() const { return backupCount; }
     BOOL IsEnabled() const { return enabled; }
     CRITICAL_SECTION& GetLock() { return lock; }

@@ -196,8 +196,12 @@ void CTaskQueue::CancelTasksOfOwner(HWND ownerWnd) {
             ++it;
         }
     }
-    // The worker's task is cancelled when its turn comes, unless it already runs.
+    // The worker's task, and any task being handed over, is cancelled when its turn comes,
+    // unless it already runs.
     if (currentTask && currentTask->GetOwnerWindow() == ownerWnd) currentTask->cancelled = TRUE;
+    for (HandOver* h : handOvers) {
+        if (h->task->GetOwnerWindow() == ownerWnd) h->task->cancelled = TRUE;
+    }
     Unlock();
     CompleteCancelled(cancelled);
 }
@@ -211,29 +215,29 @@ BOOL CTaskQueue::SafeExecute(IBaseTask* task, CTaskQueue* queue) {
     }
 }
 
-BOOL CTaskQueue::HandOverToUiThread(IBaseTask* task) {
+BOOL CTaskQueue::HandOverToUiThread(IBaseTask* task, LRESULT* result) {
+    if (result) *result = 0;
     HWND wnd = uiWindow.load();
     if (!wnd || !task) return FALSE;
+    HandOver record = {0, task, FALSE};
     Lock();
-    UINT_PTR token = ++lastToken;
-    if (token == 0) token = ++lastToken;
-    handOverToken = token;
-    handOverActive = TRUE;
-    handOverTaken = FALSE;
+    record.token = ++lastToken;
+    if (record.token == 0) record.token = ++lastToken;
+    handOvers.push_back(&record);
     Unlock();
-    SendMessageW(wnd, WM_ORV_RUNTASK, static_cast<WPARAM>(token), reinterpret_cast<LPARAM>(this));
+    LRESULT answer =
+        SendMessageW(wnd, WM_ORV_RUNTASK, static_cast<WPARAM>(record.token), reinterpret_cast<LPARAM>(this));
     Lock();
-    BOOL taken = handOverTaken;
-    handOverActive = FALSE;
-    handOverTaken = FALSE;
-    handOverToken = 0;
+    handOvers.remove(&record);
+    BOOL taken = record.taken;
     Unlock();
+    if (result) *result = answer;
     return taken;
 }
 
 BOOL CTaskQueue::IsHandingOver() {
     Lock();
-    BOOL active = handOverActive;
+    BOOL active = !handOvers.empty();
     Unlock();
     return active;
 }
@@ -241,23 +245,31 @@ BOOL CTaskQueue::IsHandingOver() {
 LRESULT CTaskQueue::RunHandedOverTask(WPARAM token, LPARAM queue) {
     if (queue != reinterpret_cast<LPARAM>(this) || token == 0) return 0;
     Lock();
-    if (!handOverActive || handOverTaken || token != handOverToken || !currentTask) {
+    HandOver* record = nullptr;
+    for (HandOver* h : handOvers) {
+        if (h->token == token) {
+            record = h;
+            break;
+        }
+    }
+    if (!record || record->taken) {
         Unlock();
         return 0;
     }
-    // The worker keeps its reference until the hand-over returns, so the task lives on.
-    IBaseTask* task = currentTask;
-    handOverTaken = TRUE;
+    // The caller handing over keeps its reference until the hand-over returns, so the task lives on.
+    IBaseTask* task = record->task;
+    record->taken = TRUE;
     BOOL cancelled = task->cancelled;
     Unlock();
     if (cancelled || task->IsOwnerGone()) {
         task->OnComplete(this, TASK_RESULT_CANCELLED);
         return 0;
     }
-    runningThreadId.store(GetCurrentThreadId());
+    // A task may run a modal loop that serves a further hand-over on this thread.
+    DWORD outerRunning = runningThreadId.exchange(GetCurrentThreadId());
     BOOL result = SafeExecute(task, this);
     task->OnComplete(this, result ? TASK_RESULT_SUCCEEDED : TASK_RESULT_FAILED);
-    runningThreadId.store(0);
+    runningThreadId.store(outerRunning);
     return result;
 }
 

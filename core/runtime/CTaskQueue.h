@@ -41,12 +41,14 @@ public:
     void SetUiWindow(HWND wnd) { uiWindow.store(wnd); }
     HWND GetUiWindow() const { return uiWindow.load(); }
 
-    // The user-interface side of WM_ORV_RUNTASK: runs the task the worker is handing over when
-    // token and queue match it, once; anything else is ignored. Returns Execute's result.
+    // The user-interface side of WM_ORV_RUNTASK: runs the task being handed over under that
+    // token when token and queue match it, once; anything else is ignored. Returns Execute's result.
     LRESULT RunHandedOverTask(WPARAM token, LPARAM queue);
-    // Hands one task to the user-interface window and waits; FALSE when no window took it.
-    BOOL HandOverToUiThread(Orvane::IBaseTask* task);
-    // TRUE while the worker waits for the user-interface thread to run a task.
+    // Hands the given task to the user-interface window and waits; any thread may call it, the
+    // caller keeping the task alive meanwhile. FALSE when no window took it; *result gets the
+    // window's answer.
+    BOOL HandOverToUiThread(Orvane::IBaseTask* task, LRESULT* result = nullptr);
+    // TRUE while some thread waits for the user-interface thread to run a task.
     BOOL IsHandingOver();
 
 private:
@@ -70,12 +72,16 @@ private:
     std::atomic<HWND> uiWindow{nullptr};
     // The task popped by the worker and not yet finished (guarded by the lock).
     Orvane::IBaseTask* currentTask = nullptr;
-    // Hand-over in progress (guarded by the lock): the token the window must present, and
-    // whether the window has taken the task.
-    UINT_PTR handOverToken = 0;
+    // One hand-over in progress: the token the window must present, the task it stands for and
+    // whether the window has taken it. The worker and other callers may hand over at once, so
+    // each waiting caller keeps its own record (on its stack, listed under the lock).
+    struct HandOver {
+        UINT_PTR token;
+        Orvane::IBaseTask* task;
+        BOOL taken;
+    };
+    std::list<HandOver*> handOvers;
     UINT_PTR lastToken = 0;
-    BOOL handOverActive = FALSE;
-    BOOL handOverTaken = FALSE;
     // Thread running a handed-over task right now (0 when none).
     std::atomic<DWORD> runningThreadId{0};
 };

@@ -94,32 +94,42 @@ DWORD AttributesFromExternal(uint32_t external) {
     return attributes;
 }
 
+// Writers mark a UTF-8 name with general-purpose bit 11; other names are in the ANSI code page.
+const unsigned long kUtf8NameFlag = 0x800;
+
+UINT NameCodePage(bool utf8Name) { return utf8Name ? CP_UTF8 : CP_ACP; }
+
 // Stored bytes to the info record's name field, truncated but always terminated.
-void CopyEntryName(const std::string& stored, WCHAR (&target)[260]) {
+void CopyEntryName(const std::string& stored, bool utf8Name, WCHAR (&target)[260]) {
     target[0] = 0;
     if (stored.empty() || stored.size() > 0x7FFFFFFF) return;
     const int storedLength = static_cast<int>(stored.size());
-    int wideLength = MultiByteToWideChar(CP_ACP, 0, stored.data(), storedLength, nullptr, 0);
+    const UINT codePage = NameCodePage(utf8Name);
+    int wideLength = MultiByteToWideChar(codePage, 0, stored.data(), storedLength, nullptr, 0);
     if (wideLength <= 0) return;
     std::vector<WCHAR> wide(static_cast<size_t>(wideLength) + 1, 0);
-    MultiByteToWideChar(CP_ACP, 0, stored.data(), storedLength, wide.data(), wideLength);
+    MultiByteToWideChar(codePage, 0, stored.data(), storedLength, wide.data(), wideLength);
     size_t count = static_cast<size_t>(wideLength);
     if (count > 259) count = 259;
     memcpy(target, wide.data(), count * sizeof(WCHAR));
     target[count] = 0;
 }
 
-// A lookup name in the ANSI code page; false when it has no exact form there.
-bool ToArchiveName(LPCWSTR name, int length, std::string& out) {
+// A lookup name as an entry of that kind stores it (UTF-8 or the ANSI code page); false when it
+// has no exact form there.
+bool ToArchiveName(LPCWSTR name, int length, bool utf8Name, std::string& out) {
     out.clear();
     if (length == 0) return true;
+    const UINT codePage = utf8Name ? CP_UTF8 : static_cast<UINT>(GetACP());
+    // UTF-8 takes no default-character question; an unpaired surrogate has no exact form.
+    const DWORD flags = codePage == CP_UTF8 ? WC_ERR_INVALID_CHARS : 0;
     BOOL usedDefault = FALSE;
-    BOOL* usedDefaultOut = GetACP() == CP_UTF8 ? nullptr : &usedDefault;
-    int bytes = WideCharToMultiByte(CP_ACP, 0, name, length, nullptr, 0, nullptr, usedDefaultOut);
+    BOOL* usedDefaultOut = codePage == CP_UTF8 ? nullptr : &usedDefault;
+    int bytes = WideCharToMultiByte(codePage, flags, name, length, nullptr, 0, nullptr, usedDefaultOut);
     if (bytes <= 0) return false;
     std::vector<char> buffer(static_cast<size_t>(bytes) + 1, 0);
     usedDefault = FALSE;
-    WideCharToMultiByte(CP_ACP, 0, name, length, buffer.data(), bytes, nullptr, usedDefaultOut);
+    WideCharToMultiByte(codePage, flags, name, length, buffer.data(), bytes, nullptr, usedDefaultOut);
     if (usedDefault) return false;
     out.assign(buffer.data(), static_cast<size_t>(bytes));
     return true;
@@ -182,6 +192,7 @@ DWORD CZipArchive::Open(const void* block, unsigned length) {
         err = unzGetCurrentFileInfo64(file, &fileInfo, nullptr, 0, nullptr, 0, nullptr, 0);
         if (err != UNZ_OK) break;
         DirectoryEntry entry;
+        entry.utf8Name = (fileInfo.flag & kUtf8NameFlag) != 0;
         if (fileInfo.size_filename > 0) {
             std::vector<char> name(fileInfo.size_filename + 1, 0);
             err = unzGetCurrentFileInfo64(file, nullptr, name.data(), static_cast<uLong>(name.size()), nullptr, 0,
@@ -231,14 +242,20 @@ DWORD CZipArchive::FindEntry(LPCWSTR name, BOOL ignoreCase, int* index, ZipEntry
         return ZIP_BAD_ARGUMENT;
     }
     const size_t wideLength = wcsnlen(name, 256);
-    std::string wanted;
     int found = -1;
-    if (wideLength < 256 && ToArchiveName(name, static_cast<int>(wideLength), wanted)) {
-        auto candidates = foldedNames.find(FoldedName(wanted));
-        if (candidates != foldedNames.end()) {
+    if (wideLength < 256) {
+        // The name is asked for in both encodings; each entry answers only to its own.
+        for (bool utf8Name : {false, true}) {
+            std::string wanted;
+            if (!ToArchiveName(name, static_cast<int>(wideLength), utf8Name, wanted)) continue;
+            auto candidates = foldedNames.find(FoldedName(wanted));
+            if (candidates == foldedNames.end()) continue;
             // Directory order: the first match wins.
             for (int i : candidates->second) {
-                if (ignoreCase || entries[static_cast<size_t>(i)].name == wanted) {
+                if (found >= 0 && i >= found) break;
+                const DirectoryEntry& entry = entries[static_cast<size_t>(i)];
+                if (entry.utf8Name != utf8Name) continue;
+                if (ignoreCase || entry.name == wanted) {
                     found = i;
                     break;
                 }
@@ -283,7 +300,7 @@ DWORD CZipArchive::GetEntryInfo(int index, ZipEntryInfo* info) {
     ZipEntryInfo built;
     memset(&built, 0, sizeof(built));
     built.index = index;
-    CopyEntryName(entries[static_cast<size_t>(index)].name, built.name);
+    CopyEntryName(entries[static_cast<size_t>(index)].name, entries[static_cast<size_t>(index)].utf8Name, built.name);
     built.attributes = AttributesFromExternal(static_cast<uint32_t>(fileInfo.external_fa));
     FILETIME dosTime = FileTimeFromDos(static_cast<uint32_t>(fileInfo.dosDate));
     built.accessTime = dosTime;

@@ -48,6 +48,7 @@ public:
 private:
     struct DirectoryEntry {
         std::string name;          // stored bytes
+        bool utf8Name;             // general-purpose bit 11: the name is UTF-8, not the ANSI code page
         uint64_t directoryOffset;  // position of its directory record for the unzip code
         uint64_t entryNumber;
     };
@@ -60,7 +61,7 @@ private:
     std::unique_ptr<ZipMemorySource> source;
     void* zipFile = nullptr;  // the unzip code's handle
     std::vector<DirectoryEntry> entries;
-    // Entry numbers in directory order under their ASCII-lower-cased names, for quick lookups.
+    // Entry numbers in directory order under their ASCII-lower-cased stored names, for quick lookups.
     std::unordered_map<std::string, std::vector<int>> foldedNames;
     bool directoryDamaged = false;  // the walk stopped at a damaged record
 

@@ -192,8 +192,9 @@ void OrvSystem::LogMessage(int level, LPCTSTR format, ...) {
 }
 
 void OrvSystem::StartLog() {
-    // A relative "logfile" goes under the executable's folder, an absolute one is used as it is;
-    // missing or non-positive sizes and counts keep the writer's defaults.
+    // A "logfile" with a drive or a UNC prefix is used as it is, any other goes under the
+    // executable's folder; missing or non-positive sizes and missing counts keep the writer's
+    // defaults, while a count of 0 keeps no backup.
     CLogWriter::Start(GetConfig(L"logfile"), GetExePath(), GetConfig(L"loglevel"), GetConfig(L"logFileSize"),
                       GetConfig(L"logFileNumber"), GetString(L"APP_NAME"), GetString(L"APP_VER"));
 }
@@ -215,7 +216,9 @@ int OrvSystem::QueueNotifyMsgTask(CString text, UINT flags, CString title, int d
 }
 
 LRESULT OrvSystem::RunTaskOnUiThread(Orvane::IBaseTask* task, CTaskQueue* queue) {
-    return queue ? queue->HandOverToUiThread(task) : 0;
+    LRESULT result = 0;
+    if (queue) queue->HandOverToUiThread(task, &result);
+    return result;
 }
 
 // ---------------------------------------------------------------- application timers

@@ -169,7 +169,7 @@ public:
     static void RunActionTask(COrvActionTask& task);
     // The "run:" argument: options, text name, folder, program and parameters; then started.
     static BOOL RunProgramAction(CString argument);
-    // TRUE when action begins with prefix ("run:" in any case, the others exactly); argument: the rest.
+    // TRUE when action begins with prefix, compared exactly; argument: the rest.
     static BOOL ActionArgument(const CString& action, LPCWSTR prefix, CString& argument);
     static void OpenLinkAction(CString argument);
     // Seams for the outside world of the actions; null: the real shell and process start.
@@ -217,6 +217,10 @@ public:
     LRESULT GetWindowBkInfo(int& kind, int& pictureIndex, COLORREF& colour, CString& file);
 
     // Programs, paths and UI plug-ins.
+    // A relative program is looked for beside the executable, in the system folders and in the
+    // absolute folders of PATH, never in the current folder; not found: the name beside the
+    // executable. Anything else comes back as it is.
+    static CString FindProgram(const CString& program);
     static BOOL ExecuteProcess(CString program, CString parameters, BOOL elevated, BOOL wait);
     static BOOL CanonicalizePath(CString& path);
     BOOL LoadPluginFile(CString file, CString interfaceName, HMODULE& module, void*& object);

@@ -27,8 +27,7 @@ void OrvSystem::InstallActionRunner() {
 
 BOOL OrvSystem::ActionArgument(const CString& action, LPCWSTR prefix, CString& argument) {
     int n = static_cast<int>(wcslen(prefix));
-    BOOL match = wcscmp(prefix, L"run:") == 0 ? StartsWithNoCase(action, prefix) : action.Find(prefix) == 0;
-    if (!match) return FALSE;
+    if (action.GetLength() < n || wcsncmp(action.GetString(), prefix, static_cast<size_t>(n)) != 0) return FALSE;
     argument = action.Mid(n);
     return TRUE;
 }
@@ -68,8 +67,9 @@ BOOL OrvSystem::RunProgramAction(CString argument) {
         LogMessage(LOG_ERROR, L"run: no program given");
         return FALSE;
     }
-    // A relative program lives beside the executable, not in whatever folder is current.
-    if (PathIsRelativeW(program)) program = GetExePath() + program;
+    // A relative program is searched beside the executable and on the system path, never in
+    // whatever folder happens to be current.
+    program = FindProgram(program);
     CanonicalizePath(program);
     if (runProgramHook) return runProgramHook(program, parameters, elevated, wait);
     BOOL started = ExecuteProcess(program, parameters, elevated, wait);

@@ -40,12 +40,26 @@ CString FullPathOf(const CString& path) {
     return CString(buffer.data());
 }
 
-// The plug-in's full path, which must lie inside the executable's folder.
+bool IsSlash(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// A path the skin writes with a drive (C:\...) or a UNC prefix (\\server\share) names its file
+// wherever it lies; anything else is a name below the executable's folder.
+bool IsAbsolutePath(const CString& path) {
+    if (path.GetLength() >= 2 && IsSlash(path[0]) && IsSlash(path[1])) return true;
+    return path.GetLength() >= 3 && iswalpha(path[0]) && path[1] == L':' && IsSlash(path[2]);
+}
+
+// The plug-in's full path: an absolute one as written, a relative one inside the executable's
+// folder (one that climbs out of it is refused).
 BOOL ResolvePluginPath(const CString& file, CString& full) {
+    if (IsAbsolutePath(file)) {
+        full = FullPathOf(file);
+        return !full.IsEmpty();
+    }
     CString folder = FullPathOf(OrvSystem::GetExePath());
     if (folder.IsEmpty()) return FALSE;
     if (folder.Right(1) != L"\\") folder += L"\\";
-    CString candidate = PathIsRelativeW(file) ? OrvSystem::GetExePath() + file : file;
+    CString candidate = OrvSystem::GetExePath() + file;
     full = FullPathOf(candidate);
     if (full.GetLength() <= folder.GetLength()) return FALSE;
     return _wcsnicmp(full.GetString(), folder.GetString(), folder.GetLength()) == 0;

@@ -79,13 +79,78 @@ void WaitServingSent(HANDLE handle) {
     }
 }
 
+// Only a drive with its root, a UNC path or a path from the root of the drive names a file
+// without the current folder; "C:name" and plain relative names depend on it.
+bool IsAnchoredPath(const CString& path) {
+    if (path.GetLength() >= 1 && (path[0] == L'\\' || path[0] == L'/')) return true;
+    return path.GetLength() >= 3 && iswalpha(path[0]) && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/');
+}
+
+CString WithBackslash(CString folder) {
+    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != L'\\' && folder[folder.GetLength() - 1] != L'/')
+        folder += L'\\';
+    return folder;
+}
+
+bool IsPlainFile(const CString& path) {
+    DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The folders a relative program is searched in, in order: the system's own order without the
+// current folder (and without relative PATH entries, which would lead back to it).
+std::vector<CString> ProgramSearchFolders() {
+    std::vector<CString> folders;
+    folders.push_back(OrvSystem::GetExePath());
+    wchar_t buffer[MAX_PATH];
+    UINT n = GetSystemDirectoryW(buffer, MAX_PATH);
+    if (n > 0 && n < MAX_PATH) folders.push_back(WithBackslash(buffer));
+    n = GetWindowsDirectoryW(buffer, MAX_PATH);
+    if (n > 0 && n < MAX_PATH) folders.push_back(WithBackslash(buffer));
+    DWORD needed = GetEnvironmentVariableW(L"PATH", nullptr, 0);
+    if (needed > 0 && needed < 0x10000) {
+        std::vector<wchar_t> path(needed + 1, 0);
+        GetEnvironmentVariableW(L"PATH", path.data(), needed + 1);
+        CString list(path.data());
+        int start = 0;
+        while (start <= list.GetLength()) {
+            int end = list.Find(L';', start);
+            if (end < 0) end = list.GetLength();
+            CString entry = list.Mid(start, end - start);
+            entry.Trim();
+            entry.Trim(L'"');
+            if (IsAnchoredPath(entry)) folders.push_back(WithBackslash(entry));
+            start = end + 1;
+        }
+    }
+    return folders;
+}
+
 }  // namespace
+
+CString OrvSystem::FindProgram(const CString& program) {
+    if (program.IsEmpty() || IsAnchoredPath(program)) return program;
+    // As the system does, a name without an extension is tried with ".exe" first.
+    std::vector<CString> names;
+    if (*PathFindExtensionW(program) == 0) names.push_back(program + L".exe");
+    names.push_back(program);
+    for (const CString& folder : ProgramSearchFolders()) {
+        if (folder.IsEmpty()) continue;
+        for (const CString& name : names) {
+            CString candidate = folder + name;
+            CanonicalizePath(candidate);
+            if (IsPlainFile(candidate)) return candidate;
+        }
+    }
+    return GetExePath() + program;
+}
 
 BOOL OrvSystem::ExecuteProcess(CString program, CString parameters, BOOL elevated, BOOL wait) {
     if (program.IsEmpty()) {
         LogMessage(LOG_ERROR, L"ExecuteProcess: no program given");
         return FALSE;
     }
+    program = FindProgram(program);
     HANDLE process = nullptr;
     BOOL started = FALSE;
     if (elevated) {

@@ -257,13 +257,9 @@ TEST_F(LogWriterTest, MissingOrNonPositiveSizesFallBackToDefaults) {
         int backups;
     };
     const Case cases[] = {
-        {L"", L"", 0x100000, 5},
-        {L"0", L"0", 0x100000, 5},
-        {L"-4", L"-2", 0x100000, 5},
-        {L"abc", L"x", 0x100000, 5},
-        {L"1", L"2", 1024, 2},
-        {L"64", L"9", 65536, 9},
-        {L"99999999999", L"1", INT_MAX, 1},
+        {L"", L"", 0x100000, 5},     {L"0", L"0", 0x100000, 0},  // a count of 0 is a count: no backup kept
+        {L"-4", L"-2", 0x100000, 5}, {L"abc", L"x", 0x100000, 5},        {L"1", L"2", 1024, 2},
+        {L"64", L"9", 65536, 9},     {L"99999999999", L"1", INT_MAX, 1},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(CLogWriter::Start(path, folder, L"4", c.size, c.count, L"", L""));
@@ -273,6 +269,53 @@ TEST_F(LogWriterTest, MissingOrNonPositiveSizesFallBackToDefaults) {
         EXPECT_EQ(w->GetBackupCount(), c.backups) << c.count;
         CLogWriter::DestroyInstance();
     }
+}
+
+// Regression: a "logfile" that starts with a backslash was taken as a path of its own; only a
+// drive or a UNC prefix leaves the program's folder. And an explicit "logFileNumber" of 0 was
+// read as "use the default"; it keeps no backup.
+TEST_F(LogWriterTest, LogFileSettingsTable) {
+    const CString exe = L"D:\\prog\\";
+    struct Case {
+        CString logfile;
+        LPCWSTR count;
+        CString path;
+        int backups;
+    } cases[] = {
+        {L"\\app.log", L"", exe + L"app.log", 5},
+        {L"\\logs\\app.log", L"0", exe + L"logs\\app.log", 0},
+        {L"/logs/app.log", L"3", exe + L"logs/app.log", 3},
+        {L"logs\\app.log", L" 0 ", exe + L"logs\\app.log", 0},
+        {L"app.log", L"-1", exe + L"app.log", 5},
+        {L"app.log", L"two", exe + L"app.log", 5},
+        {L"C:\\logs\\app.log", L"1", L"C:\\logs\\app.log", 1},
+        {L"C:/logs/app.log", L"7", L"C:/logs/app.log", 7},
+        {L"\\\\server\\share\\app.log", L"2", L"\\\\server\\share\\app.log", 2},
+        {L"//server/share/app.log", L"", L"//server/share/app.log", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logfile.ToUtf8());
+        EXPECT_EQ(CLogWriter::ResolveLogPath(c.logfile, exe), c.path);
+        // Level 4: the start line is not written, so no file is touched.
+        ASSERT_TRUE(CLogWriter::Start(c.logfile, exe, L"4", L"", c.count, L"", L""));
+        CLogWriter* w = CLogWriter::PeekInstance();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->GetLogPath(), c.path);
+        EXPECT_EQ(w->GetBackupCount(), c.backups) << CString(c.count).ToUtf8();
+        CLogWriter::DestroyInstance();
+    }
+}
+
+TEST_F(LogWriterTest, BackupCountZeroLeavesNoBackupAfterRotation) {
+    ASSERT_TRUE(CLogWriter::Start(L"app.log", folder, L"1", L"1", L"0", L"A", L"B"));
+    EXPECT_EQ(CLogWriter::PeekInstance()->GetLogPath(), path);
+    for (int i = 0; i < 60; ++i) CLogWriter::Log(4, L"line %03d %s", i, L"padding-padding-padding-padding");
+    CLogWriter::DestroyInstance();
+    EXPECT_TRUE(ListFiles(folder, L"app.logbak.*").empty());
+    std::string current = ReadFile(path);
+    EXPECT_FALSE(current.empty());
+    EXPECT_LE(current.size(), 1024u + 120u);  // it was rotated
+    EXPECT_NE(current.find("line 059"), std::string::npos);
 }
 
 TEST_F(LogWriterTest, RelativeLogFileGoesUnderTheExecutableFolder) {

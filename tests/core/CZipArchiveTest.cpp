@@ -804,3 +804,79 @@ TEST(ZipArchive, MemorySourceNeverReadsPastTheBlock) {
     EXPECT_EQ(none.Size(), 0u);
     EXPECT_EQ(none.Read(out, 4), 0u);
 }
+
+// Entries named by today's writers carry the UTF-8 flag; such a name is found by its Unicode
+// form whatever the ANSI code page is, and reads back as that form.
+TEST(ZipArchive, Utf8FlaggedNamesAreReadAsUtf8) {
+    struct Case {
+        const char* stored;    // bytes in the archive (UTF-8)
+        const wchar_t* asked;  // the name a skin writes
+        const wchar_t* named;  // the name the entry reads back as
+    } cases[] = {
+        {"skins/\xE5\x9B\xBE\xE7\x89\x87.png", L"skins/\x56FE\x7247.png", L"skins/\x56FE\x7247.png"},
+        {"skins/\xE5\x9B\xBE\xE7\x89\x87.png", L"SKINS/\x56FE\x7247.PNG", L"skins/\x56FE\x7247.png"},
+        {"xml/caf\xC3\xA9.xml", L"xml/caf\x00E9.xml", L"xml/caf\x00E9.xml"},
+        {"\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x8E.xml", L"\x043C\x0435\x043D\x044E.xml", L"\x043C\x0435\x043D\x044E.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ZipBytes bytes =
+            ZipTestData().AddStored("first.txt", "1").AddDeflated(c.stored, "utf-8 named").SetUtf8Name().Build();
+        OpenedZip zip(bytes);
+        ASSERT_NE(zip.get(), nullptr);
+        int index = -1;
+        ZipEntryInfo info;
+        ASSERT_EQ(FindZipEntry(zip.get(), c.asked, TRUE, &index, &info), ZIP_OK);
+        EXPECT_EQ(index, 1);
+        EXPECT_STREQ(info.name, c.named);
+        std::string data;
+        EXPECT_EQ(ReadWhole(zip.get(), c.asked, data), ZIP_MORE);
+        EXPECT_EQ(data, "utf-8 named");
+    }
+}
+
+// Names without the flag keep the code-page rule, so existing archives read as before: a
+// Latin-1 name under code page 1252 is found by its Unicode form, and UTF-8 bytes without the
+// flag are code-page text, not UTF-8.
+TEST(ZipArchive, UnflaggedNamesKeepTheCodePage) {
+    if (GetACP() != 1252) GTEST_SKIP() << "the names below are written for code page 1252, this is " << GetACP();
+    ZipBytes bytes = ZipTestData()
+                         .AddStored("caf\xC3\xA9.txt", "utf-8 bytes, flagged")
+                         .SetUtf8Name()
+                         .AddStored("caf\xC3\xA9.txt", "utf-8 bytes, no flag")
+                         .AddStored("na\xEFve.png", "latin-1, no flag")
+                         .Build();
+    OpenedZip zip(bytes);
+    ASSERT_NE(zip.get(), nullptr);
+    struct Case {
+        const wchar_t* asked;
+        DWORD result;
+        int index;
+        const char* data;
+    } cases[] = {
+        {L"caf\x00E9.txt", ZIP_MORE, 0, "utf-8 bytes, flagged"},
+        {L"CAF\x00C9.TXT", ZIP_NOT_FOUND, -1, nullptr},  // letter case beyond ASCII is not folded
+        {L"caf\x00C3\x00A9.txt", ZIP_MORE, 1, "utf-8 bytes, no flag"},
+        {L"na\x00EFve.png", ZIP_MORE, 2, "latin-1, no flag"},
+        {L"NA\x00EFVE.PNG", ZIP_MORE, 2, "latin-1, no flag"},
+        {L"na\x00C3\x00AFve.png", ZIP_NOT_FOUND, -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        int index = -2;
+        ZipEntryInfo info;
+        EXPECT_EQ(FindZipEntry(zip.get(), c.asked, TRUE, &index, &info), c.result == ZIP_MORE ? ZIP_OK : c.result);
+        EXPECT_EQ(index, c.index);
+        if (c.data) {
+            std::string data;
+            EXPECT_EQ(ReadWhole(zip.get(), c.asked, data), c.result);
+            EXPECT_EQ(data, c.data);
+        }
+    }
+    ZipEntryInfo info;
+    int index = -1;
+    ASSERT_EQ(FindZipEntry(zip.get(), L"na\x00EFve.png", TRUE, &index, &info), ZIP_OK);
+    EXPECT_STREQ(info.name, L"na\x00EFve.png");
+    ASSERT_EQ(FindZipEntry(zip.get(), L"caf\x00C3\x00A9.txt", TRUE, &index, &info), ZIP_OK);
+    EXPECT_STREQ(info.name, L"caf\x00C3\x00A9.txt");
+}

@@ -165,10 +165,32 @@ TEST_F(ActionsTest, RunArgumentKeepsItsCaseAndFindsProgramsBesideTheExecutable) 
     EXPECT_FALSE(OrvSystem::RunProgramAction(L"nosuchname"));
     EXPECT_FALSE(OrvSystem::RunProgramAction(L"admin@"));
     EXPECT_TRUE(g_launches.empty());
-    // The prefix itself is matched in any case.
-    main->GetControl(203u)->SetAttribute(L"action", L"RUN:tool.exe", FALSE);
-    Click(main, 203);
-    EXPECT_EQ(g_launches.size(), 1u);
+}
+
+// Every action prefix is compared exactly, "run:" as the others: in other letter case it is no
+// prefix, and the click is delivered to the handlers like any other text.
+TEST_F(ActionsTest, RunPrefixInOtherCaseIsNoPrefixLikeTheOthers) {
+    struct Case {
+        LPCWSTR action;
+        bool launches;
+    } cases[] = {
+        {L"run:tool.exe", true},  {L"RUN:tool.exe", false},  {L"Run:tool.exe", false},
+        {L"rUn:tool.exe", false}, {L" run:tool.exe", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.action).ToUtf8());
+        g_launches.clear();
+        journal.clear();
+        main->GetControl(203u)->SetAttribute(L"action", c.action, FALSE);
+        Click(main, 203);
+        EXPECT_EQ(g_launches.size(), c.launches ? 1u : 0u);
+        EXPECT_EQ(journal.size(), c.launches ? 0u : 1u);
+    }
+    // As for "dlg:" and "link:".
+    g_links.clear();
+    main->GetControl(202u)->SetAttribute(L"action", L"LINK:about:blank", FALSE);
+    Click(main, 202);
+    EXPECT_TRUE(g_links.empty());
 }
 
 TEST_F(ActionsTest, ProgramThatCannotStartIsLogged) {

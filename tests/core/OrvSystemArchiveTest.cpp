@@ -65,6 +65,8 @@ protected:
         zip.AddDeflated("skins/only.bin", "from skins");
         zip.AddDeflated("over.txt", "archive");
         zip.AddStored("pic.bmp", TinyBmp());
+        // As today's writers store a name outside the ASCII range: UTF-8, flagged.
+        zip.AddStored("skins/\xE5\x9B\xBE\xE7\x89\x87.bmp", TinyBmp()).SetUtf8Name();
         zip.AddDeflated("big/exact.bin", std::string(kLimit, 'e'));
         zip.AddDeflated("big/over.bin", std::string(kLimit + 1, 'o'));
         zip.AddStored("empty.bin", "");
@@ -304,6 +306,40 @@ TEST_F(OrvSystemArchiveTest, ImagesIconsAndBitmapsFromArchiveAndDisk) {
     EXPECT_EQ(none, nullptr);
     // Bytes that are no picture do not decode.
     EXPECT_FALSE(OrvSystem::LoadImageFile(L"notes.rtf", FALSE, none));
+}
+
+TEST_F(OrvSystemArchiveTest, Utf8NamedEntryIsFoundByTheNameTheSkinWrites) {
+    WriteSkinArchive();
+    new OrvSystem(nullptr, 0x0409, L"skin.ui", 1, 0, L"");
+    CBitmap bitmap;
+    SIZE bmSize = {0, 0};
+    ASSERT_TRUE(OrvSystem::LoadBitmapFile(L"\x56FE\x7247.bmp", bitmap, bmSize));
+    EXPECT_EQ(bmSize.cx, 2);
+    EXPECT_EQ(bmSize.cy, 2);
+    DWORD size = 0;
+    EXPECT_NE(OrvSystem::LoadZipFile(L"SKINS\\\x56FE\x7247.BMP", size), nullptr);
+    EXPECT_EQ(size, TinyBmp().size());
+}
+
+// The test program carries tests/data/resskin as its "UI" resource 5401 (packed at build time).
+TEST_F(OrvSystemArchiveTest, SkinFromAModuleResourceIsRead) {
+    // Nothing on disk in the program folder: every file comes from the resource.
+    ASSERT_EQ(GetFileAttributesW(folder + L"xml\\resource.xml"), INVALID_FILE_ATTRIBUTES);
+    new OrvSystem(nullptr, 0x0409, L"res:5401", 1, 0, L"");
+    EXPECT_EQ(OrvSystem::GetConfig(L"fromResource"), L"module");
+    EXPECT_EQ(OrvSystem::GetString(L"greet"), L"Hello from Resource skin");
+    CXmlDocument doc;
+    ASSERT_TRUE(OrvSystem::LoadXmlFile(doc, L"dlg_res"));
+    CXmlNode dlg = doc.GetChild(L"dlg");
+    EXPECT_EQ(CString(dlg.GetAttribute(L"name").GetValue()), L"dlg_res");
+    EXPECT_EQ(CString(dlg.GetAttribute(L"width").GetValue()), L"120");
+    EXPECT_EQ(CString(dlg.GetChild(L"body").GetFirstChild().GetAttribute(L"name").GetValue()), L"inner");
+    DWORD size = 0;
+    EXPECT_NE(OrvSystem::LoadZipFile(L"xml\\dialogs\\res_main.xml", size), nullptr);
+    EXPECT_GT(size, 0u);
+    // Loading again reopens the archive over the same resource.
+    EXPECT_TRUE(OrvSystem::Instance()->LoadResources());
+    EXPECT_EQ(OrvSystem::GetString(L"greet"), L"Hello from Resource skin");
 }
 
 TEST_F(OrvSystemArchiveTest, MissingArchiveFallsBackToDiskIndex) {

@@ -266,6 +266,98 @@ TEST_F(OrvSystemServicesTest, ExecutedProgramGetsQuotedPathAndParameters) {
     DeleteFileW(out);
 }
 
+// Restores the current folder however a test ends.
+class CurrentFolderGuard {
+public:
+    explicit CurrentFolderGuard(const CString& folder) {
+        GetCurrentDirectoryW(MAX_PATH, saved);
+        SetCurrentDirectoryW(folder);
+    }
+    ~CurrentFolderGuard() { SetCurrentDirectoryW(saved); }
+
+private:
+    wchar_t saved[MAX_PATH] = {};
+};
+
+CString SystemFolder() {
+    wchar_t buffer[MAX_PATH] = {};
+    GetSystemDirectoryW(buffer, MAX_PATH);
+    return CString(buffer) + L"\\";
+}
+
+struct SeenLaunch {
+    CString program;
+    BOOL elevated = FALSE;
+    int count = 0;
+};
+SeenLaunch g_seenLaunch;
+
+BOOL RecordLaunch(const CString& program, const CString&, BOOL elevated, BOOL) {
+    g_seenLaunch.program = program;
+    g_seenLaunch.elevated = elevated;
+    g_seenLaunch.count++;
+    return TRUE;
+}
+
+TEST_F(OrvSystemServicesTest, RelativeProgramIsSearchedBesideTheExecutableAndOnThePathNeverInTheCurrentFolder) {
+    const CString exeFolder = TempFolder(L"runbeside");
+    const CString currentFolder = TempFolder(L"runcurrent");
+    const CString out = TempFolder(L"runout") + L"cmdline.txt";
+    // The same child program lies in the current folder only, and beside the executable too.
+    ASSERT_TRUE(CopyFileW(ModulePath(), currentFolder + L"orv_current_only.exe", FALSE));
+    ASSERT_TRUE(CopyFileW(ModulePath(), currentFolder + L"orv_both.exe", FALSE));
+    ASSERT_TRUE(CopyFileW(ModulePath(), exeFolder + L"orv_both.exe", FALSE));
+    OrvSystem::SetExePath(exeFolder);
+    SetEnvironmentVariableW(L"ORV_SVC_CHILD", L"cmdline");
+    SetEnvironmentVariableW(L"ORV_SVC_OUT", out);
+    const CString child = L"--gtest_filter=OrvSystemServicesChild.Run";
+    struct Case {
+        const char* what;
+        CString argument;  // "run:" argument, or a program for ExecuteProcess when direct
+        bool direct;
+        BOOL started;
+        CString ran;  // the program whose command line the child wrote; empty: none ran
+    } cases[] = {
+        {"only in the current folder, through run:", L"orv_current_only.exe|" + child + L"&", false, FALSE, L""},
+        {"only in the current folder, started directly", L"orv_current_only.exe", true, FALSE, L""},
+        {"beside the executable and in the current folder", L"orv_both.exe|" + child + L"&", false, TRUE,
+         exeFolder + L"orv_both.exe"},
+        {"beside the executable, started directly", L"orv_both.exe", true, TRUE, exeFolder + L"orv_both.exe"},
+    };
+    {
+        CurrentFolderGuard inCurrent(currentFolder);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            DeleteFileW(out);
+            BOOL started = c.direct ? OrvSystem::ExecuteProcess(c.argument, child, FALSE, TRUE)
+                                    : OrvSystem::RunProgramAction(c.argument);
+            EXPECT_EQ(started, c.started);
+            std::string line = ReadBytes(out);
+            if (c.ran.IsEmpty())
+                EXPECT_TRUE(line.empty()) << line;
+            else
+                EXPECT_EQ(line, (L"\"" + c.ran + L"\" " + child).ToUtf8());
+        }
+        // A program on the system path is found there, elevated or not.
+        EXPECT_TRUE(OrvSystem::RunProgramAction(L"cmd.exe|/c exit 0&"));
+        OrvSystem::runProgramHook = &RecordLaunch;
+        for (LPCWSTR argument : {L"cmd.exe|/c exit 0", L"admin@cmd.exe"}) {
+            g_seenLaunch = SeenLaunch();
+            EXPECT_TRUE(OrvSystem::RunProgramAction(argument));
+            EXPECT_EQ(g_seenLaunch.count, 1);
+            EXPECT_EQ(g_seenLaunch.program.CompareNoCase(SystemFolder() + L"cmd.exe"), 0)
+                << g_seenLaunch.program.ToUtf8();
+        }
+        OrvSystem::runProgramHook = nullptr;
+        EXPECT_TRUE(g_seenLaunch.elevated);  // the last one
+    }
+    SetEnvironmentVariableW(L"ORV_SVC_CHILD", nullptr);
+    SetEnvironmentVariableW(L"ORV_SVC_OUT", nullptr);
+    for (LPCWSTR f : {L"orv_current_only.exe", L"orv_both.exe"}) DeleteFileW(currentFolder + f);
+    DeleteFileW(exeFolder + L"orv_both.exe");
+    DeleteFileW(out);
+}
+
 TEST_F(OrvSystemServicesTest, WaitForProgramKeepsServingSentMessages) {
     AddMainDialog();
     g_pingEvent = CreateEventW(nullptr, TRUE, FALSE, L"OrvSvcTestPing");
@@ -319,10 +411,7 @@ TEST_F(OrvSystemServicesTest, PluginOutsideTheProgramFolderIsRefused) {
     OrvSystem::Release();
     LogCapture log;
     sys = new OrvSystem(nullptr, 0x0409, L"", 7, 0, L"");
-    wchar_t system[MAX_PATH];
-    GetSystemDirectoryW(system, MAX_PATH);
-    const CString cases[] = {L"..\\evil.dll", L"xml\\..\\..\\evil.dll", CString(system) + L"\\version.dll",
-                             L"..\\sysskin_twin\\x.dll"};
+    const CString cases[] = {L"..\\evil.dll", L"xml\\..\\..\\evil.dll", L"..\\sysskin_twin\\x.dll", L"\\..\\evil.dll"};
     for (const CString& file : cases) {
         HMODULE module = reinterpret_cast<HMODULE>(1);
         void* object = &module;
@@ -333,7 +422,49 @@ TEST_F(OrvSystemServicesTest, PluginOutsideTheProgramFolderIsRefused) {
     OrvSystem::Release();
     CString text = log.Text();
     EXPECT_GE(text.Find(L"Load UI plugin ..\\evil.dll refused"), 0) << text.ToUtf8();
-    EXPECT_GE(text.Find(L"version.dll refused"), 0) << text.ToUtf8();
+    EXPECT_GE(text.Find(L"Load UI plugin \\..\\evil.dll refused"), 0) << text.ToUtf8();
+}
+
+// A path with a drive or a UNC prefix is the skin's own choice and is loaded as written, also
+// outside the program folder; a relative one stays below the program folder.
+TEST_F(OrvSystemServicesTest, PluginWithAnAbsolutePathIsLoadedAsWritten) {
+    OrvSystem::Release();
+    LogCapture log;
+    const CString programFolder = TempFolder(L"plugprog");
+    const CString outside = TempFolder(L"plugelsewhere");
+    OrvSystem::SetExePath(programFolder);
+    sys = new OrvSystem(nullptr, 0x0409, L"", 7, 0, L"");
+    // A DLL without the export: reaching "not found CreateObject" proves that it was loaded.
+    wchar_t system[MAX_PATH];
+    GetSystemDirectoryW(system, MAX_PATH);
+    ASSERT_TRUE(CopyFileW(CString(system) + L"\\msimg32.dll", outside + L"elsewhere.dll", FALSE));
+    struct Case {
+        CString file;
+        LPCWSTR logged;  // what the log says of it
+    } cases[] = {
+        {outside + L"elsewhere.dll", L"failed, not found CreateObject function"},
+        {outside + L"sub\\..\\elsewhere.dll", L"failed, not found CreateObject function"},
+        {CString(system) + L"\\version.dll", L"failed, not found CreateObject function"},
+        {outside + L"missing.dll", L"failed, errorcode is 2"},
+        // Not absolute: below the program folder, where it is not.
+        {L"elsewhere.dll", L"failed, errorcode is 2"},
+        {L"\\elsewhere.dll", L"failed, errorcode is 2"},
+    };
+    for (const Case& c : cases) {
+        HMODULE module = reinterpret_cast<HMODULE>(1);
+        void* object = &module;
+        EXPECT_FALSE(sys->LoadPluginFile(c.file, L"IOrvPluginPanel", module, object)) << c.file.ToUtf8();
+        EXPECT_EQ(module, nullptr);
+        EXPECT_EQ(object, nullptr);
+    }
+    OrvSystem::Release();
+    OrvSystem::SetExePath(SkinFolder());
+    DeleteFileW(outside + L"elsewhere.dll");
+    CString text = log.Text();
+    for (const Case& c : cases) {
+        CString line = L"Load UI plugin " + c.file + L" " + c.logged;
+        EXPECT_GE(text.Find(line), 0) << line.ToUtf8() << "\n" << text.ToUtf8();
+    }
 }
 
 TEST_F(OrvSystemServicesTest, PluginMissingOrWithoutCreateObjectFails) {
@@ -632,6 +763,83 @@ TEST_F(OrvSystemServicesTest, NotifyTaskQueuedFromAnyThreadRunsOnTheUiThread) {
 TEST_F(OrvSystemServicesTest, RunTaskOnUiThreadWithoutQueueRunsNothing) {
     EXPECT_EQ(OrvSystem::RunTaskOnUiThread(nullptr, nullptr), 0);
     EXPECT_EQ(OrvSystem::RunTaskOnUiThread(nullptr, sys->GetTaskQueue()), 0);
+}
+
+// What one task did; kept outside the task, which the queue may delete.
+struct TaskSeen {
+    std::atomic<int> runs{0};
+    std::atomic<DWORD> thread{0};
+    std::atomic<UINT> lastResult{0};
+    std::atomic<bool> deleted{false};
+};
+
+class CountingTask : public Orvane::IBaseTask {
+public:
+    CountingTask(TaskSeen& seen, BOOL answer = TRUE) : IBaseTask(TASK_TYPE_ACTION), seen(seen), answer(answer) {
+        SetRunOnUiThread(TRUE);
+    }
+    ~CountingTask() override { seen.deleted = true; }
+    BOOL Execute(CTaskQueue*) override {
+        seen.runs++;
+        seen.thread = GetCurrentThreadId();
+        return answer;
+    }
+    void OnComplete(CTaskQueue*, UINT result) override { seen.lastResult = result; }
+
+private:
+    TaskSeen& seen;
+    BOOL answer;
+};
+
+TEST_F(OrvSystemServicesTest, RunTaskOnUiThreadRunsTheGivenTaskNotTheWorkers) {
+    AddMainDialog();
+    // From a thread that is not the worker, while the worker holds nothing.
+    for (BOOL answer : {TRUE, FALSE}) {
+        SCOPED_TRACE(answer ? "succeeding task" : "failing task");
+        TaskSeen seen;
+        CountingTask given(seen, answer);
+        std::atomic<LRESULT> result{-1};
+        std::atomic<bool> returned{false};
+        std::thread caller([&] {
+            result = OrvSystem::RunTaskOnUiThread(&given, sys->GetTaskQueue());
+            returned = true;
+        });
+        EXPECT_TRUE(PumpUntil([&] { return returned.load(); }, 5000));
+        caller.join();
+        EXPECT_EQ(seen.runs.load(), 1);
+        EXPECT_EQ(seen.thread.load(), GetCurrentThreadId());
+        EXPECT_EQ(seen.lastResult.load(), answer ? TASK_RESULT_SUCCEEDED : TASK_RESULT_FAILED);
+        EXPECT_EQ(result.load(), static_cast<LRESULT>(answer));
+        EXPECT_FALSE(sys->GetTaskQueue()->IsHandingOver());
+    }
+}
+
+TEST_F(OrvSystemServicesTest, RunTaskOnUiThreadWhileTheWorkerHandsOverItsOwnTask) {
+    AddMainDialog();
+    CTaskQueue* queue = sys->GetTaskQueue();
+    TaskSeen queuedSeen, givenSeen;
+    queue->AddTask(new CountingTask(queuedSeen));  // the queue owns it and deletes it once run
+    queue->Signal();
+    // This thread serves no message yet: the worker waits in its hand-over.
+    DWORD start = GetTickCount();
+    while (!queue->IsHandingOver() && GetTickCount() - start < 5000) Sleep(1);
+    ASSERT_TRUE(queue->IsHandingOver());
+
+    CountingTask given(givenSeen);
+    std::atomic<bool> returned{false};
+    std::thread caller([&] {
+        OrvSystem::RunTaskOnUiThread(&given, queue);
+        returned = true;
+    });
+    // Let the second hand-over be sent as well before either is served.
+    Sleep(100);
+    EXPECT_TRUE(PumpUntil([&] { return returned.load() && queuedSeen.deleted.load(); }, 5000));
+    caller.join();
+    EXPECT_EQ(givenSeen.runs.load(), 1);
+    EXPECT_EQ(queuedSeen.runs.load(), 1);
+    EXPECT_EQ(givenSeen.thread.load(), GetCurrentThreadId());
+    EXPECT_EQ(queuedSeen.thread.load(), GetCurrentThreadId());
+    EXPECT_EQ(queuedSeen.lastResult.load(), TASK_RESULT_SUCCEEDED);
 }
 
 TEST_F(OrvSystemServicesTest, DialogAndHandlerLists) {

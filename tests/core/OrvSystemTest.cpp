@@ -431,7 +431,9 @@ TEST_F(OrvSystemTest, LogSetUpFromTheConfiguration) {
         {"<res type=\"cfg\" name=\"logfile\" value=\"rel.log\"/>", folder + L"rel.log", 0x100000, 5},
         {"<res type=\"cfg\" name=\"logfile\" value=\"rel.log\"/><res type=\"cfg\" name=\"logFileSize\" value=\"-3\"/>"
          "<res type=\"cfg\" name=\"logFileNumber\" value=\"0\"/>",
-         folder + L"rel.log", 0x100000, 5},
+         folder + L"rel.log", 0x100000, 0},
+        // A leading backslash stays below the program's folder.
+        {"<res type=\"cfg\" name=\"logfile\" value=\"\\rel.log\"/>", folder + L"rel.log", 0x100000, 5},
         {"<res type=\"cfg\" name=\"logfile\" value=\"rel.log\"/><res type=\"cfg\" name=\"logFileSize\" value=\"2\"/>"
          "<res type=\"cfg\" name=\"logFileNumber\" value=\"3\"/>",
          folder + L"rel.log", 2048, 3},

@@ -79,6 +79,11 @@ ZipTestData& ZipTestData::SetUnixTimes(uint8_t flags, int32_t modification, int3
     return *this;
 }
 
+ZipTestData& ZipTestData::SetUtf8Name() {
+    if (!entries.empty()) entries.back().generalFlags |= 0x800;
+    return *this;
+}
+
 ZipTestData& ZipTestData::SetCentralExtra(const ZipBytes& extra) {
     if (!entries.empty()) entries.back().centralExtra = extra;
     return *this;
@@ -127,7 +132,7 @@ ZipBytes ZipTestData::Build(Layout* layout) const {
         where.localHeaders.push_back(out.size());
         Append32(out, 0x04034b50);
         Append16(out, 20);
-        Append16(out, 0);
+        Append16(out, e.generalFlags);
         Append16(out, method);
         Append16(out, e.dosTime);
         Append16(out, e.dosDate);
@@ -148,7 +153,7 @@ ZipBytes ZipTestData::Build(Layout* layout) const {
         Append32(out, 0x02014b50);
         Append16(out, e.versionMadeBy);
         Append16(out, 20);
-        Append16(out, 0);
+        Append16(out, e.generalFlags);
         Append16(out, e.deflate ? 8 : 0);
         Append16(out, e.dosTime);
         Append16(out, e.dosDate);

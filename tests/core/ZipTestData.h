@@ -22,7 +22,8 @@ public:
     static constexpr uint16_t kDefaultDosDate = ((2021 - 1980) << 9) | (6 << 5) | 15;
     static constexpr uint16_t kDefaultDosTime = (12 << 11) | (34 << 5) | (56 / 2);
 
-    // Names are stored as given (bytes of the ANSI code page; use '/' between folders).
+    // Names are stored as given (bytes of the ANSI code page, or UTF-8 with SetUtf8Name; use '/'
+    // between folders).
     ZipTestData& AddStored(const std::string& name, const std::string& data);
     ZipTestData& AddDeflated(const std::string& name, const std::string& data);
     ZipTestData& AddFile(const std::string& name, const std::string& data, bool deflate = true);
@@ -34,6 +35,8 @@ public:
     ZipTestData& SetExternalAttributes(uint32_t attributes, uint16_t versionMadeBy = 20);
     // A "UT" extra field: flags bit 0 modification, 1 access, 2 creation; only selected times are written.
     ZipTestData& SetUnixTimes(uint8_t flags, int32_t modification, int32_t access = 0, int32_t creation = 0);
+    // Marks the name as UTF-8 (general-purpose bit 11, in the local header and the directory record).
+    ZipTestData& SetUtf8Name();
     // Raw extra field bytes in the directory record (replaces any "UT" field).
     ZipTestData& SetCentralExtra(const ZipBytes& extra);
 
@@ -66,6 +69,7 @@ private:
         uint16_t dosTime = kDefaultDosTime;
         uint32_t externalAttributes = 0x20;
         uint16_t versionMadeBy = 20;
+        uint16_t generalFlags = 0;
         ZipBytes centralExtra;
         ZipBytes localExtra;
     };

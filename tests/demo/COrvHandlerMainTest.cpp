@@ -3,20 +3,23 @@
 #include "demo/COrvHandlerMain.h"
 #include "core/system/InterprocessMsg.h"
 #include "demo/RegistryStore.h"
+#include "tests/demo/PrivateUserHive.h"
+#include "tests/demo/RegistryKeyGuard.h"
 #include <memory>
 
 namespace {
 
 const wchar_t* const kTestKey = L"Software\\OrvDemoTest\\Store";
 
+// Every test works in a private HKEY_CURRENT_USER: what it writes or deletes, the user's own
+// "Software\Kestamo" included, is gone with the hive.
 class StoreTest : public ::testing::Test {
 protected:
-    void SetUp() override { Clean(); }
-    void TearDown() override { Clean(); }
-    static void Clean() {
-        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\OrvDemoTest");
-        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Kestamo\\Orvane");
+    void SetUp() override {
+        hive.reset(new PrivateUserHive);
+        ASSERT_TRUE(hive->IsActive()) << "no private hive: the test would touch the user's keys";
     }
+    void TearDown() override { hive.reset(); }
     static void WriteRaw(LPCWSTR key, LPCWSTR name, DWORD type, const void* data, DWORD size) {
         HKEY h = nullptr;
         ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr),
@@ -24,6 +27,7 @@ protected:
         RegSetValueExW(h, name, 0, type, static_cast<const BYTE*>(data), size);
         RegCloseKey(h);
     }
+    std::unique_ptr<PrivateUserHive> hive;
 };
 
 TEST_F(StoreTest, MissingKeyReadsDefaults) {
@@ -123,6 +127,38 @@ TEST_F(HandlerStoreTest, NullPointersAndUnknownCodesAnswerZero) {
     EXPECT_EQ(Call(2, 1, 0), 0);
     EXPECT_EQ(Call(3, 2, 0), 1);  // the kind is still written
     EXPECT_EQ(Call(4, 0, 0), 0);
+}
+
+// Regression: the store tests deleted the user's real "Software\Kestamo\Orvane" key. Inside a
+// private hive, deleting and writing that key leaves the user's own values as they were.
+TEST(StoreTestHive, TheUsersOwnKeyIsNeverReached) {
+    RegistryKeyGuard keep(HKEY_CURRENT_USER, L"Software\\Kestamo");
+    ASSERT_TRUE(keep.Saved());
+    // The user's background: a colour.
+    RegistryStore user(HKEY_CURRENT_USER);
+    ASSERT_TRUE(user.SetDWORD(HKEY_CURRENT_USER, KESTAMO_CONFIG_KEY, L"BkType", 1));
+    ASSERT_TRUE(user.SetDWORD(HKEY_CURRENT_USER, KESTAMO_CONFIG_KEY, L"BkColor", RGB(1, 2, 3)));
+    std::wstring hivePath;
+    {
+        PrivateUserHive hive;
+        ASSERT_TRUE(hive.IsActive());
+        hivePath = hive.Path();
+        RegistryStore store(HKEY_CURRENT_USER);
+        // The private hive starts empty: the user's value is not seen.
+        EXPECT_EQ(store.GetDWORD(KESTAMO_CONFIG_KEY, L"BkType", 9), 9u);
+        COrvHandlerMain handler;
+        CString file = L"Z:\\elsewhere.png";
+        EXPECT_EQ(handler.OnOrvMessage(905, L"skin.wnd", 3, 2, reinterpret_cast<LPARAM>(&file)), 1);
+        EXPECT_EQ(store.GetDWORD(KESTAMO_CONFIG_KEY, L"BkType", 9), 2u);
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Kestamo\\Orvane");
+    }
+    EXPECT_EQ(user.GetDWORD(KESTAMO_CONFIG_KEY, L"BkType", 9), 1u);
+    EXPECT_EQ(user.GetDWORD(KESTAMO_CONFIG_KEY, L"BkColor", 0), RGB(1, 2, 3));
+    EXPECT_EQ(user.GetString(KESTAMO_CONFIG_KEY, L"BkPicFile", L"none"), CString(L"none"));
+    // The hive itself is gone.
+    HKEY left = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, hivePath.c_str(), 0, KEY_READ, &left), ERROR_FILE_NOT_FOUND);
+    if (left) RegCloseKey(left);
 }
 
 TEST(COrvHandlerMain, UnhandledMessagesReturnZero) {

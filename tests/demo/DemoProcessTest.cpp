@@ -2,6 +2,7 @@
 // the main handler, closing, and a second start handing over to the running one.
 #include <gtest/gtest.h>
 #include "tests/demo/DemoProcessKit.h"
+#include "tests/demo/RegistryKeyGuard.h"
 #include <windows.h>
 #include "demo/CKestamoApp.h"
 #include "core/system/OrvSystem.h"
@@ -85,6 +86,12 @@ public:
     bool Ended(int i, DWORD timeoutMs = kDeadlineMs) const {
         return WaitForSingleObject(processes[i].hProcess, timeoutMs) == WAIT_OBJECT_0;
     }
+    // The process's exit code (STILL_ACTIVE while it runs).
+    DWORD ExitCode(int i) const {
+        DWORD code = 0;
+        if (!GetExitCodeProcess(processes[i].hProcess, &code)) return static_cast<DWORD>(-1);
+        return code;
+    }
     HWND WaitMainWindow(int i) const {
         HWND found = nullptr;
         WaitFor([&] {
@@ -134,6 +141,7 @@ TEST(DemoProcess, MainWindowShowsThenCloseButtonEndsWithEndLine) {
     ASSERT_TRUE(demo.Ended(first)) << "the close button did not end the program";
     std::string log = demo.Log();
     EXPECT_TRUE(EndsWithEndLine(log)) << log;
+    EXPECT_EQ(demo.ExitCode(first), 0u) << "a normal end is a success";
 }
 
 TEST(DemoProcess, RealClickOnButtonReachesMainHandler) {
@@ -166,6 +174,7 @@ TEST(DemoProcess, SecondStartHandsOverAndExitsAtOnce) {
     int second = demo.Start();
     ASSERT_GE(second, 0);
     ASSERT_TRUE(demo.Ended(second, 15000)) << "the second start kept running";
+    EXPECT_EQ(demo.ExitCode(second), 0u) << "a hand-over is a success";
     EXPECT_EQ(FindProcessDialog(demo.ProcessId(second), L"Kestamo ", true), nullptr);
     EXPECT_TRUE(demo.LogContains("Command line:"));
     EXPECT_TRUE(demo.LogContains("uID=100, name=")) << demo.Log();
@@ -190,6 +199,10 @@ TEST(DemoProcess, SecondStartHandsOverAndExitsAtOnce) {
 }
 
 TEST(DemoProcess, StoredBackgroundColourIsShownAtStart) {
+    // The demo reads the store in its own process, beyond a private hive: the user's values are
+    // saved here and put back however the test ends.
+    RegistryKeyGuard keep(HKEY_CURRENT_USER, L"Software\\Kestamo");
+    ASSERT_TRUE(keep.Saved()) << "the user's key could not be saved; it is left alone";
     const wchar_t* key = L"Software\\Kestamo\\Orvane\\Config";
     HKEY h = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr), ERROR_SUCCESS);
@@ -219,7 +232,6 @@ TEST(DemoProcess, StoredBackgroundColourIsShownAtStart) {
     EXPECT_TRUE(reddish) << std::hex << seen;
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_TRUE(demo.Ended(first));
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Kestamo\\Orvane");
 }
 
 namespace {
@@ -241,9 +253,55 @@ TEST(DemoProcess, SkinWithoutMainDialogEndsAtOnceReleased) {
     int first = demo.Start();
     ASSERT_GE(first, 0);
     ASSERT_TRUE(demo.Ended(first)) << "the program kept running without dlg_main";
+    EXPECT_EQ(demo.ExitCode(first), static_cast<DWORD>(KESTAMO_EXIT_NO_MAIN_DIALOG));
     std::string log = demo.Log();
     EXPECT_NE(log.find("Kestamo-1.0 Start"), std::string::npos) << log;
     EXPECT_TRUE(EndsWithEndLine(log)) << log;
+}
+
+// Regression: a skin archive that cannot be read ended the program silently with exit code 0.
+// Each of these starts the program, which finds no "dlg_main" and ends, without a crash and with
+// its failure code, so a script sees that it did not start.
+TEST(DemoProcess, UnreadableSkinArchiveEndsWithAFailureCode) {
+    const std::string archive = ReadWholeFile(FolderOf(DemoExePath()) + L"Kestamo.ui");
+    ASSERT_GT(archive.size(), 1000u);
+
+    std::string flipped = archive;
+    for (size_t i = 0; i < flipped.size(); i += 7) flipped[i] = static_cast<char>(flipped[i] ^ 0x10);
+    std::string random(archive.size(), '\0');
+    unsigned seed = 12345;
+    for (char& c : random) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"truncated", archive.substr(0, archive.size() / 2)},
+        {"bit-flipped", flipped},
+        {"random", random},
+        {"empty", std::string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DemoCopy demo;
+        ASSERT_TRUE(demo.copied);
+        HANDLE file = CreateFileW((demo.folder + L"Kestamo.ui").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        if (!c.bytes.empty()) WriteFile(file, c.bytes.data(), static_cast<DWORD>(c.bytes.size()), &written, nullptr);
+        CloseHandle(file);
+        ASSERT_EQ(written, c.bytes.size());
+        int run = demo.Start();
+        ASSERT_GE(run, 0);
+        ASSERT_TRUE(demo.Ended(run)) << "the program kept running";
+        EXPECT_EQ(FindProcessDialog(demo.ProcessId(run), L"Kestamo ", true), nullptr);
+        // Our own code, not success and not the code of a crash.
+        EXPECT_EQ(demo.ExitCode(run), static_cast<DWORD>(KESTAMO_EXIT_NO_MAIN_DIALOG))
+            << std::hex << demo.ExitCode(run);
+    }
 }
 
 TEST(DemoProcess, WithoutAppMutexTwoInstancesRunSideBySide) {

@@ -6,12 +6,14 @@ namespace {
 class TestApp : public CWinApp {
 public:
     BOOL result = FALSE;
+    int failureCode = 0;
     int inits = 0, exits = 0;
     BOOL InitInstance() override {
         ++inits;
         CWinApp::InitInstance();
         AfxEnableControlContainer();
         SetRegistryKey(L"Kestrel");
+        if (failureCode) SetExitCode(failureCode);
         if (result) ::PostQuitMessage(7);
         return result;
     }
@@ -51,6 +53,14 @@ TEST(CWinApp, FailedInitInstanceGoesStraightToExitInstance) {
     HRESULT hr = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     EXPECT_EQ(hr, S_OK);
     if (SUCCEEDED(hr)) ::CoUninitialize();
+}
+
+TEST(CWinApp, StartThatGivesUpEndsWithTheCodeItSet) {
+    TestApp app;
+    app.failureCode = 3;
+    EXPECT_EQ(AfxWinMain(::GetModuleHandleW(nullptr), nullptr, nullptr, SW_HIDE), 103);
+    EXPECT_EQ(app.exits, 1);
+    EXPECT_EQ(app.GetExitCode(), 3);
 }
 
 TEST(CWinApp, RunPumpsUntilQuitAndReturnsExitInstance) {
