@@ -804,7 +804,7 @@ TEST_F(OrvSystemServicesTest, RunTaskOnUiThreadRunsTheGivenTaskNotTheWorkers) {
             result = OrvSystem::RunTaskOnUiThread(&given, sys->GetTaskQueue());
             returned = true;
         });
-        EXPECT_TRUE(PumpUntil([&] { return returned.load(); }, 5000));
+        EXPECT_TRUE(testpump::PumpUntil([&] { return returned.load(); }, 5000, kRoute));
         caller.join();
         EXPECT_EQ(seen.runs.load(), 1);
         EXPECT_EQ(seen.thread.load(), GetCurrentThreadId());
@@ -833,7 +833,7 @@ TEST_F(OrvSystemServicesTest, RunTaskOnUiThreadWhileTheWorkerHandsOverItsOwnTask
     });
     // Let the second hand-over be sent as well before either is served.
     Sleep(100);
-    EXPECT_TRUE(PumpUntil([&] { return returned.load() && queuedSeen.deleted.load(); }, 5000));
+    EXPECT_TRUE(testpump::PumpUntil([&] { return returned.load() && queuedSeen.deleted.load(); }, 5000, kRoute));
     caller.join();
     EXPECT_EQ(givenSeen.runs.load(), 1);
     EXPECT_EQ(queuedSeen.runs.load(), 1);
