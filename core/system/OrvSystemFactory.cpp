@@ -3,6 +3,9 @@
 #include "core/model/CStandInControl.h"
 #include "controls/basic/CImageButton.h"
 #include "controls/basic/COrvButton.h"
+#include "controls/basic/COrvScrollHorizontal.h"
+#include "controls/basic/COrvScrollVertical.h"
+#include "controls/basic/COrvText.h"
 #include <algorithm>
 #include <new>
 
@@ -20,6 +23,9 @@ static_assert(kBuiltinCount == 33, "33 built-in control types");
 const int kFlashIndex = 31;
 const int kButtonIndex = 3;
 const int kImageButtonIndex = 4;
+const int kScrollVerticalIndex = 17;
+const int kScrollHorizontalIndex = 18;
+const int kTextIndex = 24;
 
 template <int N>
 LPCTSTR BuiltinName() {
@@ -33,6 +39,9 @@ CControlBase* CreateBuiltin(LPCTSTR elementName, HWND hostWnd, COrvObject* paren
     if (N == kFlashIndex && !CStandInControl::FlashPlayerAvailable()) return nullptr;
     if constexpr (N == kButtonIndex) return new (std::nothrow) COrvButton(hostWnd, parent);
     if constexpr (N == kImageButtonIndex) return new (std::nothrow) CImageButton(hostWnd, parent);
+    if constexpr (N == kScrollVerticalIndex) return new (std::nothrow) COrvScrollVertical(hostWnd, parent);
+    if constexpr (N == kScrollHorizontalIndex) return new (std::nothrow) COrvScrollHorizontal(hostWnd, parent);
+    if constexpr (N == kTextIndex) return new (std::nothrow) COrvText(hostWnd, parent);
     return new (std::nothrow) CStandInControl(hostWnd, parent, kBuiltinNames[N]);
 }
 

@@ -12,6 +12,13 @@ const COLORREF kDisabled = RGB(255, 255, 0);
 const COLORREF kIcon = RGB(255, 0, 255);
 const int kCell = 12;
 const int kIconSize = 6;
+// "scroll_v.bmp": 4 columns x 3 rows of kScrollCell pixels: track, thumb normal, hover, pressed;
+// "scroll_h.bmp" the same as 3 columns x 4 rows.
+const COLORREF kTrack = RGB(10, 10, 200);
+const COLORREF kThumb = RGB(200, 10, 10);
+const COLORREF kThumbHover = RGB(10, 200, 10);
+const COLORREF kThumbPressed = RGB(200, 200, 10);
+const int kScrollCell = 8;
 
 // The folder that stands for the executable's, with a trailing backslash.
 CString Folder();

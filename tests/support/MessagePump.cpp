@@ -18,6 +18,15 @@ void SendMouse(DWORD flags, HWND hwnd, POINT client) {
     SendInput(1, &in, sizeof(in));
 }
 
+void SendWheel(int delta, HWND hwnd, POINT client) {
+    SendMouse(0, hwnd, client);
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    in.mi.mouseData = static_cast<DWORD>(delta);
+    SendInput(1, &in, sizeof(in));
+}
+
 void Drain() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {

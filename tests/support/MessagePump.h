@@ -9,6 +9,9 @@ namespace testpump {
 // One real mouse event through the input queue; with a window, the pointer first goes to the
 // given point of its client area.
 void SendMouse(DWORD flags, HWND hwnd = nullptr, POINT client = POINT{0, 0});
+// One real wheel turn of delta (120 a notch, negative towards the user) with the pointer at the
+// given point of the window's client area.
+void SendWheel(int delta, HWND hwnd, POINT client);
 // Serves the messages already queued, straight to their windows (no pre-translation); a quit
 // message is dropped, so a loop under test that posts one again does not end the test.
 void Drain();
