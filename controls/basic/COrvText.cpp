@@ -31,18 +31,18 @@ void SetTextFormat(Gdiplus::StringFormat& format, UINT align, UINT valign) {
     format.SetFormatFlags(Gdiplus::StringFormatFlagsNoClip | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
 }
 
+// (v + 127) / 255 rounded the same way for every v in 0 .. 255 x 255, without a division.
+inline int Div255(int v) {
+    v += 128;
+    return (v + (v >> 8)) >> 8;
+}
+
 // Where the mark begins in the title, or -1 when there is no marked part.
 int FindMark(const CString& title, const CString& mark, int start) {
     if (mark.IsEmpty() || start < 0 || start > title.GetLength()) return -1;
     return title.Find(mark, start);
 }
 }  // namespace
-
-bool COrvText::LayoutKey::operator==(const LayoutKey& o) const {
-    return titleVersion == o.titleVersion && size == o.size && style == o.style && align == o.align &&
-           valign == o.valign && x0 == o.x0 && layoutWidth == o.layoutWidth && height == o.height &&
-           markVersion == o.markVersion && face == o.face;
-}
 
 COrvText::COrvText(HWND hWnd, COrvObject* pParent) : CControlBaseFont(hWnd, pParent) { Init(); }
 
@@ -267,6 +267,13 @@ COrvText::LayoutKey COrvText::CurrentKey() const {
     return key;
 }
 
+bool COrvText::IsCurrent(const LayoutKey& key) const {
+    return key.titleVersion == m_nTitleVersion && key.size == m_nFontWidth && key.style == m_fontStyle &&
+           key.align == m_uAlignment && key.valign == m_uVAlignment && key.x0 == PictureLeft() &&
+           key.layoutWidth == GetLayoutWidth() && key.height == m_rc.Height() && key.markVersion == m_nMarkVersion &&
+           key.face == m_strFont;
+}
+
 int COrvText::CalcTextHeight() {
     const int h = m_rc.Height();
     int textHeight = 0;
@@ -310,7 +317,7 @@ int COrvText::CalcTextHeight() {
 }
 
 void COrvText::EnsureMeasured() {
-    if (!m_bMeasured || !(m_measuredKey == CurrentKey())) CalcTextHeight();
+    if (!m_bMeasured || !IsCurrent(m_measuredKey)) CalcTextHeight();
 }
 
 int COrvText::GetScrollOffset() const {
@@ -389,8 +396,7 @@ BOOL COrvText::Compose(CDC& dc, int offset) {
 }
 
 BOOL COrvText::EnsureGlyphs(int first, int count) {
-    const LayoutKey key = CurrentKey();
-    if (m_bGlyphsValid && m_glyphKey == key && first >= m_nGlyphTop &&
+    if (m_bGlyphsValid && IsCurrent(m_glyphKey) && first >= m_nGlyphTop &&
         first + count <= m_nGlyphTop + m_glyphs.GetHeight())
         return TRUE;
     m_bGlyphsValid = false;
@@ -401,7 +407,7 @@ BOOL COrvText::EnsureGlyphs(int first, int count) {
     const int top = whole ? 0 : first;
     const int height = whole ? rows : count;
     if (!RenderGlyphs(top, height)) return FALSE;
-    m_glyphKey = key;
+    m_glyphKey = CurrentKey();
     m_nGlyphTop = top;
     m_bGlyphsValid = true;
     return TRUE;
@@ -489,8 +495,8 @@ void COrvText::BlendLayer(const CTextLayer& layer, int offset, int shift, const 
             const int cover[3] = {static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
                                   static_cast<int>((c >> 16) & 0xFF)};
             for (int k = 0; k < 3; ++k) {
-                const int a = (cover[k] * opacity + 127) / 255;
-                px[k] = static_cast<BYTE>((ink[k] * a + px[k] * (255 - a) + 127) / 255);
+                const int a = Div255(cover[k] * opacity);
+                px[k] = static_cast<BYTE>(Div255(ink[k] * a + px[k] * (255 - a)));
             }
         }
     }

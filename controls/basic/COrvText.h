@@ -71,9 +71,10 @@ protected:
         int layoutWidth = 0;
         int height = 0;
         unsigned markVersion = 0;
-        bool operator==(const LayoutKey& o) const;
     };
     LayoutKey CurrentKey() const;
+    // Compared in place, so a repaint copies no string.
+    bool IsCurrent(const LayoutKey& key) const;
     // The measurement again only when the key changed.
     void EnsureMeasured();
     // Background, picture and the shown rows of the glyphs into the shown window.
