@@ -16,6 +16,9 @@
 #include "controls/basic/CImageString.h"
 #include "controls/basic/COrvAnimateImage.h"
 #include "controls/basic/COrvPicture.h"
+#include "controls/basic/COrvScrollHorizontal.h"
+#include "controls/basic/COrvScrollVertical.h"
+#include "controls/basic/COrvText.h"
 #include <algorithm>
 #include <new>
 
@@ -46,6 +49,9 @@ const int kSliderIndex = 22;
 const int kImageStringIndex = 14;
 const int kAnimateImageIndex = 16;
 const int kPictureIndex = 20;
+const int kScrollVerticalIndex = 17;
+const int kScrollHorizontalIndex = 18;
+const int kTextIndex = 24;
 
 template <int N>
 LPCTSTR BuiltinName() {
@@ -72,6 +78,9 @@ CControlBase* CreateBuiltin(LPCTSTR elementName, HWND hostWnd, COrvObject* paren
     if constexpr (N == kImageStringIndex) return new (std::nothrow) CImageString(hostWnd, parent);
     if constexpr (N == kAnimateImageIndex) return new (std::nothrow) COrvAnimateImage(hostWnd, parent);
     if constexpr (N == kPictureIndex) return new (std::nothrow) COrvPicture(hostWnd, parent);
+    if constexpr (N == kScrollVerticalIndex) return new (std::nothrow) COrvScrollVertical(hostWnd, parent);
+    if constexpr (N == kScrollHorizontalIndex) return new (std::nothrow) COrvScrollHorizontal(hostWnd, parent);
+    if constexpr (N == kTextIndex) return new (std::nothrow) COrvText(hostWnd, parent);
     return new (std::nothrow) CStandInControl(hostWnd, parent, kBuiltinNames[N]);
 }
 

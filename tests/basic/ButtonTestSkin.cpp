@@ -81,6 +81,12 @@ public:
         WriteBytes(g_folder + L"wide.bmp", Bmp(200, 4, [](int, int) { return RGB(9, 9, 9); }));
         WriteBytes(g_folder + L"icon.bmp", Bmp(ButtonTestSkin::kIconSize, ButtonTestSkin::kIconSize,
                                                [](int, int) { return ButtonTestSkin::kIcon; }));
+        const COLORREF scroll[4] = {ButtonTestSkin::kTrack, ButtonTestSkin::kThumb, ButtonTestSkin::kThumbHover,
+                                    ButtonTestSkin::kThumbPressed};
+        const int sc = ButtonTestSkin::kScrollCell;
+        WriteBytes(g_folder + L"scroll_v.bmp", Bmp(4 * sc, 3 * sc, [&](int x, int) { return scroll[x / sc]; }));
+        WriteBytes(g_folder + L"scroll_h.bmp", Bmp(3 * sc, 4 * sc, [&](int, int y) { return scroll[y / sc]; }));
+        WriteBytes(g_folder + L"tiny.bmp", Bmp(2, 2, [](int, int) { return RGB(1, 2, 3); }));
         WriteBytes(g_folder + L"broken.png", std::string("\x89PNG\r\n\x1a\n this is no picture", 28));
         WriteBytes(g_folder + L"xml\\resource.xml",
                    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
@@ -92,6 +98,9 @@ public:
                    "  <res type=\"img\" name=\"btn_icon\" file=\"icon.bmp\"/>\n"
                    "  <res type=\"img\" name=\"btn_broken\" file=\"broken.png\"/>\n"
                    "  <res type=\"img\" name=\"btn_gone\" file=\"nowhere.png\"/>\n"
+                   "  <res type=\"img\" name=\"scroll_v\" file=\"scroll_v.bmp\"/>\n"
+                   "  <res type=\"img\" name=\"scroll_h\" file=\"scroll_h.bmp\"/>\n"
+                   "  <res type=\"img\" name=\"scroll_tiny\" file=\"tiny.bmp\"/>\n"
                    "  <res type=\"str\" name=\"OK_TEXT\" value=\"Okay\"/>\n"
                    "  <res type=\"str\" name=\"APP\" value=\"Demo [OK_TEXT]\"/>\n"
                    "  <res type=\"font\" name=\"heading\" font=\"DejaVu Sans\" size=\"18\" bold=\"true\" "
@@ -110,8 +119,8 @@ public:
         OrvSystem::Release();
         OrvSystem::SetExePath(CString());
         CLogWriter::DestroyInstance();
-        for (LPCWSTR f : {L"strip.bmp", L"check.bmp", L"narrow.bmp", L"wide.bmp", L"icon.bmp", L"broken.png",
-                          L"test.log", L"xml\\resource.xml"})
+        for (LPCWSTR f : {L"strip.bmp", L"check.bmp", L"narrow.bmp", L"wide.bmp", L"icon.bmp", L"scroll_v.bmp",
+                          L"scroll_h.bmp", L"tiny.bmp", L"broken.png", L"test.log", L"xml\\resource.xml"})
             DeleteFileW(g_folder + f);
         RemoveDirectoryW(g_folder + L"xml");
         RemoveDirectoryW(g_folder);

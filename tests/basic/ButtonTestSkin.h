@@ -17,6 +17,13 @@ const int kIconSize = 6;
 // disabled.
 const COLORREF kCheckFrames[6] = {RGB(200, 0, 0),   RGB(0, 200, 0),   RGB(0, 0, 200),
                                   RGB(200, 200, 0), RGB(0, 200, 200), RGB(200, 0, 200)};
+// "scroll_v.bmp": 4 columns x 3 rows of kScrollCell pixels: track, thumb normal, hover, pressed;
+// "scroll_h.bmp" the same as 3 columns x 4 rows.
+const COLORREF kTrack = RGB(10, 10, 200);
+const COLORREF kThumb = RGB(200, 10, 10);
+const COLORREF kThumbHover = RGB(10, 200, 10);
+const COLORREF kThumbPressed = RGB(200, 200, 10);
+const int kScrollCell = 8;
 
 // The folder that stands for the executable's, with a trailing backslash.
 CString Folder();

@@ -61,6 +61,16 @@ bool Click(HWND wnd, POINT client, const Approach& how) {
     return there;
 }
 
+bool Wheel(HWND wnd, POINT client, int delta, const Approach& how) {
+    const bool there = MoveTo(wnd, client, how);
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    in.mi.mouseData = static_cast<DWORD>(delta);
+    SendInput(1, &in, sizeof(in));
+    return there;
+}
+
 void Key(WORD vk, bool up) {
     INPUT in = {};
     in.type = INPUT_KEYBOARD;

@@ -34,6 +34,8 @@ bool MoveTo(HWND wnd, POINT client, const Approach& how = Approach());
 void Buttons(std::initializer_list<DWORD> flags);
 // MoveTo, then a left press and release in one call.
 bool Click(HWND wnd, POINT client, const Approach& how = Approach());
+// MoveTo, then one wheel turn of delta (120 a notch, negative towards the user).
+bool Wheel(HWND wnd, POINT client, int delta, const Approach& how = Approach());
 // A key pressed, or released when up holds.
 void Key(WORD vk, bool up);
 

@@ -1,0 +1,331 @@
+// Benchmark: a text control holding 100,000 characters of wrapped text with its scroll bar laid out.
+// (a) its first render against one GDI+ MeasureString plus one DrawString of the same text into the
+// same layout rectangle; (b) a repaint with a valid cache and (c) one wheel step (scroll, then
+// repaint) against one BitBlt of the control's area. Both sides of each ratio run in this program,
+// alternated round by round; each figure is printed cold (its first run) beside its warm best.
+#include "bench/BenchClock.h"
+#include "controls/basic/COrvScroll.h"
+#include "controls/basic/COrvText.h"
+#include "core/drawing/DrawFunctions.h"
+#include "core/system/OrvSystem.h"
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/AllocationCounter.h"
+
+namespace {
+const int kWidth = 400;
+const int kHeight = 300;
+const int kChars = 100000;
+const int kRounds = 7;
+const int kOps = 200;
+const CRect kRect(10, 10, 10 + kWidth, 10 + kHeight);
+const COLORREF kBack = RGB(236, 240, 244);
+
+// The parent marks a changed control stale, as a window does.
+class BenchParent : public COrvObject {
+public:
+    LRESULT OnControlUpdate(CRect, BOOL bUpdate, CControlBase* pControl) override {
+        if (bUpdate && pControl) pControl->SetUpdate(FALSE, 0);
+        return 0;
+    }
+};
+
+void Put(std::string& s, unsigned v, int bytes) {
+    for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// A 24-bit bitmap file of 4 x 3 cells of 8 pixels: the vertical bar's strip.
+bool WriteStrip(const CString& path) {
+    const int w = 32, h = 24, stride = w * 3;
+    std::string s = "BM";
+    Put(s, 54 + stride * h, 4);
+    Put(s, 0, 4);
+    Put(s, 54, 4);
+    Put(s, 40, 4);
+    Put(s, w, 4);
+    Put(s, h, 4);
+    Put(s, 1, 2);
+    Put(s, 24, 2);
+    Put(s, 0, 4);
+    Put(s, stride * h, 4);
+    for (int i = 0; i < 4; ++i) Put(s, 0, 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) Put(s, x < 8 ? 0xC0C0C0 : 0x606060, 3);
+    HANDLE f = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    DWORD put = 0;
+    WriteFile(f, s.data(), static_cast<DWORD>(s.size()), &put, nullptr);
+    CloseHandle(f);
+    return put == s.size();
+}
+
+CString Words(int chars) {
+    static const wchar_t* kWords[] = {L"wrapped ", L"text ", L"control ", L"measures ", L"once ",     L"and ",
+                                      L"keeps ",   L"its ",  L"glyphs ",  L"while ",    L"the ",      L"title ",
+                                      L"stays; ",  L"a ",    L"scroll ",  L"step ",     L"composes ", L"again. "};
+    std::wstring s;
+    for (int i = 0; static_cast<int>(s.size()) < chars; ++i) s += kWords[(i * 7 + i / 5) % 18];
+    s.resize(chars);
+    return CString(s.c_str());
+}
+
+// A memory surface like the window's paint buffer, with a background.
+struct Surface {
+    HDC dc = nullptr;
+    HBITMAP bmp = nullptr;
+    HGDIOBJ old = nullptr;
+    Surface(int w, int h) {
+        HDC screen = GetDC(nullptr);
+        dc = CreateCompatibleDC(screen);
+        bmp = CreateCompatibleBitmap(screen, w, h);
+        ReleaseDC(nullptr, screen);
+        old = SelectObject(dc, bmp);
+        CDC c(dc, FALSE);
+        c.FillSolidRect(0, 0, w, h, kBack);
+    }
+    ~Surface() {
+        SelectObject(dc, old);
+        DeleteObject(bmp);
+        DeleteDC(dc);
+    }
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+};
+
+struct Figure {
+    double cold = -1, best = -1;
+    void Add(double v) {
+        if (cold < 0) cold = v;
+        if (best < 0 || v < best) best = v;
+    }
+};
+
+std::unique_ptr<COrvText> MakeText(BenchParent& parent, const CString& title) {
+    std::unique_ptr<COrvText> t(new COrvText(nullptr, &parent));
+    t->SetAttribute(L"title", title, TRUE);
+    t->SetAttribute(L"fontwidth", L"13", TRUE);
+    t->SetAttribute(L"crtext", L"202020", TRUE);
+    t->SetAttribute(L"img-scroll", L"scroll_v.bmp", TRUE);
+    t->SetAttribute(L"scroll-width", L"12", TRUE);
+    t->SetRect(kRect);
+    return t;
+}
+
+// One MeasureString and one DrawString of the title into the control's layout rectangle, on a
+// surface of the control's size, with the control's font and format.
+double TimeReference(const CString& title, const CString& face, int layoutWidth, Surface& target) {
+    const double t0 = BenchSeconds();
+    auto font = CreatePixelFont(face, 13.0f, 0);
+    Gdiplus::StringFormat format;
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoClip | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    Gdiplus::RectF box;
+    {
+        Gdiplus::Graphics g(target.dc);
+        g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+        g.MeasureString(title.GetString(), title.GetLength(), font.get(),
+                        Gdiplus::RectF(0, 0, static_cast<float>(layoutWidth), 0), &format, &box);
+        Gdiplus::SolidBrush ink(Gdiplus::Color(255, 32, 32, 32));
+        g.DrawString(title.GetString(), title.GetLength(), font.get(),
+                     Gdiplus::RectF(0, 0, static_cast<float>(layoutWidth), static_cast<float>(kHeight)), &format, &ink);
+    }
+    GdiFlush();
+    return BenchSeconds() - t0;
+}
+
+// The same, the layout as tall as the whole text: every line drawn.
+double TimeWholeReference(const CString& title, const CString& face, int layoutWidth, int textHeight, Surface& target) {
+    const double t0 = BenchSeconds();
+    auto font = CreatePixelFont(face, 13.0f, 0);
+    Gdiplus::StringFormat format;
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoClip | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    {
+        Gdiplus::Graphics g(target.dc);
+        g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+        Gdiplus::RectF box;
+        g.MeasureString(title.GetString(), title.GetLength(), font.get(),
+                        Gdiplus::RectF(0, 0, static_cast<float>(layoutWidth), 0), &format, &box);
+        Gdiplus::SolidBrush ink(Gdiplus::Color(255, 32, 32, 32));
+        g.DrawString(title.GetString(), title.GetLength(), font.get(),
+                     Gdiplus::RectF(0, 0, static_cast<float>(layoutWidth), static_cast<float>(textHeight + 1)), &format,
+                     &ink);
+    }
+    GdiFlush();
+    return BenchSeconds() - t0;
+}
+
+double TimeBlits(Surface& from, Surface& to, int count) {
+    const double t0 = BenchSeconds();
+    for (int i = 0; i < count; ++i) BitBlt(to.dc, kRect.left, kRect.top, kWidth, kHeight, from.dc, 0, 0, SRCCOPY);
+    GdiFlush();
+    return (BenchSeconds() - t0) / count;
+}
+
+double TimeRepaints(COrvText& t, Surface& to, int count) {
+    CDC dc(to.dc, FALSE);
+    const CRect all(0, 0, kRect.right + 10, kRect.bottom + 10);
+    const double t0 = BenchSeconds();
+    for (int i = 0; i < count; ++i) t.Draw(dc, all);
+    GdiFlush();
+    return (BenchSeconds() - t0) / count;
+}
+
+// Wheel steps down (and back up at the end of the range), each followed by the repaint.
+double TimeWheelSteps(COrvText& t, Surface& to, int count, UINT& direction) {
+    CDC dc(to.dc, FALSE);
+    const CRect all(0, 0, kRect.right + 10, kRect.bottom + 10);
+    const CPoint at = kRect.CenterPoint();
+    const double t0 = BenchSeconds();
+    for (int i = 0; i < count; ++i) {
+        COrvScroll* bar = t.GetScrollBar();
+        if (direction == 1 && bar->GetScrollCurrentPos() >= bar->GetScrollMaxRange()) direction = 0;
+        if (direction == 0 && bar->GetScrollCurrentPos() <= 0) direction = 1;
+        t.OnScroll(TRUE, direction, at);
+        t.Draw(dc, all);
+    }
+    GdiFlush();
+    return (BenchSeconds() - t0) / count;
+}
+}  // namespace
+
+int main() {
+    wchar_t base[MAX_PATH];
+    GetTempPathW(MAX_PATH, base);
+    CString folder;
+    folder.Format(L"%sorv_bench_text_%lu\\", base, GetCurrentProcessId());
+    CreateDirectoryW(folder, nullptr);
+    CreateDirectoryW(folder + L"xml", nullptr);
+    {
+        HANDLE f = CreateFileW(folder + L"xml\\resource.xml", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        const char xml[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root/>\n";
+        DWORD put = 0;
+        if (f != INVALID_HANDLE_VALUE) WriteFile(f, xml, sizeof(xml) - 1, &put, nullptr), CloseHandle(f);
+    }
+    WriteStrip(folder + L"scroll_v.bmp");
+    OrvSystem::SetExePath(folder);
+    new OrvSystem(nullptr, 0x0409, L"", 7, 0, L"");
+
+    const CString title = Words(kChars);
+    BenchParent parent;
+    Surface target(kRect.right + 10, kRect.bottom + 10);
+    Surface scratch(kWidth, kHeight);
+    Surface source(kWidth, kHeight);
+
+    // Shape of the text, from one control.
+    auto probe = MakeText(parent, title);
+    {
+        CDC dc(target.dc, FALSE);
+        probe->Draw(dc, CRect(0, 0, kRect.right + 10, kRect.bottom + 10));
+    }
+    const int layoutWidth = probe->GetLayoutWidth();
+    const int textHeight = probe->GetScrollBar()->GetScrollMaxRange();
+    const CString face = probe->GetFontName();
+    probe.reset();
+
+    Figure first, reference, whole, blit, repaint, wheel;
+    long repaintAllocations = -1, wheelAllocations = -1;
+    auto shown = MakeText(parent, title);
+    {
+        CDC dc(target.dc, FALSE);
+        shown->Draw(dc, CRect(0, 0, kRect.right + 10, kRect.bottom + 10));
+    }
+    UINT direction = 1;
+    for (int r = 0; r < kRounds; ++r) {
+        // (a) a fresh control's first render, then the reference, alternated.
+        {
+            auto fresh = MakeText(parent, title);
+            CDC dc(target.dc, FALSE);
+            const double t0 = BenchSeconds();
+            fresh->Draw(dc, CRect(0, 0, kRect.right + 10, kRect.bottom + 10));
+            GdiFlush();
+            first.Add(BenchSeconds() - t0);
+        }
+        reference.Add(TimeReference(title, face, layoutWidth, scratch));
+        if (r < 3) whole.Add(TimeWholeReference(title, face, layoutWidth, textHeight, scratch));
+        // (b) and (c) against the unit.
+        blit.Add(TimeBlits(source, target, kOps));
+        const long a0 = g_allocations;
+        repaint.Add(TimeRepaints(*shown, target, kOps));
+        repaintAllocations = g_allocations - a0;
+        blit.Add(TimeBlits(source, target, kOps));
+        const long a1 = g_allocations;
+        wheel.Add(TimeWheelSteps(*shown, target, kOps, direction));
+        wheelAllocations = g_allocations - a1;
+    }
+
+    // Where a wheel step goes: the bar drawn again (its thumb moved) and the window composed again.
+    double barBest = -1, composeBest = -1;
+    {
+        CDC dc(target.dc, FALSE);
+        const CRect all(0, 0, kRect.right + 10, kRect.bottom + 10);
+        COrvScroll* bar = shown->GetScrollBar();
+        for (int r = 0; r < 3; ++r) {
+            double t0 = BenchSeconds();
+            for (int i = 0; i < kOps; ++i) {
+                bar->SetUpdate(FALSE, 0);
+                bar->Draw(dc, all);
+            }
+            GdiFlush();
+            const double b = (BenchSeconds() - t0) / kOps;
+            t0 = BenchSeconds();
+            for (int i = 0; i < kOps; ++i) {
+                shown->SetUpdate(FALSE, 0);
+                shown->DrawControl(dc, all);
+            }
+            GdiFlush();
+            const double c = (BenchSeconds() - t0) / kOps;
+            if (barBest < 0 || b < barBest) barBest = b;
+            if (composeBest < 0 || c < composeBest) composeBest = c;
+        }
+    }
+
+    std::printf(
+        "text_control: %d characters, control %d x %d, layout width %d, text height %d px, bar laid out; "
+        "%d rounds, %d operations per round for (b) and (c)\n",
+        kChars, kWidth, kHeight, layoutWidth, textHeight, kRounds, kOps);
+    std::printf(
+        "unit for (b) and (c): one BitBlt of the control's area, memory DC to paint buffer: cold %.2f us, "
+        "best %.2f us\n",
+        blit.cold * 1e6, blit.best * 1e6);
+    std::printf("(a) first render of a fresh control: cold %.2f ms, best %.2f ms\n", first.cold * 1e3,
+                first.best * 1e3);
+    std::printf(
+        "    reference, one MeasureString + one DrawString into the layout rectangle (%d x %d): cold %.2f ms, "
+        "best %.2f ms\n",
+        layoutWidth, kHeight, reference.cold * 1e3, reference.best * 1e3);
+    const double ra = first.best / reference.best;
+    std::printf("    ratio %.2f (target at most 1.2) %s; cold ratio %.2f\n", ra, ra <= 1.2 ? "OK" : "MISSED",
+                first.cold / reference.cold);
+    std::printf(
+        "    beside it, the same with the layout as tall as the text (every line drawn): best %.2f ms; "
+        "first render over that %.2f\n",
+        whole.best * 1e3, first.best / whole.best);
+    const double rb = repaint.best / blit.best;
+    std::printf(
+        "(b) repaint with a valid cache (text and bar): cold %.2f us, best %.2f us, ratio %.2f (target at "
+        "most 2) %s; heap allocations in %d repaints: %ld\n",
+        repaint.cold * 1e6, repaint.best * 1e6, rb, rb <= 2.0 ? "OK" : "MISSED", kOps, repaintAllocations);
+    const double rc = wheel.best / blit.best;
+    std::printf(
+        "(c) one wheel step, scroll and repaint: cold %.2f us, best %.2f us, ratio %.2f (target at most 4) "
+        "%s; heap allocations in %d steps: %ld\n",
+        wheel.cold * 1e6, wheel.best * 1e6, rc, rc <= 4.0 ? "OK" : "MISSED", kOps, wheelAllocations);
+    std::printf(
+        "    of (c): the bar drawn again %.2f us (ratio %.2f), the text's window composed and copied %.2f us "
+        "(ratio %.2f)\n",
+        barBest * 1e6, barBest / blit.best, composeBest * 1e6, composeBest / blit.best);
+    std::printf(
+        "left out: (a) the control's construction and attributes and the reference's surface; (b) and (c) "
+        "the window's own paint cycle and the final copy to the screen; (c) the message that carries the "
+        "wheel to the control\n");
+
+    shown.reset();
+    OrvSystem::Release();
+    DeleteFileW(folder + L"scroll_v.bmp");
+    DeleteFileW(folder + L"xml\\resource.xml");
+    RemoveDirectoryW(folder + L"xml");
+    RemoveDirectoryW(folder);
+    return 0;
+}

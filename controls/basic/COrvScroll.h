@@ -1,0 +1,89 @@
+// The scroll-bar model shared by both directions: maximum, position, page and row step, the thumb
+// that shows them between two arrow buttons, and the geometry, mouse handling and drawing that the
+// vertical and horizontal kinds run along their own axis.
+#pragma once
+#include "core/model/CControlBaseFont.h"
+
+class CImageButton;
+
+class COrvScroll : public CControlBaseFont {
+public:
+    enum { THUMB_NORMAL = 0, THUMB_HOVER = 1, THUMB_PRESSED = 2 };
+    // Thickness of an arrow button once it has a picture.
+    static const int kArrowLength = 20;
+
+    COrvScroll(HWND hWnd, COrvObject* pParent);
+    COrvScroll(HWND hWnd, COrvObject* pParent, UINT id, CRect rc, BOOL bVisible = TRUE);
+
+    BOOL IsClass(LPCTSTR className) override;
+    LPCTSTR GetClassName() override { return L"scroll"; }
+    int SetAttribute(CString name, CString value, BOOL bLoading) override;
+    BOOL OnAttributesLoaded() override;
+    LRESULT OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+
+    void SetControlRect(CRect rc) override;
+    void DrawControl(CDC& dc, CRect rcUpdate) override;
+    LRESULT OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+
+    virtual int MoveThumb(int delta);
+    virtual int CalcThumbRect();
+
+    int GetScrollMaxRange() const { return m_nMaxRange; }
+    int GetScrollCurrentPos() const { return m_nCurrentPos; }
+    BOOL SetScrollMaxRange(int range);
+    BOOL SetScrollCurrentPos(int pos);
+    BOOL ScrollRow(int rows);
+    BOOL SetScrollInfo(int maximum, int position, int page, int rowStep);
+    BOOL SetScrollSize(int page, int rowStep);
+
+    int GetPageRange() const { return m_nPageRange; }
+    int GetRowRange() const { return m_nRowRange; }
+    int GetThumbState() const { return m_nThumbState; }
+    BOOL IsThumbShown() const { return m_bShowThumb; }
+    BOOL IsBarHover() const { return m_bHover; }
+    int GetArrowLength() const { return m_nArrowLength; }
+    CRect GetThumbRect() const { return m_rcThumb; }
+    CImageButton* GetBackArrow() const { return m_pBackArrow; }
+    CImageButton* GetForwardArrow() const { return m_pForwardArrow; }
+
+protected:
+    // The kinds' forms: the arrows take the ids of their direction.
+    COrvScroll(HWND hWnd, COrvObject* pParent, UINT backId, UINT forwardId);
+    COrvScroll(HWND hWnd, COrvObject* pParent, UINT id, CRect rc, BOOL bVisible, UINT backId, UINT forwardId);
+
+    // The geometry and input of one axis; the kinds call these with their own direction.
+    int CalcThumbAlong(bool vertical);
+    int MoveThumbAlong(int delta, bool vertical);
+    BOOL MouseMoveAlong(CPoint point, bool vertical);
+    BOOL LButtonDownAlong(CPoint point, bool vertical);
+    BOOL LButtonUpAlong(CPoint point);
+    void DrawAlong(CDC& dc, bool vertical);
+    // The bar's strip cut into columns x rows cells; FALSE when nothing loads.
+    BOOL LoadStripFile(CString file, int columns, int rows);
+    BOOL LoadStripResource(UINT resourceId, CString resourceType, int columns, int rows);
+    // An arrow picture by the image grammar; the arrow length becomes 20 once it loads.
+    int OnAttributeArrowImage(CImageButton* arrow, CString value, BOOL bLoading);
+
+    int m_nThumbState = THUMB_NORMAL;
+    BOOL m_bHover = FALSE;
+    BOOL m_bShowThumb = FALSE;
+    int m_nArrowLength = 0;
+    int m_nMaxRange = 400;
+    int m_nCurrentPos = 0;
+    int m_nPageRange = 0;
+    int m_nRowRange = 10;
+    CRect m_rcThumb;
+    BOOL m_bAutoPage = FALSE;
+    CImageButton* m_pBackArrow = nullptr;
+    CImageButton* m_pForwardArrow = nullptr;
+    int m_nDragAnchor = -1;
+
+private:
+    void MakeArrows(UINT backId, UINT forwardId, CRect rc);
+    void CutStrip(int columns, int rows);
+    // Thumb length along a track of the given length for the current page and maximum.
+    int ThumbLength(int track) const;
+    int ClampPosition(int pos) const;
+    // A maximum or page from outside: below 0 is logged and taken as 0.
+    int SafeRange(int value, LPCWSTR what) const;
+};

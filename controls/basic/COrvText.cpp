@@ -1,0 +1,503 @@
+// The text control: attributes, mark setters, measuring, text state, the wheel and rendering.
+// The wrapped text is measured once per title, font and width, and its glyphs are kept as a
+// coverage layer; a scroll step or a hover change only composes the shown window again.
+#include "controls/basic/COrvText.h"
+#include "controls/basic/COrvScrollVertical.h"
+#include "core/drawing/DrawFunctions.h"
+#include "core/system/OrvSystem.h"
+#include "core/xml/ValueParser.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace {
+// Glyph layers larger than this are not kept whole: only the rows in view are rendered.
+const long long kMaxGlyphBytes = 96LL * 1024 * 1024;
+// The shadow lies one pixel right of and below the text.
+const int kShadowShift = 1;
+// Room between the picture and the text.
+const int kPictureGap = 5;
+
+void SetTextFormat(Gdiplus::StringFormat& format, UINT align, UINT valign) {
+    format.SetAlignment(align == CControlBaseFont::ALIGN_CENTER  ? Gdiplus::StringAlignmentCenter
+                        : align == CControlBaseFont::ALIGN_RIGHT ? Gdiplus::StringAlignmentFar
+                                                                 : Gdiplus::StringAlignmentNear);
+    format.SetLineAlignment(valign == CControlBaseFont::VALIGN_MIDDLE   ? Gdiplus::StringAlignmentCenter
+                            : valign == CControlBaseFont::VALIGN_BOTTOM ? Gdiplus::StringAlignmentFar
+                                                                        : Gdiplus::StringAlignmentNear);
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoClip | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+}
+
+// (v + 127) / 255 rounded the same way for every v in 0 .. 255 x 255, without a division.
+inline int Div255(int v) {
+    v += 128;
+    return (v + (v >> 8)) >> 8;
+}
+
+// Where the mark begins in the title, or -1 when there is no marked part.
+int FindMark(const CString& title, const CString& mark, int start) {
+    if (mark.IsEmpty() || start < 0 || start > title.GetLength()) return -1;
+    return title.Find(mark, start);
+}
+}  // namespace
+
+COrvText::COrvText(HWND hWnd, COrvObject* pParent) : CControlBaseFont(hWnd, pParent) { Init(); }
+
+COrvText::COrvText(HWND hWnd, COrvObject* pParent, UINT id, CRect rc, CString title, Gdiplus::Color clrText,
+                   BOOL bVisible, BOOL bDisable, BOOL bResponse, CString fontFace, int fontSize, int fontStyle)
+    : CControlBaseFont(hWnd, pParent, id, rc, std::move(title), bVisible, bDisable, bResponse, std::move(fontFace),
+                       fontSize, fontStyle) {
+    Init();
+    m_clrText = clrText;
+}
+
+void COrvText::Init() {
+    SetImageCount(1);
+    m_pScroll = new (std::nothrow) COrvScrollVertical(m_hWnd, this, 1, CRect(-8, 0, 0, 0), TRUE);
+    if (m_pScroll)
+        AddControl(m_pScroll);
+    else
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Text control %u: no memory for its scroll bar", m_uID);
+}
+
+COrvText::~COrvText() = default;
+
+BOOL COrvText::IsClass(LPCTSTR className) {
+    if (className && wcscmp(className, L"text") == 0) return TRUE;
+    return CControlBaseFont::IsClass(className);
+}
+
+// ---- attributes -------------------------------------------------------------------------------
+
+int COrvText::SetAttribute(CString name, CString value, BOOL bLoading) {
+    int result = CControlBaseFont::SetAttribute(name, value, bLoading);
+    if (result >= 0) {
+        // The title, font or alignment may have changed under the kept measurement.
+        TitleChanged();
+        return result;
+    }
+    if (name == L"img-scroll") return OnAttributeImgScroll(std::move(value), bLoading);
+    if (name == L"scroll-width") {
+        int width = ParseDecimal(value);
+        if (width < 0) {
+            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Text control %s: scroll-width %d taken as 0",
+                                  m_strName.GetString(), width);
+            width = 0;
+        }
+        m_nScrollWidth = width;
+        return 1;
+    }
+    if (name == L"crtext" || name == L"crmark") {
+        Gdiplus::Color& colour = name == L"crtext" ? m_clrText : m_clrMark;
+        colour = value.Find(L',') < 0 ? ParseHexColor(value) : ParseColor(value, colour.GetValue());
+        return 1;
+    }
+    if (name == L"crhover" || name == L"crshadow" || name == L"crback") {
+        if (value.IsEmpty()) return E_FAIL;
+        const Gdiplus::Color colour = ParseColor(value, Gdiplus::Color::MakeARGB(0, 0, 0, 0));
+        if (name == L"crhover") {
+            m_clrHover = colour;
+            m_bHoverSet = TRUE;
+        } else if (name == L"crshadow") {
+            m_clrShadow = colour;
+            m_bShadowSet = TRUE;
+        } else {
+            m_clrBack = colour;
+            m_bBackSet = true;
+        }
+        return 1;
+    }
+    if (name == L"mask") {
+        COrvObject::ExpandString(value);
+        m_strMark = value;
+        ++m_nMarkVersion;
+        return 1;
+    }
+    if (name == L"bk-transparent") {
+        const int percent = ParseDecimal(value);
+        m_nBkTransparent = std::min(std::max(percent, 0), 100);
+        if (m_nBkTransparent != percent)
+            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Text control %s: bk-transparent %d taken as %d",
+                                  m_strName.GetString(), percent, m_nBkTransparent);
+        return 1;
+    }
+    return E_FAIL;
+}
+
+int COrvText::OnAttributeImgScroll(CString value, BOOL bLoading) {
+    if (value.IsEmpty() || !m_pScroll) return E_FAIL;
+    if (value.Left(5) == L"skin:") {
+        CString file = OrvSystem::GetSkin(value);
+        if (file.IsEmpty()) {
+            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Text control %s: scroll image %s is not in the skin",
+                                  m_strName.GetString(), value.GetString());
+            return E_FAIL;
+        }
+        value = file;
+    }
+    if (!m_pScroll->SetImage(value)) return E_FAIL;
+    m_bScrollLaidOut = TRUE;
+    return bLoading ? 1 : 0;
+}
+
+// ---- setters ----------------------------------------------------------------------------------
+
+void COrvText::SetTitle(CString title) {
+    CControlBaseFont::SetTitle(std::move(title));
+    TitleChanged();
+}
+
+void COrvText::SetFont(CString face, int size, int style) {
+    CControlBaseFont::SetFont(std::move(face), size, style);
+    TitleChanged();
+}
+
+BOOL COrvText::SetImageFile(CString file) {
+    const BOOL loaded = CControlBaseFont::SetImageFile(std::move(file));
+    TitleChanged();
+    return loaded;
+}
+
+BOOL COrvText::SetImageResource(UINT resourceId, CString resourceType) {
+    const BOOL loaded = CControlBaseFont::SetImageResource(resourceId, std::move(resourceType));
+    TitleChanged();
+    return loaded;
+}
+
+void COrvText::SetMarkText(CString title, CString markText, Gdiplus::Color markColor, int markStart) {
+    if (title == m_strTitle && markText == m_strMark && markColor.GetValue() == m_clrMark.GetValue() &&
+        markStart == m_nMarkStart)
+        return;
+    if (title != m_strTitle) {
+        m_strTitle = std::move(title);
+        TitleChanged();
+    }
+    if (markText != m_strMark || markStart != m_nMarkStart) ++m_nMarkVersion;
+    m_strMark = std::move(markText);
+    m_clrMark = markColor;
+    m_nMarkStart = markStart;
+    UpdateControl(TRUE, FALSE);
+}
+
+void COrvText::SetMarkText(CString markText, Gdiplus::Color markColor, int markStart) {
+    SetMarkText(m_strTitle, std::move(markText), markColor, markStart);
+}
+
+void COrvText::SetMarkText(CString title, CString markText) {
+    SetMarkText(std::move(title), std::move(markText), m_clrMark, m_nMarkStart);
+}
+
+void COrvText::SetMarkText(CString markText) { SetMarkText(m_strTitle, std::move(markText), m_clrMark, m_nMarkStart); }
+
+void COrvText::SetControlRect(CRect rc) {
+    m_rc = rc;
+    if (m_bScrollLaidOut && m_pScroll)
+        m_pScroll->SetRect(CRect(rc.right - m_nScrollWidth, rc.top, rc.right, rc.bottom));
+}
+
+// ---- messages, state and the wheel -------------------------------------------------------------
+
+LRESULT COrvText::OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    OnControlMessage(uID, uMsg, wParam, lParam);
+    return 0;
+}
+
+LRESULT COrvText::OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    if (uID == 1 && uMsg == MSG_SCROLL_CHANGE) UpdateControl(TRUE, FALSE);
+    return CControlBaseFont::OnControlMessage(uID, uMsg, wParam, lParam);
+}
+
+BOOL COrvText::OnControlScroll(BOOL, UINT nFlags, CPoint) {
+    EnsureMeasured();
+    if (!m_pScroll || !m_pScroll->IsVisible()) return FALSE;
+    if (m_pScroll->ScrollRow(nFlags == 1 ? 1 : -1)) UpdateControl(TRUE, FALSE);
+    return TRUE;
+}
+
+BOOL COrvText::OnControlMouseMove(UINT, CPoint point) {
+    if (m_bDisable || m_nTextState == STATE_PRESSED) return FALSE;
+    const int state = m_rc.PtInRect(point) ? STATE_HOVER : STATE_NORMAL;
+    if (state == m_nTextState) return FALSE;
+    m_nTextState = state;
+    UpdateControl(TRUE, FALSE);
+    return TRUE;
+}
+
+BOOL COrvText::OnControlLButtonDown(UINT, CPoint point) {
+    if (m_bDisable || !m_rc.PtInRect(point) || m_nTextState == STATE_PRESSED) return FALSE;
+    m_nTextState = STATE_PRESSED;
+    UpdateControl(TRUE, FALSE);
+    return TRUE;
+}
+
+BOOL COrvText::OnControlLButtonUp(UINT, CPoint point) {
+    if (m_bDisable) return FALSE;
+    const int state = m_rc.PtInRect(point) ? STATE_HOVER : STATE_NORMAL;
+    if (state == m_nTextState) return FALSE;
+    m_nTextState = state;
+    UpdateControl(TRUE, FALSE);
+    return TRUE;
+}
+
+// ---- measuring --------------------------------------------------------------------------------
+
+int COrvText::PictureLeft() const { return m_pImage ? static_cast<int>(m_pImage->GetWidth()) + kPictureGap : 0; }
+
+int COrvText::GetLayoutWidth() const {
+    const int width = m_rc.Width() - PictureLeft() - (m_bScrollLaidOut ? m_nScrollWidth : 0);
+    // GDI+ takes a width of 0 as no wrapping at all; the narrowest layout is one pixel.
+    return std::max(width, 1);
+}
+
+COrvText::LayoutKey COrvText::CurrentKey() const {
+    LayoutKey key;
+    key.titleVersion = m_nTitleVersion;
+    key.face = m_strFont;
+    key.size = m_nFontWidth;
+    key.style = m_fontStyle;
+    key.align = m_uAlignment;
+    key.valign = m_uVAlignment;
+    key.x0 = PictureLeft();
+    key.layoutWidth = GetLayoutWidth();
+    key.height = m_rc.Height();
+    key.markVersion = m_nMarkVersion;
+    return key;
+}
+
+bool COrvText::IsCurrent(const LayoutKey& key) const {
+    return key.titleVersion == m_nTitleVersion && key.size == m_nFontWidth && key.style == m_fontStyle &&
+           key.align == m_uAlignment && key.valign == m_uVAlignment && key.x0 == PictureLeft() &&
+           key.layoutWidth == GetLayoutWidth() && key.height == m_rc.Height() && key.markVersion == m_nMarkVersion &&
+           key.face == m_strFont;
+}
+
+int COrvText::CalcTextHeight() {
+    const int h = m_rc.Height();
+    int textHeight = 0;
+    m_fTextBox = 0;
+    std::unique_ptr<Gdiplus::Font> font = CreateTitleFont();
+    if (!font) {
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Text control %s: no font of size %d", m_strName.GetString(),
+                              m_nFontWidth);
+    } else if (!m_strTitle.IsEmpty()) {
+        Gdiplus::StringFormat format;
+        SetTextFormat(format, m_uAlignment, m_uVAlignment);
+        // One MeasureString in the very width the text is drawn in, so the range is what is shown.
+        HDC screen = ::CreateCompatibleDC(nullptr);
+        if (screen) {
+            Gdiplus::RectF box;
+            {
+                Gdiplus::Graphics graphics(screen);
+                graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+                const Gdiplus::RectF layout(0, 0, static_cast<Gdiplus::REAL>(GetLayoutWidth()), 0);
+                if (graphics.MeasureString(m_strTitle.GetString(), m_strTitle.GetLength(), font.get(), layout, &format,
+                                           &box) != Gdiplus::Ok)
+                    box = Gdiplus::RectF();
+            }
+            ::DeleteDC(screen);
+            m_fTextBox = std::max(box.Height, 0.0f);
+            const double rows = std::ceil(static_cast<double>(box.Height));
+            textHeight = rows >= INT32_MAX ? INT32_MAX : static_cast<int>(std::max(rows, 0.0));
+        }
+    }
+    m_nTextHeight = textHeight;
+    m_measuredKey = CurrentKey();
+    m_bMeasured = true;
+    if (m_pScroll) {
+        const BOOL show = textHeight > h;
+        // Measuring runs while drawing: the bar is drawn right after the text in the same paint.
+        if ((m_pScroll->GetShow() != FALSE) != (show != FALSE)) m_pScroll->SetVisible(show);
+        if (m_pScroll->GetScrollMaxRange() != textHeight) m_pScroll->SetScrollMaxRange(textHeight);
+    }
+    m_nContentHeight = std::max(textHeight, h);
+    return m_nContentHeight;
+}
+
+void COrvText::EnsureMeasured() {
+    if (!m_bMeasured || !IsCurrent(m_measuredKey)) CalcTextHeight();
+}
+
+int COrvText::GetScrollOffset() const {
+    const int h = m_rc.Height();
+    if (!m_pScroll || m_nContentHeight <= h) return 0;
+    const int range = m_pScroll->GetScrollMaxRange();
+    if (range <= 0) return 0;
+    const int pos = std::min(std::max(m_pScroll->GetScrollCurrentPos(), 0), range);
+    return static_cast<int>(static_cast<int64_t>(m_nContentHeight - h) * pos / range);
+}
+
+// ---- rendering --------------------------------------------------------------------------------
+
+void COrvText::DrawControl(CDC& dc, CRect) {
+    const int w = m_rc.Width(), h = m_rc.Height();
+    if (w <= 0 || h <= 0) return;
+    EnsureMeasured();
+    if (!m_bUpdate) {
+        if (!Compose(dc, GetScrollOffset())) {
+            // Stale: the next paint tries again.
+            m_bUpdate = FALSE;
+            return;
+        }
+        m_bUpdate = TRUE;
+    }
+    dc.BitBlt(m_rc.left, m_rc.top, w, h, &m_view.GetDC(), 0, 0, SRCCOPY);
+}
+
+BOOL COrvText::Compose(CDC& dc, int offset) {
+    const int w = m_rc.Width(), h = m_rc.Height();
+    if (!m_view.Prepare(w, h)) {
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Text control %s: no %d x %d surface", m_strName.GetString(), w,
+                              h);
+        return FALSE;
+    }
+    CDC& view = m_view.GetDC();
+    // Background of the shown window.
+    if (m_bBackSet && m_clrBack.GetA() == 255) {
+        view.FillSolidRect(0, 0, w, h, m_clrBack.ToCOLORREF());
+    } else if (m_bBackSet) {
+        // A see-through back colour lies over what is beneath the control.
+        view.BitBlt(0, 0, w, h, &dc, m_rc.left, m_rc.top, SRCCOPY);
+        Gdiplus::Graphics graphics(view.GetSafeHdc());
+        Gdiplus::SolidBrush brush(m_clrBack);
+        graphics.FillRectangle(&brush, 0, 0, w, h);
+    } else if (m_nBkTransparent <= 0) {
+        view.BitBlt(0, 0, w, h, &dc, m_rc.left, m_rc.top, SRCCOPY);
+    } else {
+        view.FillSolidRect(0, 0, w, h, RGB(255, 255, 255));
+        DrawVerticalFade(view, dc, CRect(0, 0, w, h), m_rc, m_nBkTransparent, m_nBkTransparent);
+    }
+    // The picture sits in the text's own coordinates, so it scrolls with the text.
+    if (m_pImage) {
+        const int pw = static_cast<int>(m_pImage->GetWidth()), ph = static_cast<int>(m_pImage->GetHeight());
+        const int y = (h - ph) / 2 - offset;
+        if (y < h && y + ph > 0) {
+            Gdiplus::Graphics graphics(view.GetSafeHdc());
+            graphics.DrawImage(m_pImage, Gdiplus::Rect(0, y, pw, ph), 0, 0, pw, ph, Gdiplus::UnitPixel);
+        }
+    }
+    if (m_strTitle.IsEmpty()) return TRUE;
+    if (!EnsureGlyphs(std::max(offset - kShadowShift, 0), h + kShadowShift)) {
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Text control %s: its text could not be rendered",
+                              m_strName.GetString());
+        return TRUE;  // the background stands; nothing more will come of trying again
+    }
+    GdiFlush();
+    if (m_bShadowSet) {
+        BlendLayer(m_glyphs, offset, kShadowShift, m_clrShadow);
+        if (m_bMarked) BlendLayer(m_markGlyphs, offset, kShadowShift, m_clrShadow);
+    }
+    const bool hover = !m_bMarked && m_nTextState == STATE_HOVER && m_bHoverSet;
+    BlendLayer(m_glyphs, offset, 0, hover ? m_clrHover : m_clrText);
+    if (m_bMarked) BlendLayer(m_markGlyphs, offset, 0, m_clrMark);
+    return TRUE;
+}
+
+BOOL COrvText::EnsureGlyphs(int first, int count) {
+    if (m_bGlyphsValid && IsCurrent(m_glyphKey) && first >= m_nGlyphTop &&
+        first + count <= m_nGlyphTop + m_glyphs.GetHeight())
+        return TRUE;
+    m_bGlyphsValid = false;
+    const int w = m_rc.Width();
+    const int rows = std::max(m_nContentHeight, m_rc.Height()) + kShadowShift;
+    // A text too tall to keep whole is rendered for the rows in view only, each time they move.
+    const bool whole = static_cast<long long>(w) * rows * 4 <= kMaxGlyphBytes;
+    const int top = whole ? 0 : first;
+    const int height = whole ? rows : count;
+    if (!RenderGlyphs(top, height)) return FALSE;
+    m_glyphKey = CurrentKey();
+    m_nGlyphTop = top;
+    m_bGlyphsValid = true;
+    return TRUE;
+}
+
+BOOL COrvText::RenderGlyphs(int top, int rows) {
+    const int w = m_rc.Width(), h = m_rc.Height();
+    std::unique_ptr<Gdiplus::Font> font = CreateTitleFont();
+    if (!font) return FALSE;
+    Gdiplus::StringFormat format;
+    SetTextFormat(format, m_uAlignment, m_uVAlignment);
+    const int markAt = FindMark(m_strTitle, m_strMark, m_nMarkStart);
+    m_bMarked = markAt >= 0;
+    auto prepare = [&](CTextLayer& layer) {
+        if (!layer.Prepare(w, rows)) return false;
+        if (!layer.IsFresh()) layer.Clear();
+        return true;
+    };
+    if (!prepare(m_glyphs)) return FALSE;
+    if (m_bMarked ? !prepare(m_markGlyphs) : false) return FALSE;
+    if (!m_bMarked) m_markGlyphs.Release();
+
+    const Gdiplus::SolidBrush white(Gdiplus::Color(255, 255, 255, 255));
+    const Gdiplus::REAL x0 = static_cast<Gdiplus::REAL>(PictureLeft());
+    const Gdiplus::REAL y0 = static_cast<Gdiplus::REAL>(-top);
+    Gdiplus::Status status;
+    {
+        Gdiplus::Graphics graphics(m_glyphs.GetDC().GetSafeHdc());
+        graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+        if (!m_bMarked) {
+            // The text lies where a layout of the control's height places it, and none of it is cut
+            // below: the lines are laid out in a box of their own height, placed by the vertical
+            // alignment (some GDI+ builds drop the lines beyond a layout's height despite NoClip).
+            Gdiplus::StringFormat lines;
+            SetTextFormat(lines, m_uAlignment, VALIGN_TOP);
+            Gdiplus::REAL top = 0;
+            if (m_uVAlignment == VALIGN_MIDDLE)
+                top = (static_cast<Gdiplus::REAL>(h) - m_fTextBox) / 2;
+            else if (m_uVAlignment == VALIGN_BOTTOM)
+                top = static_cast<Gdiplus::REAL>(h) - m_fTextBox;
+            const Gdiplus::RectF layout(x0, y0 + top, static_cast<Gdiplus::REAL>(GetLayoutWidth()), m_fTextBox + 1);
+            status =
+                graphics.DrawString(m_strTitle.GetString(), m_strTitle.GetLength(), font.get(), layout, &lines, &white);
+        } else {
+            // A marked title is drawn in three pieces from points, without wrapping.
+            const CString left = m_strTitle.Left(markAt);
+            const CString right = m_strTitle.Mid(markAt + m_strMark.GetLength());
+            const int wL = GetTextBounds(*font, &format, left).Width;
+            const int wM = GetTextBounds(*font, &format, m_strMark).Width;
+            status = graphics.DrawString(left.GetString(), left.GetLength(), font.get(), Gdiplus::PointF(x0, y0),
+                                         &format, &white);
+            if (status == Gdiplus::Ok)
+                status = graphics.DrawString(right.GetString(), right.GetLength(), font.get(),
+                                             Gdiplus::PointF(x0 + wL + wM + 4, y0), &format, &white);
+            if (status == Gdiplus::Ok) {
+                Gdiplus::Graphics mark(m_markGlyphs.GetDC().GetSafeHdc());
+                mark.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+                status = mark.DrawString(m_strMark.GetString(), m_strMark.GetLength(), font.get(),
+                                         Gdiplus::PointF(x0 + wL + 2, y0), &format, &white);
+            }
+        }
+    }
+    return status == Gdiplus::Ok;
+}
+
+// Colour through the layer's per-channel coverage onto the shown window, the layer moved shift
+// pixels right and down; offset is the text row at the window's top.
+void COrvText::BlendLayer(const CTextLayer& layer, int offset, int shift, const Gdiplus::Color& colour) {
+    if (!layer.IsReady() || !m_view.IsReady()) return;
+    const int w = std::min(m_view.GetWidth(), layer.GetWidth()), h = m_view.GetHeight();
+    const int opacity = colour.GetA();
+    if (opacity == 0) return;
+    const int ink[3] = {colour.GetB(), colour.GetG(), colour.GetR()};
+    const int layerRows = layer.GetHeight();
+    for (int y = 0; y < h; ++y) {
+        const int row = y + offset - shift - m_nGlyphTop;
+        if (row < 0 || row >= layerRows) continue;
+        const uint32_t* in =
+            reinterpret_cast<const uint32_t*>(layer.GetBits() + static_cast<ptrdiff_t>(row) * layer.GetStride());
+        BYTE* out = m_view.GetBits() + static_cast<ptrdiff_t>(y) * m_view.GetStride();
+        for (int x = shift; x < w; ++x) {
+            const uint32_t c = in[x - shift] & 0x00FFFFFFu;
+            if (c == 0) continue;
+            BYTE* px = out + x * 4;
+            const int cover[3] = {static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                                  static_cast<int>((c >> 16) & 0xFF)};
+            for (int k = 0; k < 3; ++k) {
+                const int a = Div255(cover[k] * opacity);
+                px[k] = static_cast<BYTE>(Div255(ink[k] * a + px[k] * (255 - a)));
+            }
+        }
+    }
+}

@@ -1,0 +1,126 @@
+// The text control ("text"): its title as wrapped GDI+ text with an optional picture, shadow,
+// hover colour, back colour or lightened background and a marked part, scrolled by its own
+// vertical bar (child id 1) and the mouse wheel when the wrapped text is taller than the control.
+#pragma once
+#include "controls/basic/CTextLayer.h"
+#include "core/model/CControlBaseFont.h"
+
+class COrvScroll;
+
+class COrvText : public CControlBaseFont {
+    friend class COrvTextTestApi;
+
+public:
+    enum { STATE_NORMAL = 0, STATE_HOVER = 1, STATE_PRESSED = 2 };
+
+    COrvText(HWND hWnd, COrvObject* pParent);
+    COrvText(HWND hWnd, COrvObject* pParent, UINT id, CRect rc, CString title, Gdiplus::Color clrText,
+             BOOL bVisible = TRUE, BOOL bDisable = FALSE, BOOL bResponse = TRUE, CString fontFace = CString(),
+             int fontSize = 12, int fontStyle = 0);
+    ~COrvText() override;
+
+    BOOL IsClass(LPCTSTR className) override;
+    LPCTSTR GetClassName() override { return L"text"; }
+    int SetAttribute(CString name, CString value, BOOL bLoading) override;
+    LRESULT OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+
+    void SetTitle(CString title) override;
+    void SetFont(CString face, int size, int style) override;
+    void SetControlRect(CRect rc) override;
+    void DrawControl(CDC& dc, CRect rcUpdate) override;
+    BOOL OnControlScroll(BOOL bVertical, UINT nFlags, CPoint point) override;
+    BOOL OnControlMouseMove(UINT nFlags, CPoint point) override;
+    BOOL OnControlLButtonDown(UINT nFlags, CPoint point) override;
+    BOOL OnControlLButtonUp(UINT nFlags, CPoint point) override;
+    BOOL SetImageFile(CString file) override;
+    BOOL SetImageResource(UINT resourceId, CString resourceType) override;
+
+    void SetMarkText(CString title, CString markText, Gdiplus::Color markColor, int markStart);
+    void SetMarkText(CString markText, Gdiplus::Color markColor, int markStart);
+    void SetMarkText(CString title, CString markText);
+    void SetMarkText(CString markText);
+    // Measures the wrapped text, shows or hides the bar and gives it the text height as its range;
+    // the larger of the text height and the control height.
+    int CalcTextHeight();
+
+    COrvScroll* GetScrollBar() const { return m_pScroll; }
+    BOOL IsScrollLaidOut() const { return m_bScrollLaidOut; }
+    int GetScrollWidth() const { return m_nScrollWidth; }
+    int GetTextState() const { return m_nTextState; }
+    int GetContentHeight() const { return m_nContentHeight; }
+    int GetBkTransparent() const { return m_nBkTransparent; }
+    // Pixel offset of the shown window into the text, by the scroll offset rule.
+    int GetScrollOffset() const;
+    // The width the text wraps in, for measuring and drawing alike.
+    int GetLayoutWidth() const;
+    Gdiplus::Color GetTextColor() const { return m_clrText; }
+    Gdiplus::Color GetMarkColor() const { return m_clrMark; }
+    CString GetMarkText() const { return m_strMark; }
+
+protected:
+    // What the measurement and the glyphs were made from.
+    struct LayoutKey {
+        unsigned titleVersion = 0;
+        CString face;
+        int size = 0;
+        int style = 0;
+        UINT align = 0;
+        UINT valign = 0;
+        int x0 = 0;
+        int layoutWidth = 0;
+        int height = 0;
+        unsigned markVersion = 0;
+    };
+    LayoutKey CurrentKey() const;
+    // Compared in place, so a repaint copies no string.
+    bool IsCurrent(const LayoutKey& key) const;
+    // The measurement again only when the key changed.
+    void EnsureMeasured();
+    // Background, picture and the shown rows of the glyphs into the shown window.
+    BOOL Compose(CDC& dc, int offset);
+    // The glyph layers hold rows first .. first + count of the text for the current key.
+    BOOL EnsureGlyphs(int first, int count);
+    BOOL RenderGlyphs(int top, int rows);
+    void BlendLayer(const CTextLayer& layer, int offset, int shift, const Gdiplus::Color& colour);
+    int PictureLeft() const;
+    void TitleChanged() { ++m_nTitleVersion; }
+
+    COrvScroll* m_pScroll = nullptr;
+    BOOL m_bScrollLaidOut = FALSE;
+    int m_nScrollWidth = 8;
+    BOOL m_bHoverSet = FALSE;
+    BOOL m_bShadowSet = FALSE;
+    bool m_bBackSet = false;
+    Gdiplus::Color m_clrBack = Gdiplus::Color(255, 0, 128, 0);
+    Gdiplus::Color m_clrText = Gdiplus::Color(254, 0, 0, 0);
+    Gdiplus::Color m_clrHover = Gdiplus::Color(255, 128, 80, 80);
+    Gdiplus::Color m_clrShadow = Gdiplus::Color(255, 80, 80, 80);
+    Gdiplus::Color m_clrMark = Gdiplus::Color(255, 237, 128, 27);
+    CString m_strMark;
+    int m_nMarkStart = 0;
+    int m_nTextState = STATE_NORMAL;
+    int m_nContentHeight = 0;
+    int m_nBkTransparent = 0;
+
+private:
+    void Init();
+    int OnAttributeImgScroll(CString value, BOOL bLoading);
+
+    unsigned m_nTitleVersion = 0;
+    unsigned m_nMarkVersion = 0;
+    int m_nTextHeight = 0;
+    float m_fTextBox = 0;  // the measured height, unrounded
+    bool m_bMeasured = false;
+    LayoutKey m_measuredKey;
+    // Coverage of the title (or of its unmarked pieces) and of the marked piece, white on black,
+    // for text rows m_nGlyphTop onward; the colours are applied when the window is composed.
+    CTextLayer m_glyphs;
+    CTextLayer m_markGlyphs;
+    bool m_bGlyphsValid = false;
+    bool m_bMarked = false;
+    LayoutKey m_glyphKey;
+    int m_nGlyphTop = 0;
+    // The shown window, w x h: the render cache that every repaint copies.
+    CTextLayer m_view;
+};
