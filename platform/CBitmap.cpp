@@ -3,27 +3,6 @@
 #include "platform/CDC.h"
 #include "platform/CWinApp.h"
 
-CBitmap& CBitmap::operator=(CBitmap&& o) noexcept {
-    if (this != &o) {
-        DeleteObject();
-        m_hObject = o.Detach();
-    }
-    return *this;
-}
-
-BOOL CBitmap::Attach(HBITMAP h) {
-    if (m_hObject != nullptr || h == nullptr) return FALSE;
-    m_hObject = h;
-    return TRUE;
-}
-
-BOOL CBitmap::DeleteObject() {
-    if (m_hObject == nullptr) return FALSE;
-    BOOL ok = ::DeleteObject(m_hObject);
-    m_hObject = nullptr;
-    return ok;
-}
-
 BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height) {
     return CreateCompatibleBitmap(dc ? dc->GetSafeHdc() : nullptr, width, height);
 }

@@ -1,28 +1,12 @@
 // CBitmap: owns one GDI bitmap handle (HBITMAP); deleted with the wrapper unless detached.
 #pragma once
-#include <windows.h>
+#include "platform/CGdiHandle.h"
 
 class CDC;
 
-class CBitmap {
+class CBitmap : public CGdiObjectT<HBITMAP> {
 public:
-    CBitmap() : m_hObject(nullptr) {}
-    ~CBitmap() { DeleteObject(); }
-    CBitmap(const CBitmap&) = delete;
-    CBitmap& operator=(const CBitmap&) = delete;
-    CBitmap(CBitmap&& o) noexcept : m_hObject(o.Detach()) {}
-    CBitmap& operator=(CBitmap&& o) noexcept;
-
-    // Takes ownership of h; FALSE (and nothing taken) when a handle is already held or h is null.
-    BOOL Attach(HBITMAP h);
-    HBITMAP Detach() {
-        HBITMAP h = m_hObject;
-        m_hObject = nullptr;
-        return h;
-    }
-    BOOL DeleteObject();
-    HBITMAP GetSafeHandle() const { return m_hObject; }
-    operator HBITMAP() const { return m_hObject; }
+    CBitmap() = default;
 
     BOOL CreateCompatibleBitmap(CDC* dc, int width, int height);
     BOOL CreateCompatibleBitmap(HDC dc, int width, int height);
@@ -37,6 +21,4 @@ public:
     SIZE GetSize() const;
     DWORD GetBitmapBits(DWORD count, void* bits) const;
     DWORD SetBitmapBits(DWORD count, const void* bits);
-
-    HBITMAP m_hObject;
 };

@@ -2,27 +2,6 @@
 #include "platform/CBrush.h"
 #include "platform/CBitmap.h"
 
-CBrush& CBrush::operator=(CBrush&& o) noexcept {
-    if (this != &o) {
-        DeleteObject();
-        m_hObject = o.Detach();
-    }
-    return *this;
-}
-
-BOOL CBrush::Attach(HBRUSH h) {
-    if (m_hObject != nullptr || h == nullptr) return FALSE;
-    m_hObject = h;
-    return TRUE;
-}
-
-BOOL CBrush::DeleteObject() {
-    if (m_hObject == nullptr) return FALSE;
-    BOOL ok = ::DeleteObject(m_hObject);
-    m_hObject = nullptr;
-    return ok;
-}
-
 BOOL CBrush::CreateSolidBrush(COLORREF color) { return Attach(::CreateSolidBrush(color)); }
 
 BOOL CBrush::CreateHatchBrush(int style, COLORREF color) { return Attach(::CreateHatchBrush(style, color)); }

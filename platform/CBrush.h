@@ -1,35 +1,18 @@
 // CBrush: owns one GDI brush handle (HBRUSH); deleted with the wrapper unless detached.
 #pragma once
-#include <windows.h>
+#include "platform/CGdiHandle.h"
 
 class CBitmap;
 
-class CBrush {
+class CBrush : public CGdiObjectT<HBRUSH> {
 public:
-    CBrush() : m_hObject(nullptr) {}
-    explicit CBrush(COLORREF color) : m_hObject(::CreateSolidBrush(color)) {}
-    ~CBrush() { DeleteObject(); }
-    CBrush(const CBrush&) = delete;
-    CBrush& operator=(const CBrush&) = delete;
-    CBrush(CBrush&& o) noexcept : m_hObject(o.Detach()) {}
-    CBrush& operator=(CBrush&& o) noexcept;
-
-    // Takes ownership of h; FALSE (and nothing taken) when a handle is already held or h is null.
-    BOOL Attach(HBRUSH h);
-    HBRUSH Detach() {
-        HBRUSH h = m_hObject;
-        m_hObject = nullptr;
-        return h;
-    }
-    BOOL DeleteObject();
-    HBRUSH GetSafeHandle() const { return m_hObject; }
-    operator HBRUSH() const { return m_hObject; }
+    CBrush() = default;
+    // Owns the new solid brush (null when it could not be made).
+    explicit CBrush(COLORREF color) : CGdiObjectT(::CreateSolidBrush(color)) {}
 
     BOOL CreateSolidBrush(COLORREF color);
     BOOL CreateHatchBrush(int style, COLORREF color);
     BOOL CreatePatternBrush(CBitmap* bitmap);
     BOOL CreateBrushIndirect(const LOGBRUSH* logBrush);
     int GetLogBrush(LOGBRUSH* out) const;
-
-    HBRUSH m_hObject;
 };

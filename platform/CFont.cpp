@@ -2,27 +2,6 @@
 #include "platform/CFont.h"
 #include <wchar.h>
 
-CFont& CFont::operator=(CFont&& o) noexcept {
-    if (this != &o) {
-        DeleteObject();
-        m_hObject = o.Detach();
-    }
-    return *this;
-}
-
-BOOL CFont::Attach(HFONT h) {
-    if (m_hObject != nullptr || h == nullptr) return FALSE;
-    m_hObject = h;
-    return TRUE;
-}
-
-BOOL CFont::DeleteObject() {
-    if (m_hObject == nullptr) return FALSE;
-    BOOL ok = ::DeleteObject(m_hObject);
-    m_hObject = nullptr;
-    return ok;
-}
-
 BOOL CFont::CreateFontIndirect(const LOGFONTW* logFont) {
     return logFont ? Attach(::CreateFontIndirectW(logFont)) : FALSE;
 }

@@ -1,27 +1,6 @@
 // CRgn: one call per method over the GDI region functions.
 #include "platform/CRgn.h"
 
-CRgn& CRgn::operator=(CRgn&& o) noexcept {
-    if (this != &o) {
-        DeleteObject();
-        m_hObject = o.Detach();
-    }
-    return *this;
-}
-
-BOOL CRgn::Attach(HRGN h) {
-    if (m_hObject != nullptr || h == nullptr) return FALSE;
-    m_hObject = h;
-    return TRUE;
-}
-
-BOOL CRgn::DeleteObject() {
-    if (m_hObject == nullptr) return FALSE;
-    BOOL ok = ::DeleteObject(m_hObject);
-    m_hObject = nullptr;
-    return ok;
-}
-
 BOOL CRgn::CreateRectRgn(int left, int top, int right, int bottom) {
     return Attach(::CreateRectRgn(left, top, right, bottom));
 }

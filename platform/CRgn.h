@@ -1,27 +1,11 @@
 // CRgn: owns one GDI region handle (HRGN); deleted with the wrapper unless detached
 // (detach before handing it to SetWindowRgn, which takes it over).
 #pragma once
-#include <windows.h>
+#include "platform/CGdiHandle.h"
 
-class CRgn {
+class CRgn : public CGdiObjectT<HRGN> {
 public:
-    CRgn() : m_hObject(nullptr) {}
-    ~CRgn() { DeleteObject(); }
-    CRgn(const CRgn&) = delete;
-    CRgn& operator=(const CRgn&) = delete;
-    CRgn(CRgn&& o) noexcept : m_hObject(o.Detach()) {}
-    CRgn& operator=(CRgn&& o) noexcept;
-
-    // Takes ownership of h; FALSE (and nothing taken) when a handle is already held or h is null.
-    BOOL Attach(HRGN h);
-    HRGN Detach() {
-        HRGN h = m_hObject;
-        m_hObject = nullptr;
-        return h;
-    }
-    BOOL DeleteObject();
-    HRGN GetSafeHandle() const { return m_hObject; }
-    operator HRGN() const { return m_hObject; }
+    CRgn() = default;
 
     BOOL CreateRectRgn(int left, int top, int right, int bottom);
     BOOL CreateRectRgnIndirect(LPCRECT rect);
@@ -43,6 +27,4 @@ public:
     BOOL RectInRegion(LPCRECT rect) const;
     BOOL EqualRgn(const CRgn* other) const;
     int GetRegionData(RGNDATA* data, int size) const;
-
-    HRGN m_hObject;
 };

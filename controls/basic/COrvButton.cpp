@@ -87,18 +87,6 @@ void SetTitleFormat(Gdiplus::StringFormat& format) {
     format.SetAlignment(Gdiplus::StringAlignmentNear);
 }
 
-// One frame of the strip stretched over a whole cell, as its own image.
-std::unique_ptr<Gdiplus::Bitmap> StretchedFrame(Gdiplus::Image* image, int srcX, int frameWidth, int frameHeight,
-                                                int width, int height) {
-    std::unique_ptr<Gdiplus::Bitmap> look(new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB));
-    if (look->GetLastStatus() != Gdiplus::Ok) return nullptr;
-    Gdiplus::Graphics graphics(look.get());
-    if (graphics.DrawImage(image, Gdiplus::Rect(0, 0, width, height), srcX, 0, frameWidth, frameHeight,
-                           Gdiplus::UnitPixel) != Gdiplus::Ok)
-        return nullptr;
-    return look;
-}
-
 // Source-over of a look whose alpha is scaled by factor, onto 32-bit BGRX pixels.
 void BlendLook(BYTE* dest, int destStride, const Gdiplus::BitmapData& look, float factor) {
     const int scale = static_cast<int>(factor * 256.0f + 0.5f);
@@ -436,9 +424,10 @@ bool COrvButton::BlendFadeFrames(BYTE* strip, int stride, int width, int height)
     // Without fade cells or a picture with frames there is nothing to blend: the fade cells keep
     // the background.
     if (fadeCount <= 0 || !m_pImage || frameWidth <= 0 || frameHeight <= 0) return true;
-    std::unique_ptr<Gdiplus::Bitmap> normal = StretchedFrame(m_pImage, 0, frameWidth, frameHeight, width, height);
+    // A plain stretch of each whole frame, covering the cell up to its edges.
+    std::unique_ptr<Gdiplus::Bitmap> normal = StretchImagePart(m_pImage, 0, 0, frameWidth, frameHeight, width, height);
     std::unique_ptr<Gdiplus::Bitmap> hover =
-        StretchedFrame(m_pImage, frameWidth, frameWidth, frameHeight, width, height);
+        StretchImagePart(m_pImage, frameWidth, 0, frameWidth, frameHeight, width, height);
     if (!normal || !hover) return false;
     const Gdiplus::Rect all(0, 0, width, height);
     Gdiplus::BitmapData normalBits, hoverBits;

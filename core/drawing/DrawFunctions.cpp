@@ -315,11 +315,50 @@ void DrawImageFrameEdges(Graphics& graphics, Image* image, const CRect& dest, in
         {dest.left + l, dest.bottom - b, dw - l - r, b, srcX + l, srcY + srcHeight - b, srcWidth - l - r, b},
         {dest.left + l, dest.top + t, dw - l - r, dh - t - b, srcX + l, srcY + t, srcWidth - l - r, srcHeight - t - b},
     };
+    const InterpolationMode interpolation = graphics.GetInterpolationMode();
     for (const Piece& p : pieces) {
         // A negative size would mirror the piece; such parts draw nothing.
         if (p.w <= 0 || p.h <= 0 || p.sw <= 0 || p.sh <= 0) continue;
-        graphics.DrawImage(image, Rect(p.x, p.y, p.w, p.h), p.sx, p.sy, p.sw, p.sh, UnitPixel);
+        // Corners, and edges as long as their cell, are copied 1:1, which maps every pixel exactly.
+        if (p.w == p.sw && p.h == p.sh) {
+            graphics.DrawImage(image, Rect(p.x, p.y, p.w, p.h), p.sx, p.sy, p.sw, p.sh, UnitPixel);
+            continue;
+        }
+        std::unique_ptr<Bitmap> stretched = StretchImagePart(image, p.sx, p.sy, p.sw, p.sh, p.w, p.h, interpolation);
+        if (stretched)
+            graphics.DrawImage(stretched.get(), Rect(p.x, p.y, p.w, p.h), 0, 0, p.w, p.h, UnitPixel);
+        else
+            graphics.DrawImage(image, Rect(p.x, p.y, p.w, p.h), p.sx, p.sy, p.sw, p.sh, UnitPixel);
     }
+}
+
+std::unique_ptr<Bitmap> StretchImagePart(Image* image, int srcX, int srcY, int srcWidth, int srcHeight, int width,
+                                         int height, InterpolationMode interpolation) {
+    if (image == nullptr || srcWidth <= 0 || srcHeight <= 0 || width <= 0 || height <= 0) return nullptr;
+    // The part on its own, so that the stretch below starts at the origin of both images.
+    std::unique_ptr<Bitmap> part(new Bitmap(srcWidth, srcHeight, PixelFormat32bppARGB));
+    if (part->GetLastStatus() != Ok) return nullptr;
+    {
+        Graphics copy(part.get());
+        copy.SetCompositingMode(CompositingModeSourceCopy);
+        if (copy.DrawImage(image, Rect(0, 0, srcWidth, srcHeight), srcX, srcY, srcWidth, srcHeight, UnitPixel) != Ok)
+            return nullptr;
+    }
+    std::unique_ptr<Bitmap> stretched(new Bitmap(width, height, PixelFormat32bppARGB));
+    if (stretched->GetLastStatus() != Ok) return nullptr;
+    {
+        Graphics stretch(stretched.get());
+        stretch.SetCompositingMode(CompositingModeSourceCopy);
+        stretch.SetInterpolationMode(interpolation);
+        // The filter reads past the part's border at its edges: mirrored, those reads give the
+        // edge pixels themselves instead of transparency.
+        ImageAttributes mirrored;
+        mirrored.SetWrapMode(WrapModeTileFlipXY);
+        if (stretch.DrawImage(part.get(), Rect(0, 0, width, height), 0, 0, srcWidth, srcHeight, UnitPixel, &mirrored) !=
+            Ok)
+            return nullptr;
+    }
+    return stretched;
 }
 
 int DrawHorizontalFade(CDC& dest, CDC& src, const CRect& destRect, const CRect& srcRect, int startPercent,

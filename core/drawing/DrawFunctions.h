@@ -5,11 +5,22 @@
 #include "core/drawing/OrvGdiplus.h"
 #include <memory>
 
-// Nine-part frame: corners keep their size, edges stretch along their length, the centre both ways.
+// Nine-part frame: corners keep their size, edges stretch along their length, the centre both ways;
+// every pixel of dest is covered (each stretched part goes through StretchImagePart).
 void DrawImageFrame(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const CRect& dest, int srcX, int srcY,
                     int srcWidth, int srcHeight, int edge);
 void DrawImageFrameEdges(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const CRect& dest, int srcX, int srcY,
                          int srcWidth, int srcHeight, int left, int top, int right, int bottom);
+
+// The source rectangle of image stretched to width x height as an image of its own, every pixel
+// covered up to the edges; null when GDI+ cannot make it. A stretch straight from one place to
+// another is mapped back to the source in single precision from the absolute positions of both
+// rectangles: under Wine a first column or row that maps a rounding error before its source is
+// left out, and at the far edges the filter reads a neighbour's pixels or, past the image's
+// border, transparency. From origin to origin with mirrored edges the mapping is exact.
+std::unique_ptr<Gdiplus::Bitmap> StretchImagePart(
+    Gdiplus::Image* image, int srcX, int srcY, int srcWidth, int srcHeight, int width, int height,
+    Gdiplus::InterpolationMode interpolation = Gdiplus::InterpolationModeDefault);
 
 // Blend src onto dest column by column (row by row) with a constant alpha running from
 // (100 - startPercent)% of 255 toward (100 - endPercent)% of 255. Returns the last alpha.

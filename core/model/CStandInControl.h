@@ -10,11 +10,6 @@ public:
     LPCTSTR GetClassName() override { return m_pszElement; }
     void DrawControl(CDC& dc, CRect rcUpdate) override;
 
-    // The Flash Player presence check (registry key and player file), asked afresh.
-    static BOOL IsFlashPlayerInstalled();
-    // The same answer, asked once per process and kept.
-    static BOOL FlashPlayerAvailable();
-
 private:
     LPCTSTR m_pszElement;  // static text of the factory record
 };

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 // Reaches the button's picture strip and state, which only the attributes set otherwise.
 class COrvButtonTestApi {
@@ -110,6 +111,111 @@ std::unique_ptr<Gdiplus::Bitmap> SoftStrip(int frameWidth, int frameHeight) {
     return strip;
 }
 
+// Opaque frames of one colour each, in the geometry of the demo's button pictures (four 80 x 28
+// frames).
+const int kFlatFrameWidth = 80, kFlatFrameHeight = 28;
+const Gdiplus::ARGB kFlatFrames[4] = {0xFFC81E1E, 0xFF1EB428, 0xFF2846DC, 0xFFDCC814};
+const COLORREF kSeamBack = RGB(255, 0, 255);  // in none of the frames
+
+std::unique_ptr<Gdiplus::Bitmap> FlatStrip() {
+    std::unique_ptr<Gdiplus::Bitmap> strip(
+        new Gdiplus::Bitmap(4 * kFlatFrameWidth, kFlatFrameHeight, PixelFormat32bppARGB));
+    Gdiplus::Graphics g(strip.get());
+    for (int frame = 0; frame < 4; ++frame) {
+        Gdiplus::SolidBrush brush{Gdiplus::Color(kFlatFrames[frame])};
+        g.FillRectangle(&brush, frame * kFlatFrameWidth, 0, kFlatFrameWidth, kFlatFrameHeight);
+    }
+    return strip;
+}
+
+struct SeamSize {
+    int w, h;
+};
+const SeamSize kSeamSizes[] = {{9, 28}, {10, 28}, {37, 28}, {110, 28}, {111, 28}, {110, 52}};
+
+// How many pixels of a w x h look are off the expected colour by more than tolerance; the columns
+// holding them are listed in columns.
+template <class PixelAt>
+int CountOffPixels(int w, int h, COLORREF expected, int tolerance, PixelAt pixelAt, std::string& columns) {
+    int off = 0;
+    for (int x = 0; x < w; ++x) {
+        int inColumn = 0;
+        for (int y = 0; y < h; ++y) {
+            const COLORREF p = pixelAt(x, y);
+            if (std::abs(GetRValue(p) - GetRValue(expected)) > tolerance ||
+                std::abs(GetGValue(p) - GetGValue(expected)) > tolerance ||
+                std::abs(GetBValue(p) - GetBValue(expected)) > tolerance)
+                ++inColumn;
+        }
+        if (inColumn && off < 40) columns += " x=" + std::to_string(x) + " (" + std::to_string(inColumn) + " px)";
+        off += inColumn;
+    }
+    return off;
+}
+
+COLORREF Rgb(Gdiplus::ARGB argb) {
+    const Gdiplus::Color c(argb);
+    return RGB(c.GetR(), c.GetG(), c.GetB());
+}
+
+// Regression: the "Light" button of the demo (110 x 28) showed the window background in column 4
+// of its normal look, full height, where the stretched middle of its nine-part frame began. Every
+// pixel of every state look, read back from the window surface, is the frame's colour.
+TEST_F(COrvButtonCellsTest, StateLooksHaveNoSeamOfBackground) {
+    for (const SeamSize size : kSeamSizes) {
+        const CRect rect(7, 5, 7 + size.w, 5 + size.h);
+        COrvButton b(nullptr, &parent);
+        b.SetAttribute(L"showfocus", L"0", TRUE);
+        b.SetRect(rect);
+        COrvButtonTestApi::SetStrip(b, FlatStrip().release(), kFlatFrameWidth, kFlatFrameHeight);
+        TestCanvas shown(rect.right + 7, rect.bottom + 5, kSeamBack);
+        for (int state = 0; state < 4; ++state) {
+            COrvButtonTestApi::SetState(b, state);
+            shown.Fill(kSeamBack);
+            b.Draw(shown.DC(), CRect(0, 0, rect.right + 7, rect.bottom + 5));
+            std::string columns;
+            const int off = CountOffPixels(
+                size.w, size.h, Rgb(kFlatFrames[state]), 0,
+                [&](int x, int y) { return shown.Pixel(rect.left + x, rect.top + y); }, columns);
+            EXPECT_EQ(off, 0) << size.w << " x " << size.h << ", state " << state << ":" << columns;
+            EXPECT_EQ(shown.CountDiffering(CRect(0, 0, rect.right + 7, rect.top), kSeamBack, 0), 0);
+            EXPECT_EQ(shown.CountDiffering(CRect(0, rect.bottom, rect.right + 7, rect.bottom + 5), kSeamBack, 0), 0);
+        }
+    }
+}
+
+// The same for the hover fade of an image button: each fade cell is the normal frame at 1 - k / n
+// blended with the hover frame at k / n over the background, the same in every pixel, so that no
+// column of either frame is missing.
+TEST_F(COrvButtonCellsTest, FadeLooksHaveNoSeamOfBackground) {
+    const int fades = 10;
+    for (const SeamSize size : kSeamSizes) {
+        CImageButton b(nullptr, &parent);
+        b.SetAttribute(L"showfocus", L"0", TRUE);
+        b.SetRect(CRect(0, 0, size.w, size.h));
+        COrvButtonTestApi::SetStrip(b, FlatStrip().release(), kFlatFrameWidth, kFlatFrameHeight);
+        ASSERT_EQ(b.GetFadeCount(), fades);
+        TestCanvas shown(size.w, size.h, kSeamBack);
+        b.Draw(shown.DC(), CRect(0, 0, size.w, size.h));
+        const Gdiplus::Color normal(kFlatFrames[0]), hover(kFlatFrames[1]);
+        for (int k = 1; k <= fades; ++k) {
+            const double s = static_cast<double>(k) / fades;
+            auto blend = [&](int frameNormal, int frameHover, int back) {
+                const double under = frameNormal * (1 - s) + back * s;
+                return static_cast<int>(frameHover * s + under * (1 - s) + 0.5);
+            };
+            const COLORREF expected = RGB(blend(normal.GetR(), hover.GetR(), GetRValue(kSeamBack)),
+                                          blend(normal.GetG(), hover.GetG(), GetGValue(kSeamBack)),
+                                          blend(normal.GetB(), hover.GetB(), GetBValue(kSeamBack)));
+            std::string columns;
+            const int off = CountOffPixels(
+                size.w, size.h, expected, 3,
+                [&](int x, int y) { return COrvButtonTestApi::CachePixel(b, (3 + k) * size.w + x, y); }, columns);
+            EXPECT_EQ(off, 0) << size.w << " x " << size.h << ", fade step " << k << ":" << columns;
+        }
+    }
+}
+
 TEST_F(COrvButtonCellsTest, StateFramesMatchFramesDrawnStraightIntoTheCells) {
     const int frameWidth = 20, frameHeight = 14;
     struct Size {
@@ -150,7 +256,9 @@ TEST_F(COrvButtonCellsTest, StateFramesMatchFramesDrawnStraightIntoTheCells) {
 }
 
 // Each fade cell: the background, frame 0 stretched with alpha 1 - k / n over it, then frame 1 with
-// alpha k / n, as a colour-matrix draw of each frame gives it (to rounding).
+// alpha k / n, as a colour-matrix draw of each stretched frame gives it (to rounding). The frames
+// are stretched on their own: stretched straight out of the strip, a frame's last column would
+// take in its neighbour's first and its last row the transparency below the strip.
 TEST_F(COrvButtonCellsTest, FadeCellsBlendBothFramesOverTheBackground) {
     const int frameWidth = 20, frameHeight = 14, w = 37, h = 23, fades = 10;
     COrvButton b(nullptr, &parent);
@@ -175,8 +283,10 @@ TEST_F(COrvButtonCellsTest, FadeCellsBlendBothFramesOverTheBackground) {
                     {{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, alpha, 0}, {0, 0, 0, 0, 1}}};
                 Gdiplus::ImageAttributes attributes;
                 attributes.SetColorMatrix(&m);
-                g.DrawImage(strip.get(), Gdiplus::Rect(0, 0, w, h), frame * frameWidth, 0, frameWidth, frameHeight,
-                            Gdiplus::UnitPixel, &attributes);
+                std::unique_ptr<Gdiplus::Bitmap> stretched =
+                    StretchImagePart(strip.get(), frame * frameWidth, 0, frameWidth, frameHeight, w, h);
+                ASSERT_TRUE(stretched);
+                g.DrawImage(stretched.get(), Gdiplus::Rect(0, 0, w, h), 0, 0, w, h, Gdiplus::UnitPixel, &attributes);
             }
         }
         for (int y = 0; y < h; ++y) {

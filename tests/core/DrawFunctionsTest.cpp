@@ -323,6 +323,54 @@ TEST_F(DrawFunctionsTest, FrameNarrowerThanEdgesDrawsNoMiddle) {
     EXPECT_EQ(canvas.Pixel(0, 0), 0x123456u);
 }
 
+// Regression: a stretched part of the frame lost its first column or row (a 110 x 28 frame of
+// an 80 x 28 cell showed the background in column 4, full height), because the stretch mapped
+// that pixel a rounding error outside its source rectangle and drew nothing there. Opaque frames
+// in the button strips' geometry (four 80 x 28 cells, edge 4), drawn at several places: every
+// pixel of the destination is covered, and nothing outside it.
+TEST_F(DrawFunctionsTest, NinePartFrameCoversEveryPixelOfItsDestination) {
+    const int cellWidth = 80, cellHeight = 28, edge = 4;
+    auto strip = MakeBitmap(4 * cellWidth, cellHeight, [&](int x, int y) {
+        const int fx = x % cellWidth;
+        const int col = fx < edge ? 0 : (fx >= cellWidth - edge ? 2 : 1);
+        const int row = y < edge ? 0 : (y >= cellHeight - edge ? 2 : 1);
+        return kBlocks[row][col];
+    });
+    const uint32_t background = 0x20F020;  // in no block
+    struct Case {
+        int width, height;
+    };
+    const Case sizes[] = {{9, 28}, {10, 28}, {37, 28}, {110, 28}, {111, 28}, {110, 52}, {37, 9}, {200, 100}};
+    const CPoint places[] = {CPoint(0, 0), CPoint(150, 126), CPoint(334, 3)};
+    DibCanvas canvas(560, 240);
+    for (const Case& size : sizes) {
+        for (const CPoint& place : places) {
+            for (int frame = 0; frame < 4; ++frame) {
+                canvas.Fill(background);
+                const CRect dest(place.x, place.y, place.x + size.width, place.y + size.height);
+                {
+                    Graphics g(canvas.dc.GetSafeHdc());
+                    DrawImageFrame(g, strip.get(), dest, frame * cellWidth, 0, cellWidth, cellHeight, edge);
+                }
+                std::string holes;
+                int uncovered = 0, outside = 0;
+                for (int y = 0; y < canvas.Height(); ++y)
+                    for (int x = 0; x < canvas.Width(); ++x) {
+                        const bool inside = dest.PtInRect(CPoint(x, y)) != FALSE;
+                        const bool painted = canvas.Pixel(x, y) != background;
+                        if (inside && !painted && ++uncovered <= 8)
+                            holes += " (" + std::to_string(x - dest.left) + "," + std::to_string(y - dest.top) + ")";
+                        if (!inside && painted) ++outside;
+                    }
+                EXPECT_EQ(uncovered, 0) << size.width << " x " << size.height << " at " << place.x << "," << place.y
+                                        << ", frame " << frame << ", first holes:" << holes;
+                EXPECT_EQ(outside, 0) << size.width << " x " << size.height << " at " << place.x << "," << place.y
+                                      << ", frame " << frame;
+            }
+        }
+    }
+}
+
 // ---- fades ----
 
 struct FadeCase {

@@ -1,6 +1,8 @@
 // Tests of the GDI wrappers: who owns which handle, and drawing through them into real DCs.
 #include "platform/AfxGdi.h"
 #include <gtest/gtest.h>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -99,6 +101,71 @@ TEST(GdiWrappersTest, GdiObjectsAreDeletedUnlessDetached) {
     EXPECT_EQ(::GetObjectType(fontHandle), 0u);
     EXPECT_EQ((DWORD)::GetObjectType(detached), (DWORD)OBJ_BITMAP);
     ::DeleteObject(detached);
+}
+
+// The four GDI object wrappers share one move-only handle type; each case makes one object.
+template <class Wrapper>
+struct GdiObjectMaker;
+template <>
+struct GdiObjectMaker<CBitmap> {
+    static BOOL Make(CBitmap& w) { return w.CreateBitmap(2, 2, 1, 32, nullptr); }
+};
+template <>
+struct GdiObjectMaker<CBrush> {
+    static BOOL Make(CBrush& w) { return w.CreateSolidBrush(RGB(9, 8, 7)); }
+};
+template <>
+struct GdiObjectMaker<CFont> {
+    static BOOL Make(CFont& w) {
+        return w.CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+    }
+};
+template <>
+struct GdiObjectMaker<CRgn> {
+    static BOOL Make(CRgn& w) { return w.CreateRectRgn(0, 0, 3, 3); }
+};
+
+template <class Wrapper>
+class GdiObjectMoveTest : public ::testing::Test {};
+using GdiObjectWrappers = ::testing::Types<CBitmap, CBrush, CFont, CRgn>;
+TYPED_TEST_SUITE(GdiObjectMoveTest, GdiObjectWrappers);
+
+TYPED_TEST(GdiObjectMoveTest, MovesHandOverTheHandleAndNeverCopy) {
+    static_assert(!std::is_copy_constructible<TypeParam>::value, "one owner per handle");
+    static_assert(!std::is_copy_assignable<TypeParam>::value, "one owner per handle");
+    static_assert(std::is_nothrow_move_constructible<TypeParam>::value, "moves cannot fail");
+    static_assert(std::is_nothrow_move_assignable<TypeParam>::value, "moves cannot fail");
+    TypeParam first, second;
+    ASSERT_TRUE(GdiObjectMaker<TypeParam>::Make(first));
+    ASSERT_TRUE(GdiObjectMaker<TypeParam>::Make(second));
+    const HGDIOBJ firstHandle = first.GetSafeHandle(), secondHandle = second.GetSafeHandle();
+    {
+        TypeParam moved(std::move(first));
+        EXPECT_EQ(moved.GetSafeHandle(), firstHandle);
+        EXPECT_EQ(first.GetSafeHandle(), nullptr);
+        // Assigning over a held handle deletes that one and takes the other.
+        moved = std::move(second);
+        EXPECT_EQ(moved.GetSafeHandle(), secondHandle);
+        EXPECT_EQ(second.GetSafeHandle(), nullptr);
+        EXPECT_EQ(::GetObjectType(firstHandle), 0u);
+        TypeParam& self = moved;
+        moved = std::move(self);  // keeps its handle
+        EXPECT_EQ(moved.GetSafeHandle(), secondHandle);
+        EXPECT_NE(::GetObjectType(secondHandle), 0u);
+        // An empty wrapper moved over a held handle deletes it and leaves the target empty.
+        TypeParam spare, empty;
+        ASSERT_TRUE(GdiObjectMaker<TypeParam>::Make(spare));
+        const HGDIOBJ spareHandle = spare.GetSafeHandle();
+        spare = std::move(empty);
+        EXPECT_EQ(spare.GetSafeHandle(), nullptr);
+        EXPECT_EQ(::GetObjectType(spareHandle), 0u);
+        first = std::move(moved);
+        EXPECT_EQ(first.GetSafeHandle(), secondHandle);
+    }
+    EXPECT_NE(::GetObjectType(secondHandle), 0u);  // first holds it now
+    first.DeleteObject();
+    EXPECT_EQ(::GetObjectType(secondHandle), 0u);
+    EXPECT_FALSE(first.DeleteObject());
 }
 
 TEST(GdiWrappersTest, RegionsCombine) {

@@ -1,8 +1,13 @@
 // Control factory: built-in records and their order, creation by exact name, added and removed records.
 #include <gtest/gtest.h>
+#include "controls/basic/CImageButton.h"
+#include "controls/basic/COrvButton.h"
 #include "core/model/CStandInControl.h"
+#include "core/system/FlashAvailability.h"
 #include "core/system/OrvSystem.h"
 #include <memory>
+#include <set>
+#include <string>
 
 namespace {
 const LPCWSTR kExpectedOrder[] = {
@@ -28,6 +33,49 @@ CControlBase* CreateCustomNew(LPCTSTR name, HWND h, COrvObject* p) {
     return new CStandInControl(h, p, L"fancy");
 }
 void CountRelease(ControlFactoryInfo*) { ++g_releases; }
+
+const LPCWSTR kFlashKey = L"SOFTWARE\\Macromedia\\FlashPlayerActiveX";
+
+// HKEY_LOCAL_MACHINE of this process redirected to a key of its own below HKEY_CURRENT_USER, so a
+// test can write machine keys without rights and without changing the machine. The redirection is
+// undone and the key deleted whatever the test does.
+class PrivateMachineHive {
+public:
+    PrivateMachineHive() {
+        m_path.Format(L"Software\\OrvTest-%lu", GetCurrentProcessId());
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, m_path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_root, nullptr) !=
+            ERROR_SUCCESS) {
+            m_root = nullptr;
+            return;
+        }
+        m_redirected = RegOverridePredefKey(HKEY_LOCAL_MACHINE, m_root) == ERROR_SUCCESS;
+    }
+    ~PrivateMachineHive() {
+        if (m_redirected) RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+        if (m_root) {
+            RegCloseKey(m_root);
+            RegDeleteTreeW(HKEY_CURRENT_USER, m_path);
+        }
+    }
+    PrivateMachineHive(const PrivateMachineHive&) = delete;
+    PrivateMachineHive& operator=(const PrivateMachineHive&) = delete;
+
+    bool IsRedirected() const { return m_redirected; }
+    // The private key's path below HKEY_CURRENT_USER.
+    const CString& Path() const { return m_path; }
+
+private:
+    CString m_path;
+    HKEY m_root = nullptr;
+    bool m_redirected = false;
+};
+
+bool KeyExists(HKEY root, const CString& path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
 
 std::vector<ControlFactoryInfo*>& Factories() { return OrvSystem::Instance()->GetControlFactories(); }
 
@@ -75,36 +123,69 @@ TEST_F(OrvSystemFactoryTest, NamesAreExactAndCaseSensitive) {
 }
 
 TEST_F(OrvSystemFactoryTest, FlashFollowsThePlayerCheckKeptForTheProcess) {
-    BOOL available = CStandInControl::FlashPlayerAvailable();
+    BOOL available = FlashAvailability::FlashPlayerAvailable();
     std::unique_ptr<CControlBase> f(OrvSystem::CreateControlByName(L"flash", nullptr, nullptr));
     EXPECT_EQ(f != nullptr, available != FALSE);
-    EXPECT_EQ(CStandInControl::FlashPlayerAvailable(), available);
+    EXPECT_EQ(FlashAvailability::FlashPlayerAvailable(), available);
 }
 
-TEST(FlashPlayerCheckTest, RegistryKeyAndPlayerFile) {
-    const LPCWSTR keyPath = L"SOFTWARE\\Macromedia\\FlashPlayerActiveX";
-    HKEY existing = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &existing) == ERROR_SUCCESS) {
-        RegCloseKey(existing);
-        GTEST_SKIP() << "a real Flash Player key exists";
+// "button" and "imgbtn" make the real button classes; every other kind the placeholder, which
+// answers with the row's own name.
+// The kinds whose own class is not built yet make the placeholder; every other kind makes its own
+// class, which answers to its element name.
+TEST_F(OrvSystemFactoryTest, BuiltKindsAreRealAndTheOthersArePlaceholders) {
+    const std::set<std::wstring> placeholders = {L"div",      L"layout",  L"nativewnd",  L"listctrl",   L"gridctrl",
+                                                 L"treectrl", L"tabctrl", L"menuitem",   L"edit",       L"richedit",
+                                                 L"combobox", L"activex", L"webbrowser", L"mediaplayer"};
+    for (LPCWSTR name : kExpectedOrder) {
+        if (wcscmp(name, L"flash") == 0) continue;
+        std::unique_ptr<CControlBase> c(OrvSystem::CreateControlByName(name, nullptr, nullptr));
+        ASSERT_NE(c, nullptr) << CString(name).ToUtf8();
+        const bool placeholder = placeholders.count(name) != 0;
+        EXPECT_EQ(dynamic_cast<CStandInControl*>(c.get()) != nullptr, placeholder) << CString(name).ToUtf8();
+        EXPECT_TRUE(c->IsClass(name)) << CString(name).ToUtf8();
+        EXPECT_STREQ(c->GetClassName(), name);
     }
-    EXPECT_FALSE(CStandInControl::IsFlashPlayerInstalled());
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    EXPECT_TRUE(CStandInControl::IsFlashPlayerInstalled());  // a key without "PlayerPath" counts
-    WCHAR exe[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, exe, MAX_PATH);
-    auto setPath = [&](LPCWSTR path) {
-        RegSetValueExW(key, L"PlayerPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
-                       static_cast<DWORD>((wcslen(path) + 1) * sizeof(WCHAR)));
-    };
-    setPath(exe);
-    EXPECT_TRUE(CStandInControl::IsFlashPlayerInstalled());
-    setPath(L"C:\\no\\such\\player_4711.ocx");
-    EXPECT_FALSE(CStandInControl::IsFlashPlayerInstalled());
-    RegCloseKey(key);
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, keyPath);
+    std::unique_ptr<CControlBase> image(OrvSystem::CreateControlByName(L"imgbtn", nullptr, nullptr));
+    EXPECT_NE(dynamic_cast<CImageButton*>(image.get()), nullptr);
+}
+
+// The probe reads HKEY_LOCAL_MACHINE; here that is a private key of the test, so the real machine
+// keys are neither needed nor touched.
+TEST(FlashPlayerCheckTest, RegistryKeyAndPlayerFile) {
+    // The kept answer comes from the real machine, before any redirection.
+    const BOOL kept = FlashAvailability::FlashPlayerAvailable();
+    const bool realKey = KeyExists(HKEY_LOCAL_MACHINE, kFlashKey);
+    CString privatePath;
+    {
+        PrivateMachineHive hive;
+        ASSERT_TRUE(hive.IsRedirected());
+        privatePath = hive.Path();
+        EXPECT_FALSE(FlashAvailability::IsFlashPlayerInstalled());  // the private hive starts empty
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kFlashKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        // Written through HKEY_LOCAL_MACHINE, the key landed in the private one.
+        EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, privatePath + L"\\" + kFlashKey));
+        EXPECT_TRUE(FlashAvailability::IsFlashPlayerInstalled());  // a key without "PlayerPath" counts
+        WCHAR exe[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, exe, MAX_PATH);
+        auto setPath = [&](LPCWSTR path) {
+            RegSetValueExW(key, L"PlayerPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
+                           static_cast<DWORD>((wcslen(path) + 1) * sizeof(WCHAR)));
+        };
+        setPath(exe);
+        EXPECT_TRUE(FlashAvailability::IsFlashPlayerInstalled());
+        setPath(L"C:\\no\\such\\player_4711.ocx");
+        EXPECT_FALSE(FlashAvailability::IsFlashPlayerInstalled());
+        RegCloseKey(key);
+        // Asked once per process: what the private hive says now changes nothing.
+        EXPECT_EQ(FlashAvailability::FlashPlayerAvailable(), kept);
+    }
+    // The redirection is undone and the private key gone; the machine is as it was.
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, privatePath));
+    EXPECT_EQ(KeyExists(HKEY_LOCAL_MACHINE, kFlashKey), realKey);
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft"));
 }
 
 TEST_F(OrvSystemFactoryTest, AddedRecordsListedOnceAndAskedAfterBuiltins) {
