@@ -614,6 +614,13 @@ void COrvText::BlendLayer(const CTextLayer& layer, int offset, int shift, const 
     const int opacity = colour.GetA();
     if (opacity == 0) return;
     const int ink[3] = {colour.GetB(), colour.GetG(), colour.GetR()};
+    // The coverage of a channel weighed by the colour's opacity, per coverage value, and the ink's
+    // share of it: the blend of a pixel then costs one division-free rounding per channel.
+    int weight[256], inked[3][256];
+    for (int c = 0; c < 256; ++c) {
+        weight[c] = Div255(c * opacity);
+        for (int k = 0; k < 3; ++k) inked[k][c] = ink[k] * weight[c];
+    }
     const int layerRows = layer.GetHeight();
     for (int y = 0; y < h; ++y) {
         const int row = y + offset - shift - m_nGlyphTop;
@@ -627,10 +634,8 @@ void COrvText::BlendLayer(const CTextLayer& layer, int offset, int shift, const 
             BYTE* px = out + x * 4;
             const int cover[3] = {static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
                                   static_cast<int>((c >> 16) & 0xFF)};
-            for (int k = 0; k < 3; ++k) {
-                const int a = Div255(cover[k] * opacity);
-                px[k] = static_cast<BYTE>(Div255(ink[k] * a + px[k] * (255 - a)));
-            }
+            for (int k = 0; k < 3; ++k)
+                px[k] = static_cast<BYTE>(Div255(inked[k][cover[k]] + px[k] * (255 - weight[cover[k]])));
         }
     }
 }
