@@ -255,6 +255,17 @@ int main() {
         wheelAllocations = g_allocations - a1;
     }
 
+    // Wheel steps back over rows the rounds above have shown: their glyphs are kept, nothing renders.
+    Figure kept;
+    direction = direction == 1 ? 0 : 1;
+    for (int r = 0; r < 3; ++r) {
+        blit.Add(TimeBlits(source, target, kOps));
+        kept.Add(TimeWheelSteps(*shown, target, kOps / 2, direction));
+        direction = direction == 1 ? 0 : 1;
+        kept.Add(TimeWheelSteps(*shown, target, kOps / 2, direction));
+        direction = direction == 1 ? 0 : 1;
+    }
+
     // Where a wheel step goes: the bar drawn again (its thumb moved) and the window composed again.
     double barBest = -1, composeBest = -1;
     {
@@ -313,7 +324,12 @@ int main() {
         "%s; heap allocations in %d steps: %ld\n",
         wheel.cold * 1e6, wheel.best * 1e6, rc, rc <= 4.0 ? "OK" : "MISSED", kOps, wheelAllocations);
     std::printf(
-        "    of (c): the bar drawn again %.2f us (ratio %.2f), the text's window composed and copied %.2f us "
+        "    the same over rows already shown (glyphs kept; (c) above renders the rows it scrolls into): "
+        "cold %.2f us, best %.2f us, ratio %.2f\n",
+        kept.cold * 1e6, kept.best * 1e6, kept.best / blit.best);
+    std::printf(
+        "    of (c): the bar drawn again, its look unchanged %.2f us (ratio %.2f), the text's window composed and "
+        "copied %.2f us "
         "(ratio %.2f)\n",
         barBest * 1e6, barBest / blit.best, composeBest * 1e6, composeBest / blit.best);
     std::printf(

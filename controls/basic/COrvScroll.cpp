@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -394,19 +395,48 @@ void COrvScroll::DrawAlong(CDC& dc, bool vertical) {
     if (!m_bUpdate) {
         UpdateMemDC(dc, w, h);
         if (!m_memDC.GetSafeHdc()) return;
-        // The bar is drawn over what lies beneath it.
-        m_memDC.BitBlt(0, 0, w, h, &dc, m_rc.left, m_rc.top, SRCCOPY);
-        const int cw = m_sizeImage.cx, ch = m_sizeImage.cy;
-        if (m_bShowThumb && m_pImage && cw > 0 && ch > 0) {
-            Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
-            if (m_bHover) {
-                const CRect track = vertical ? CRect(0, m_nArrowLength, w, h - m_nArrowLength)
-                                             : CRect(m_nArrowLength, 0, w - m_nArrowLength, h);
-                DrawPiece(graphics, m_pImage, track, cw, ch, 0, vertical);
+        DrawnLook look;
+        look.thumb = m_rcThumb;
+        look.state = m_nThumbState;
+        look.hover = m_bHover;
+        look.showThumb = m_bShowThumb;
+        look.width = w;
+        look.height = h;
+        look.image = m_pImage;
+        look.cell = m_sizeImage;
+        look.arrow = m_nArrowLength;
+        look.surface = m_memDC.GetSafeHdc();
+        // A wheel step moves the thumb by less than a pixel most of the time: when the look and
+        // what lies beneath are as they were, the kept bar is what drawing it again would give.
+        const bool compared = m_beneath.Prepare(w, h) && m_drawnOver.Prepare(w, h);
+        if (compared) {
+            m_beneath.GetDC().BitBlt(0, 0, w, h, &dc, m_rc.left, m_rc.top, SRCCOPY);
+            GdiFlush();
+        }
+        const size_t bytes = static_cast<size_t>(w) * 4 * static_cast<size_t>(h);
+        const bool same = compared && m_bLookKept && look == m_drawnLook &&
+                          memcmp(m_beneath.GetBits(), m_drawnOver.GetBits(), bytes) == 0;
+        if (!same) {
+            m_bLookKept = false;
+            // The bar is drawn over what lies beneath it.
+            m_memDC.BitBlt(0, 0, w, h, &dc, m_rc.left, m_rc.top, SRCCOPY);
+            const int cw = m_sizeImage.cx, ch = m_sizeImage.cy;
+            if (m_bShowThumb && m_pImage && cw > 0 && ch > 0) {
+                Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+                if (m_bHover) {
+                    const CRect track = vertical ? CRect(0, m_nArrowLength, w, h - m_nArrowLength)
+                                                 : CRect(m_nArrowLength, 0, w - m_nArrowLength, h);
+                    DrawPiece(graphics, m_pImage, track, cw, ch, 0, vertical);
+                }
+                CRect thumb = m_rcThumb;
+                thumb.OffsetRect(-m_rc.left, -m_rc.top);
+                DrawPiece(graphics, m_pImage, thumb, cw, ch, 1 + std::min(std::max(m_nThumbState, 0), 2), vertical);
             }
-            CRect thumb = m_rcThumb;
-            thumb.OffsetRect(-m_rc.left, -m_rc.top);
-            DrawPiece(graphics, m_pImage, thumb, cw, ch, 1 + std::min(std::max(m_nThumbState, 0), 2), vertical);
+            if (compared) {
+                memcpy(m_drawnOver.GetBits(), m_beneath.GetBits(), bytes);
+                m_drawnLook = look;
+                m_bLookKept = true;
+            }
         }
     }
     dc.BitBlt(m_rc.left, m_rc.top, w, h, &m_memDC, 0, 0, SRCCOPY);

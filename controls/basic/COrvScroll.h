@@ -2,6 +2,7 @@
 // that shows them between two arrow buttons, and the geometry, mouse handling and drawing that the
 // vertical and horizontal kinds run along their own axis.
 #pragma once
+#include "controls/basic/CTextLayer.h"
 #include "core/model/CControlBaseFont.h"
 
 class CImageButton;
@@ -86,4 +87,26 @@ private:
     int ClampPosition(int pos) const;
     // A maximum or page from outside: below 0 is logged and taken as 0.
     int SafeRange(int value, LPCWSTR what) const;
+    // What the kept bar was drawn from: the same look over the same pixels beneath is not drawn again.
+    struct DrawnLook {
+        CRect thumb;
+        int state = -1;
+        BOOL hover = FALSE;
+        BOOL showThumb = FALSE;
+        int width = 0, height = 0;
+        Gdiplus::Image* image = nullptr;
+        CSize cell;
+        int arrow = 0;
+        HDC surface = nullptr;
+        bool operator==(const DrawnLook& o) const {
+            return thumb == o.thumb && state == o.state && hover == o.hover && showThumb == o.showThumb &&
+                   width == o.width && height == o.height && image == o.image && cell == o.cell && arrow == o.arrow &&
+                   surface == o.surface;
+        }
+    };
+    DrawnLook m_drawnLook;
+    bool m_bLookKept = false;
+    // What lay beneath when the bar was drawn, and the copy taken to compare with it.
+    CTextLayer m_drawnOver;
+    CTextLayer m_beneath;
 };

@@ -20,6 +20,12 @@ const long long kMaxGlyphBytes = 96LL * 1024 * 1024;
 const int kShadowShift = 1;
 // Room between the picture and the text.
 const int kPictureGap = 5;
+// Lines per measured run, the unit the glyphs are rendered in: small enough that a first paint
+// renders little beyond the view, large enough that a scroll seldom renders.
+const int kRunLines = 16;
+// Characters measured for a run at first, and how much text must follow its last line.
+const int kRunChars = 2048;
+const int kRunLookahead = 256;
 
 void SetTextFormat(Gdiplus::StringFormat& format, UINT align, UINT valign) {
     format.SetAlignment(align == CControlBaseFont::ALIGN_CENTER  ? Gdiplus::StringAlignmentCenter
@@ -274,6 +280,54 @@ bool COrvText::IsCurrent(const LayoutKey& key) const {
            key.face == m_strFont;
 }
 
+float COrvText::MeasureRuns(Gdiplus::Graphics& graphics, const Gdiplus::Font& font,
+                            const Gdiplus::StringFormat& format) {
+    m_runs.clear();
+    const WCHAR* text = m_strTitle.GetString();
+    const int length = m_strTitle.GetLength();
+    const Gdiplus::REAL width = static_cast<Gdiplus::REAL>(GetLayoutWidth());
+    Gdiplus::RectF line;
+    if (graphics.MeasureString(L"Ag", 2, &font, Gdiplus::RectF(0, 0, width, 0), &format, &line) != Gdiplus::Ok ||
+        line.Height <= 0)
+        return 0;
+    // A layout of kRunLines lines and a half takes kRunLines whole lines.
+    const Gdiplus::RectF runLayout(0, 0, width, line.Height * (kRunLines + 0.5f));
+    float y = 0;
+    int start = 0, span = kRunChars;
+    while (start < length) {
+        const int count = std::min(span, length - start);
+        Gdiplus::RectF box;
+        INT fitted = 0, lines = 0;
+        if (graphics.MeasureString(text + start, count, &font, runLayout, &format, &box, &fitted, &lines) !=
+            Gdiplus::Ok) {
+            m_runs.clear();
+            return 0;
+        }
+        // The run's last line is only known to break as it does in the whole title when some text
+        // follows it in what was measured: else measure a longer piece.
+        const int follow = std::max(kRunLookahead, lines > 0 ? 2 * fitted / lines : 0);
+        if (start + count < length && fitted + follow > count && span < length) {
+            span = span > length / 2 ? length : span * 2;
+            continue;
+        }
+        if (fitted <= 0) fitted = count;  // no line fits: the rest as one run, so this ends
+        // The run's height from a layout without a bottom, as one measurement of the whole would
+        // sum it.
+        if (graphics.MeasureString(text + start, fitted, &font, Gdiplus::RectF(0, 0, width, 0), &format, &box) !=
+            Gdiplus::Ok) {
+            m_runs.clear();
+            return 0;
+        }
+        TextRun run;
+        run.start = start;
+        run.y = y;
+        m_runs.push_back(run);
+        y += std::max(box.Height, 0.0f);
+        start += fitted;
+    }
+    return y;
+}
+
 int COrvText::CalcTextHeight() {
     const int h = m_rc.Height();
     int textHeight = 0;
@@ -285,24 +339,21 @@ int COrvText::CalcTextHeight() {
     } else if (!m_strTitle.IsEmpty()) {
         Gdiplus::StringFormat format;
         SetTextFormat(format, m_uAlignment, m_uVAlignment);
-        // One MeasureString in the very width the text is drawn in, so the range is what is shown.
+        // Measured in the very width the text is drawn in, so the range is what is shown; run by
+        // run, each a few lines, because GDI+ lays out every line against all the text after it.
         HDC screen = ::CreateCompatibleDC(nullptr);
         if (screen) {
-            Gdiplus::RectF box;
             {
                 Gdiplus::Graphics graphics(screen);
                 graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-                const Gdiplus::RectF layout(0, 0, static_cast<Gdiplus::REAL>(GetLayoutWidth()), 0);
-                if (graphics.MeasureString(m_strTitle.GetString(), m_strTitle.GetLength(), font.get(), layout, &format,
-                                           &box) != Gdiplus::Ok)
-                    box = Gdiplus::RectF();
+                m_fTextBox = MeasureRuns(graphics, *font, format);
             }
             ::DeleteDC(screen);
-            m_fTextBox = std::max(box.Height, 0.0f);
-            const double rows = std::ceil(static_cast<double>(box.Height));
+            const double rows = std::ceil(static_cast<double>(m_fTextBox));
             textHeight = rows >= INT32_MAX ? INT32_MAX : static_cast<int>(std::max(rows, 0.0));
         }
     }
+    if (m_fTextBox <= 0) m_runs.clear();
     m_nTextHeight = textHeight;
     m_measuredKey = CurrentKey();
     m_bMeasured = true;
@@ -396,25 +447,111 @@ BOOL COrvText::Compose(CDC& dc, int offset) {
 }
 
 BOOL COrvText::EnsureGlyphs(int first, int count) {
-    if (m_bGlyphsValid && IsCurrent(m_glyphKey) && first >= m_nGlyphTop &&
-        first + count <= m_nGlyphTop + m_glyphs.GetHeight())
-        return TRUE;
-    m_bGlyphsValid = false;
+    const bool current = m_bGlyphsValid && IsCurrent(m_glyphKey);
     const int w = m_rc.Width();
     const int rows = std::max(m_nContentHeight, m_rc.Height()) + kShadowShift;
     // A text too tall to keep whole is rendered for the rows in view only, each time they move.
     const bool whole = static_cast<long long>(w) * rows * 4 <= kMaxGlyphBytes;
-    const int top = whole ? 0 : first;
-    const int height = whole ? rows : count;
-    if (!RenderGlyphs(top, height)) return FALSE;
-    m_glyphKey = CurrentKey();
-    m_nGlyphTop = top;
-    m_bGlyphsValid = true;
+    const bool byRuns = !m_runs.empty() && FindMark(m_strTitle, m_strMark, m_nMarkStart) < 0;
+    if (!byRuns) {
+        if (current && first >= m_nGlyphTop && first + count <= m_nGlyphTop + m_glyphs.GetHeight()) return TRUE;
+        m_bGlyphsValid = false;
+        const int top = whole ? 0 : first;
+        if (!RenderGlyphs(top, whole ? rows : count)) return FALSE;
+        m_glyphKey = CurrentKey();
+        m_nGlyphTop = top;
+        m_bGlyphsValid = true;
+        return TRUE;
+    }
+    if (!current || (!whole && (first < m_nGlyphTop || first + count > m_nGlyphTop + m_glyphs.GetHeight()))) {
+        // A new layer: whole, its runs rendered as they come into view, or the band in view.
+        m_bGlyphsValid = false;
+        m_bMarked = false;
+        m_markGlyphs.Release();
+        if (!m_glyphs.Prepare(w, whole ? rows : count)) return FALSE;
+        if (!m_glyphs.IsFresh()) m_glyphs.Clear();
+        m_runDrawn.assign(m_runs.size(), 0);
+        m_nGlyphTop = whole ? 0 : first;
+        m_glyphKey = CurrentKey();
+        m_bGlyphsValid = true;
+    }
+    // The runs whose rows meet first .. first + count, and among them each stretch not yet drawn.
+    const int n = static_cast<int>(m_runs.size());
+    const Gdiplus::REAL top = LinesTop();
+    if (whole && !RunsDrawn(first, count)) {
+        // Rendering a stretch pays for the runs beside it as well: a view's height more on either
+        // side is rendered with it, so a scroll renders seldom and in few pieces.
+        first = std::max(first - count, 0);
+        count = std::min(count * 3, m_glyphs.GetHeight() - first);
+    }
+    int from = 0;
+    while (from + 1 < n && top + m_runs[from + 1].y <= static_cast<Gdiplus::REAL>(first)) ++from;
+    for (int i = from; i < n && top + m_runs[i].y < static_cast<Gdiplus::REAL>(first + count);) {
+        if (m_runDrawn[i]) {
+            ++i;
+            continue;
+        }
+        int last = i;
+        while (last + 1 < n && !m_runDrawn[last + 1] &&
+               top + m_runs[last + 1].y < static_cast<Gdiplus::REAL>(first + count))
+            ++last;
+        if (!RenderRuns(i, last)) {
+            m_bGlyphsValid = false;
+            return FALSE;
+        }
+        for (int k = i; k <= last; ++k) m_runDrawn[k] = 1;
+        i = last + 1;
+    }
     return TRUE;
 }
 
+bool COrvText::RunsDrawn(int first, int count) const {
+    const Gdiplus::REAL top = LinesTop();
+    const int n = static_cast<int>(m_runs.size());
+    for (int i = 0; i < n && top + m_runs[i].y < static_cast<Gdiplus::REAL>(first + count); ++i) {
+        const float next = i + 1 < n ? m_runs[i + 1].y : m_fTextBox;
+        if (top + next > static_cast<Gdiplus::REAL>(first) && !m_runDrawn[i]) return false;
+    }
+    return true;
+}
+
+Gdiplus::REAL COrvText::LinesTop() const {
+    const Gdiplus::REAL h = static_cast<Gdiplus::REAL>(m_rc.Height());
+    if (m_uVAlignment == VALIGN_MIDDLE) return (h - m_fTextBox) / 2;
+    if (m_uVAlignment == VALIGN_BOTTOM) return h - m_fTextBox;
+    return 0;
+}
+
+BOOL COrvText::RenderRuns(int firstRun, int lastRun) {
+    const int n = static_cast<int>(m_runs.size());
+    std::unique_ptr<Gdiplus::Font> font = CreateTitleFont();
+    if (!font) return FALSE;
+    Gdiplus::StringFormat lines;
+    SetTextFormat(lines, m_uAlignment, VALIGN_TOP);
+    // A glyph may reach past its line into the next run's rows: the runs beside are drawn too, and
+    // the clip keeps every row to the one drawing that also reaches it in the whole title.
+    const int from = std::max(firstRun - 1, 0), to = std::min(lastRun + 1, n - 1);
+    const int begin = m_runs[from].start;
+    const int end = to + 1 < n ? m_runs[to + 1].start : m_strTitle.GetLength();
+    const float bottom = to + 1 < n ? m_runs[to + 1].y : m_fTextBox;
+    const Gdiplus::REAL top = LinesTop() - static_cast<Gdiplus::REAL>(m_nGlyphTop);
+    auto edge = [&](int run) { return static_cast<int>(std::floor(top + m_runs[run].y)); };
+    const int layerRows = m_glyphs.GetHeight();
+    const int clipTop = firstRun == 0 ? 0 : std::max(edge(firstRun), 0);
+    const int clipBottom = lastRun + 1 >= n ? layerRows : std::min(edge(lastRun + 1), layerRows);
+    if (clipBottom <= clipTop) return TRUE;
+    const Gdiplus::SolidBrush white(Gdiplus::Color(255, 255, 255, 255));
+    Gdiplus::Graphics graphics(m_glyphs.GetDC().GetSafeHdc());
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    graphics.SetClip(Gdiplus::Rect(0, clipTop, m_glyphs.GetWidth(), clipBottom - clipTop));
+    const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(PictureLeft()), top + m_runs[from].y,
+                                static_cast<Gdiplus::REAL>(GetLayoutWidth()), bottom - m_runs[from].y + 1);
+    return graphics.DrawString(m_strTitle.GetString() + begin, end - begin, font.get(), layout, &lines, &white) ==
+           Gdiplus::Ok;
+}
+
 BOOL COrvText::RenderGlyphs(int top, int rows) {
-    const int w = m_rc.Width(), h = m_rc.Height();
+    const int w = m_rc.Width();
     std::unique_ptr<Gdiplus::Font> font = CreateTitleFont();
     if (!font) return FALSE;
     Gdiplus::StringFormat format;
@@ -443,11 +580,7 @@ BOOL COrvText::RenderGlyphs(int top, int rows) {
             // alignment (some GDI+ builds drop the lines beyond a layout's height despite NoClip).
             Gdiplus::StringFormat lines;
             SetTextFormat(lines, m_uAlignment, VALIGN_TOP);
-            Gdiplus::REAL top = 0;
-            if (m_uVAlignment == VALIGN_MIDDLE)
-                top = (static_cast<Gdiplus::REAL>(h) - m_fTextBox) / 2;
-            else if (m_uVAlignment == VALIGN_BOTTOM)
-                top = static_cast<Gdiplus::REAL>(h) - m_fTextBox;
+            const Gdiplus::REAL top = LinesTop();
             const Gdiplus::RectF layout(x0, y0 + top, static_cast<Gdiplus::REAL>(GetLayoutWidth()), m_fTextBox + 1);
             status =
                 graphics.DrawString(m_strTitle.GetString(), m_strTitle.GetLength(), font.get(), layout, &lines, &white);
@@ -481,6 +614,13 @@ void COrvText::BlendLayer(const CTextLayer& layer, int offset, int shift, const 
     const int opacity = colour.GetA();
     if (opacity == 0) return;
     const int ink[3] = {colour.GetB(), colour.GetG(), colour.GetR()};
+    // The coverage of a channel weighed by the colour's opacity, per coverage value, and the ink's
+    // share of it: the blend of a pixel then costs one division-free rounding per channel.
+    int weight[256], inked[3][256];
+    for (int c = 0; c < 256; ++c) {
+        weight[c] = Div255(c * opacity);
+        for (int k = 0; k < 3; ++k) inked[k][c] = ink[k] * weight[c];
+    }
     const int layerRows = layer.GetHeight();
     for (int y = 0; y < h; ++y) {
         const int row = y + offset - shift - m_nGlyphTop;
@@ -494,10 +634,8 @@ void COrvText::BlendLayer(const CTextLayer& layer, int offset, int shift, const 
             BYTE* px = out + x * 4;
             const int cover[3] = {static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
                                   static_cast<int>((c >> 16) & 0xFF)};
-            for (int k = 0; k < 3; ++k) {
-                const int a = Div255(cover[k] * opacity);
-                px[k] = static_cast<BYTE>(Div255(ink[k] * a + px[k] * (255 - a)));
-            }
+            for (int k = 0; k < 3; ++k)
+                px[k] = static_cast<BYTE>(Div255(inked[k][cover[k]] + px[k] * (255 - weight[cover[k]])));
         }
     }
 }

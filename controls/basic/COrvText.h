@@ -4,6 +4,7 @@
 #pragma once
 #include "controls/basic/CTextLayer.h"
 #include "core/model/CControlBaseFont.h"
+#include <vector>
 
 class COrvScroll;
 
@@ -79,9 +80,17 @@ protected:
     void EnsureMeasured();
     // Background, picture and the shown rows of the glyphs into the shown window.
     BOOL Compose(CDC& dc, int offset);
+    // Cuts the title into runs and returns the height of all its lines.
+    float MeasureRuns(Gdiplus::Graphics& graphics, const Gdiplus::Font& font, const Gdiplus::StringFormat& format);
     // The glyph layers hold rows first .. first + count of the text for the current key.
     BOOL EnsureGlyphs(int first, int count);
     BOOL RenderGlyphs(int top, int rows);
+    // The unmarked title's runs firstRun .. lastRun into the layer rows they cover.
+    BOOL RenderRuns(int firstRun, int lastRun);
+    // Every run meeting rows first .. first + count has its glyphs in the whole layer.
+    bool RunsDrawn(int first, int count) const;
+    // Where the wrapped lines lie below the control's top, by the vertical alignment.
+    Gdiplus::REAL LinesTop() const;
     void BlendLayer(const CTextLayer& layer, int offset, int shift, const Gdiplus::Color& colour);
     int PictureLeft() const;
     void TitleChanged() { ++m_nTitleVersion; }
@@ -111,6 +120,16 @@ private:
     unsigned m_nMarkVersion = 0;
     int m_nTextHeight = 0;
     float m_fTextBox = 0;  // the measured height, unrounded
+    // The wrapped title cut at line starts into runs of a few lines each: where each run begins in
+    // the title and how far below the first line it lies. A run laid out on its own breaks into the
+    // same lines as it does inside the whole title, so a shown band draws only the runs it covers.
+    struct TextRun {
+        int start = 0;
+        float y = 0;
+    };
+    std::vector<TextRun> m_runs;
+    // Per run: its glyphs are in the layer (whole-layer mode only).
+    std::vector<char> m_runDrawn;
     bool m_bMeasured = false;
     LayoutKey m_measuredKey;
     // Coverage of the title (or of its unmarked pieces) and of the marked piece, white on black,

@@ -181,6 +181,52 @@ TEST_F(COrvTextTest, ScrolledWindowShowsWhatADirectDrawShows) {
     EXPECT_EQ(differing, 0);
 }
 
+// A long title is measured and rendered in runs of lines, each laid out on its own: wherever the
+// window is scrolled to, across run edges and at the end, it shows the lines one DrawString of the
+// whole title lays out.
+TEST_F(COrvTextTest, TextRenderedInRunsShowsTheLinesOfOneWholeDraw) {
+    const CString title = LongText(90);
+    auto t = Make(title);
+    t->SetAttribute(L"crtext", L"203040", TRUE);
+    t->SetRect(kRect);
+    Paint(*t);
+    const int range = t->GetScrollBar()->GetScrollMaxRange();
+    ASSERT_GT(range, 1000);
+    ASSERT_LT(range, 9000);
+    const float w = static_cast<float>(t->GetLayoutWidth());
+    for (int eighth : {0, 3, 5, 7, 8}) {
+        t->GetScrollBar()->SetScrollCurrentPos(range * eighth / 8);
+        t->SetUpdate(FALSE, 0);
+        Paint(*t);
+        const int offset = t->GetScrollOffset();
+        TestCanvas reference(180, 120, kBack);
+        {
+            Gdiplus::Graphics g(reference.DC().GetSafeHdc());
+            g.SetClip(Gdiplus::Rect(kRect.left, kRect.top, kRect.Width(), kRect.Height()));
+            g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+            auto font = CreatePixelFont(t->GetFontName(), 13.0f, 0);
+            Gdiplus::StringFormat format;
+            format.SetFormatFlags(Gdiplus::StringFormatFlagsNoClip | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+            Gdiplus::SolidBrush ink(Gdiplus::Color(255, 0x20, 0x30, 0x40));
+            g.DrawString(title.GetString(), title.GetLength(), font.get(),
+                         Gdiplus::RectF(kRect.left + 0.0f, static_cast<float>(kRect.top - offset), w, 10000.0f),
+                         &format, &ink);
+        }
+        int differing = 0, inked = 0;
+        for (int y = kRect.top; y < kRect.bottom; ++y) {
+            for (int x = kRect.left; x < kRect.right - 8; ++x) {
+                const COLORREF a = canvas.Pixel(x, y), b = reference.Pixel(x, y);
+                inked += b != kBack;
+                const int d = std::max({std::abs(GetRValue(a) - GetRValue(b)), std::abs(GetGValue(a) - GetGValue(b)),
+                                        std::abs(GetBValue(a) - GetBValue(b))});
+                differing += d > 3;
+            }
+        }
+        EXPECT_GT(inked, 500) << eighth;
+        EXPECT_EQ(differing, 0) << eighth;
+    }
+}
+
 TEST_F(COrvTextTest, WheelStepsTheBarAndHoverKeepsTheGlyphs) {
     auto t = Make(LongText(10));
     t->SetAttribute(L"crhover", L"FF0000", TRUE);
