@@ -5,8 +5,10 @@
 // the first rendering of the caches, and heap allocations per tick.
 // Argument: [module holding dialog template 102] (default: the demo program built beside it).
 #include "bench/BenchClock.h"
+#include "bench/DemoProgram.h"
 #include "controls/basic/COrvAnimateImage.h"
 #include "core/system/OrvSystem.h"
+#include "tests/basic/TestImageFiles.h"
 #include "windows/CDlgBase.h"
 #include <cstdio>
 #include <shellapi.h>
@@ -16,6 +18,10 @@
 #include "bench/AllocationCounter.h"
 
 namespace {
+using demoprogram::DefaultTemplateModule;
+using demoprogram::FullPath;
+using demoprogram::Pump;
+
 const UINT kTemplateId = 102;
 const int kImages = 20;
 const int kColumns = 5;
@@ -25,65 +31,14 @@ const int kFrames = 4;
 const int kOps = 200;
 const int kRounds = 7;
 
-CString FullPath(const CString& path) {
-    wchar_t buf[MAX_PATH * 2];
-    DWORD n = GetFullPathNameW(path.GetString(), MAX_PATH * 2, buf, nullptr);
-    return n && n < MAX_PATH * 2 ? CString(buf) : path;
-}
-
-CString DefaultTemplateModule() {
-    wchar_t buf[MAX_PATH * 2];
-    DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH * 2);
-    if (!n || n >= MAX_PATH * 2) return CString();
-    CString exe(buf);
-    int slash = exe.ReverseFind(L'\\');
-    return FullPath(exe.Left(slash + 1) + L"..\\demo\\Kestamo.exe");
-}
-
-void Put16(std::string& s, unsigned v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>((v >> 8) & 0xFF);
-}
-
-// A GIF of kFrames solid kCell x kCell frames, each shown for 2/100 s (one tick), as uncompressed
-// 3-bit LZW codes (a clear code before every second pixel keeps the code width fixed).
+// A GIF of kFrames solid kCell x kCell frames, each shown for 2/100 s (one tick).
 std::string AnimatedGif() {
-    std::string s = "GIF89a";
-    Put16(s, kCell);
-    Put16(s, kCell);
-    s += std::string("\x81\0\0", 3);
-    s += std::string("\xE0\x40\x40\x40\xE0\x40\x40\x40\xE0\xF0\xF0\x40", 12);
-    s += std::string("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
-    for (int f = 0; f < kFrames; ++f) {
-        s += std::string("\x21\xF9\x04\x04\x02\x00\x00\x00", 8);
-        s += '\x2C';
-        Put16(s, 0);
-        Put16(s, 0);
-        Put16(s, kCell);
-        Put16(s, kCell);
-        s += std::string("\0\x02", 2);
-        std::string codes;
-        unsigned buffer = 0;
-        int bits = 0;
-        auto emit = [&](unsigned code) {
-            buffer |= code << bits;
-            for (bits += 3; bits >= 8; bits -= 8, buffer >>= 8) codes += static_cast<char>(buffer & 0xFF);
-        };
-        for (int i = 0; i < kCell * kCell; ++i) {
-            if (i % 2 == 0) emit(4);
-            emit(static_cast<unsigned>(f % 4));
-        }
-        emit(5);
-        if (bits > 0) codes += static_cast<char>(buffer & 0xFF);
-        for (size_t at = 0; at < codes.size(); at += 255) {
-            const std::string part = codes.substr(at, 255);
-            s += static_cast<char>(part.size());
-            s += part;
-        }
-        s += '\0';
-    }
-    s += '\x3B';
-    return s;
+    const COLORREF palette[4] = {RGB(0xE0, 0x40, 0x40), RGB(0x40, 0xE0, 0x40), RGB(0x40, 0x40, 0xE0),
+                                 RGB(0xF0, 0xF0, 0x40)};
+    testimages::GifBuilder gif(kCell, kCell, palette);
+    gif.Loop();
+    for (int f = 0; f < kFrames; ++f) gif.Frame({f % 4, 2});
+    return gif.Bytes();
 }
 
 bool WriteFile(const CString& path, const std::string& bytes) {
@@ -93,18 +48,6 @@ bool WriteFile(const CString& path, const std::string& bytes) {
     const BOOL ok = ::WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
     CloseHandle(f);
     return ok && put == bytes.size();
-}
-
-void Pump(DWORD ms) {
-    DWORD start = GetTickCount();
-    do {
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
-        Sleep(1);
-    } while (GetTickCount() - start < ms);
 }
 
 // The dialog's animation tick, which its timer otherwise delivers every 30 ms.

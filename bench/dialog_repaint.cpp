@@ -5,6 +5,7 @@
 // controls that are still placeholders, whose drawing none of the figures holds.
 // Arguments: [skin folder (holds xml\ and skins\)] [module holding dialog template 102].
 #include "bench/BenchClock.h"
+#include "bench/DemoProgram.h"
 #include "bench/PlaceholderControls.h"
 #include "core/system/OrvSystem.h"
 #include "windows/CDlgBase.h"
@@ -21,15 +22,13 @@
 #include "bench/AllocationCounter.h"
 
 namespace {
+using demoprogram::DefaultTemplateModule;
+using demoprogram::FullPath;
+using demoprogram::Pump;
+
 const UINT kTemplateId = 102;
 const int kOps = 300;
 const int kRounds = 5;
-
-CString FullPath(const CString& path) {
-    wchar_t buf[MAX_PATH * 2];
-    DWORD n = GetFullPathNameW(path.GetString(), MAX_PATH * 2, buf, nullptr);
-    return n && n < MAX_PATH * 2 ? CString(buf) : path;
-}
 
 CString WithSlash(CString path) {
     if (!path.IsEmpty() && path[path.GetLength() - 1] != L'\\') path += L'\\';
@@ -44,16 +43,6 @@ CString DefaultSkinFolder() {
     CString folder = slash >= 0 ? src.Left(slash + 1) : CString();
     if (!folder.IsEmpty() && folder[0] == L'\\') folder = CString(L"Z:") + folder;
     return FullPath(folder + L"..\\demo\\skin\\");
-}
-
-// The demo program, built beside this benchmark: <build>/demo/Kestamo.exe.
-CString DefaultTemplateModule() {
-    wchar_t buf[MAX_PATH * 2];
-    DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH * 2);
-    if (!n || n >= MAX_PATH * 2) return CString();
-    CString exe(buf);
-    int slash = exe.ReverseFind(L'\\');
-    return FullPath(exe.Left(slash + 1) + L"..\\demo\\Kestamo.exe");
 }
 
 std::vector<CString> ExistingLogs(const CString& folder) {
@@ -72,18 +61,6 @@ void RemoveNewLogs(const CString& folder, const std::vector<CString>& before) {
     for (const CString& name : ExistingLogs(folder)) {
         if (std::find(before.begin(), before.end(), name) == before.end()) DeleteFileW((folder + name).GetString());
     }
-}
-
-void Pump(DWORD ms) {
-    DWORD start = GetTickCount();
-    do {
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
-        Sleep(1);
-    } while (GetTickCount() - start < ms);
 }
 
 // Seconds per invalidate-and-paint cycle of the whole client area.

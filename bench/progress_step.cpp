@@ -7,6 +7,7 @@
 #include "controls/basic/COrvProgress.h"
 #include "core/runtime/CLogWriter.h"
 #include "core/system/OrvSystem.h"
+#include "tests/basic/TestImageFiles.h"
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -28,39 +29,12 @@ public:
     }
 };
 
-void Put16(std::string& s, unsigned v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>((v >> 8) & 0xFF);
-}
-void Put32(std::string& s, unsigned v) {
-    Put16(s, v & 0xFFFF);
-    Put16(s, v >> 16);
-}
-
 // A 24-bit bitmap file with a horizontal shade per cell, so a stretch has something to blend.
 void WriteBmp(const CString& path, int width, int height, int cells) {
-    const int stride = (width * 3 + 3) & ~3;
-    std::string s = "BM";
-    Put32(s, 54 + stride * height);
-    Put32(s, 0);
-    Put32(s, 54);
-    Put32(s, 40);
-    Put32(s, width);
-    Put32(s, height);
-    Put16(s, 1);
-    Put16(s, 24);
-    for (int i = 0; i < 6; ++i) Put32(s, i == 1 ? stride * height : (i == 2 || i == 3 ? 2835 : 0));
-    for (int y = height - 1; y >= 0; --y) {
-        std::string row;
-        for (int x = 0; x < width; ++x) {
-            const int cell = x * cells / width;
-            row += static_cast<char>(40 + 60 * cell);
-            row += static_cast<char>(y * 255 / std::max(height - 1, 1));
-            row += static_cast<char>(200 - 50 * cell);
-        }
-        row.resize(stride, '\0');
-        s += row;
-    }
+    const std::string s = testimages::Bmp(width, height, [&](int x, int y) {
+        const int cell = x * cells / width;
+        return RGB(200 - 50 * cell, y * 255 / std::max(height - 1, 1), 40 + 60 * cell);
+    });
     HANDLE f = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (f == INVALID_HANDLE_VALUE) return;
     DWORD put = 0;

@@ -10,9 +10,6 @@
 namespace {
 // Room between the state picture and the title.
 const int kTitleGap = 3;
-// A cache wider than this is refused: no control is that wide, and a hostile "pos" must not ask
-// for a strip of absurd size.
-const long long kMaxStripWidth = 1 << 18;
 const Gdiplus::Color kGrey(255, 128, 128, 128);
 
 // Ctrl+S from Ctrl+Shift+S: the window combines the held modifiers into one code, so the keys
@@ -159,19 +156,7 @@ void CCheckBoxBase::DrawControl(CDC& dc, CRect) {
     const int height = m_rc.Height();
     if (width <= 0 || height <= 0) return;
     if (!m_bUpdate) {
-        if (static_cast<long long>(CELL_COUNT) * width > kMaxStripWidth) {
-            if (!m_bTooWideLogged)
-                OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Check control %s: %d pixels is too wide to draw",
-                                      m_strName.GetString(), width);
-            m_bTooWideLogged = TRUE;
-            return;
-        }
-        UpdateMemDC(dc, CELL_COUNT * width, height);
-        if (!m_memDC.GetSafeHdc() || !m_bitmap.GetSafeHandle()) {
-            // No memory for the cells: try again on the next paint.
-            m_bUpdate = FALSE;
-            return;
-        }
+        if (!UpdateCellStrip(dc, CELL_COUNT, width, height, L"Check control", m_bTooWideLogged)) return;
         RenderCells(dc, width, height);
     }
     const int cell = std::min(std::max(m_nImageState, 0), CELL_COUNT - 1);

@@ -1,79 +1,30 @@
 // The slider: attributes, value and thumb geometry, the pointer and its four rendered looks.
 #include "controls/basic/COrvSlider.h"
-#include "controls/basic/COrvProgress.h"
-#include "core/drawing/DrawFunctions.h"
-#include "core/system/OrvSystem.h"
 #include "core/xml/ValueParser.h"
 #include <algorithm>
 #include <utility>
 
-namespace {
-Gdiplus::Size ImageSize(Gdiplus::Image* image) {
-    if (!image) return Gdiplus::Size();
-    return Gdiplus::Size(static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight()));
-}
-}  // namespace
-
-COrvSlider::COrvSlider(HWND hWnd, COrvObject* pParent) : CControlBaseFont(hWnd, pParent) {
-    m_uAlignment = ALIGN_CENTER;
-    m_uVAlignment = VALIGN_MIDDLE;
-    SetValue(0);
-}
+COrvSlider::COrvSlider(HWND hWnd, COrvObject* pParent) : CValueBarBase(hWnd, pParent) { SetValue(0); }
 
 COrvSlider::COrvSlider(HWND hWnd, COrvObject* pParent, UINT id, CRect rc, int value, BOOL bVisible, BOOL bDisable)
-    : CControlBaseFont(hWnd, pParent, id, rc, CString(), bVisible, bDisable, TRUE, CString(), 12, 0) {
-    m_uAlignment = ALIGN_CENTER;
-    m_uVAlignment = VALIGN_MIDDLE;
+    : CValueBarBase(hWnd, pParent, id, rc, bVisible, bDisable) {
     SetValue(value);
 }
 
-COrvSlider::~COrvSlider() {
-    delete m_pImageBack;
-    delete m_pImageFore;
-    delete m_pImageThumb;
-}
+COrvSlider::~COrvSlider() { delete m_pImageThumb; }
 
 BOOL COrvSlider::IsClass(LPCTSTR className) {
     if (className && wcscmp(className, L"slider") == 0) return TRUE;
-    return CControlBaseFont::IsClass(className);
+    return CValueBarBase::IsClass(className);
 }
 
 // ---- attributes -------------------------------------------------------------------------------
 
-int COrvSlider::OnAttributeImageValue(Gdiplus::Image*& image, CString value, BOOL bLoading) {
-    delete image;
-    image = nullptr;
-    m_bUpdate = FALSE;
-    if (value.IsEmpty() || !LoadImageValue(value, image)) return E_FAIL;
-    return bLoading ? 1 : 0;
-}
-
-void COrvSlider::SetMaxValue(int maximum) {
-    if (maximum <= 0)
-        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Slider %s: maximum %d leaves it at 0", m_strName.GetString(),
-                              maximum);
-    m_nMaxValue = std::max(maximum, 0);
-    m_nValue = std::min(std::max(m_nValueAsked, 0), m_nMaxValue);
-}
-
 int COrvSlider::SetAttribute(CString name, CString value, BOOL bLoading) {
-    int result = CControlBaseFont::SetAttribute(name, value, bLoading);
+    int result = CValueBarBase::SetAttribute(name, value, bLoading);
     if (result >= 0) return result;
 
-    if (name == L"value") {
-        m_nValueAsked = ParseDecimal(value);
-        m_nValue = std::min(std::max(m_nValueAsked, 0), m_nMaxValue);
-    } else if (name == L"max-value") {
-        SetMaxValue(ParseDecimal(value));
-    } else if (name == L"img-back") {
-        result = OnAttributeImageValue(m_pImageBack, std::move(value), bLoading);
-        m_sizeBack = ImageSize(m_pImageBack);
-        return result;
-    } else if (name == L"img-fore") {
-        result = OnAttributeImageValue(m_pImageFore, std::move(value), bLoading);
-        m_sizeFore = ImageSize(m_pImageFore);
-        return result;
-    } else if (name == L"img-thumb") {
+    if (name == L"img-thumb") {
         result = OnAttributeImageValue(m_pImageThumb, std::move(value), bLoading);
         m_sizeThumb = ImageSize(m_pImageThumb);
         m_sizeThumb.Width /= THUMB_CELLS;
@@ -87,13 +38,6 @@ int COrvSlider::SetAttribute(CString name, CString value, BOOL bLoading) {
         m_nThumbHeight = std::max(ParseDecimal(value), 0);
     } else if (name == L"thumb-top") {
         m_nThumbTop = ParseDecimal(value);
-    } else if (name == L"head-len") {
-        m_nHeadLength = std::max(ParseDecimal(value), 0);
-    } else if (name == L"crtext") {
-        m_clrText = ParseColor(value, Gdiplus::Color::MakeARGB(0, 0, 0, 0));
-    } else if (name == L"show-text") {
-        if (value.IsEmpty()) return E_FAIL;
-        m_bShowText = ParseBool(value);
     } else {
         return E_FAIL;
     }
@@ -111,7 +55,7 @@ int COrvSlider::ThumbHeight() const { return m_nThumbHeight > 0 ? m_nThumbHeight
 int COrvSlider::ThumbOffset() const {
     const int width = m_rc.Width();
     const int thumb = ThumbWidth();
-    int x = COrvProgress::FillLength(width, m_nValue, m_nMaxValue) - thumb / 2;
+    int x = FillLength(width, m_nValue, m_nMaxValue) - thumb / 2;
     if (x < 0) x = 0;
     if (x >= width - thumb) x = std::max(width - thumb, 0);
     return x;
@@ -202,31 +146,15 @@ BOOL COrvSlider::OnControlMouseMove(UINT, CPoint point) {
 void COrvSlider::RenderCell(Gdiplus::Graphics& graphics, Gdiplus::Font* font, int state, int width, int height) {
     const int top = state * height;
     const int barTop = top + m_nThumbTop;
-    const int barHeight = m_nSliderHeight;
-    const int fill = COrvProgress::FillLength(width, m_nValue, m_nMaxValue);
-    if (m_pImageFore) {
-        if (m_pImageBack)
-            DrawImageFrameEdges(graphics, m_pImageBack, CRect(0, barTop, width, barTop + barHeight), 0, 0,
-                                m_sizeBack.Width, m_sizeBack.Height, m_nHeadLength, 0, m_nHeadLength, 0);
-        if (fill > 0)
-            DrawImageFrameEdges(graphics, m_pImageFore, CRect(0, barTop, fill, barTop + barHeight), 0, 0,
-                                m_sizeFore.Width, m_sizeFore.Height, m_nHeadLength, 0, m_nHeadLength, 0);
-    } else if (m_pImage && m_sizeImage.cx > 0 && m_sizeImage.cy > 0) {
-        const int cw = m_sizeImage.cx, ch = m_sizeImage.cy;
-        COrvProgress::DrawCell(graphics, m_pImage, Gdiplus::Rect(0, barTop, width, barHeight), 0, 0, cw, ch);
-        if (fill > 0 && m_nImagePicCount > 1)
-            COrvProgress::DrawCell(graphics, m_pImage, Gdiplus::Rect(0, barTop, fill, barHeight), cw, 0, cw, ch);
-    }
+    DrawBar(graphics, barTop, width, m_nSliderHeight);
     const int cellWidth = m_sizeThumb.Width, cellHeight = m_sizeThumb.Height;
     if (m_pImageThumb && cellWidth > 0 && cellHeight > 0)
-        COrvProgress::DrawCell(graphics, m_pImageThumb, Gdiplus::Rect(ThumbOffset(), top, ThumbWidth(), ThumbHeight()),
-                               state * cellWidth, 0, cellWidth, cellHeight);
+        DrawCell(graphics, m_pImageThumb, Gdiplus::Rect(ThumbOffset(), top, ThumbWidth(), ThumbHeight()),
+                 state * cellWidth, 0, cellWidth, cellHeight);
     if (m_bShowText && font)
-        COrvProgress::DrawValueText(
-            graphics, *font,
-            Gdiplus::RectF(0.0f, static_cast<Gdiplus::REAL>(top), static_cast<Gdiplus::REAL>(width),
-                           static_cast<Gdiplus::REAL>(height)),
-            m_strTitle, m_nValue, m_nMaxValue, m_clrText, m_uAlignment, m_uVAlignment);
+        DrawValueText(graphics, *font,
+                      Gdiplus::RectF(0.0f, static_cast<Gdiplus::REAL>(top), static_cast<Gdiplus::REAL>(width),
+                                     static_cast<Gdiplus::REAL>(height)));
 }
 
 void COrvSlider::DrawControl(CDC& dc, CRect) {

@@ -2,9 +2,9 @@
 // filled up to the value, a thumb that is dragged or placed with a click, and an optional value
 // text. Each new value goes to the parent as MSG_SCROLL_CHANGE.
 #pragma once
-#include "core/model/CControlBaseFont.h"
+#include "controls/basic/CValueBarBase.h"
 
-class COrvSlider : public CControlBaseFont {
+class COrvSlider : public CValueBarBase {
 public:
     enum { THUMB_NORMAL = 0, THUMB_HOVER = 1, THUMB_HELD = 2, THUMB_CELLS = 4 };
 
@@ -30,8 +30,8 @@ public:
     CRect GetThumbRect() const { return m_rcThumb; }
 
 protected:
-    int OnAttributeImageValue(Gdiplus::Image*& image, CString value, BOOL bLoading);
-    void SetMaxValue(int maximum);
+    LPCTSTR EmptyMaximumFormat() const override { return L"Slider %s: maximum %d leaves it at 0"; }
+    void OnBarChanged() override { UpdateThumbRect(); }
     int ThumbWidth() const;
     int ThumbHeight() const;
     int ThumbOffset() const;
@@ -40,22 +40,11 @@ protected:
 
     int m_enThumbState = THUMB_NORMAL;
     BOOL m_bHover = FALSE;
-    int m_nValue = 0;
-    int m_nMaxValue = 100;
     int m_nSliderHeight = 0;
     int m_nThumbWidth = 0;
     int m_nThumbHeight = 0;
     int m_nThumbTop = 0;
-    int m_nHeadLength = 0;
     CRect m_rcThumb;
-    Gdiplus::Color m_clrText = Gdiplus::Color(254, 128, 128, 128);
-    BOOL m_bShowText = FALSE;
-    Gdiplus::Image* m_pImageBack = nullptr;
-    Gdiplus::Size m_sizeBack;
-    Gdiplus::Image* m_pImageFore = nullptr;
-    Gdiplus::Size m_sizeFore;
     Gdiplus::Image* m_pImageThumb = nullptr;
     Gdiplus::Size m_sizeThumb;  // one of its four cells
-    // What the "value" attribute asked for, cut again by a maximum that comes after it.
-    int m_nValueAsked = 0;
 };

@@ -7,9 +7,6 @@
 #include <utility>
 
 namespace {
-// A cache wider than this is refused: no control is that wide, and a hostile "pos" must not ask
-// for a strip of absurd size.
-const long long kMaxStripWidth = 1 << 18;
 const Gdiplus::Color kNormal(255, 39, 134, 230);
 const Gdiplus::Color kPushed(255, 21, 112, 235);
 const Gdiplus::Color kDisabled(255, 128, 128, 128);
@@ -86,19 +83,7 @@ void CTextCellButton::DrawControl(CDC& dc, CRect) {
     const int height = m_rc.Height();
     if (width <= 0 || height <= 0) return;
     if (!m_bUpdate) {
-        if (static_cast<long long>(CELL_COUNT) * width > kMaxStripWidth) {
-            if (!m_bTooWideLogged)
-                OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Text button %s: %d pixels is too wide to draw",
-                                      m_strName.GetString(), width);
-            m_bTooWideLogged = TRUE;
-            return;
-        }
-        UpdateMemDC(dc, CELL_COUNT * width, height);
-        if (!m_memDC.GetSafeHdc() || !m_bitmap.GetSafeHandle()) {
-            // No memory for the cells: try again on the next paint.
-            m_bUpdate = FALSE;
-            return;
-        }
+        if (!UpdateCellStrip(dc, CELL_COUNT, width, height, L"Text button", m_bTooWideLogged)) return;
         // What lies behind the control under every cell, so the text blends onto it.
         for (int cell = 0; cell < CELL_COUNT; ++cell)
             m_memDC.BitBlt(cell * width, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);

@@ -1088,3 +1088,21 @@ void CControlBase::UpdateMemDC(CDC& dc, int width, int height) {
     }
     m_hOldBitmap = static_cast<HBITMAP>(m_memDC.SelectObject(m_bitmap.GetSafeHandle()));
 }
+
+BOOL CControlBase::UpdateCellStrip(CDC& dc, int cells, int width, int height, LPCTSTR kind, BOOL& tooWideLogged) {
+    // No control is this wide.
+    const long long kMaxStripWidth = 1 << 18;
+    if (static_cast<long long>(cells) * width > kMaxStripWidth) {
+        if (!tooWideLogged)
+            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"%s %s: %d pixels is too wide to draw", kind,
+                                  m_strName.GetString(), width);
+        tooWideLogged = TRUE;
+        return FALSE;
+    }
+    UpdateMemDC(dc, cells * width, height);
+    if (!m_memDC.GetSafeHdc() || !m_bitmap.GetSafeHandle()) {
+        m_bUpdate = FALSE;
+        return FALSE;
+    }
+    return TRUE;
+}

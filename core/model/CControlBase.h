@@ -136,6 +136,10 @@ public:
     void Draw(CDC& dc, CRect rcUpdate);
     // Prepares a render cache of the given size compatible with dc and marks it current.
     void UpdateMemDC(CDC& dc, int width, int height);
+    // UpdateMemDC for cells looks of width x height side by side. FALSE, the cache left stale, when
+    // the strip is wider than any control can be (a hostile "pos"; logged once by kind and name) or
+    // there is no memory for it, so the next paint tries again.
+    BOOL UpdateCellStrip(CDC& dc, int cells, int width, int height, LPCTSTR kind, BOOL& tooWideLogged);
     BOOL IsUpdate() const { return m_bUpdate; }
 
     // Children.

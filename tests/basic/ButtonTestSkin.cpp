@@ -1,6 +1,7 @@
 // Writes the test skin, builds the service object over it before the first test and releases it
 // after the last.
 #include "tests/basic/ButtonTestSkin.h"
+#include "tests/basic/TestImageFiles.h"
 #include "core/runtime/CLogWriter.h"
 #include "core/system/OrvSystem.h"
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <vector>
 
 namespace {
+
+using testimages::Bmp;
 
 CString g_folder;
 
@@ -17,48 +20,6 @@ void WriteBytes(const CString& path, const std::string& bytes) {
     DWORD put = 0;
     WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
     CloseHandle(f);
-}
-
-void Put16(std::string& s, unsigned v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>((v >> 8) & 0xFF);
-}
-void Put32(std::string& s, unsigned v) {
-    Put16(s, v & 0xFFFF);
-    Put16(s, v >> 16);
-}
-
-// A 24-bit bottom-up bitmap file; colourAt(x, y) gives each pixel, y counted from the top.
-template <class F>
-std::string Bmp(int width, int height, F colourAt) {
-    const int stride = (width * 3 + 3) & ~3;
-    std::string s = "BM";
-    Put32(s, 54 + stride * height);
-    Put32(s, 0);
-    Put32(s, 54);
-    Put32(s, 40);
-    Put32(s, width);
-    Put32(s, height);
-    Put16(s, 1);
-    Put16(s, 24);
-    Put32(s, 0);
-    Put32(s, stride * height);
-    Put32(s, 2835);
-    Put32(s, 2835);
-    Put32(s, 0);
-    Put32(s, 0);
-    for (int y = height - 1; y >= 0; --y) {
-        std::string row;
-        for (int x = 0; x < width; ++x) {
-            COLORREF c = colourAt(x, y);
-            row += static_cast<char>(GetBValue(c));
-            row += static_cast<char>(GetGValue(c));
-            row += static_cast<char>(GetRValue(c));
-        }
-        row.resize(stride, '\0');
-        s += row;
-    }
-    return s;
 }
 
 class ButtonSkinEnvironment : public ::testing::Environment {

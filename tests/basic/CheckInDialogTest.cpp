@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "tests/basic/ButtonTestSkin.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/PumpedInput.h"
 #include "tests/support/RealInput.h"
 #include "controls/basic/CCheckButton.h"
 #include "controls/basic/COrvRadioButton.h"
@@ -16,6 +17,9 @@ namespace {
 
 using namespace ButtonTestSkin;
 using namespace testpump;
+using pumpedinput::ClickAt;
+using pumpedinput::MoveTo;
+using realinput::Key;
 
 struct Report {
     UINT id;
@@ -39,32 +43,11 @@ COLORREF ScreenPixel(HWND hwnd, int x, int y) {
     return c;
 }
 
-void Key(WORD vk, bool up) {
-    INPUT in = {};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = vk;
-    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &in, sizeof(in));
-}
-
 void Press(WORD vk) {
     Key(vk, false);
     Pump(20);
     Key(vk, true);
     Pump(20);
-}
-
-void MoveTo(HWND hwnd, CPoint client) {
-    realinput::MoveTo(hwnd, client);
-    Pump(40);
-}
-
-void ClickAt(HWND hwnd, CPoint client) {
-    MoveTo(hwnd, client);
-    realinput::Buttons({MOUSEEVENTF_LEFTDOWN});
-    Pump(30);
-    realinput::Buttons({MOUSEEVENTF_LEFTUP});
-    Pump(30);
 }
 
 // Over each control's state picture (12 x 12 at its left edge, centred in its 16-pixel height).

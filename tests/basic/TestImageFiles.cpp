@@ -81,14 +81,15 @@ std::string Bmp(int width, int height, const std::function<COLORREF(int, int)>& 
     return s;
 }
 
-GifBuilder::GifBuilder(int screenWidth, int screenHeight) : m_width(screenWidth), m_height(screenHeight) {
+GifBuilder::GifBuilder(int screenWidth, int screenHeight, const COLORREF (&palette)[4])
+    : m_width(screenWidth), m_height(screenHeight) {
     m_bytes = "GIF89a";
     Put16(m_bytes, static_cast<unsigned>(screenWidth));
     Put16(m_bytes, static_cast<unsigned>(screenHeight));
     m_bytes += static_cast<char>(0x81);  // global colour table of 4 entries
     m_bytes += '\0';
     m_bytes += '\0';
-    for (COLORREF c : kGifColours) {
+    for (COLORREF c : palette) {
         m_bytes += static_cast<char>(GetRValue(c));
         m_bytes += static_cast<char>(GetGValue(c));
         m_bytes += static_cast<char>(GetBValue(c));

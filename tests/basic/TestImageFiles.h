@@ -14,7 +14,7 @@ std::string Bmp(int width, int height, const std::function<COLORREF(int x, int y
 const COLORREF kGifColours[4] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255)};
 
 struct GifFrame {
-    int colour;  // index into kGifColours; the frame is one solid rectangle of it
+    int colour;  // index into the colour table; the frame is one solid rectangle of it
     int delay;   // 1/100 s; -1 writes no graphic control extension
     int left = 0;
     int top = 0;
@@ -24,7 +24,8 @@ struct GifFrame {
 
 class GifBuilder {
 public:
-    GifBuilder(int screenWidth, int screenHeight);
+    // palette: the four colours of the global colour table.
+    GifBuilder(int screenWidth, int screenHeight, const COLORREF (&palette)[4] = kGifColours);
     GifBuilder& Loop();  // a NETSCAPE2.0 application extension
     GifBuilder& Comment(const std::string& text);
     GifBuilder& Frame(const GifFrame& frame, bool commentAfterControl = false);

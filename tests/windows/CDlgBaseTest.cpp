@@ -3,6 +3,7 @@
 // the clean-up order.
 #include <gtest/gtest.h>
 #include "tests/support/MessagePump.h"
+#include "tests/support/PumpedInput.h"
 #include "tests/support/RealInput.h"
 #include "platform/AfxWin.h"
 #include "core/model/CControlBaseFont.h"
@@ -30,6 +31,8 @@ using Api = CDlgBaseTestApi;
 namespace {
 
 using namespace testpump;
+using pumpedinput::ClickAt;
+using pumpedinput::MoveTo;
 
 // A pixel of the window as the screen shows it.
 COLORREF ScreenPixel(HWND hwnd, int x, int y) {
@@ -58,19 +61,6 @@ COLORREF ScreenPixel(HWND hwnd, int x, int y) {
 bool Near(COLORREF a, COLORREF b, int tolerance = 6) {
     return abs(GetRValue(a) - GetRValue(b)) <= tolerance && abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
            abs(GetBValue(a) - GetBValue(b)) <= tolerance;
-}
-
-void MoveTo(HWND hwnd, CPoint client) {
-    realinput::MoveTo(hwnd, client);
-    Pump(40);
-}
-
-void ClickAt(HWND hwnd, CPoint client) {
-    MoveTo(hwnd, client);
-    realinput::Buttons({MOUSEEVENTF_LEFTDOWN});
-    Pump(30);
-    realinput::Buttons({MOUSEEVENTF_LEFTUP});
-    Pump(30);
 }
 
 CString TempFile(LPCWSTR name) {
