@@ -267,6 +267,89 @@ def check_buttons():
             check_cell(c, border, fill, mark, round_box)
             cells.append(c)
         strip(out("%s.png" % name), cells)
+
+
+# ---------------------------------------------------------------- counter digits
+
+DIGIT_W, DIGIT_H = 12, 20
+# Seven segments as rectangles in a 12 x 20 cell, meeting at the corners: top, upper right, lower
+# right, bottom, lower left, upper left, middle.
+SEGMENTS = [(2, 1, 9, 2), (9, 2, 10, 9), (9, 10, 10, 17), (2, 17, 9, 18), (1, 10, 2, 17), (1, 2, 2, 9), (2, 9, 9, 10)]
+DIGIT_SEGMENTS = ["abcdef", "bc", "abdeg", "abcdg", "bcfg", "acdfg", "acdefg", "abc", "abcdefg", "abcdfg"]
+
+
+def digits():
+    # "digits.png": the glyphs 0 to 9 side by side, for the image-string counter.
+    cells = []
+    for d, lit in enumerate(DIGIT_SEGMENTS):
+        args = ["-size", "%dx%d" % (DIGIT_W, DIGIT_H), "xc:none", "-stroke", "none", "-fill", "#1E5F99"]
+        for i, (x0, y0, x1, y1) in enumerate(SEGMENTS):
+            if "abcdefg"[i] in lit:
+                args += ["-draw", "rectangle %d,%d %d,%d" % (x0, y0, x1, y1)]
+        cells.append(tmp("digit%d.png" % d))
+        run(args + png(cells[-1]))
+    strip(out("digits.png"), cells)
+
+
+# ---------------------------------------------------------------- progress bar, slider, scroll bars
+
+def bar_piece(dst, w, h, top, bottom, border, radius):
+    """A rounded bar piece: a vertical gradient inside a 1-pixel border (the ends stay fixed)."""
+    run(["-size", "%dx%d" % (w, h), "gradient:%s-%s" % (top, bottom),
+         "(", "-size", "%dx%d" % (w, h), "xc:black", "-fill", "white",
+         "-draw", "roundrectangle 0,0 %d,%d %d,%d" % (w - 1, h - 1, radius, radius), ")",
+         "-alpha", "off", "-compose", "CopyOpacity", "-composite", "-compose", "Over",
+         "-fill", "none", "-stroke", border, "-strokewidth", "1",
+         "-draw", "roundrectangle 0.5,0.5 %.1f,%.1f %d,%d" % (w - 1.5, h - 1.5, radius, radius)]
+        + png(dst))
+
+
+def range_bars():
+    # Progress bar: back and fore pictures 16 x 16 with 4-pixel ends ("head-len").
+    bar_piece(out("progress_back.png"), 16, 16, "#E4E8EC", "#FAFBFC", "#9AA4AE", 3)
+    bar_piece(out("progress_fore.png"), 16, 16, "#5FA8E0", "#2F78C0", "#1F5C99", 3)
+    # Slider: a 4-pixel groove and its filled part, with 2-pixel ends.
+    run(["-size", "12x4", "xc:none", "-fill", "#C9D6E3", "-stroke", "#9AA4AE", "-strokewidth", "1",
+         "-draw", "roundrectangle 0.5,0.5 11.5,3.5 1.5,1.5"] + png(out("slider_back.png")))
+    run(["-size", "12x4", "xc:none", "-fill", "#2F78C0", "-stroke", "#1F5C99", "-strokewidth", "1",
+         "-draw", "roundrectangle 0.5,0.5 11.5,3.5 1.5,1.5"] + png(out("slider_fore.png")))
+    # Slider thumb: four 12 x 16 cells, normal, hover, pressed, disabled.
+    looks = [("#FFFFFF", "#E4E8EC", "#7F8C99"), ("#FFFFFF", "#DCEBFA", "#2F78C0"),
+             ("#D5DCE3", "#E9EDF1", "#1F5C99"), ("#F4F4F4", "#E8E8E8", "#C3C7CC")]
+    cells = []
+    for i, (top, bottom, border) in enumerate(looks):
+        cells.append(tmp("thumb%d.png" % i))
+        bar_piece(cells[-1], 12, 16, top, bottom, border, 3)
+    strip(out("slider_thumb.png"), cells)
+
+
+# Scroll-bar pieces: the track and the thumb in its normal, hover and pressed looks (fill, border).
+SCROLL_LOOKS = [("#DDE4EA", "#C9D3DC"), ("#8FA3B7", "#72879C"), ("#5F7F9F", "#4A6784"), ("#2F78C0", "#1F5C99")]
+
+
+def scroll_piece(dst, w, h, fill, border, vertical):
+    # Slimmer than its cell across the bar, so the thumb looks like a rounded pill.
+    x0, y0, x1, y1 = (1.5, 0.5, w - 1.5, h - 0.5) if vertical else (0.5, 1.5, w - 0.5, h - 1.5)
+    run(["-size", "%dx%d" % (w, h), "xc:none", "-fill", fill, "-stroke", border, "-strokewidth", "1",
+         "-draw", "roundrectangle %.1f,%.1f %.1f,%.1f 3,3" % (x0, y0, x1, y1)] + png(dst))
+
+
+def scroll_bars():
+    # "scroll_v.png": 4 columns (track, thumb normal, hover, pressed) of 10 x 15, each cut by the bar
+    # into a top cap, a stretched middle and a bottom cap of 5 rows.
+    cells = []
+    for i, (fill, border) in enumerate(SCROLL_LOOKS):
+        cells.append(tmp("scrollv%d.png" % i))
+        scroll_piece(cells[-1], 10, 15, fill, border, True)
+    strip(out("scroll_v.png"), cells)
+    # "scroll_h.png": the same looks as 4 rows of 15 x 10, cut into 5-column caps and middles.
+    cells = []
+    for i, (fill, border) in enumerate(SCROLL_LOOKS):
+        cells.append(tmp("scrollh%d.png" % i))
+        scroll_piece(cells[-1], 15, 10, fill, border, False)
+    run(cells + ["-append"] + png(out("scroll_h.png")))
+
+
 def busy_animation():
     # "busy.gif": a ring of eight dots, the lit one going round, 100 ms a frame, looping. Drawn
     # without anti-aliasing: a GIF has one transparent colour, not soft edges.
@@ -291,6 +374,9 @@ def main():
         push_buttons()
         frame_buttons()
         check_buttons()
+        digits()
+        range_bars()
+        scroll_bars()
         message_icons()
         tray_icon()
         backgrounds()

@@ -2,6 +2,7 @@
 #include "controls/basic/CHideButton.h"
 #include "core/drawing/DrawFunctions.h"
 #include "core/xml/ValueParser.h"
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -85,12 +86,22 @@ void CHideButton::RenderText(Gdiplus::Graphics& graphics, Gdiplus::Font& font, G
     m_rcTitle.SetRect(m_rc.left + titleLeft, m_rc.top, m_rc.left + titleLeft + title.Width, m_rc.top + title.Height);
     // Title text cut off by the control's edge cannot be clicked.
     m_rcTitle.IntersectRect(m_rcTitle, m_rc);
+    // The label's box is its outline width and the gap, where the title starts. Laying the text out
+    // may take more than the outline (Wine's GDI+ does), and a box too narrow for it loses the last
+    // characters: the box grows to what the layout itself asks for, the title stays where it is.
+    Gdiplus::REAL labelBox = static_cast<Gdiplus::REAL>(titleLeft);
+    if (!m_strTip.IsEmpty()) {
+        Gdiplus::RectF needed;
+        if (graphics.MeasureString(m_strTip.GetString(), m_strTip.GetLength(), &font, Gdiplus::PointF(0.0f, 0.0f),
+                                   &format, &needed) == Gdiplus::Ok)
+            labelBox = std::max(labelBox, needed.Width);
+    }
     Gdiplus::SolidBrush labelInk(m_clrTip);
     for (int cell = 0; cell < CELL_COUNT; ++cell) {
         const int left = cell * width;
         graphics.SetClip(Gdiplus::Rect(left, 0, width, m_rc.Height()));
         if (!m_strTip.IsEmpty()) {
-            const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(left), 0.0f, static_cast<Gdiplus::REAL>(titleLeft),
+            const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(left), 0.0f, labelBox,
                                         static_cast<Gdiplus::REAL>(label.Height));
             graphics.DrawString(m_strTip.GetString(), m_strTip.GetLength(), &font, layout, &format, &labelInk);
         }

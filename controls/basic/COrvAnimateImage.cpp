@@ -17,6 +17,26 @@ const int kMaxFrames = 256;
 const int kMaxGifSide = 4096;
 // The cache holds at most this many pixels; a larger one keeps the first cells that fit.
 const int64_t kMaxCachePixels = 16 * 1024 * 1024;
+
+// A decoded GIF frame is indexed; drawn as such onto a surface made like the screen (as the
+// window's is), GDI+ paints its transparent colour black. In 32-bit ARGB the transparency is alpha
+// and survives on every surface. The frame is replaced; on failure the indexed one stays.
+void ToAlphaFormat(Gdiplus::Image*& picture) {
+    if (!picture || (picture->GetPixelFormat() & PixelFormatIndexed) == 0) return;
+    const int width = static_cast<int>(picture->GetWidth()), height = static_cast<int>(picture->GetHeight());
+    if (width <= 0 || height <= 0) return;
+    std::unique_ptr<Gdiplus::Bitmap> argb(new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB));
+    if (argb->GetLastStatus() != Gdiplus::Ok) return;
+    {
+        Gdiplus::Graphics graphics(argb.get());
+        graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
+        if (graphics.DrawImage(picture, Gdiplus::Rect(0, 0, width, height), 0, 0, width, height, Gdiplus::UnitPixel) !=
+            Gdiplus::Ok)
+            return;
+    }
+    delete picture;
+    picture = argb.release();
+}
 }  // namespace
 
 COrvAnimateImage::COrvAnimateImage(HWND hWnd, COrvObject* pParent) : CControlBaseFont(hWnd, pParent) {
@@ -177,6 +197,7 @@ BOOL COrvAnimateImage::LoadGif(CString file) {
         if (!LoadImageFromMemory(gif.data(), static_cast<int>(gif.size()), m_bImageUseECM, info.picture))
             OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Animated image %s: GIF %s: frame %d could not be decoded",
                                   m_strName.GetString(), file.GetString(), i);
+        ToAlphaFormat(info.picture);
         m_vecFrame.push_back(info);
     }
     if (m_vecFrame.empty()) {

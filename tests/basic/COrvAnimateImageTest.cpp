@@ -141,6 +141,68 @@ TEST_F(COrvAnimateImageTest, PartialFramesShowAloneOverTheBackground) {
     EXPECT_EQ(canvas.Pixel(kRect.left + 6, kRect.top + 6), kGifColours[1]);
 }
 
+// A surface made like the screen, as the window's painting surface is (the test canvas is a DIB).
+class ScreenLikeSurface {
+public:
+    ScreenLikeSurface(int width, int height, COLORREF background) {
+        HDC screen = GetDC(nullptr);
+        m_dc.Attach(CreateCompatibleDC(screen));
+        m_bitmap = CreateCompatibleBitmap(screen, width, height);
+        ReleaseDC(nullptr, screen);
+        m_old = SelectObject(m_dc.GetSafeHdc(), m_bitmap);
+        m_dc.FillSolidRect(0, 0, width, height, background);
+    }
+    ~ScreenLikeSurface() {
+        SelectObject(m_dc.GetSafeHdc(), m_old);
+        DeleteObject(m_bitmap);
+        DeleteDC(m_dc.Detach());
+    }
+    CDC& DC() { return m_dc; }
+    COLORREF Pixel(int x, int y) {
+        GdiFlush();
+        return GetPixel(m_dc.GetSafeHdc(), x, y);
+    }
+
+private:
+    CDC m_dc;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_old = nullptr;
+};
+
+// Regression: the transparent colour of a GIF frame came out black on a surface made like the
+// screen, the one the dialogs paint on; only the test's DIB canvas showed the background.
+TEST_F(COrvAnimateImageTest, TransparentGifColourShowsTheBackgroundOnEverySurface) {
+    // Frame 0 is all of its transparent colour; frame 1 is red with white as the transparent colour.
+    GifBuilder gif(8, 8);
+    GifFrame clear{3, 10};
+    clear.transparent = 3;
+    GifFrame red{0, 10};
+    red.transparent = 3;
+    gif.Frame(clear).Frame(red);
+    const CString file = Write(gif.Bytes());
+    for (bool screenLike : {false, true}) {
+        SCOPED_TRACE(screenLike ? "screen-like surface" : "DIB canvas");
+        COrvAnimateImage shown(nullptr, &parent);
+        shown.SetRect(kRect);
+        ASSERT_TRUE(shown.LoadGif(file));
+        ASSERT_EQ(shown.GetFrameCount(), 2);
+        ScreenLikeSurface screen(32, 32, kBack);
+        auto paint = [&]() {
+            if (screenLike) {
+                screen.DC().FillSolidRect(0, 0, 32, 32, kBack);
+                shown.Draw(screen.DC(), CRect(0, 0, 32, 32));
+                return screen.Pixel(kInside.x, kInside.y);
+            }
+            canvas.Fill(kBack);
+            shown.Draw(canvas.DC(), CRect(0, 0, 32, 32));
+            return canvas.Pixel(kInside.x, kInside.y);
+        };
+        EXPECT_EQ(paint(), kBack);
+        shown.SetRun(TRUE, 1);
+        EXPECT_EQ(paint(), kGifColours[0]);
+    }
+}
+
 TEST_F(COrvAnimateImageTest, SingleFrameGifIsAPlainPictureKeepingTheFrameCount) {
     GifBuilder gif(8, 8);
     gif.Frame({2, 10});

@@ -91,6 +91,39 @@ TEST(TextButtonsTest, DefaultColoursAndAttributes) {
     EXPECT_EQ(hide->SetAttribute(L"href", L"x", TRUE), E_FAIL);
 }
 
+// The rightmost column of the canvas area that is not the background, -1 when there is none.
+int RightmostInk(const TestCanvas& canvas, const CRect& area) {
+    for (int x = area.right - 1; x >= area.left; --x)
+        for (int y = area.top; y < area.bottom; ++y)
+            if (canvas.Pixel(x, y) != kBack) return x;
+    return -1;
+}
+
+// Regression: the label's box was its outline width and the gap, narrower than Wine's GDI+ lays
+// the text out in, and the label lost its last letter ("Signed in as gues").
+TEST(TextButtonsTest, HideButtonLabelIsDrawnWhole) {
+    const LPCWSTR labels[] = {L"Signed in as guest", L"Write a line to the log", L"Start with Windows"};
+    for (LPCWSTR label : labels) {
+        SCOPED_TRACE(CString(label).ToAnsi());
+        RecordingParent parent;
+        auto hide = Make<CHideButton>(L"hidebtn", &parent);
+        auto text = Make<CTextButton>(L"textbtn", &parent);
+        ASSERT_TRUE(hide && text);
+        ASSERT_EQ(hide->SetAttribute(L"text", label, TRUE), 1);
+        ASSERT_EQ(hide->SetAttribute(L"title", L"Switch", TRUE), 1);
+        // The same text as a text button, laid out across the whole control: where its ink ends.
+        ASSERT_EQ(text->SetAttribute(L"title", label, TRUE), 1);
+        TestCanvas canvas(200, 60, kBack);
+        text->Draw(canvas.DC(), CRect(0, 0, 200, 60));
+        const int whole = RightmostInk(canvas, kRect);
+        ASSERT_GT(whole, kRect.left);
+        canvas.Fill(kBack);
+        hide->Draw(canvas.DC(), CRect(0, 0, 200, 60));  // pointer outside: the label alone
+        EXPECT_GE(RightmostInk(canvas, kRect), whole - 1);
+        EXPECT_LE(RightmostInk(canvas, kRect), whole + 1);
+    }
+}
+
 class LinkButtonTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -114,9 +114,12 @@ GifBuilder& GifBuilder::Frame(const GifFrame& frame, bool commentAfterControl) {
     const int w = frame.width ? frame.width : m_width;
     const int h = frame.height ? frame.height : m_height;
     if (frame.delay >= 0) {
-        m_bytes += std::string("\x21\xF9\x04\x04", 4);  // disposal 1: leave in place
+        // disposal 1: leave in place; bit 0: a transparent colour index follows the delay
+        m_bytes += std::string("\x21\xF9\x04", 3);
+        m_bytes += static_cast<char>(frame.transparent >= 0 ? 0x05 : 0x04);
         Put16(m_bytes, static_cast<unsigned>(frame.delay));
-        m_bytes += std::string("\x00\x00", 2);
+        m_bytes += static_cast<char>(frame.transparent >= 0 ? frame.transparent : 0);
+        m_bytes += '\0';
         EndBlock();
         if (commentAfterControl) Comment("between");
     }

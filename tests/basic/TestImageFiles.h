@@ -20,6 +20,7 @@ struct GifFrame {
     int top = 0;
     int width = 0;  // 0: the whole screen
     int height = 0;
+    int transparent = -1;  // index the graphic control extension names transparent; -1: none
 };
 
 class GifBuilder {

@@ -1,8 +1,9 @@
-// End-to-end runs of the demo program as a child process: its main window, a real click reaching
-// the main handler, closing, and a second start handing over to the running one.
+// End-to-end runs of the demo program as a child process: its main window, real clicks on its
+// controls reaching the main handler, closing, and a second start handing over to the running one.
 #include <gtest/gtest.h>
 #include "tests/demo/DemoProcessKit.h"
 #include "tests/demo/RegistryKeyGuard.h"
+#include "tests/support/RealInput.h"
 #include <windows.h>
 #include "demo/CKestamoApp.h"
 #include "core/system/OrvSystem.h"
@@ -132,8 +133,8 @@ TEST(DemoProcess, MainWindowShowsThenCloseButtonEndsWithEndLine) {
     ASSERT_NE(main, nullptr) << "no main dialog window";
     RECT client;
     GetClientRect(main, &client);
-    EXPECT_EQ(client.right, 600);
-    EXPECT_EQ(client.bottom, 420);
+    EXPECT_EQ(client.right, 820);
+    EXPECT_EQ(client.bottom, 600);
     EXPECT_TRUE(demo.LogContains("Kestamo-1.0 Start"));
 
     // The close button sits 32 pixels from the right edge, 28 x 22, 2 from the top.
@@ -161,6 +162,94 @@ TEST(DemoProcess, RealClickOnButtonReachesMainHandler) {
     PostMessageW(main, WM_CLOSE, 0, 0);
     ASSERT_TRUE(demo.Ended(first));
     EXPECT_TRUE(EndsWithEndLine(demo.Log()));
+}
+
+namespace {
+
+// Clicks at a point of the main window until the log holds every expected line. A link's hit area
+// is its text as last drawn, and the X server may map the window a moment after it reports
+// visible: a click that came too early is given again (each of these controls reports a repeated
+// click the same way).
+bool ClickUntilLogged(const DemoCopy& demo, HWND main, POINT at, const std::vector<std::string>& lines) {
+    auto logged = [&] {
+        const std::string log = demo.Log();
+        for (const std::string& line : lines)
+            if (log.find(line) == std::string::npos) return false;
+        return true;
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ClickAt(main, at);
+        if (WaitFor(logged, kDeadlineMs / 3)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(DemoProcess, RealClicksOnTheBasicControlsReachTheMainHandler) {
+    DemoCopy demo;
+    ASSERT_TRUE(demo.copied);
+    int first = demo.Start();
+    ASSERT_GE(first, 0);
+    HWND main = demo.WaitMainWindow(first);
+    ASSERT_NE(main, nullptr);
+    // Positions from dlg_main.xml; the handler logs "uID=..., name=..., msg=..., wParam=..., lParam=...".
+    struct Case {
+        const char* control;
+        POINT at;
+        std::vector<std::string> lines;
+    } cases[] = {
+        // A mouse click toggles a check box or sets a radio button: button up (2).
+        {"check box", {28 + 8, 356 + 9}, {"name=chk.autostart, msg=2, wParam=0, lParam=0"}},
+        {"radio button", {272 + 8, 356 + 9}, {"name=radio.small, msg=2, wParam=0, lParam=0"}},
+        // A link with an empty "href": button down (1) and up (2), nothing opened.
+        {"link, empty href",
+         {324 + 20, 458 + 9},
+         {"name=link.log, msg=1, wParam=0, lParam=0", "name=link.log, msg=2, wParam=0, lParam=0"}},
+        // Slider 264 wide from x 528, maximum 100: a click 198 in gives 75, as scroll change (5).
+        {"slider", {528 + 198, 490 + 8}, {"uID=302, name=slider.volume, msg=5, wParam=75, lParam=0"}},
+        // Colour grid of 24 x 20 cells from (528, 364): cell (2, 1) reports button down (1) with the
+        // address of its selection record.
+        {"select box", {528 + 2 * 24 + 12, 364 + 20 + 10}, {"uID=300, name=sel.colour, msg=1, wParam=0, lParam="}},
+        // Scroll bar 476 long, maximum 1000, page 100: a track click pages the 100-pixel thumb by
+        // 47 pixels, position 47 x 1000 / (476 - 100) = 125, as scroll change (5).
+        {"scroll bar", {28 + 300, 542 + 5}, {"name=scroll.demo, msg=5, wParam=125, lParam=0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        EXPECT_TRUE(ClickUntilLogged(demo, main, c.at, c.lines)) << demo.Log();
+    }
+    EXPECT_EQ(demo.Log().find(", msg=7,"), std::string::npos) << "mouse moves are not logged";
+
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(demo.Ended(first));
+    EXPECT_TRUE(EndsWithEndLine(demo.Log()));
+}
+
+TEST(DemoProcess, CheckBoxShortcutReportsTheNewCheck) {
+    DemoCopy demo;
+    ASSERT_TRUE(demo.copied);
+    int first = demo.Start();
+    ASSERT_GE(first, 0);
+    HWND main = demo.WaitMainWindow(first);
+    ASSERT_NE(main, nullptr);
+    // A click on the plain panel (it reports nothing) makes the window the one that takes keys.
+    ClickAt(main, POINT{400, 300});
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == main; }, 10000));
+    // "chk.autostart" has the shortcut Alt+S: button check (4) with the check it now has.
+    bool logged = false;
+    for (int attempt = 0; attempt < 3 && !logged; ++attempt) {
+        realinput::Key(VK_MENU, false);
+        realinput::Key('S', false);
+        realinput::Key('S', true);
+        realinput::Key(VK_MENU, true);
+        logged = demo.LogContains("name=chk.autostart, msg=4, wParam=0, lParam=", kDeadlineMs / 3);
+    }
+    EXPECT_TRUE(logged) << demo.Log();
+    EXPECT_TRUE(demo.LogContains("name=chk.autostart, msg=4, wParam=0, lParam=1")) << demo.Log();
+
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(demo.Ended(first));
 }
 
 TEST(DemoProcess, SecondStartHandsOverAndExitsAtOnce) {
