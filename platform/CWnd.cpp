@@ -111,6 +111,7 @@ const CWnd CWnd::wndTopMost(HWND_TOPMOST);
 const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
 
 CWnd::~CWnd() {
+    if (m_pDeletionWatch) *m_pDeletionWatch = true;
     for (LoopGuard* g = m_pLoop; g; g = g->prev) g->gone = true;
     m_pLoop = nullptr;
     if (m_bTemporary || !m_hWnd) return;

@@ -59,6 +59,10 @@ public:
     BOOL Attach(HWND hwnd);
     HWND Detach();
 
+    // Lets a holder learn that the object went (one that deletes itself in PostNcDestroy, say):
+    // the destructor sets *gone to true. One watcher at a time; null ends the watch.
+    void WatchDeletion(bool* gone) { m_pDeletionWatch = gone; }
+
     // Hooks of the window's life.
     virtual void PreSubclassWindow() {}
     virtual BOOL PreCreateWindow(CREATESTRUCTW& cs) { return TRUE; }
@@ -250,6 +254,7 @@ private:
     bool m_bPreSubclassPending;  // PreSubclassWindow runs at the window's first message
     int m_nModalResult;
     LoopGuard* m_pLoop;  // innermost running modal loop of this object
+    bool* m_pDeletionWatch = nullptr;
 
     friend class CDialog;
 };

@@ -20,6 +20,7 @@
 #include "controls/basic/CRectangle.h"
 #include "controls/basic/CSelectBox.h"
 #include "controls/basic/CTextButton.h"
+#include "windows/COrvNativeWnd.h"
 #include <algorithm>
 #include <iterator>
 #include <new>
@@ -55,7 +56,7 @@ struct BuiltinControl {
 const BuiltinControl kBuiltinControls[] = {
     {L"div", &CreatePlaceholder},
     {L"layout", &CreatePlaceholder},
-    {L"nativewnd", &CreatePlaceholder},
+    {L"nativewnd", &CreateKind<COrvNativeWnd>},
     {L"button", &CreateKind<COrvButton>},
     {L"imgbtn", &CreateKind<CImageButton>},
     {L"chkbtn", &CreateKind<CCheckButton>},
