@@ -20,6 +20,7 @@
 #include "controls/basic/CRectangle.h"
 #include "controls/basic/CSelectBox.h"
 #include "controls/basic/CTextButton.h"
+#include "controls/containers/COrvTabCtrl.h"
 #include <algorithm>
 #include <iterator>
 #include <new>
@@ -76,7 +77,7 @@ const BuiltinControl kBuiltinControls[] = {
     {L"img", &CreateKind<COrvPicture>},
     {L"progress", &CreateKind<COrvProgress>},
     {L"slider", &CreateKind<COrvSlider>},
-    {L"tabctrl", &CreatePlaceholder},
+    {L"tabctrl", &CreateKind<COrvTabCtrl>},
     {L"text", &CreateKind<COrvText>},
     {L"menuitem", &CreatePlaceholder},
     {L"edit", &CreatePlaceholder},
