@@ -724,14 +724,19 @@ void COrvTabCtrl::RefreshItems() {
 }
 
 void COrvTabCtrl::ShowCurrentPage() {
+    // Only the flags change: a page's controls keep their rendered looks while it is hidden, so
+    // showing it again costs a copy of each, not a rendering. One repaint of the control follows.
+    BOOL changed = FALSE;
     for (int i = 0; i < GetItemCount(); ++i) {
         CControlBase* page = m_vecItemInfo[i].pControl;
-        if (page && i != m_nDownItem) page->SetControlVisible(FALSE);
+        const BOOL show = i == m_nDownItem && m_bIsVisible;
+        if (page && (page->GetShow() != FALSE) != (show != FALSE)) {
+            page->SetVisible(show);
+            changed = TRUE;
+        }
     }
-    if (ValidIndex(m_nDownItem) && m_vecItemInfo[m_nDownItem].pControl) {
-        m_vecItemInfo[m_nDownItem].pControl->SetControlVisible(TRUE);
-        SetWindowFocus();
-    }
+    if (changed) UpdateControl(FALSE, FALSE);
+    if (ValidIndex(m_nDownItem) && m_vecItemInfo[m_nDownItem].pControl) SetWindowFocus();
 }
 
 void COrvTabCtrl::SetControlRect(CRect rc) {
