@@ -21,6 +21,7 @@
 #include "controls/basic/CSelectBox.h"
 #include "controls/basic/CTextButton.h"
 #include "windows/COrvNativeWnd.h"
+#include "controls/containers/COrvTabCtrl.h"
 #include <algorithm>
 #include <iterator>
 #include <new>
@@ -77,7 +78,7 @@ const BuiltinControl kBuiltinControls[] = {
     {L"img", &CreateKind<COrvPicture>},
     {L"progress", &CreateKind<COrvProgress>},
     {L"slider", &CreateKind<COrvSlider>},
-    {L"tabctrl", &CreatePlaceholder},
+    {L"tabctrl", &CreateKind<COrvTabCtrl>},
     {L"text", &CreateKind<COrvText>},
     {L"menuitem", &CreatePlaceholder},
     {L"edit", &CreatePlaceholder},
