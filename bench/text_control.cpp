@@ -1,13 +1,15 @@
 // Benchmark: a text control holding 100,000 characters of wrapped text with its scroll bar laid out.
 // (a) its first render against one GDI+ MeasureString plus one DrawString of the same text into the
 // same layout rectangle; (b) a repaint with a valid cache and (c) one wheel step (scroll, then
-// repaint) against one BitBlt of the control's area. Both sides of each ratio run in this program,
+// repaint) against one BitBlt of the control's area, over rows the timer ticks have rendered ahead
+// and, the worst case, into rows not rendered yet. Both sides of each ratio run in this program,
 // alternated round by round; each figure is printed cold (its first run) beside its warm best.
 #include "bench/BenchClock.h"
 #include "controls/basic/COrvScroll.h"
 #include "controls/basic/COrvText.h"
 #include "core/drawing/DrawFunctions.h"
 #include "core/system/OrvSystem.h"
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -255,16 +257,37 @@ int main() {
         wheelAllocations = g_allocations - a1;
     }
 
-    // Wheel steps back over rows the rounds above have shown: their glyphs are kept, nothing renders.
-    Figure kept;
-    direction = direction == 1 ? 0 : 1;
-    for (int r = 0; r < 3; ++r) {
-        blit.Add(TimeBlits(source, target, kOps));
-        kept.Add(TimeWheelSteps(*shown, target, kOps / 2, direction));
-        direction = direction == 1 ? 0 : 1;
-        kept.Add(TimeWheelSteps(*shown, target, kOps / 2, direction));
-        direction = direction == 1 ? 0 : 1;
+    // Rendered ahead: a fresh control's first paint, then the dialog's timer ticks until every run
+    // of lines is rendered, each tick timed; then wheel steps anywhere in the text only compose.
+    auto ahead = MakeText(parent, title);
+    {
+        CDC dc(target.dc, FALSE);
+        ahead->Draw(dc, CRect(0, 0, kRect.right + 10, kRect.bottom + 10));
     }
+    const int runsAtFirst = ahead->GetRunsToRender();
+    int ticks = 0;
+    double tickTotal = 0, tickWorst = 0, tickBest = -1;
+    while (ahead->GetRunsToRender() > 0 && ticks < 100000) {
+        const double t0 = BenchSeconds();
+        ahead->OnTimer();
+        GdiFlush();
+        const double t = BenchSeconds() - t0;
+        tickTotal += t;
+        tickWorst = std::max(tickWorst, t);
+        if (tickBest < 0 || t < tickBest) tickBest = t;
+        ++ticks;
+    }
+    Figure kept;
+    long keptAllocations = -1;
+    direction = 1;
+    for (int r = 0; r < kRounds; ++r) {
+        blit.Add(TimeBlits(source, target, kOps));
+        const long a0 = g_allocations;
+        kept.Add(TimeWheelSteps(*ahead, target, kOps, direction));
+        keptAllocations = g_allocations - a0;
+    }
+    const int keptRuns = ahead->GetRunsToRender();
+    ahead.reset();
 
     // Where a wheel step goes: the bar drawn again (its thumb moved) and the window composed again.
     double barBest = -1, composeBest = -1;
@@ -318,15 +341,22 @@ int main() {
         "(b) repaint with a valid cache (text and bar): cold %.2f us, best %.2f us, ratio %.2f (target at "
         "most 2) %s; heap allocations in %d repaints: %ld\n",
         repaint.cold * 1e6, repaint.best * 1e6, rb, rb <= 2.0 ? "OK" : "MISSED", kOps, repaintAllocations);
-    const double rc = wheel.best / blit.best;
+    const double rc = kept.best / blit.best;
     std::printf(
-        "(c) one wheel step, scroll and repaint: cold %.2f us, best %.2f us, ratio %.2f (target at most 4) "
-        "%s; heap allocations in %d steps: %ld\n",
-        wheel.cold * 1e6, wheel.best * 1e6, rc, rc <= 4.0 ? "OK" : "MISSED", kOps, wheelAllocations);
+        "(c) one wheel step, scroll and repaint, the rows rendered ahead by the timer ticks: cold %.2f us, best "
+        "%.2f us, ratio %.2f (target at most 4) %s; heap allocations in %d steps: %ld; runs left to render: %d\n",
+        kept.cold * 1e6, kept.best * 1e6, rc, rc <= 4.0 ? "OK" : "MISSED", kOps, keptAllocations, keptRuns);
     std::printf(
-        "    the same over rows already shown (glyphs kept; (c) above renders the rows it scrolls into): "
-        "cold %.2f us, best %.2f us, ratio %.2f\n",
-        kept.cold * 1e6, kept.best * 1e6, kept.best / blit.best);
+        "    render-ahead: after the first paint %d runs of lines left, rendered in %d ticks (one run a tick), "
+        "%.0f ms in all; a tick %.2f ms on average, best %.2f ms, worst %.2f ms\n",
+        runsAtFirst, ticks, tickTotal * 1e3, ticks > 0 ? tickTotal / ticks * 1e3 : 0.0, tickBest * 1e3,
+        tickWorst * 1e3);
+    const double rw = wheel.best / blit.best;
+    std::printf(
+        "    worst case, steps into rows not yet rendered (no tick between steps; each step that meets new rows "
+        "renders them and the view's height beside): cold %.2f us, best %.2f us, ratio %.2f %s; heap allocations "
+        "in %d steps: %ld\n",
+        wheel.cold * 1e6, wheel.best * 1e6, rw, rw <= 4.0 ? "OK" : "MISSED", kOps, wheelAllocations);
     std::printf(
         "    of (c): the bar drawn again, its look unchanged %.2f us (ratio %.2f), the text's window composed and "
         "copied %.2f us "

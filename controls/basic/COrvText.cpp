@@ -9,8 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <utility>
 
 namespace {
@@ -26,6 +30,8 @@ const int kRunLines = 16;
 // Characters measured for a run at first, and how much text must follow its last line.
 const int kRunChars = 2048;
 const int kRunLookahead = 256;
+// Runs rendered ahead per timer tick: one run costs a few milliseconds of the tick's thread.
+const int kAheadRuns = 1;
 
 void SetTextFormat(Gdiplus::StringFormat& format, UINT align, UINT valign) {
     format.SetAlignment(align == CControlBaseFont::ALIGN_CENTER  ? Gdiplus::StringAlignmentCenter
@@ -47,6 +53,56 @@ inline int Div255(int v) {
 int FindMark(const CString& title, const CString& mark, int start) {
     if (mark.IsEmpty() || start < 0 || start > title.GetLength()) return -1;
     return title.Find(mark, start);
+}
+
+#if defined(__SSE2__)
+// Div255 per lane: with u = v + 128, (u + (u >> 8)) >> 8 is (u * 257) >> 16.
+__m128i Div255Lanes(__m128i v) { return _mm_mulhi_epu16(_mm_add_epi16(v, _mm_set1_epi16(128)), _mm_set1_epi16(257)); }
+
+// BlendInk for two pixels as 16-bit lanes: coverage c, pixel p, the ink with 0 for alpha.
+__m128i BlendLanes(__m128i c, __m128i p, __m128i ink, int opacity) {
+    const __m128i weight =
+        opacity == 255 ? c : Div255Lanes(_mm_mullo_epi16(c, _mm_set1_epi16(static_cast<short>(opacity))));
+    const __m128i rest = _mm_sub_epi16(_mm_set1_epi16(255), weight);
+    return Div255Lanes(_mm_add_epi16(_mm_mullo_epi16(ink, weight), _mm_mullo_epi16(p, rest)));
+}
+#endif
+
+// One colour (ink in B, G, R order) through per-channel coverage onto count pixels: per channel
+// the coverage weighed by the opacity is w, and a pixel p becomes (ink w + p (255 - w)) / 255, each
+// division rounded by Div255; the alpha byte is kept. The vector path computes the very same
+// integers four pixels at a time (every intermediate fits 16 unsigned bits), and a pixel of no
+// coverage comes out of it as it went in, so it needs no branch.
+void BlendInk(const uint32_t* cover, uint32_t* pixels, int count, const int ink[3], int opacity) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i channels = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i inkLanes =
+        _mm_setr_epi16(static_cast<short>(ink[0]), static_cast<short>(ink[1]), static_cast<short>(ink[2]), 0,
+                       static_cast<short>(ink[0]), static_cast<short>(ink[1]), static_cast<short>(ink[2]), 0);
+    for (; x + 4 <= count; x += 4) {
+        const __m128i c = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cover + x)), channels);
+        // Gaps between glyphs inside a span: four uncovered pixels stay as they are.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(c, zero)) == 0xFFFF) continue;
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
+        const __m128i lo = BlendLanes(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(p, zero), inkLanes, opacity);
+        const __m128i hi = BlendLanes(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(p, zero), inkLanes, opacity);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x < count; ++x) {
+        const uint32_t c = cover[x];
+        if ((c & 0x00FFFFFFu) == 0) continue;
+        uint32_t p = pixels[x];
+        for (int k = 0; k < 3; ++k) {
+            const int weight = Div255(static_cast<int>((c >> (8 * k)) & 0xFF) * opacity);
+            const int channel = static_cast<int>((p >> (8 * k)) & 0xFF);
+            const uint32_t blended = static_cast<uint32_t>(Div255(ink[k] * weight + channel * (255 - weight)));
+            p = (p & ~(0xFFu << (8 * k))) | blended << (8 * k);
+        }
+        pixels[x] = p;
+    }
 }
 }  // namespace
 
@@ -456,6 +512,7 @@ BOOL COrvText::EnsureGlyphs(int first, int count) {
     if (!byRuns) {
         if (current && first >= m_nGlyphTop && first + count <= m_nGlyphTop + m_glyphs.GetHeight()) return TRUE;
         m_bGlyphsValid = false;
+        m_nRunsLeft = 0;
         const int top = whole ? 0 : first;
         if (!RenderGlyphs(top, whole ? rows : count)) return FALSE;
         m_glyphKey = CurrentKey();
@@ -471,6 +528,7 @@ BOOL COrvText::EnsureGlyphs(int first, int count) {
         if (!m_glyphs.Prepare(w, whole ? rows : count)) return FALSE;
         if (!m_glyphs.IsFresh()) m_glyphs.Clear();
         m_runDrawn.assign(m_runs.size(), 0);
+        m_nRunsLeft = whole ? static_cast<int>(m_runs.size()) : 0;
         m_nGlyphTop = whole ? 0 : first;
         m_glyphKey = CurrentKey();
         m_bGlyphsValid = true;
@@ -495,14 +553,65 @@ BOOL COrvText::EnsureGlyphs(int first, int count) {
         while (last + 1 < n && !m_runDrawn[last + 1] &&
                top + m_runs[last + 1].y < static_cast<Gdiplus::REAL>(first + count))
             ++last;
-        if (!RenderRuns(i, last)) {
-            m_bGlyphsValid = false;
-            return FALSE;
-        }
-        for (int k = i; k <= last; ++k) m_runDrawn[k] = 1;
+        if (!DrawRuns(i, last)) return FALSE;
         i = last + 1;
     }
     return TRUE;
+}
+
+BOOL COrvText::DrawRuns(int firstRun, int lastRun) {
+    if (!RenderRuns(firstRun, lastRun)) {
+        m_bGlyphsValid = false;
+        m_nRunsLeft = 0;
+        return FALSE;
+    }
+    for (int k = firstRun; k <= lastRun; ++k) m_runDrawn[k] = 1;
+    // A layer made as a band counts none left; a whole one counts down to none.
+    m_nRunsLeft = std::max(m_nRunsLeft - (lastRun - firstRun + 1), 0);
+    return TRUE;
+}
+
+BOOL COrvText::OnControlTimer() {
+    const int n = static_cast<int>(m_runs.size());
+    if (!m_bIsVisible || m_nRunsLeft <= 0 || !m_bGlyphsValid || static_cast<int>(m_runDrawn.size()) != n ||
+        !m_glyphs.IsReady() || !IsCurrent(m_glyphKey))
+        return FALSE;
+    // The run at the view's top and the one at its bottom; the nearest undrawn run below the view
+    // comes first (the wheel mostly goes down), then the nearest above, at equal distance.
+    const Gdiplus::REAL top = LinesTop();
+    const int offset = GetScrollOffset(), h = m_rc.Height();
+    auto runAt = [&](int row) {
+        int lo = 0, hi = n - 1;
+        while (lo < hi) {
+            const int mid = (lo + hi + 1) / 2;
+            if (top + m_runs[mid].y <= static_cast<Gdiplus::REAL>(row))
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        return lo;
+    };
+    const int upper = runAt(offset), lower = runAt(offset + h);
+    for (int d = 0; d < n; ++d) {
+        const int below = lower + d, above = upper - d;
+        int step = 0, from = -1;
+        if (below < n && !m_runDrawn[below]) {
+            from = below;
+            step = 1;
+        } else if (above >= 0 && !m_runDrawn[above]) {
+            from = above;
+            step = -1;
+        }
+        if (from < 0) continue;
+        int to = from;
+        while (std::abs(to - from) + 1 < kAheadRuns && to + step >= 0 && to + step < n && !m_runDrawn[to + step])
+            to += step;
+        DrawRuns(std::min(from, to), std::max(from, to));
+        // What is shown is unchanged: the tick asks for no repaint.
+        return FALSE;
+    }
+    m_nRunsLeft = 0;
+    return FALSE;
 }
 
 bool COrvText::RunsDrawn(int first, int count) const {
@@ -546,8 +655,11 @@ BOOL COrvText::RenderRuns(int firstRun, int lastRun) {
     graphics.SetClip(Gdiplus::Rect(0, clipTop, m_glyphs.GetWidth(), clipBottom - clipTop));
     const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(PictureLeft()), top + m_runs[from].y,
                                 static_cast<Gdiplus::REAL>(GetLayoutWidth()), bottom - m_runs[from].y + 1);
-    return graphics.DrawString(m_strTitle.GetString() + begin, end - begin, font.get(), layout, &lines, &white) ==
-           Gdiplus::Ok;
+    if (graphics.DrawString(m_strTitle.GetString() + begin, end - begin, font.get(), layout, &lines, &white) !=
+        Gdiplus::Ok)
+        return FALSE;
+    m_glyphs.FindInk(clipTop, clipBottom);
+    return TRUE;
 }
 
 BOOL COrvText::RenderGlyphs(int top, int rows) {
@@ -603,39 +715,34 @@ BOOL COrvText::RenderGlyphs(int top, int rows) {
             }
         }
     }
-    return status == Gdiplus::Ok;
+    if (status != Gdiplus::Ok) return FALSE;
+    m_glyphs.FindInk(0, rows);
+    if (m_bMarked) m_markGlyphs.FindInk(0, rows);
+    return TRUE;
 }
 
 // Colour through the layer's per-channel coverage onto the shown window, the layer moved shift
-// pixels right and down; offset is the text row at the window's top.
+// pixels right and down; offset is the text row at the window's top. Only the layer's inked spans
+// are visited; within them a pixel of no coverage comes out as it went in.
 void COrvText::BlendLayer(const CTextLayer& layer, int offset, int shift, const Gdiplus::Color& colour) {
     if (!layer.IsReady() || !m_view.IsReady()) return;
     const int w = std::min(m_view.GetWidth(), layer.GetWidth()), h = m_view.GetHeight();
     const int opacity = colour.GetA();
     if (opacity == 0) return;
     const int ink[3] = {colour.GetB(), colour.GetG(), colour.GetR()};
-    // The coverage of a channel weighed by the colour's opacity, per coverage value, and the ink's
-    // share of it: the blend of a pixel then costs one division-free rounding per channel.
-    int weight[256], inked[3][256];
-    for (int c = 0; c < 256; ++c) {
-        weight[c] = Div255(c * opacity);
-        for (int k = 0; k < 3; ++k) inked[k][c] = ink[k] * weight[c];
-    }
     const int layerRows = layer.GetHeight();
     for (int y = 0; y < h; ++y) {
         const int row = y + offset - shift - m_nGlyphTop;
         if (row < 0 || row >= layerRows) continue;
+        int spans = 0;
+        const int* span = layer.GetInkSpans(row, spans);
+        if (spans == 0) continue;
         const uint32_t* in =
             reinterpret_cast<const uint32_t*>(layer.GetBits() + static_cast<ptrdiff_t>(row) * layer.GetStride());
-        BYTE* out = m_view.GetBits() + static_cast<ptrdiff_t>(y) * m_view.GetStride();
-        for (int x = shift; x < w; ++x) {
-            const uint32_t c = in[x - shift] & 0x00FFFFFFu;
-            if (c == 0) continue;
-            BYTE* px = out + x * 4;
-            const int cover[3] = {static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                                  static_cast<int>((c >> 16) & 0xFF)};
-            for (int k = 0; k < 3; ++k)
-                px[k] = static_cast<BYTE>(Div255(inked[k][cover[k]] + px[k] * (255 - weight[cover[k]])));
+        uint32_t* out = reinterpret_cast<uint32_t*>(m_view.GetBits() + static_cast<ptrdiff_t>(y) * m_view.GetStride());
+        for (int k = 0; k < spans; ++k, span += 2) {
+            const int begin = std::max(span[0] + shift, shift), end = std::min(span[1] + shift, w);
+            if (end > begin) BlendInk(in + (begin - shift), out + begin, end - begin, ink, opacity);
         }
     }
 }

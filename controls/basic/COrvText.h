@@ -34,6 +34,8 @@ public:
     BOOL OnControlMouseMove(UINT nFlags, CPoint point) override;
     BOOL OnControlLButtonDown(UINT nFlags, CPoint point) override;
     BOOL OnControlLButtonUp(UINT nFlags, CPoint point) override;
+    // Renders ahead of the scroll: a stretch of the rows nearest the view that are not rendered yet.
+    BOOL OnControlTimer() override;
     BOOL SetImageFile(CString file) override;
     BOOL SetImageResource(UINT resourceId, CString resourceType) override;
 
@@ -55,6 +57,9 @@ public:
     int GetScrollOffset() const;
     // The width the text wraps in, for measuring and drawing alike.
     int GetLayoutWidth() const;
+    // Runs of lines whose glyphs are still to be rendered into the kept layer; 0 once a wheel step
+    // anywhere only composes (or when the layer is not kept whole).
+    int GetRunsToRender() const { return m_nRunsLeft; }
     Gdiplus::Color GetTextColor() const { return m_clrText; }
     Gdiplus::Color GetMarkColor() const { return m_clrMark; }
     CString GetMarkText() const { return m_strMark; }
@@ -87,6 +92,8 @@ protected:
     BOOL RenderGlyphs(int top, int rows);
     // The unmarked title's runs firstRun .. lastRun into the layer rows they cover.
     BOOL RenderRuns(int firstRun, int lastRun);
+    // Runs firstRun .. lastRun, none of them drawn yet, into the layer and counted as drawn.
+    BOOL DrawRuns(int firstRun, int lastRun);
     // Every run meeting rows first .. first + count has its glyphs in the whole layer.
     bool RunsDrawn(int first, int count) const;
     // Where the wrapped lines lie below the control's top, by the vertical alignment.
@@ -128,8 +135,9 @@ private:
         float y = 0;
     };
     std::vector<TextRun> m_runs;
-    // Per run: its glyphs are in the layer (whole-layer mode only).
+    // Per run: its glyphs are in the layer (whole-layer mode only), and how many are not.
     std::vector<char> m_runDrawn;
+    int m_nRunsLeft = 0;
     bool m_bMeasured = false;
     LayoutKey m_measuredKey;
     // Coverage of the title (or of its unmarked pieces) and of the marked piece, white on black,

@@ -1,7 +1,15 @@
 // The text control's kept memory images.
 #include "controls/basic/CTextLayer.h"
 #include "core/drawing/DrawFunctions.h"
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <new>
+
+namespace {
+// Gaps of ink narrower than this stay inside one span.
+const int kInkGap = 8;
+}  // namespace
 
 CTextLayer::~CTextLayer() { Release(); }
 
@@ -28,6 +36,7 @@ BOOL CTextLayer::Prepare(int width, int height) {
     m_bits = static_cast<BYTE*>(bits);
     m_width = width;
     m_height = height;
+    ResetInk();
     // A DIB section's memory comes zeroed from the system.
     m_fresh = TRUE;
     return TRUE;
@@ -37,6 +46,74 @@ void CTextLayer::Clear() {
     if (!m_bits) return;
     GdiFlush();
     memset(m_bits, 0, static_cast<size_t>(m_width) * 4 * static_cast<size_t>(m_height));
+    ResetInk();
+}
+
+void CTextLayer::ResetInk() {
+    m_inkSpans.clear();
+    m_wholeRow[0] = 0;
+    m_wholeRow[1] = m_width;
+    try {
+        m_inkRows.assign(static_cast<size_t>(m_height) * 2, 0);
+        m_inkUnknown = false;
+    } catch (const std::bad_alloc&) {
+        m_inkRows.clear();
+        m_inkUnknown = true;
+    }
+}
+
+void CTextLayer::FindInk(int top, int bottom) {
+    if (!m_bits) return;
+    top = std::max(top, 0);
+    bottom = std::min(bottom, m_height);
+    if (m_inkUnknown) return;
+    GdiFlush();
+    try {
+        RecordInk(top, bottom);
+    } catch (const std::bad_alloc&) {
+        m_inkRows.clear();
+        m_inkSpans.clear();
+        m_inkUnknown = true;
+    }
+}
+
+void CTextLayer::RecordInk(int top, int bottom) {
+    for (int y = top; y < bottom; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(m_bits + static_cast<ptrdiff_t>(y) * GetStride());
+        const size_t at = m_inkSpans.size();
+        int x = 0;
+        while (x < m_width) {
+            while (x < m_width && (row[x] & 0x00FFFFFFu) == 0) ++x;
+            if (x == m_width) break;
+            const int begin = x;
+            int end = x + 1;
+            // The span runs on over gaps shorter than kInkGap.
+            for (int gap = 0; x < m_width && gap < kInkGap; ++x) {
+                if ((row[x] & 0x00FFFFFFu) != 0) {
+                    end = x + 1;
+                    gap = 0;
+                } else {
+                    ++gap;
+                }
+            }
+            m_inkSpans.push_back(begin);
+            m_inkSpans.push_back(end);
+            x = end;
+        }
+        m_inkRows[static_cast<size_t>(y) * 2] = static_cast<int>(at);
+        m_inkRows[static_cast<size_t>(y) * 2 + 1] = static_cast<int>((m_inkSpans.size() - at) / 2);
+    }
+}
+
+const int* CTextLayer::GetInkSpans(int row, int& count) const {
+    count = 0;
+    if (row < 0 || row >= m_height) return nullptr;
+    if (m_inkUnknown) {
+        count = 1;
+        return m_wholeRow;
+    }
+    count = m_inkRows[static_cast<size_t>(row) * 2 + 1];
+    return count > 0 ? m_inkSpans.data() + m_inkRows[static_cast<size_t>(row) * 2] : nullptr;
 }
 
 void CTextLayer::Release() {
@@ -47,4 +124,7 @@ void CTextLayer::Release() {
     m_bits = nullptr;
     m_width = m_height = 0;
     m_fresh = FALSE;
+    std::vector<int>().swap(m_inkRows);
+    std::vector<int>().swap(m_inkSpans);
+    m_inkUnknown = false;
 }

@@ -227,6 +227,55 @@ TEST_F(COrvTextTest, TextRenderedInRunsShowsTheLinesOfOneWholeDraw) {
     }
 }
 
+// The timer ticks render the runs nearest the view ahead, one run a tick, until all are kept; a
+// hidden control spends no tick on it. What a ticked control then shows anywhere is, pixel for
+// pixel, what one rendering its rows as they come into view shows, a see-through colour and its
+// shadow included.
+TEST_F(COrvTextTest, TicksRenderAheadWhatTheViewWouldRender) {
+    const CString title = LongText(90);
+    auto ticked = Make(title);
+    auto onDemand = Make(title);
+    for (COrvText* t : {ticked.get(), onDemand.get()}) {
+        t->SetAttribute(L"crtext", L"128,32,48,64", TRUE);
+        t->SetAttribute(L"crshadow", L"160,90,90", TRUE);
+        t->SetRect(kRect);
+        Paint(*t);
+    }
+    const int runs = ticked->GetRunsToRender();
+    ASSERT_GT(runs, 4);
+
+    ticked->SetVisible(FALSE);
+    ticked->OnTimer();
+    EXPECT_EQ(ticked->GetRunsToRender(), runs);
+    ticked->SetVisible(TRUE);
+    for (int i = 1; i <= runs; ++i) {
+        EXPECT_FALSE(ticked->OnTimer());
+        EXPECT_EQ(ticked->GetRunsToRender(), runs - i);
+    }
+    EXPECT_EQ(ticked->GetRunsToRender(), 0);
+
+    const int range = ticked->GetScrollBar()->GetScrollMaxRange();
+    TestCanvas shown(180, 120, kBack);
+    for (int eighth : {8, 1, 5, 3, 0}) {
+        for (COrvText* t : {ticked.get(), onDemand.get()}) {
+            t->GetScrollBar()->SetScrollCurrentPos(range * eighth / 8);
+            t->SetUpdate(FALSE, 0);
+        }
+        Paint(*onDemand);
+        shown.DC().BitBlt(0, 0, 180, 120, &canvas.DC(), 0, 0, SRCCOPY);
+        Paint(*ticked);
+        EXPECT_EQ(ticked->GetRunsToRender(), 0) << eighth;
+        int differing = 0, inked = 0;
+        for (int y = kRect.top; y < kRect.bottom; ++y)
+            for (int x = kRect.left; x < kRect.right - 8; ++x) {
+                inked += shown.Pixel(x, y) != kBack;
+                differing += canvas.Pixel(x, y) != shown.Pixel(x, y);
+            }
+        EXPECT_GT(inked, 500) << eighth;
+        EXPECT_EQ(differing, 0) << eighth;
+    }
+}
+
 TEST_F(COrvTextTest, WheelStepsTheBarAndHoverKeepsTheGlyphs) {
     auto t = Make(LongText(10));
     t->SetAttribute(L"crhover", L"FF0000", TRUE);
