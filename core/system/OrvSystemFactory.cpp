@@ -20,6 +20,8 @@
 #include "controls/basic/CRectangle.h"
 #include "controls/basic/CSelectBox.h"
 #include "controls/basic/CTextButton.h"
+#include "controls/containers/COrvLayout.h"
+#include "controls/containers/COrvPanel.h"
 #include <algorithm>
 #include <iterator>
 #include <new>
@@ -53,8 +55,8 @@ struct BuiltinControl {
 // The built-in kinds in the order of the control catalogue, which is the order they are
 // registered in and asked.
 const BuiltinControl kBuiltinControls[] = {
-    {L"div", &CreatePlaceholder},
-    {L"layout", &CreatePlaceholder},
+    {L"div", &CreateKind<COrvPanel>},
+    {L"layout", &CreateKind<COrvLayout>},
     {L"nativewnd", &CreatePlaceholder},
     {L"button", &CreateKind<COrvButton>},
     {L"imgbtn", &CreateKind<CImageButton>},
