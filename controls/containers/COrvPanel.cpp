@@ -143,9 +143,7 @@ BOOL COrvPanel::IsClass(LPCTSTR className) {
     return CControlBaseFont::IsClass(className);
 }
 
-BOOL COrvPanel::IsBar(const CControlBase* c) const {
-    return c && (c == m_pVScroll || c == m_pHScroll);
-}
+BOOL COrvPanel::IsBar(const CControlBase* c) const { return c && (c == m_pVScroll || c == m_pHScroll); }
 
 // ---- attributes --------------------------------------------------------------------------------
 
@@ -293,9 +291,7 @@ BOOL COrvPanel::LoadControls(CRect, CXmlNode node) {
 
 // ---- geometry ----------------------------------------------------------------------------------
 
-BOOL COrvPanel::ContentFits() const {
-    return m_rc.Height() >= m_nVirtualHeight && m_rc.Width() >= m_nVirtualWidth;
-}
+BOOL COrvPanel::ContentFits() const { return m_rc.Height() >= m_nVirtualHeight && m_rc.Width() >= m_nVirtualWidth; }
 
 int COrvPanel::GetOffsetY() { return OffsetAlong(m_nVirtualHeight, m_rc.Height(), m_pVScroll); }
 int COrvPanel::GetOffsetX() { return OffsetAlong(m_nVirtualWidth, m_rc.Width(), m_pHScroll); }
@@ -448,8 +444,7 @@ void COrvPanel::ReleaseSurface() {
 BOOL COrvPanel::EnsureSurface(CDC& dc, int width, int height) {
     if (width == m_nSurfaceWidth && height == m_nSurfaceHeight && m_surfaceDC.GetSafeHdc()) return TRUE;
     ReleaseSurface();
-    const BOOL made =
-        m_surfaceDC.CreateCompatibleDC(&dc) && m_surfaceBitmap.CreateCompatibleBitmap(&dc, width, height);
+    const BOOL made = m_surfaceDC.CreateCompatibleDC(&dc) && m_surfaceBitmap.CreateCompatibleBitmap(&dc, width, height);
     if (!made) {
         // Nothing is kept: the next drawing asks again instead of drawing into a surface that is not there.
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"COrvPanel %s: no %d x %d drawing surface", m_strName.GetString(),

@@ -112,6 +112,8 @@ public:
     CString GetPluginFile() const { return m_strPluginFile; }
     CString GetXmlFile() const { return m_strXmlFile; }
     XOrvPanel& GetHostInterface() { return m_xOrvPanel; }
+    // The kept drawing surface; 0 x 0 when there is none.
+    CSize GetSurfaceSize() const { return CSize(m_nSurfaceWidth, m_nSurfaceHeight); }
 
 protected:
     BOOL ContentFits() const;

@@ -23,8 +23,7 @@ struct LoadedLayout {
 };
 
 TEST(COrvLayoutTest, DivisionsAndBarsFollowTheirPositionsOneAfterTheOther) {
-    LoadedLayout t(
-        L"<layout pos='10,20,210,320' split-width='5'><layout-div div-pos='%30'/><layout-div/></layout>");
+    LoadedLayout t(L"<layout pos='10,20,210,320' split-width='5'><layout-div div-pos='%30'/><layout-div/></layout>");
     ASSERT_EQ(t.layout->GetDivCount(), 2);
     EXPECT_EQ(t.Panel(0), CRect(10, 20, 210, 109));
     EXPECT_EQ(t.Split(0), CRect(10, 110, 210, 115));

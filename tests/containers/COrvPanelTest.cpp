@@ -104,7 +104,7 @@ TEST(COrvPanelTest, ChildrenComeFromAnXmlFileWhoseRootIsDiv) {
     EXPECT_EQ(p.GetXmlFile(), CString(L"panel_content"));
     ASSERT_NE(p.GetControl(CString(L"from.file")), nullptr);
     EXPECT_EQ(p.GetControl(CString(L"skipped")), nullptr);  // no such kind: skipped
-    EXPECT_EQ(p.GetControls().size(), 3u);                    // the two bars and the rect
+    EXPECT_EQ(p.GetControls().size(), 3u);                  // the two bars and the rect
     // The element's own (empty) children are counted last; the next placing counts the file's too.
     p.UpdatePosition();
     EXPECT_EQ(p.GetVirtualHeight(), 300);
@@ -122,6 +122,40 @@ TEST(COrvPanelTest, ChildrenComeFromAnXmlFileWhoseRootIsDiv) {
     EXPECT_EQ(other.SetAttribute(L"plugin", L"", TRUE), E_FAIL);
     EXPECT_EQ(other.SetAttribute(L"img-scroll", L"", TRUE), E_FAIL);
     EXPECT_EQ(other.SetAttribute(L"img-scroll", L"skin:scroll_v", TRUE), 1);
+}
+
+// The drawing surface used to be as large as the whole content (plus the panel's distance from the
+// window origin), which a long content cannot get; a surface that failed was drawn into anyway.
+TEST(COrvPanelTest, DrawingSurfaceIsTheViewAndOneThatFailsIsLoggedAndTriedAgain) {
+    LoadedPanel t(
+        L"<div pos='10,10,110,110' scroll-width='10'><rect name='block' pos='0,0,90,40' color='00FF00'/>"
+        L"<rect pos='0,0,10,1000000000'/></div>");
+    COrvPanel& p = *t.panel;
+    HDC screen = GetDC(nullptr);
+    CDC target;
+    target.CreateCompatibleDC(screen);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(screen, 200, 200);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = target.SelectObject(bitmap.GetSafeHandle());
+    target.FillSolidRect(0, 0, 200, 200, RGB(255, 255, 255));
+    p.Draw(target, CRect(0, 0, 200, 200));
+    EXPECT_EQ(p.GetSurfaceSize(), CSize(90, 100));
+    EXPECT_EQ(GetPixel(target.GetSafeHdc(), 50, 30), RGB(0, 255, 0));
+
+    // A view no bitmap can hold: logged, nothing kept, nothing drawn into.
+    p.SetRect(CRect(10, 10, 10 + 200000, 10 + 200000));
+    target.FillSolidRect(0, 0, 200, 200, RGB(255, 255, 255));
+    p.Draw(target, CRect(0, 0, 200, 200));
+    EXPECT_EQ(p.GetSurfaceSize(), CSize(0, 0));
+    EXPECT_GE(ContainersTestSkin::LogText().Find(L"drawing surface"), 0);
+    EXPECT_EQ(GetPixel(target.GetSafeHdc(), 50, 30), RGB(255, 255, 255));
+    // Back to a size that fits, the next drawing makes its surface and draws.
+    p.SetRect(CRect(10, 10, 110, 110));
+    p.Draw(target, CRect(0, 0, 200, 200));
+    EXPECT_EQ(p.GetSurfaceSize(), CSize(90, 100));
+    EXPECT_EQ(GetPixel(target.GetSafeHdc(), 50, 30), RGB(0, 255, 0));
+    target.SelectObject(old);
 }
 
 // QueryInterface handed out the host without a reference, so a COM caller's Release took the

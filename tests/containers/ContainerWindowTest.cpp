@@ -53,7 +53,9 @@ protected:
         delete dialog;
         testpump::Pump(20);
     }
-    void Settle() { PumpUntil([this] { return !GetUpdateRect(hwnd, nullptr, FALSE); }, 2000); }
+    void Settle() {
+        PumpUntil([this] { return !GetUpdateRect(hwnd, nullptr, FALSE); }, 2000);
+    }
     COLORREF Pixel(int x, int y) {
         HDC dc = GetDC(hwnd);
         COLORREF c = GetPixel(dc, x, y);

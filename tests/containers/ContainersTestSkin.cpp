@@ -72,8 +72,10 @@ public:
         using namespace ContainersTestSkin;
         const COLORREF scroll[4] = {kTrack, kThumb, kThumbHover, kThumbPressed};
         const int sc = kScrollCell;
-        testfiles::WriteBytes(g_folder + L"scroll_v.bmp", Bmp(4 * sc, 3 * sc, [&](int x, int) { return scroll[x / sc]; }));
-        testfiles::WriteBytes(g_folder + L"scroll_h.bmp", Bmp(3 * sc, 4 * sc, [&](int, int y) { return scroll[y / sc]; }));
+        testfiles::WriteBytes(g_folder + L"scroll_v.bmp",
+                              Bmp(4 * sc, 3 * sc, [&](int x, int) { return scroll[x / sc]; }));
+        testfiles::WriteBytes(g_folder + L"scroll_h.bmp",
+                              Bmp(3 * sc, 4 * sc, [&](int, int y) { return scroll[y / sc]; }));
         testfiles::WriteBytes(g_folder + L"split.bmp", Bmp(8, 6, [](int, int) { return kSplit; }));
         testfiles::WriteBytes(g_folder + L"thumb.bmp", Bmp(10, 10, [](int, int) { return kSplitThumb; }));
         testfiles::WriteBytes(g_folder + L"xml\\panel_content.xml",
