@@ -1,4 +1,6 @@
 // The host interface a scrolling panel offers to a UI plug-in (fixed operation order, stdcall).
+// Its CString results and arguments are this framework's own class: a plug-in is built with the same
+// compiler and against the same platform/ layer as the program (see IOrvPluginPanel.h).
 #pragma once
 #include "platform/Afx.h"
 

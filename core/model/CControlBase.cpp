@@ -785,7 +785,8 @@ BOOL CControlBase::OnMouseMove(UINT nFlags, CPoint point) {
     m_pControl = nullptr;
 
     RouteGuard guard(this);
-    const BOOL inside = m_rc.PtInRect(point);
+    // The control's own rectangle is in its parent's coordinates: the raw point, not the translated one.
+    const BOOL inside = m_rc.PtInRect(raw);
     if (inside && !m_strTooltip.IsEmpty() && OnCheckMouseResponse(nFlags, point) && GetTooltipCtrlID() != m_uID) {
         SetTooltip(this, m_strTooltip, m_rc, FALSE, m_nTipWidth);
         SetTooltipCtrlID(m_uID);
@@ -833,7 +834,7 @@ BOOL CControlBase::OnLButtonDown(UINT nFlags, CPoint point) {
     const CPoint raw = point;
     TranslatePoint(point);
 
-    m_bMouseDown = m_rc.PtInRect(point);
+    m_bMouseDown = m_rc.PtInRect(raw);
     if (m_bMouseDown) m_ptLButtonDown = point;
 
     for (size_t i = m_vecControls.size(); i-- > 0;) {
@@ -850,7 +851,7 @@ BOOL CControlBase::OnLButtonDown(UINT nFlags, CPoint point) {
 
     RouteGuard guard(this);
     if (CDlgBase* dlg = GetParentDialog(FALSE)) dlg->SetFocusControl(this);
-    if (!guard.Gone() && m_bEvent[EVENT_MOUSELDOWN] && m_rc.PtInRect(point))
+    if (!guard.Gone() && m_bEvent[EVENT_MOUSELDOWN] && m_rc.PtInRect(raw))
         SendMessageToParent(MSG_MOUSE_LDOWN, nFlags, reinterpret_cast<LPARAM>(&point));
     return guard.Gone() ? TRUE : OnControlLButtonDown(nFlags, point);
 }
@@ -874,7 +875,7 @@ BOOL CControlBase::OnRButtonDown(UINT nFlags, CPoint point) {
     if (m_pControl && m_pControl->m_bDisable) m_pControl = nullptr;
     if (CControlBase* current = m_pControl) return current->OnRButtonDown(nFlags, PointForChild(current, raw, point));
     RouteGuard guard(this);
-    if (m_bEvent[EVENT_MOUSERDOWN] && m_rc.PtInRect(point))
+    if (m_bEvent[EVENT_MOUSERDOWN] && m_rc.PtInRect(raw))
         SendMessageToParent(MSG_MOUSE_RDOWN, nFlags, reinterpret_cast<LPARAM>(&point));
     return guard.Gone() ? TRUE : OnControlRButtonDown(nFlags, point);
 }
@@ -907,7 +908,7 @@ BOOL CControlBase::RouteDblClk(BOOL bLeft, UINT nFlags, CPoint point) {
     // Without double clicks the second click of a pair is just another press.
     if (!m_bDblClk) return bLeft ? OnControlLButtonDown(nFlags, point) : OnControlRButtonDown(nFlags, point);
     RouteGuard guard(this);
-    if (m_bEvent[bLeft ? EVENT_MOUSELDBLCLK : EVENT_MOUSERDBLCLK] && m_rc.PtInRect(point))
+    if (m_bEvent[bLeft ? EVENT_MOUSELDBLCLK : EVENT_MOUSERDBLCLK] && m_rc.PtInRect(raw))
         SendMessageToParent(bLeft ? MSG_BUTTON_DBLCLK : MSG_MOUSE_RDBLCLK, nFlags, reinterpret_cast<LPARAM>(&point));
     if (guard.Gone()) return TRUE;
     return bLeft ? OnControlLButtonDblClk(nFlags, point) : OnControlRButtonDblClk(nFlags, point);
@@ -935,16 +936,28 @@ BOOL CControlBase::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) { return Route
 
 BOOL CControlBase::OnScroll(BOOL bVertical, UINT nFlags, CPoint point) {
     if (!m_bIsVisible || !m_bResponse) return FALSE;
+    // Children are asked in their own coordinates, as the other routers do (a panel's content
+    // scrolls; its bars do not).
+    CPoint inner = point;
+    TranslatePoint(inner);
+    RouteGuard guard(this);
+    CControlBase* asked = nullptr;
     if (CControlBase* current = m_pControl) {
-        if (current->PtInRect(point) && current->OnCheckMouseResponse(nFlags, point))
-            return current->OnScroll(bVertical, nFlags, point);
+        const CPoint cp = PointForChild(current, point, inner);
+        if (current->PtInRect(cp) && current->OnCheckMouseResponse(nFlags, cp)) {
+            asked = current;
+            if (current->OnScroll(bVertical, nFlags, cp)) return TRUE;
+            // A child under the pointer that has nothing to scroll leaves the wheel to its container.
+            if (guard.Gone()) return FALSE;
+        }
     }
     if (!PtInRect(point)) return FALSE;
-    RouteGuard guard(this);
     if (OnControlScroll(bVertical, nFlags, point)) return TRUE;
     for (size_t i = 0; !guard.Gone() && i < m_vecControls.size(); ++i) {
         CControlBase* child = m_vecControls[i];
-        if (child->PtInRect(point) && child->OnScroll(bVertical, nFlags, point)) return TRUE;
+        if (child == asked) continue;
+        const CPoint cp = PointForChild(child, point, inner);
+        if (child->PtInRect(cp) && child->OnScroll(bVertical, nFlags, cp)) return TRUE;
     }
     return FALSE;
 }

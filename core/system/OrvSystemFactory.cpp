@@ -22,6 +22,8 @@
 #include "controls/basic/CTextButton.h"
 #include "windows/COrvNativeWnd.h"
 #include "controls/containers/COrvTabCtrl.h"
+#include "controls/containers/COrvLayout.h"
+#include "controls/containers/COrvPanel.h"
 #include <algorithm>
 #include <iterator>
 #include <new>
@@ -58,6 +60,9 @@ const BuiltinControl kBuiltinControls[] = {
     {L"div", &CreatePlaceholder},
     {L"layout", &CreatePlaceholder},
     {L"nativewnd", &CreateKind<COrvNativeWnd>},
+    {L"div", &CreateKind<COrvPanel>},
+    {L"layout", &CreateKind<COrvLayout>},
+    {L"nativewnd", &CreatePlaceholder},
     {L"button", &CreateKind<COrvButton>},
     {L"imgbtn", &CreateKind<CImageButton>},
     {L"chkbtn", &CreateKind<CCheckButton>},
