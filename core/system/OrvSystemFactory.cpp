@@ -57,12 +57,9 @@ struct BuiltinControl {
 // The built-in kinds in the order of the control catalogue, which is the order they are
 // registered in and asked.
 const BuiltinControl kBuiltinControls[] = {
-    {L"div", &CreatePlaceholder},
-    {L"layout", &CreatePlaceholder},
-    {L"nativewnd", &CreateKind<COrvNativeWnd>},
     {L"div", &CreateKind<COrvPanel>},
     {L"layout", &CreateKind<COrvLayout>},
-    {L"nativewnd", &CreatePlaceholder},
+    {L"nativewnd", &CreateKind<COrvNativeWnd>},
     {L"button", &CreateKind<COrvButton>},
     {L"imgbtn", &CreateKind<CImageButton>},
     {L"chkbtn", &CreateKind<CCheckButton>},
