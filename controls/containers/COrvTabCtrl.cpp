@@ -23,36 +23,6 @@ const int kLookCount = 6;
 
 CString AttributeOf(CXmlNode node, LPCWSTR name) { return CString(node.GetAttribute(name).GetValue()); }
 
-BOOL HasElementChildren(CXmlNode node) {
-    for (CXmlNode e = node.GetFirstChild(); e.IsValid(); e = e.GetNextSibling()) {
-        if (e.GetName() && *e.GetName()) return TRUE;
-    }
-    return FALSE;
-}
-
-// The element's child elements become controls of the page, as a dialog makes its body's.
-void CreateChildControls(CControlBase* page, CXmlNode node) {
-    for (CXmlNode e = node.GetFirstChild(); e.IsValid(); e = e.GetNextSibling()) {
-        if (!e.GetName() || !*e.GetName()) continue;
-        CControlBase* c = OrvSystem::CreateControlByName(e.GetName(), page->GetHWND(), page);
-        if (!c) continue;
-        c->Load(e, TRUE);
-        if (c->IsClass(L"area"))
-            page->GetAreaControls().push_back(c);
-        else
-            page->AddControl(c);
-    }
-}
-
-// A page kind that reads no child elements of its own (the stand-in of a panel) still gets the
-// element's controls; a kind that reads them is left alone.
-void LoadPage(CControlBase* page, CXmlNode node) {
-    const size_t before = page->GetControls().size() + page->GetAreaControls().size();
-    page->Load(node, TRUE);
-    const size_t after = page->GetControls().size() + page->GetAreaControls().size();
-    if (after == before && HasElementChildren(node)) CreateChildControls(page, node);
-}
-
 void ReleaseImage(Gdiplus::Image*& image) {
     delete image;
     image = nullptr;
@@ -332,32 +302,21 @@ BOOL COrvTabCtrl::Load(CXmlNode node, BOOL bLoadSubControl) {
 
 BOOL COrvTabCtrl::LoadTabElement(CXmlNode e, int id, BOOL& allVisible) {
     const CString name = AttributeOf(e, L"name");
-    CControlBase* page = CreatePage(L"div");
+    COrvPanel* page = CreatePage(L"div");
     if (!page) {
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Tab control %s: no page for tab %s", m_strName.GetString(),
                               name.GetString());
         return FALSE;
     }
     page->SetName(name);
-    page->SetAttribute(L"scroll", AttributeOf(e, L"scroll") == L"1" ? L"1" : L"0", FALSE);
+    page->SetScrollEnable(AttributeOf(e, L"scroll") == L"1");
     AddControl(page);
+    // The page reads the element's child elements itself: they become its controls, in content
+    // coordinates, after those of its "div" file.
     const CString divFile = AttributeOf(e, L"div");
-    if (!divFile.IsEmpty()) {
-        CXmlDocument doc;
-        if (OrvSystem::LoadXmlFile(doc, divFile)) {
-            CXmlNode root = doc.GetChild(L"div");
-            if (root.IsValid()) LoadPage(page, root);
-        }
-    }
-    LoadPage(page, e);
-    CString text;
-    if (CControlBaseFont* titled = dynamic_cast<CControlBaseFont*>(page)) {
-        text = titled->GetTitle();
-    } else {
-        // A page kind without a title of its own: the element's title as the page would take it.
-        text = AttributeOf(e, L"title");
-        ExpandString(text);
-    }
+    if (!divFile.IsEmpty()) page->LoadXmlFile(divFile);
+    page->Load(e, TRUE);
+    const CString text = page->GetTitle();
 
     CString image = AttributeOf(e, L"image");
     if (image.Left(5) == L"skin:") image = OrvSystem::GetSkin(image);
@@ -416,7 +375,7 @@ BOOL COrvTabCtrl::LoadTabXml(CString strFileName) {
     return TRUE;
 }
 
-CControlBase* COrvTabCtrl::CreatePage(LPCTSTR elementName) {
+COrvPanel* COrvTabCtrl::CreatePage(LPCTSTR elementName) {
     HWND host = m_hWnd;
     if (!host) {
         COrvObject* p = m_pParent;
@@ -438,7 +397,14 @@ CControlBase* COrvTabCtrl::CreatePage(LPCTSTR elementName) {
         }
         if (!found) return nullptr;
     }
-    return OrvSystem::CreateControlByName(elementName, host, this);
+    CControlBase* made = OrvSystem::CreateControlByName(elementName, host, this);
+    COrvPanel* page = dynamic_cast<COrvPanel*>(made);
+    if (made && !page) {
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Tab control %s: a %s is not a panel and cannot be a page",
+                              m_strName.GetString(), elementName);
+        delete made;
+    }
+    return page;
 }
 
 // ---- tabs -------------------------------------------------------------------------------------
@@ -465,7 +431,7 @@ BOOL COrvTabCtrl::InsertItem(int nItem, const TabItemInfo& item) {
 }
 
 BOOL COrvTabCtrl::InsertItem(int nItem, UINT nItemID, CString strName, CString strText, CString strAction,
-                             int nImageIndex, CControlBase* pControl, BOOL bOutLink, int nItemWidth) {
+                             int nImageIndex, COrvPanel* pControl, BOOL bOutLink, int nItemWidth) {
     TabItemInfo t;
     t.nItemID = static_cast<int>(nItemID);
     t.strName = strName;
@@ -495,7 +461,7 @@ int StateCount(int asked, const CString& name) {
 }  // namespace
 
 BOOL COrvTabCtrl::InsertItem(int nItem, UINT nItemID, CString strName, CString strText, CString strAction,
-                             UINT nResourceID, CControlBase* pControl, int nImageCount, BOOL bOutLink, int nItemWidth,
+                             UINT nResourceID, COrvPanel* pControl, int nImageCount, BOOL bOutLink, int nItemWidth,
                              CString strType) {
     TabItemInfo t;
     t.nItemID = static_cast<int>(nItemID);
@@ -517,7 +483,7 @@ BOOL COrvTabCtrl::InsertItem(int nItem, UINT nItemID, CString strName, CString s
 }
 
 BOOL COrvTabCtrl::InsertItem(int nItem, UINT nItemID, CString strName, CString strText, CString strAction,
-                             CString strImage, CControlBase* pControl, int nImageCount, BOOL bOutLink, int nItemWidth) {
+                             CString strImage, COrvPanel* pControl, int nImageCount, BOOL bOutLink, int nItemWidth) {
     TabItemInfo t;
     t.nItemID = static_cast<int>(nItemID);
     t.strName = strName;

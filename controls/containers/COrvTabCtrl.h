@@ -48,12 +48,12 @@ public:
 
     BOOL InsertItem(int nItem, const TabItemInfo& item);
     BOOL InsertItem(int nItem, UINT nItemID, CString strName, CString strText, CString strAction, int nImageIndex,
-                    CControlBase* pControl, BOOL bOutLink = FALSE, int nItemWidth = 0);
+                    COrvPanel* pControl, BOOL bOutLink = FALSE, int nItemWidth = 0);
     BOOL InsertItem(int nItem, UINT nItemID, CString strName, CString strText, CString strAction, UINT nResourceID,
-                    CControlBase* pControl, int nImageCount = -1, BOOL bOutLink = FALSE, int nItemWidth = 0,
+                    COrvPanel* pControl, int nImageCount = -1, BOOL bOutLink = FALSE, int nItemWidth = 0,
                     CString strType = L"PNG");
     BOOL InsertItem(int nItem, UINT nItemID, CString strName, CString strText, CString strAction, CString strImage,
-                    CControlBase* pControl, int nImageCount = -1, BOOL bOutLink = FALSE, int nItemWidth = 0);
+                    COrvPanel* pControl, int nImageCount = -1, BOOL bOutLink = FALSE, int nItemWidth = 0);
 
     int SetSelectItem(int nItem);
     int GetSelectItem() const { return m_nDownItem; }
@@ -70,7 +70,9 @@ public:
     void SetItemHeight(int nTabItemHeight, int nTabItemMinHeight, BOOL bRefresh = TRUE);
     void RefreshItems();
     BOOL LoadTabXml(CString strFileName);
-    CControlBase* CreatePage(LPCTSTR elementName);
+    // A page for a tab: a panel of the given kind in this control's window; null when the window is
+    // unknown or the kind is not a panel.
+    COrvPanel* CreatePage(LPCTSTR elementName);
     void ShowTabTooltip(int nItem, CString strTooltip);
     void ClearTabTooltip();
     BOOL PtInTabButton(CPoint point, const TabItemInfo& item) const;

@@ -1,6 +1,6 @@
 // One tab of a tab control: its looks, its place in the strip, its text, its action and its page.
 #pragma once
-#include "core/model/CControlBase.h"
+#include "controls/containers/COrvPanel.h"
 #include "core/drawing/OrvGdiplus.h"
 
 struct TabItemInfo {
@@ -17,8 +17,8 @@ struct TabItemInfo {
     BOOL bOutLink = FALSE;
     CRect rcButton;  // relative to the control's top-left corner
     int buttonState = 0;
-    BOOL bNeedTip = FALSE;  // the caption is wider than its box
-    CControlBase* pControl = nullptr;
+    BOOL bNeedTip = FALSE;          // the caption is wider than its box
+    COrvPanel* pControl = nullptr;  // the page: a child control of the tab control
     // The tab's own width, so a tab hidden and shown again finds its size again
     // although its rectangle was emptied.
     int nOwnWidth = 0;

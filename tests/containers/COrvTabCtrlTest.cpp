@@ -2,9 +2,9 @@
 // and hiding tabs, the slide steps and frames, the looks of the strip and hostile values.
 #include <gtest/gtest.h>
 #include "controls/containers/COrvTabCtrl.h"
-#include "core/model/CStandInControl.h"
 #include "core/xml/CXmlDocument.h"
 #include "platform/AfxGdi.h"
+#include "tests/containers/ContainersTestSkin.h"
 #include "tests/containers/TabTestSkin.h"
 #include <memory>
 #include <vector>
@@ -81,13 +81,13 @@ protected:
         parent.messages.clear();
         return tab.get();
     }
-    // Tabs added by code, each with a stand-in page below the strip.
+    // Tabs added by code, each with a panel page below the strip.
     COrvTabCtrl* MakeByCode(CRect rc, int count, int width, LPCWSTR extra = L"") {
         CString xml;
         xml.Format(L"<tabctrl pos='%d,%d,%d,%d' tab-height='30' %s/>", rc.left, rc.top, rc.right, rc.bottom, extra);
         Make(xml);
         for (int i = 0; i < count; ++i) {
-            CControlBase* page = new CStandInControl(host, tab.get(), L"div");
+            COrvPanel* page = new COrvPanel(host, tab.get());
             page->SetRect(CRect(rc.left, rc.top + 30, rc.right, rc.bottom));
             tab->AddControl(page);
             CString name;
@@ -126,16 +126,47 @@ TEST_F(TabCtrlTest, LoadsTabsAndPagesAndShowsOnlyTheCurrentPage) {
     EXPECT_EQ(tab->GetItem(3)->nItemID, 77);
     EXPECT_EQ(tab->GetItem(2)->nItemID, 2);  // the skipped element takes no number
     EXPECT_TRUE(tab->GetItem(2)->bOutLink);
-    // The page is a child of the tab control and holds the element's controls.
-    CControlBase* page = tab->GetItem(1)->pControl;
+    // The page is a panel, a child of the tab control, and holds the element's controls once,
+    // behind its two scroll bars.
+    COrvPanel* page = tab->GetItem(1)->pControl;
+    EXPECT_STREQ(page->GetClassName(), L"div");
     EXPECT_EQ(page->GetParent(), tab.get());
     EXPECT_EQ(page->GetRect(), CRect(0, 30, 300, 200));
-    ASSERT_EQ(page->GetControls().size(), 1u);
-    EXPECT_EQ(page->GetControls()[0]->GetRect(), CRect(10, 40, 50, 80));
+    ASSERT_EQ(page->GetControls().size(), 3u);
+    EXPECT_EQ(page->GetControls()[0]->GetID(), 1u);
+    EXPECT_EQ(page->GetControls()[1]->GetID(), 2u);
+    EXPECT_EQ(page->GetControls()[2]->GetName(), CString(L"r1"));
+    EXPECT_EQ(page->GetControls()[2]->GetRect(), CRect(10, 40, 50, 80));
     // Hidden tabs take no room; the others follow each other.
     EXPECT_TRUE(tab->GetItem(0)->rc.IsRectEmpty());
     EXPECT_EQ(tab->GetItem(1)->rc, CRect(0, 0, 80, 30));
     EXPECT_EQ(tab->GetItem(2)->rc, CRect(80, 0, 160, 30));
+}
+
+// A page is a real panel: it loads its "div" file through the panel (which logs a file without a
+// "div" root), then the element's own children, and scrolls its content when "scroll" is "1".
+TEST_F(TabCtrlTest, PagesArePanelsThatLoadTheirDivFileThenTheElementAndScroll) {
+    Make(
+        L"<tabctrl name='tabs' pos='0,0,300,200' tab-height='30' item-width='80'>"
+        L"  <tab name='a' title='A' pos='0,30,-0,-0' div='panel_content' scroll='1'>"
+        L"    <rect name='mine' pos='60,0,100,400' color='0000FF'/></tab>"
+        L"  <tab name='b' title='B' pos='0,30,-0,-0' div='not_a_div'/>"
+        L"</tabctrl>");
+    ASSERT_EQ(tab->GetItemCount(), 2);
+    COrvPanel* page = tab->GetItem(0)->pControl;
+    EXPECT_EQ(tab->GetItem(0)->strText, CString(L"A"));
+    ASSERT_EQ(page->GetControls().size(), 4u);  // the bars, the file's rectangle, the element's
+    EXPECT_EQ(page->GetControls()[2]->GetName(), CString(L"from.file"));
+    EXPECT_EQ(page->GetControls()[3]->GetName(), CString(L"mine"));
+    EXPECT_EQ(page->GetControls()[3]->GetRect(), CRect(60, 30, 100, 430));
+    EXPECT_EQ(tab->GetItem(1)->pControl->GetControls().size(), 2u);
+    EXPECT_GE(ContainersTestSkin::LogText().Find(L"COrvPanel::LoadXmlFile not_a_div failed, not found div node"), 0);
+    // The wheel over the current page scrolls it; a page without "scroll" takes no wheel.
+    ASSERT_EQ(page->GetOffsetY(), 0);
+    EXPECT_TRUE(tab->OnScroll(TRUE, 1, CPoint(150, 100)));
+    EXPECT_GT(page->GetOffsetY(), 0);
+    tab->SetSelectItem(1);
+    EXPECT_FALSE(tab->OnScroll(TRUE, 1, CPoint(150, 100)));
 }
 
 struct ShareCase {

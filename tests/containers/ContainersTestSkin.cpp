@@ -3,6 +3,7 @@
 #include "tests/containers/ContainersTestSkin.h"
 #include "core/runtime/CLogWriter.h"
 #include "core/system/OrvSystem.h"
+#include "tests/containers/TabTestSkin.h"
 #include "tests/support/TestFiles.h"
 #include <gtest/gtest.h>
 #include <shellapi.h>
@@ -95,8 +96,11 @@ public:
                               "  <res type=\"img\" name=\"split_thumb\" file=\"thumb.bmp\"/>\n"
                               "  <res type=\"xml\" name=\"panel_content\" file=\"panel_content.xml\"/>\n"
                               "  <res type=\"xml\" name=\"not_a_div\" file=\"not_a_div.xml\"/>\n"
+                              "  <res type=\"img\" name=\"tab_btn\" file=\"tabbtn.bmp\"/>\n"
+                              "  <res type=\"img\" name=\"tab_sep\" file=\"sep.bmp\"/>\n"
                               "  <res type=\"str\" name=\"APP_NAME\" value=\"Panel Host\"/>\n"
                               "</root>\n");
+        TabTestSkin::WriteFiles(g_folder);
         // The plug-ins are built beside this program; the framework loads them from the folder
         // that stands for the program's.
         const CString from = ProgramFolder();

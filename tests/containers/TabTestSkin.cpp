@@ -1,15 +1,11 @@
-// Writes the tab control tests' skin, builds the service object over it before the first test and
-// releases it after the last.
+// The tab control tests' pictures and tab XML file, written into the one skin folder of this
+// test program (a second service object over a folder of its own would replace the first).
 #include "tests/containers/TabTestSkin.h"
-#include "core/runtime/CLogWriter.h"
-#include "core/system/OrvSystem.h"
+#include "tests/containers/ContainersTestSkin.h"
 #include "tests/support/TestFiles.h"
-#include <gtest/gtest.h>
 #include <string>
 
 namespace {
-
-CString g_folder;
 
 void Put16(std::string& s, unsigned v) {
     s += static_cast<char>(v & 0xFF);
@@ -45,48 +41,17 @@ std::string Bmp(int width, int height, F colourAt) {
     return s;
 }
 
-const LPCWSTR kFiles[] = {L"tabbtn.bmp", L"sep.bmp", L"xml\\loop.xml", L"xml\\resource.xml", L"test.log"};
-
-class TabSkinEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        g_folder = testfiles::TempFolder(L"orvtab");
-        CreateDirectoryW(g_folder + L"xml", nullptr);
-        const int b = TabTestSkin::kButton;
-        testfiles::WriteBytes(g_folder + L"tabbtn.bmp",
-                              Bmp(4 * b, b, [&](int x) { return TabTestSkin::kButtonCells[x / b]; }));
-        testfiles::WriteBytes(g_folder + L"sep.bmp",
-                              Bmp(TabTestSkin::kSepWidth, 30, [](int) { return TabTestSkin::kSep; }));
-        // A tab XML file whose only tab names the file itself.
-        testfiles::WriteBytes(g_folder + L"xml\\loop.xml",
-                              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                              "<tabctrl><tab name=\"again\" tabxml=\"loop.xml\"/></tabctrl>\n");
-        testfiles::WriteBytes(g_folder + L"xml\\resource.xml",
-                              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                              "<root>\n"
-                              "  <res type=\"img\" name=\"tab_btn\" file=\"tabbtn.bmp\"/>\n"
-                              "  <res type=\"img\" name=\"tab_sep\" file=\"sep.bmp\"/>\n"
-                              "</root>\n");
-        OrvSystem::Release();
-        OrvSystem::SetExePath(g_folder);
-        new OrvSystem(nullptr, 0x0409, L"", 7, 0, L"");
-        CLogWriter* log = CLogWriter::GetInstance();
-        log->SetLogPath(g_folder + L"test.log");
-        log->SetLogLevel(1);
-    }
-
-    void TearDown() override {
-        OrvSystem::Release();
-        OrvSystem::SetExePath(CString());
-        CLogWriter::DestroyInstance();
-        for (LPCWSTR f : kFiles) DeleteFileW(g_folder + f);
-        RemoveDirectoryW(g_folder + L"xml");
-        RemoveDirectoryW(g_folder);
-    }
-};
-
-const ::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new TabSkinEnvironment);
-
 }  // namespace
 
-CString TabTestSkin::Folder() { return g_folder; }
+void TabTestSkin::WriteFiles(const CString& folder) {
+    const int b = TabTestSkin::kButton;
+    testfiles::WriteBytes(folder + L"tabbtn.bmp",
+                          Bmp(4 * b, b, [&](int x) { return TabTestSkin::kButtonCells[x / b]; }));
+    testfiles::WriteBytes(folder + L"sep.bmp", Bmp(TabTestSkin::kSepWidth, 30, [](int) { return TabTestSkin::kSep; }));
+    // A tab XML file whose only tab names the file itself.
+    testfiles::WriteBytes(folder + L"xml\\loop.xml",
+                          "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                          "<tabctrl><tab name=\"again\" tabxml=\"loop.xml\"/></tabctrl>\n");
+}
+
+CString TabTestSkin::Folder() { return ContainersTestSkin::Folder(); }

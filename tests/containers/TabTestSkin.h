@@ -1,6 +1,5 @@
-// The skin the tab control tests run against: a temporary folder with a resource index, a tab
-// button strip, a separator and a tab XML file that names itself, and the service object built
-// over it for the whole run.
+// What the tab control tests add to the skin of this test program: a tab button strip
+// ("tab_btn"), a separator ("tab_sep") and a tab XML file that names itself ("loop.xml").
 #pragma once
 #include "platform/Afx.h"
 
@@ -13,4 +12,6 @@ const int kSepWidth = 4;
 const COLORREF kSep = RGB(200, 0, 200);
 
 CString Folder();
+// Writes the pictures and the tab XML file into the skin folder (with its "xml" subfolder).
+void WriteFiles(const CString& folder);
 }  // namespace TabTestSkin
