@@ -5,6 +5,7 @@
 #include "core/model/COrvObject.h"
 #include "core/runtime/CTimer.h"
 #include "windows/ControlValue.h"
+#include "windows/CWndShadow.h"
 #include <vector>
 
 class CControlBase;
@@ -65,6 +66,7 @@ public:
     // FALSE keeps the window hidden at the end of its initialisation (a window that waits to be
     // shown later is then never mapped and unmapped on the way).
     void SetShowOnInit(BOOL show) { m_bShowOnInit = show; }
+    CWndShadow& GetShadow() { return m_Shadow; }
 
     // Controls.
     std::vector<CControlBase*>& GetControls() { return m_vecControl; }
@@ -267,6 +269,7 @@ private:
     int m_nShadowWRB = 0;
     int m_nShadowHRB = 0;
     int m_nShadowSize = 0;
+    CWndShadow m_Shadow;
     std::vector<CControlBase*> m_vecBaseControl;
     std::vector<CControlBase*> m_vecBaseArea;
     Gdiplus::Image* m_pImageShadow = nullptr;
