@@ -68,6 +68,7 @@ CDlgBase::~CDlgBase() {
     StopAllTimers();
     m_uTimerAnimation = m_uTimerAutoClose = 0;
     CloseDlgPopup();
+    CDlgPopup::ForgetParentObject(this);
     if (m_hWnd && OrvSystem::HasInstance()) {
         CTaskQueue* queue = OrvSystem::Instance()->GetTaskQueue();
         queue->CancelTasksOfOwner(m_hWnd);

@@ -5,6 +5,7 @@
 #include "core/model/COrvObject.h"
 #include "core/runtime/CTimer.h"
 #include "windows/ControlValue.h"
+#include "windows/CPopupRef.h"
 #include "windows/CWndShadow.h"
 #include <vector>
 
@@ -136,6 +137,7 @@ public:
     virtual void OnResize(CRect client) {}
     void OpenDlgPopup(CDlgPopup* popup, CRect rect, UINT messageId, BOOL show = TRUE);
     void CloseDlgPopup();
+    CDlgPopup* GetDlgPopup() const { return m_popup.Get(); }
     void SetAutoCloseTimer(UINT delayMs, BOOL hide);
 
     // The skin chooser sends its record through here: only a record sent this way, on this
@@ -184,6 +186,7 @@ protected:
     LRESULT OnSkinMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnRunTaskMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnTrayMessage(WPARAM wParam, LPARAM lParam);
+    void OpenTrayMenu();
     LRESULT OnInterprocessMessage(WPARAM wParam, LPARAM lParam);
 
 private:
@@ -215,8 +218,7 @@ private:
     CFont m_font;
     HICON m_hIcon = nullptr;
     BOOL m_bAppWin = FALSE;
-    CDlgPopup* m_pWndPopup = nullptr;
-    HWND m_hWndPopup = nullptr;  // the open popup's window, checked before the popup is touched
+    CPopupRef m_popup;  // weak: the popup deletes itself with its window
     COLORREF m_clrBK = RGB(186, 226, 239);
     SIZE m_sizeBKImage = {100, 100};
     CString m_strFramePicture;
