@@ -10,9 +10,11 @@
 #include "core/xml/ValueParser.h"
 #include "controls/basic/SelectBoxSelectInfo.h"
 #include "windows/CDlgPopup.h"
+#include "windows/CDlgSkin.h"
 #include <commctrl.h>
 #include <shlwapi.h>
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -156,8 +158,19 @@ BOOL CDlgBase::OnMaximize() {
     return TRUE;
 }
 
-// The skin chooser popup is not part of this build: the button finds nothing to open.
-void CDlgBase::OnSkin() {}
+// The chooser opens 95 pixels left of the skin button and just below it; it is kept as the open
+// popup (a weak reference), so a second press replaces it instead of stacking another.
+void CDlgBase::OnSkin() {
+    CControlBase* button = GetBaseControl(CString(L"button.skin"));
+    if (!button) return;
+    auto* skin = new (std::nothrow) CDlgSkin();
+    if (!skin) return;
+    CRect rc = button->GetRect();
+    rc.OffsetRect(-95, rc.Height());
+    skin->SetParentObject(this);
+    skin->LoadXmlFile(OrvSystem::GetXmlFile(L"dlg_skin"));
+    OpenDlgPopup(skin, rc, WM_ORV_SKIN, TRUE);
+}
 
 LRESULT CDlgBase::OnDlgMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     for (size_t i = 0; i < m_vecControl.size(); ++i) {
