@@ -68,6 +68,7 @@ CDlgBase::~CDlgBase() {
     StopAllTimers();
     m_uTimerAnimation = m_uTimerAutoClose = 0;
     CloseDlgPopup();
+    CDlgPopup::ForgetParentObject(this);
     if (m_hWnd && OrvSystem::HasInstance()) {
         CTaskQueue* queue = OrvSystem::Instance()->GetTaskQueue();
         queue->CancelTasksOfOwner(m_hWnd);
@@ -269,7 +270,15 @@ BOOL CDlgBase::OnInitDialog() {
     CenterWindow(nullptr);
     if (m_bShowOnInit) ShowWindow(SW_SHOW);
 
-    // The drop shadow window is not part of this build; its attributes are kept.
+    if (m_pImageShadow || m_nShadowSize > 0) {
+        CWndShadow::Initialize(AfxGetInstanceHandle());
+        m_Shadow.Create(m_hWnd);
+        if (m_pImageShadow)
+            m_Shadow.SetShadowImage(m_pImageShadow, m_nShadowWLT, m_nShadowHLT, m_nShadowWRB, m_nShadowHRB);
+        else
+            m_Shadow.SetSize(m_nShadowSize);
+        m_Shadow.SetPosition(0, 0);
+    }
     SetTimerWindow(m_hWnd);
     m_uTimerAnimation = StartTimer(kAnimationTickMs, CString(), FALSE);
     // The tooltip control is made by the first SetTooltip: its library need not load before the

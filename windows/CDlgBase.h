@@ -5,6 +5,8 @@
 #include "core/model/COrvObject.h"
 #include "core/runtime/CTimer.h"
 #include "windows/ControlValue.h"
+#include "windows/CPopupRef.h"
+#include "windows/CWndShadow.h"
 #include <vector>
 
 class CControlBase;
@@ -65,6 +67,7 @@ public:
     // FALSE keeps the window hidden at the end of its initialisation (a window that waits to be
     // shown later is then never mapped and unmapped on the way).
     void SetShowOnInit(BOOL show) { m_bShowOnInit = show; }
+    CWndShadow& GetShadow() { return m_Shadow; }
 
     // Controls.
     std::vector<CControlBase*>& GetControls() { return m_vecControl; }
@@ -134,6 +137,7 @@ public:
     virtual void OnResize(CRect client) {}
     void OpenDlgPopup(CDlgPopup* popup, CRect rect, UINT messageId, BOOL show = TRUE);
     void CloseDlgPopup();
+    CDlgPopup* GetDlgPopup() const { return m_popup.Get(); }
     void SetAutoCloseTimer(UINT delayMs, BOOL hide);
 
     // The skin chooser sends its record through here: only a record sent this way, on this
@@ -182,6 +186,7 @@ protected:
     LRESULT OnSkinMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnRunTaskMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnTrayMessage(WPARAM wParam, LPARAM lParam);
+    void OpenTrayMenu();
     LRESULT OnInterprocessMessage(WPARAM wParam, LPARAM lParam);
 
 private:
@@ -213,8 +218,7 @@ private:
     CFont m_font;
     HICON m_hIcon = nullptr;
     BOOL m_bAppWin = FALSE;
-    CDlgPopup* m_pWndPopup = nullptr;
-    HWND m_hWndPopup = nullptr;  // the open popup's window, checked before the popup is touched
+    CPopupRef m_popup;  // weak: the popup deletes itself with its window
     COLORREF m_clrBK = RGB(186, 226, 239);
     SIZE m_sizeBKImage = {100, 100};
     CString m_strFramePicture;
@@ -267,6 +271,7 @@ private:
     int m_nShadowWRB = 0;
     int m_nShadowHRB = 0;
     int m_nShadowSize = 0;
+    CWndShadow m_Shadow;
     std::vector<CControlBase*> m_vecBaseControl;
     std::vector<CControlBase*> m_vecBaseArea;
     Gdiplus::Image* m_pImageShadow = nullptr;

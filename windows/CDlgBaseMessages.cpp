@@ -10,9 +10,11 @@
 #include "core/xml/ValueParser.h"
 #include "controls/basic/SelectBoxSelectInfo.h"
 #include "windows/CDlgPopup.h"
+#include "windows/CDlgSkin.h"
 #include <commctrl.h>
 #include <shlwapi.h>
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -78,6 +80,9 @@ LRESULT CDlgBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return OnRunTaskMessage(wParam, lParam);
         case WM_ORV_TRAY:
             return OnTrayMessage(wParam, lParam);
+        case WM_ORV_POPUP:
+            // A popup of this dialog closed (wParam its message id); the weak references know.
+            return 0;
         default:
             break;
     }
@@ -153,8 +158,19 @@ BOOL CDlgBase::OnMaximize() {
     return TRUE;
 }
 
-// The skin chooser popup is not part of this build: the button finds nothing to open.
-void CDlgBase::OnSkin() {}
+// The chooser opens 95 pixels left of the skin button and just below it; it is kept as the open
+// popup (a weak reference), so a second press replaces it instead of stacking another.
+void CDlgBase::OnSkin() {
+    CControlBase* button = GetBaseControl(CString(L"button.skin"));
+    if (!button) return;
+    auto* skin = new (std::nothrow) CDlgSkin();
+    if (!skin) return;
+    CRect rc = button->GetRect();
+    rc.OffsetRect(-95, rc.Height());
+    skin->SetParentObject(this);
+    skin->LoadXmlFile(OrvSystem::GetXmlFile(L"dlg_skin"));
+    OpenDlgPopup(skin, rc, WM_ORV_SKIN, TRUE);
+}
 
 LRESULT CDlgBase::OnDlgMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     for (size_t i = 0; i < m_vecControl.size(); ++i) {
@@ -197,19 +213,21 @@ void CDlgBase::OpenDlgPopup(CDlgPopup* popup, CRect rect, UINT messageId, BOOL s
     CloseDlgPopup();
     if (!popup) return;
     ClientToScreen(&rect);
-    m_pWndPopup = popup;
-    popup->Create(m_hWnd, rect, messageId);
-    m_hWndPopup = popup->GetSafeHwnd();
-    if (show && m_hWndPopup) ::ShowWindow(m_hWndPopup, SW_SHOW);
+    if (!popup->Create(m_hWnd, rect, messageId)) {
+        // No window, so it would never delete itself: it is ours to delete.
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Dialog %s: its popup could not be opened", m_strName.GetString());
+        delete popup;
+        return;
+    }
+    m_popup.Set(popup);
+    if (show) ::ShowWindow(popup->GetSafeHwnd(), SW_SHOW);
 }
 
 void CDlgBase::CloseDlgPopup() {
-    if (!m_pWndPopup) return;
+    if (!m_popup.IsSet()) return;
     if (m_pFocusControl && m_pFocusControl != m_pControl && !m_bDeleting) SetFocusControl(nullptr);
-    // A popup deletes itself with its window, so the window is checked before the object.
-    if (m_hWndPopup && ::IsWindow(m_hWndPopup)) m_pWndPopup->ClosePopup();
-    m_pWndPopup = nullptr;
-    m_hWndPopup = nullptr;
+    if (CDlgPopup* popup = m_popup.Get()) popup->ClosePopup();
+    m_popup.Reset();
 }
 
 void CDlgBase::SetAutoCloseTimer(UINT delayMs, BOOL hide) {

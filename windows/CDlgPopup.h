@@ -1,27 +1,193 @@
-// Stand-in of the self-deleting popup: its owner object, a plain hidden window and closing.
+// CDlgPopup: the framework's popup window. A borderless layered tool window hosting windowless
+// controls read from XML, painted into a 32-bit image pushed with UpdateLayeredWindow; it can close
+// itself when it loses activation, reports to its opener and deletes itself with its window.
 #pragma once
+#include "platform/AfxWin.h"
 #include "core/model/COrvObject.h"
+#include "core/runtime/CTimer.h"
+#include "core/xml/CXmlNode.h"
+#include <vector>
 
-class CDlgPopup : public COrvObject {
+class CControlBase;
+namespace Gdiplus {
+class Image;
+}
+
+// The one notification a popup sends to its owner window: wParam the popup's message id, lParam
+// the event. A message id is never used as a window message number of its own.
+constexpr UINT WM_ORV_POPUP = WM_USER + 6;
+enum { POPUP_NOTIFY_CLOSED = 1, POPUP_NOTIFY_NOT_CREATED = 2 };
+
+class CDlgPopup : public CWnd, public CTimer, public COrvObject {
 public:
-    CDlgPopup() = default;
+    CDlgPopup();
     ~CDlgPopup() override;
 
+    // Object part.
     BOOL IsClass(LPCTSTR className) override;
+    LRESULT OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* pControl) override;
+    int SetAttribute(CString name, CString value, BOOL bLoading) override;
+    BOOL Load(CXmlNode node, BOOL createControls) override;
 
+    // Timer part; ticks arrive on the user-interface thread through the popup's window.
+    void OnTimer(UINT timerId) override;
+
+    BOOL LoadXmlFile(CString xml);
+    BOOL LoadXmlText(CString text);
+
+    // rect in screen coordinates. FALSE when the window cannot be made: the object is then still
+    // the caller's (OpenDlgPopup and the menus delete it and log).
+    BOOL Create(CWnd* owner, CRect rect, UINT messageId);
+    BOOL Create(CWnd* owner, CRect rect, UINT messageId, UINT pictureResource, int backgroundMode = 1,
+                int frameSize = 4);
+    BOOL Create(CWnd* owner, CRect rect, UINT messageId, CString pictureFile, int backgroundMode = 1,
+                int frameSize = 4);
+    // The same with an owner known by its handle only.
+    BOOL Create(HWND owner, CRect rect, UINT messageId);
+
+    void ClosePopup();
+    virtual BOOL OnCloseWindow();
+    void SetAutoClose(BOOL autoClose) { m_bAutoClose = autoClose; }
+    BOOL GetAutoClose() const { return m_bAutoClose; }
     void SetParentObject(COrvObject* parent) { m_pParentObject = parent; }
     virtual COrvObject* GetParentObject() { return m_pParentObject; }
-    // Screen rectangle; the window is owned by owner and reports with messageId.
-    BOOL Create(HWND owner, CRect rect, UINT messageId);
-    void ClosePopup();
-    HWND GetSafeHwnd() const { return m_hWnd; }
+    std::vector<CControlBase*>& GetControls() { return m_vecControl; }
+    std::vector<CControlBase*>& GetAreas() { return m_vecArea; }
+    void SetFrameSize(int size);
     UINT GetMessageId() const { return m_uMessageID; }
-    int GetCloseCount() const { return m_nCloseCount; }
+    BOOL IsInit() const { return m_bInit; }
+    CString GetXmlFile() const { return m_strXmlFile; }
+
+    CControlBase* GetControl(CString name);
+    CControlBase* GetControl(UINT id);
+    CControlBase* CreateControl(LPCTSTR elementName);
+    virtual CControlBase* SetControlRect(CControlBase* control, CRect rc);
+    virtual CControlBase* SetControlRect(UINT id, CRect rc);
+    virtual CControlBase* SetControlVisible(CControlBase* control, BOOL visible);
+    virtual CControlBase* SetControlVisible(UINT id, BOOL visible);
+    virtual CControlBase* SetControlDisable(CControlBase* control, BOOL disable);
+    virtual CControlBase* SetControlDisable(UINT id, BOOL disable);
+    void RefreshHover();
+
+    CControlBase* GetFocusControl() const { return m_pFocusControl; }
+    void SetFocusControl(CControlBase* control);
+    CControlBase* GetHoverControl() const { return m_pControl; }
+    CControlBase* GetNextFocusControl();
+    CControlBase* GetPrevFocusControl();
+    // A control subtree is going: forget every pointer into it.
+    void OnControlRemoved(CControlBase* subtreeRoot);
+
+    LRESULT SendMessageToParent(UINT msg, WPARAM wParam, LPARAM lParam);
+    BOOL PostParentMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+    BOOL SendParentMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnPopupMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam);
+
+    void Repaint();
+    virtual void RedrawAll();
+
+    BOOL LoadBkImageResource(UINT id);
+    BOOL LoadBkImageFile(CString file);
+
+    // Weak references: every live popup has a serial never given to another one.
+    unsigned long long GetSerial() const { return m_serial; }
+    static CDlgPopup* FromSerial(unsigned long long serial);
+    // The live popup whose window this is, or null.
+    static CDlgPopup* FromWindow(HWND hwnd);
+    static int GetLiveCount();
+    // An object is going: every popup it opened forgets it and closes.
+    static void ForgetParentObject(COrvObject* gone);
+
+    // Pushes of the whole image to the screen so far (many requests in one dispatch make one).
+    int GetPaintCount() const { return m_nPaintCount; }
+
+protected:
+    virtual void InitUI(CRect client);
+    virtual void InitUI(CRect client, CXmlNode node);
+    virtual void DrawWindowEx(CDC& dc, CRect client) {}
+    virtual void DrawWindow(CDC& dc, CRect client) {}
+    virtual BOOL OnPopupMouseMove(CPoint) { return FALSE; }
+    virtual BOOL OnPopupLButtonDown(CPoint) { return FALSE; }
+    virtual BOOL OnPopupLButtonUp(CPoint) { return FALSE; }
+    virtual BOOL OnPopupLButtonDblClk(CPoint) { return FALSE; }
+    virtual BOOL OnPopupRButtonDown(CPoint) { return FALSE; }
+    virtual BOOL OnPopupRButtonUp(CPoint) { return FALSE; }
+    virtual BOOL OnPopupRButtonDblClk(CPoint) { return FALSE; }
+    virtual BOOL OnPopupKeyDown(UINT key, UINT repeat, UINT flags) { return FALSE; }
+    virtual BOOL OnPopupKeyUp(UINT key, UINT repeat, UINT flags) { return FALSE; }
+
+    void PaintWindow(CDC* dc);
+    // A paint of the whole popup, coalesced: many requests in one dispatch give one push.
+    void RequestPaint();
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    void PostNcDestroy() override;
+    int OnCreate(LPCREATESTRUCTW cs) override;
+    void OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params) override;
+    LRESULT OnNcHitTest(CPoint) override { return HTCLIENT; }
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+    BOOL OnNcActivate(BOOL active) override;
+    void OnMouseLeave() override;
+    void OnMouseHover(UINT, CPoint) override {}
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    void OnKeyUp(UINT key, UINT repeat, UINT flags) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPoint) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
+    void OnRButtonDown(UINT flags, CPoint point) override;
+    void OnRButtonUp(UINT flags, CPoint point) override;
+    void OnRButtonDblClk(UINT flags, CPoint point) override;
+    void OnClose() override;
+    void OnPaint() override;
+    void OnDestroy() override;
+
+    BOOL m_bInit = FALSE;
+    BOOL m_bIsTracking = FALSE;
+    BOOL m_bIsLButtonDown = FALSE;
+    BOOL m_bIsLButtonDblClk = FALSE;
+    BOOL m_bIsRButtonDown = FALSE;
+    BOOL m_bIsRButtonDblClk = FALSE;
+    BOOL m_bIsSetCapture = FALSE;
+    COrvObject* m_pParentObject = nullptr;
+    Gdiplus::Image* m_pImage = nullptr;
+    CSize m_sizeBKImage;
+    CPoint m_point;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    UINT m_uMessageID = 0;
+    int m_nBkMode = 1;
+    BOOL m_bBackAlpha = TRUE;
+    int m_nBackTranslucent = 255;
+    int m_nFrameSize = 4;
+    int m_nWLT = 0;
+    int m_nHLT = 0;
+    int m_nWRB = 0;
+    int m_nHRB = 0;
+    BOOL m_bCreated = FALSE;
+    BOOL m_bAutoClose = TRUE;
+    BOOL m_bTopMost = TRUE;
+    BOOL m_bImageUseECM = FALSE;
+    BOOL m_bNCActive = FALSE;
+    std::vector<CControlBase*> m_vecControl;
+    std::vector<CControlBase*> m_vecArea;
+    CControlBase* m_pControl = nullptr;
+    CControlBase* m_pFocusControl = nullptr;
+    UINT m_uTimerAnimation = 0;
+    CString m_strXmlFile;
+    CString m_strXmlContent;
 
 private:
-    COrvObject* m_pParentObject = nullptr;
-    HWND m_hWnd = nullptr;
-    UINT m_uMessageID = 0;
-    BOOL m_bInit = FALSE;
-    int m_nCloseCount = 0;
+    BOOL CreatePopupWindow(HWND owner, CRect rect);
+    BOOL IsEligible(CControlBase* control, UINT flags, CPoint point);
+    BOOL ApplyBkImageValue(CString value, BOOL bLoading);
+
+    unsigned long long m_serial = 0;
+    // Depth of this popup's own message dispatches: it is deleted only once the outermost returns.
+    int m_nDispatchDepth = 0;
+    BOOL m_bDeletePending = FALSE;
+    BOOL m_bPaintPending = FALSE;
+    int m_nPaintCount = 0;
 };

@@ -1,6 +1,7 @@
 // The radio button: group and value, unchecking the rest of the group, the group's value.
 #include "controls/basic/COrvRadioButton.h"
 #include "windows/CDlgBase.h"
+#include "windows/CDlgPopup.h"
 #include <utility>
 
 COrvRadioButton::COrvRadioButton(HWND hWnd, COrvObject* pParent) : CCheckBoxBase(hWnd, pParent) {}
@@ -53,8 +54,10 @@ std::vector<CControlBase*>* COrvRadioButton::GroupList() {
         CDlgBase* dialog = dynamic_cast<CDlgBase*>(m_pParent);
         return dialog ? &dialog->GetControls() : nullptr;
     }
-    // A popup keeps no control list in this build: there is no group to walk.
-    if (m_pParent->IsClass(L"popup")) return nullptr;
+    if (m_pParent->IsClass(L"popup")) {
+        CDlgPopup* popup = dynamic_cast<CDlgPopup*>(m_pParent);
+        return popup ? &popup->GetControls() : nullptr;
+    }
     CControlBase* control = dynamic_cast<CControlBase*>(m_pParent);
     return control ? &control->GetControls() : nullptr;
 }

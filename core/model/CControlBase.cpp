@@ -79,6 +79,7 @@ CControlBase::~CControlBase() {
         }
     }
     CloseDlgPopup();
+    CDlgPopup::ForgetParentObject(this);
     m_pControl = nullptr;
     std::vector<CControlBase*> kids;
     kids.swap(m_vecControls);
@@ -110,7 +111,10 @@ void CControlBase::NotifyRemoved() {
             static_cast<CDlgBase*>(p)->OnControlRemoved(this);
             return;
         }
-        if (p->IsClass(L"popup")) return;
+        if (p->IsClass(L"popup")) {
+            static_cast<CDlgPopup*>(p)->OnControlRemoved(this);
+            return;
+        }
         CControlBase* c = dynamic_cast<CControlBase*>(p);
         if (!c) return;
         p = c->m_pParent;
@@ -450,7 +454,10 @@ void CControlBase::InvalidateRect(LPCRECT rect, BOOL bErase) {
             if (h) ::InvalidateRect(h, rect, bErase);
             return;
         }
-        if (p->IsClass(L"popup")) return;
+        if (p->IsClass(L"popup")) {
+            static_cast<CDlgPopup*>(p)->OnControlRemoved(this);
+            return;
+        }
         CControlBase* c = dynamic_cast<CControlBase*>(p);
         if (!c) return;
         p = c->m_pParent;
@@ -697,17 +704,20 @@ void CControlBase::OpenDlgPopup(CDlgPopup* popup, CRect rc, UINT uMessageID, BOO
     else
         ClientToScreen(&tl);
     rc.OffsetRect(tl.x - rc.left, tl.y - rc.top);
-    m_pWndPopup = popup;
-    popup->Create(m_hWnd, rc, uMessageID);
-    m_hWndPopup = popup->GetSafeHwnd();
-    if (bShow && m_hWndPopup) ShowWindow(m_hWndPopup, SW_SHOW);
+    if (!popup->Create(m_hWnd, rc, uMessageID)) {
+        // No window, so it would never delete itself: it is ours to delete.
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Control %s: its popup could not be opened",
+                              m_strName.GetString());
+        delete popup;
+        return;
+    }
+    m_popup.Set(popup);
+    if (bShow) ::ShowWindow(popup->GetSafeHwnd(), SW_SHOW);
 }
 
 void CControlBase::CloseDlgPopup() {
-    // A popup deletes itself with its window, so the window is checked before the object is touched.
-    if (m_pWndPopup && m_hWndPopup && IsWindow(m_hWndPopup)) m_pWndPopup->ClosePopup();
-    m_pWndPopup = nullptr;
-    m_hWndPopup = nullptr;
+    if (CDlgPopup* popup = m_popup.Get()) popup->ClosePopup();
+    m_popup.Reset();
 }
 
 // ---- repaint requests from children -----------------------------------------------------------

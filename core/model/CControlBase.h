@@ -5,6 +5,7 @@
 #include "core/model/PosItem.h"
 #include "platform/CBitmap.h"
 #include "platform/CDC.h"
+#include "windows/CPopupRef.h"
 #include <vector>
 
 class CDlgBase;
@@ -199,7 +200,8 @@ public:
     // Popup kept by the control.
     void OpenDlgPopup(CDlgPopup* popup, CRect rc, UINT uMessageID, BOOL bShow = TRUE);
     void CloseDlgPopup();
-    CDlgPopup* GetDlgPopup() const { return m_pWndPopup; }
+    // The kept popup while it lives, else null.
+    CDlgPopup* GetDlgPopup() const { return m_popup.Get(); }
 
 protected:
     // The subtree is going: the owning window forgets every pointer into it.
@@ -251,8 +253,7 @@ protected:
     int m_nTipWidth = 0;
     CString m_strAction;
     int m_nTaskMsg = 0;
-    CDlgPopup* m_pWndPopup = nullptr;
-    HWND m_hWndPopup = nullptr;  // the kept popup's window, checked before the popup is touched
+    CPopupRef m_popup;  // weak: the popup deletes itself with its window
     HCURSOR m_hCursor = nullptr;
     CPoint m_ptLButtonDown;
     BOOL m_bEvent[EVENT_COUNT] = {};

@@ -6,6 +6,7 @@
 #include "controls/containers/IOrvHostWnd.h"
 #include "windows/CDlgBase.h"
 #include "windows/CDlgPopup.h"
+#include "windows/CPopupRef.h"
 #include <memory>
 
 namespace {
@@ -324,23 +325,25 @@ TEST(CControlBaseTest, RemovingAControlClosesItsKeptPopup) {
     CStandInControl* combo = Child(&root, L"combo");
     CStandInControl* inner = Child(combo, L"inner");
     inner->SetHWND(owner);
-    std::unique_ptr<CDlgPopup> popup(new CDlgPopup);
-    inner->OpenDlgPopup(popup.get(), CRect(5, 5, 50, 40), 1044, FALSE);
-    ASSERT_EQ(inner->GetDlgPopup(), popup.get());
+    // The popup deletes itself with its window: the test keeps only a weak reference to it.
+    CDlgPopup* popup = new CDlgPopup;
+    CPopupRef ref(popup);
+    inner->OpenDlgPopup(popup, CRect(5, 5, 50, 40), 1044, FALSE);
+    ASSERT_EQ(inner->GetDlgPopup(), popup);
     HWND popupWnd = popup->GetSafeHwnd();
     ASSERT_TRUE(IsWindow(popupWnd));
     EXPECT_EQ(popup->GetMessageId(), 1044u);
     root.RemoveControl(combo);
-    EXPECT_EQ(popup->GetCloseCount(), 1);
     testpump::Pump(100, testpump::Route::Direct);
     EXPECT_FALSE(IsWindow(popupWnd));
+    EXPECT_EQ(ref.Get(), nullptr);
 
     // A popup whose window is already gone is forgotten without being touched.
     CStandInControl* other = Child(&root, L"other");
-    std::unique_ptr<CDlgPopup> second(new CDlgPopup);
-    other->OpenDlgPopup(second.get(), CRect(0, 0, 10, 10), 1, FALSE);
-    DestroyWindow(second->GetSafeHwnd());
-    second.reset();
+    CDlgPopup* second = new CDlgPopup;
+    other->OpenDlgPopup(second, CRect(0, 0, 10, 10), 1, FALSE);
+    DestroyWindow(second->GetSafeHwnd());  // deletes it
+    EXPECT_EQ(other->GetDlgPopup(), nullptr);
     other->CloseDlgPopup();
     EXPECT_EQ(other->GetDlgPopup(), nullptr);
     DestroyWindow(owner);
