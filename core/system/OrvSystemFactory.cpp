@@ -2,6 +2,7 @@
 #include "core/system/OrvSystem.h"
 #include "core/model/CStandInControl.h"
 #include "core/system/FlashAvailability.h"
+#include "activex/COrvActiveX.h"
 #include "controls/basic/CArea.h"
 #include "controls/basic/CCheckButton.h"
 #include "controls/basic/CHideButton.h"
@@ -82,7 +83,7 @@ const BuiltinControl kBuiltinControls[] = {
     {L"edit", &CreatePlaceholder},
     {L"richedit", &CreatePlaceholder},
     {L"combobox", &CreatePlaceholder},
-    {L"activex", &CreatePlaceholder},
+    {L"activex", &CreateKind<COrvActiveX>},
     {L"webbrowser", &CreatePlaceholder},
     {L"flash", &CreateFlashPlaceholder},
     {L"mediaplayer", &CreatePlaceholder},
