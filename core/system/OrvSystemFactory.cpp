@@ -3,6 +3,7 @@
 #include "core/model/CStandInControl.h"
 #include "core/system/FlashAvailability.h"
 #include "activex/COrvActiveX.h"
+#include "activex/COrvWebBrowserCtrl.h"
 #include "controls/basic/CArea.h"
 #include "controls/basic/CCheckButton.h"
 #include "controls/basic/CHideButton.h"
@@ -84,7 +85,7 @@ const BuiltinControl kBuiltinControls[] = {
     {L"richedit", &CreatePlaceholder},
     {L"combobox", &CreatePlaceholder},
     {L"activex", &CreateKind<COrvActiveX>},
-    {L"webbrowser", &CreatePlaceholder},
+    {L"webbrowser", &CreateKind<COrvWebBrowserCtrl>},
     {L"flash", &CreateFlashPlaceholder},
     {L"mediaplayer", &CreatePlaceholder},
 };
