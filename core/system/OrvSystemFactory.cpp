@@ -1,9 +1,10 @@
 // The control factory of the service object: built-in types, added types, creation by element name.
 #include "core/system/OrvSystem.h"
 #include "core/model/CStandInControl.h"
-#include "core/system/FlashAvailability.h"
 #include "activex/COrvActiveX.h"
 #include "activex/COrvWebBrowserCtrl.h"
+#include "activex/COrvFlashCtrl.h"
+#include "activex/COrvMediaPlayer.h"
 #include "controls/basic/CArea.h"
 #include "controls/basic/CCheckButton.h"
 #include "controls/basic/CHideButton.h"
@@ -39,12 +40,6 @@ CControlBase* CreateKind(HWND hostWnd, COrvObject* parent, LPCTSTR) {
 // Every kind whose own class is not built yet: a control that answers with the element's name.
 CControlBase* CreatePlaceholder(HWND hostWnd, COrvObject* parent, LPCTSTR elementName) {
     return new (std::nothrow) CStandInControl(hostWnd, parent, elementName);
-}
-
-// On a machine without the Flash Player a "flash" element makes nothing at all.
-CControlBase* CreateFlashPlaceholder(HWND hostWnd, COrvObject* parent, LPCTSTR elementName) {
-    if (!FlashAvailability::FlashPlayerAvailable()) return nullptr;
-    return CreatePlaceholder(hostWnd, parent, elementName);
 }
 
 struct BuiltinControl {
@@ -86,8 +81,8 @@ const BuiltinControl kBuiltinControls[] = {
     {L"combobox", &CreatePlaceholder},
     {L"activex", &CreateKind<COrvActiveX>},
     {L"webbrowser", &CreateKind<COrvWebBrowserCtrl>},
-    {L"flash", &CreateFlashPlaceholder},
-    {L"mediaplayer", &CreatePlaceholder},
+    {L"flash", &CreateKind<COrvFlashCtrl>},
+    {L"mediaplayer", &CreateKind<COrvMediaPlayer>},
 };
 static_assert(std::size(kBuiltinControls) == 33, "33 built-in control types");
 

@@ -136,7 +136,7 @@ TEST_F(OrvSystemFactoryTest, FlashFollowsThePlayerCheckKeptForTheProcess) {
 TEST_F(OrvSystemFactoryTest, BuiltKindsAreRealAndTheOthersArePlaceholders) {
     const std::set<std::wstring> placeholders = {L"div",      L"layout",   L"nativewnd", L"listctrl",
                                                  L"gridctrl", L"treectrl", L"tabctrl",   L"menuitem",
-                                                 L"edit",     L"richedit", L"combobox",  L"mediaplayer"};
+                                                 L"edit",     L"richedit", L"combobox"};
     for (LPCWSTR name : kExpectedOrder) {
         if (wcscmp(name, L"flash") == 0) continue;
         std::unique_ptr<CControlBase> c(OrvSystem::CreateControlByName(name, nullptr, nullptr));
