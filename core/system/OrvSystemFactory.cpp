@@ -1,10 +1,7 @@
 // The control factory of the service object: built-in types, added types, creation by element name.
 #include "core/system/OrvSystem.h"
 #include "core/model/CStandInControl.h"
-#include "activex/COrvActiveX.h"
-#include "activex/COrvWebBrowserCtrl.h"
-#include "activex/COrvFlashCtrl.h"
-#include "activex/COrvMediaPlayer.h"
+#include "core/system/FlashAvailability.h"
 #include "controls/basic/CArea.h"
 #include "controls/basic/CCheckButton.h"
 #include "controls/basic/CHideButton.h"
@@ -46,6 +43,12 @@ CControlBase* CreatePlaceholder(HWND hostWnd, COrvObject* parent, LPCTSTR elemen
     return new (std::nothrow) CStandInControl(hostWnd, parent, elementName);
 }
 
+// On a machine without the Flash Player a "flash" element makes nothing at all.
+CControlBase* CreateFlashPlaceholder(HWND hostWnd, COrvObject* parent, LPCTSTR elementName) {
+    if (!FlashAvailability::FlashPlayerAvailable()) return nullptr;
+    return CreatePlaceholder(hostWnd, parent, elementName);
+}
+
 struct BuiltinControl {
     LPCTSTR elementName;
     BuiltinCreator create;
@@ -83,10 +86,10 @@ const BuiltinControl kBuiltinControls[] = {
     {L"edit", &CreatePlaceholder},
     {L"richedit", &CreatePlaceholder},
     {L"combobox", &CreatePlaceholder},
-    {L"activex", &CreateKind<COrvActiveX>},
-    {L"webbrowser", &CreateKind<COrvWebBrowserCtrl>},
-    {L"flash", &CreateKind<COrvFlashCtrl>},
-    {L"mediaplayer", &CreateKind<COrvMediaPlayer>},
+    {L"activex", &CreatePlaceholder},
+    {L"webbrowser", &CreatePlaceholder},
+    {L"flash", &CreateFlashPlaceholder},
+    {L"mediaplayer", &CreatePlaceholder},
 };
 static_assert(std::size(kBuiltinControls) == 33, "33 built-in control types");
 
