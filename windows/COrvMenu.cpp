@@ -291,8 +291,15 @@ void COrvMenu::SetItemCheck(CString name, int check) {
 // ---------------------------------------------------------------- items and layout
 
 void COrvMenu::Widen(const CString& title) {
-    std::unique_ptr<Gdiplus::Font> font =
-        CreatePixelFont(m_strFont, static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle);
+    // One measuring font for all the titles of a load (a font lookup costs more than a measure).
+    if (!m_pMeasureFont || m_strMeasureFace != m_strFont || m_nMeasureSize != m_nFontWidth ||
+        m_nMeasureStyle != m_fontStyle) {
+        m_pMeasureFont = CreatePixelFont(m_strFont, static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle);
+        m_strMeasureFace = m_strFont;
+        m_nMeasureSize = m_nFontWidth;
+        m_nMeasureStyle = m_fontStyle;
+    }
+    Gdiplus::Font* font = m_pMeasureFont.get();
     if (!font) return;
     Gdiplus::StringFormat format;
     format.SetAlignment(Gdiplus::StringAlignmentNear);

@@ -5,6 +5,7 @@
 #include "windows/CDlgPopup.h"
 #include "windows/MenuItemValue.h"
 #include "core/drawing/OrvGdiplus.h"
+#include <memory>
 #include <vector>
 
 class CMenuItem;
@@ -92,4 +93,8 @@ private:
     CSize m_sizePopupArrow;
     // While the "item" elements are read, the layout runs once at the end instead of per item.
     BOOL m_bBatchLayout = FALSE;
+    std::unique_ptr<Gdiplus::Font> m_pMeasureFont;
+    CString m_strMeasureFace;
+    int m_nMeasureSize = 0;
+    int m_nMeasureStyle = 0;
 };
