@@ -11,6 +11,7 @@
 #include "controls/basic/SelectBoxSelectInfo.h"
 #include "windows/CDlgPopup.h"
 #include "windows/CDlgSkin.h"
+#include "windows/COrvMenu.h"
 #include <commctrl.h>
 #include <shlwapi.h>
 #include <algorithm>
@@ -309,9 +310,31 @@ LRESULT CDlgBase::OnRunTaskMessage(WPARAM wParam, LPARAM lParam) {
     return OrvSystem::Instance()->GetTaskQueue()->RunHandedOverTask(wParam, lParam);
 }
 
-// The tray menu needs the popup menu, which this build does not have yet; right clicks do nothing.
+namespace {
+
+// The tray menu's bottom edge at the pointer, kept inside the screen: off the right edge it opens
+// to the left of the pointer, off the top it comes down to 10 pixels below the top.
+void PlaceTrayMenu(CRect& rc, CPoint, const void*) {
+    rc.OffsetRect(0, -rc.Height());
+    if (rc.right > ::GetSystemMetrics(SM_CXSCREEN)) rc.OffsetRect(-rc.Width(), 0);
+    if (rc.top < 0) rc.OffsetRect(0, 10 - rc.top);
+}
+
+}  // namespace
+
+void CDlgBase::OpenTrayMenu() {
+    const CString xml = m_strTrayMenuXml.IsEmpty() ? CString(L"menu_tray") : m_strTrayMenuXml;
+    SetForegroundWindow();
+    CPoint pt;
+    ::GetCursorPos(&pt);
+    COrvHandler* handler = OrvSystem::IsHandlerUsable(m_pTrayHandler) ? m_pTrayHandler : nullptr;
+    COrvMenu::Open(xml, this, m_hWnd, pt, handler, &PlaceTrayMenu, nullptr);
+}
+
 LRESULT CDlgBase::OnTrayMessage(WPARAM, LPARAM lParam) {
-    if (lParam == WM_LBUTTONDOWN) {
+    if (lParam == WM_RBUTTONUP) {
+        OpenTrayMenu();
+    } else if (lParam == WM_LBUTTONDOWN) {
         OrvSystem::QueueActionTask(800, MSG_BUTTON_UP, 0, 0, L"tray.icon", CString(), this);
     } else if (lParam == WM_LBUTTONDBLCLK) {
         if (OrvSystem::GetConfig(L"trayDbClickMsg") == L"1") {

@@ -200,6 +200,8 @@ public:
     // Popup kept by the control.
     void OpenDlgPopup(CDlgPopup* popup, CRect rc, UINT uMessageID, BOOL bShow = TRUE);
     void CloseDlgPopup();
+    // The "menu:" action: the menu file opened at the control's "menupos" anchor.
+    void OpenActionMenu(CString file, CDlgBase* dialog);
     // The kept popup while it lives, else null.
     CDlgPopup* GetDlgPopup() const { return m_popup.Get(); }
 

@@ -5,6 +5,7 @@
 #include "core/system/OrvSystem.h"
 #include "windows/CDlgBase.h"
 #include "windows/CDlgPopup.h"
+#include "windows/COrvMenu.h"
 
 namespace {
 
@@ -26,8 +27,9 @@ LRESULT CControlBase::OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARA
     }
     if (OrvSystem::ActionArgument(action, L"popup:", argument)) return 0;
     if (OrvSystem::ActionArgument(action, L"menu:", argument)) {
-        // The popup menu is not part of this build yet.
-        OrvSystem::LogMessage(OrvSystem::LOG_DEBUG, L"menu: %s not opened, no popup menu", argument.GetString());
+        // Opened once per click: a press and its release both report, and a menu opened at the
+        // press would only be closed again by the release's new one.
+        if (uMsg == MSG_BUTTON_UP) OpenActionMenu(argument, dialog);
         return 0;
     }
     if (OrvSystem::ActionArgument(action, L"link:", argument)) {
@@ -61,6 +63,40 @@ LRESULT CControlBase::OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARA
         return 0;
     }
     return SendMessage(uMsg, wParam, lParam);
+}
+
+namespace {
+
+struct MenuPlacement {
+    BOOL leftOfAnchor;
+    BOOL aboveAnchor;
+};
+
+void PlaceActionMenu(CRect& rc, CPoint, const void* ctx) {
+    const auto* how = static_cast<const MenuPlacement*>(ctx);
+    if (how->leftOfAnchor) rc.OffsetRect(-rc.Width(), 0);
+    if (how->aboveAnchor) rc.OffsetRect(0, -rc.Height());
+}
+
+}  // namespace
+
+// The menu's top-left corner at the anchor: the middle of the bottom edge, or the first two
+// "menupos" tokens against the control's edges; with four, a minus on the third puts its right
+// edge there and a minus on the fourth its bottom edge.
+void CControlBase::OpenActionMenu(CString file, CDlgBase* dialog) {
+    if (file.IsEmpty()) return;
+    CPoint anchor(m_rc.left + m_rc.Width() / 2, m_rc.bottom);
+    if (m_nMenuPosCount >= 2) {
+        anchor.x = GetPosValue(m_posMenu[0], m_rc.left, m_rc.right);
+        anchor.y = GetPosValue(m_posMenu[1], m_rc.top, m_rc.bottom);
+    }
+    if (m_hWnd)
+        ::ClientToScreen(m_hWnd, &anchor);
+    else
+        ClientToScreen(&anchor);
+    MenuPlacement how = {m_nMenuPosCount >= 4 && m_posMenu[2].minus, m_nMenuPosCount >= 4 && m_posMenu[3].minus};
+    HWND owner = dialog ? dialog->GetSafeHwnd() : m_hWnd;
+    COrvMenu::Open(file, this, owner, anchor, nullptr, &PlaceActionMenu, &how);
 }
 
 // The control's own handler, else the nearest one up the chain (popups and dialogs lead on to the

@@ -1,5 +1,6 @@
 // The control factory of the service object: built-in types, added types, creation by element name.
 #include "core/system/OrvSystem.h"
+#include "windows/CMenuItem.h"
 #include "core/model/CStandInControl.h"
 #include "core/system/FlashAvailability.h"
 #include "controls/basic/CArea.h"
@@ -82,7 +83,7 @@ const BuiltinControl kBuiltinControls[] = {
     {L"slider", &CreateKind<COrvSlider>},
     {L"tabctrl", &CreateKind<COrvTabCtrl>},
     {L"text", &CreateKind<COrvText>},
-    {L"menuitem", &CreatePlaceholder},
+    {L"menuitem", &CreateKind<CMenuItem>},
     {L"edit", &CreatePlaceholder},
     {L"richedit", &CreatePlaceholder},
     {L"combobox", &CreatePlaceholder},
