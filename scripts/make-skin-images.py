@@ -362,10 +362,11 @@ def tab_strip():
         run(["-size", "24x30", "xc:none", "-fill", fill, "-stroke", edge, "-strokewidth", "1",
              "-draw", "roundrectangle 0.5,2.5 23.5,36 5,5"] + png(cells[-1]))
     strip(out("tab.png"), cells)
-    # "split.png": the bar between two side-by-side panels, stretched to its whole rectangle.
-    run(["-size", "6x8", "xc:#8FA3B7", "-fill", "#4A6784", "-stroke", "none",
-         "-draw", "rectangle 0,0 0,7", "-draw", "rectangle 5,0 5,7", "-fill", "#C9D3DC",
-         "-draw", "rectangle 2,0 3,7"] + png(out("split.png")))
+    # "split.png": the bar between two side-by-side panels, stretched to its whole rectangle; about
+    # as tall as the bar, so the stretch does not fade its ends.
+    run(["-size", "6x200", "xc:#8FA3B7", "-fill", "#4A6784", "-stroke", "none",
+         "-draw", "rectangle 0,0 0,199", "-draw", "rectangle 5,0 5,199", "-fill", "#C9D3DC",
+         "-draw", "rectangle 2,0 3,199"] + png(out("split.png")))
 
 
 def busy_animation():
