@@ -81,6 +81,7 @@ void CALLBACK Drive(HWND, UINT, UINT_PTR, DWORD) {
     CControlBase* button = group ? group->GetControl(c.button) : nullptr;
     if (!button) return;
     if (c.stage == 0) {
+        c.shown.clear();  // looked at again on every tick until the button is on screen
         for (int n = 0; n <= 9; ++n) {
             CString name;
             name.Format(L"msgbox.type.%d", n);
