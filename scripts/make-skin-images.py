@@ -350,6 +350,25 @@ def scroll_bars():
     run(cells + ["-append"] + png(out("scroll_h.png")))
 
 
+# ---------------------------------------------------------------- tab strip and split bar
+
+def tab_strip():
+    # "tab.png": three 24 x 30 cells (normal, under the pointer, current), each drawn over a whole tab
+    # with 6-pixel edges kept: a rounded top, open at the bottom so the current tab runs into the page.
+    looks = [("#FFFFFF38", "#FFFFFF60"), ("#FFFFFF70", "#FFFFFFA0"), ("#FFFFFFC0", "#FFFFFFFF")]
+    cells = []
+    for i, (fill, edge) in enumerate(looks):
+        cells.append(tmp("tab%d.png" % i))
+        run(["-size", "24x30", "xc:none", "-fill", fill, "-stroke", edge, "-strokewidth", "1",
+             "-draw", "roundrectangle 0.5,2.5 23.5,36 5,5"] + png(cells[-1]))
+    strip(out("tab.png"), cells)
+    # "split.png": the bar between two side-by-side panels, stretched to its whole rectangle; about
+    # as tall as the bar, so the stretch does not fade its ends.
+    run(["-size", "6x200", "xc:#8FA3B7", "-fill", "#4A6784", "-stroke", "none",
+         "-draw", "rectangle 0,0 0,199", "-draw", "rectangle 5,0 5,199", "-fill", "#C9D3DC",
+         "-draw", "rectangle 2,0 3,199"] + png(out("split.png")))
+
+
 def busy_animation():
     # "busy.gif": a ring of eight dots, the lit one going round, 100 ms a frame, looping. Drawn
     # without anti-aliasing: a GIF has one transparent colour, not soft edges.
@@ -377,6 +396,7 @@ def main():
         digits()
         range_bars()
         scroll_bars()
+        tab_strip()
         message_icons()
         tray_icon()
         backgrounds()

@@ -122,6 +122,59 @@ bool EndsWithEndLine(const std::string& log) {
            last.compare(last.size() - strlen(kEndLine), strlen(kEndLine), kEndLine) == 0;
 }
 
+// The main window's tab strip (dlg_main.xml): 112-pixel tabs from (12, 40), 30 high; the pages
+// begin at (12, 70).
+enum Tab { kTabButtons = 0, kTabTexts = 1, kTabValues = 2, kTabLayout = 3 };
+const POINT kPageOrigin = {12, 70};
+
+POINT OnPage(int x, int y) { return POINT{kPageOrigin.x + x, kPageOrigin.y + y}; }
+
+COLORREF ScreenPixel(HWND wnd, POINT client) {
+    ClientToScreen(wnd, &client);
+    HDC screen = GetDC(nullptr);
+    COLORREF c = GetPixel(screen, client.x, client.y);
+    ReleaseDC(nullptr, screen);
+    return c;
+}
+
+// A column of screen pixels of the window, from top to bottom (inclusive) at x.
+std::vector<COLORREF> ScreenColumn(HWND wnd, int x, int top, int bottom) {
+    std::vector<COLORREF> out;
+    POINT origin{0, 0};
+    ClientToScreen(wnd, &origin);
+    HDC screen = GetDC(nullptr);
+    for (int y = top; y <= bottom; ++y) out.push_back(GetPixel(screen, origin.x + x, origin.y + y));
+    ReleaseDC(nullptr, screen);
+    return out;
+}
+
+bool NearlyWhite(COLORREF c) {
+    return c != CLR_INVALID && GetRValue(c) > 0xE8 && GetGValue(c) > 0xE8 && GetBValue(c) > 0xE8;
+}
+
+// The tab control reports the new current tab as button down (1) with its index; a click on the
+// current tab reports nothing, so that one is only clicked.
+bool ClickTab(const DemoCopy& demo, HWND main, int tab) {
+    const POINT at{12 + 112 * tab + 56, 55};
+    if (tab == kTabButtons) {
+        ClickAt(main, at);
+        return true;
+    }
+    const std::string line = "name=main.tabs, msg=1, wParam=" + std::to_string(tab) + ", lParam=0";
+    auto count = [&] {
+        const std::string log = demo.Log();
+        size_t n = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+        return n;
+    };
+    const size_t before = count();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ClickAt(main, at);
+        if (WaitFor([&] { return count() > before; }, kDeadlineMs / 3)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 TEST(DemoProcess, MainWindowShowsThenCloseButtonEndsWithEndLine) {
@@ -152,8 +205,9 @@ TEST(DemoProcess, RealClickOnButtonReachesMainHandler) {
     ASSERT_GE(first, 0);
     HWND main = demo.WaitMainWindow(first);
     ASSERT_NE(main, nullptr);
-    // "btn.normal": 110 x 28 at (28, 126); button up is message 2.
-    ClickAt(main, POINT{28 + 55, 126 + 14});
+    // "btn.normal": 110 x 28 at (16, 36) of the "Buttons" page; button up is message 2.
+    ASSERT_TRUE(ClickTab(demo, main, kTabButtons));
+    ClickAt(main, OnPage(16 + 55, 36 + 14));
     EXPECT_TRUE(demo.LogContains("COrvHandlerMain::OnOrvMessage:uID=")) << demo.Log();
     EXPECT_TRUE(demo.LogContains("name=btn.normal, msg=2, wParam=0, lParam=0")) << demo.Log();
     // Mouse moves are not logged.
@@ -193,30 +247,41 @@ TEST(DemoProcess, RealClicksOnTheBasicControlsReachTheMainHandler) {
     ASSERT_GE(first, 0);
     HWND main = demo.WaitMainWindow(first);
     ASSERT_NE(main, nullptr);
-    // Positions from dlg_main.xml; the handler logs "uID=..., name=..., msg=..., wParam=..., lParam=...".
+    // Positions from dlg_main.xml, on their pages; the handler logs "uID=..., name=..., msg=...,
+    // wParam=..., lParam=...".
     struct Case {
         const char* control;
+        int tab;
         POINT at;
         std::vector<std::string> lines;
     } cases[] = {
         // A mouse click toggles a check box or sets a radio button: button up (2).
-        {"check box", {28 + 8, 356 + 9}, {"name=chk.autostart, msg=2, wParam=0, lParam=0"}},
-        {"radio button", {272 + 8, 356 + 9}, {"name=radio.small, msg=2, wParam=0, lParam=0"}},
+        {"check box", kTabButtons, OnPage(516 + 8, 36 + 9), {"name=chk.autostart, msg=2, wParam=0, lParam=0"}},
+        {"radio button", kTabButtons, OnPage(516 + 8, 116 + 9), {"name=radio.small, msg=2, wParam=0, lParam=0"}},
         // A link with an empty "href": button down (1) and up (2), nothing opened.
         {"link, empty href",
-         {324 + 20, 458 + 9},
+         kTabButtons,
+         OnPage(312 + 20, 270 + 9),
          {"name=link.log, msg=1, wParam=0, lParam=0", "name=link.log, msg=2, wParam=0, lParam=0"}},
-        // Slider 264 wide from x 528, maximum 100: a click 198 in gives 75, as scroll change (5).
-        {"slider", {528 + 198, 490 + 8}, {"uID=302, name=slider.volume, msg=5, wParam=75, lParam=0"}},
-        // Colour grid of 24 x 20 cells from (528, 364): cell (2, 1) reports button down (1) with the
+        // Slider 264 wide from x 16, maximum 100: a click 198 in gives 75, as scroll change (5).
+        {"slider", kTabValues, OnPage(16 + 198, 172 + 8), {"uID=302, name=slider.volume, msg=5, wParam=75, lParam=0"}},
+        // Colour grid of 24 x 20 cells from (16, 36): cell (2, 1) reports button down (1) with the
         // address of its selection record.
-        {"select box", {528 + 2 * 24 + 12, 364 + 20 + 10}, {"uID=300, name=sel.colour, msg=1, wParam=0, lParam="}},
+        {"select box",
+         kTabValues,
+         OnPage(16 + 2 * 24 + 12, 36 + 20 + 10),
+         {"uID=300, name=sel.colour, msg=1, wParam=0, lParam="}},
         // Scroll bar 476 long, maximum 1000, page 100: a track click pages the 100-pixel thumb by
         // 47 pixels, position 47 x 1000 / (476 - 100) = 125, as scroll change (5).
-        {"scroll bar", {28 + 300, 542 + 5}, {"name=scroll.demo, msg=5, wParam=125, lParam=0"}},
+        {"scroll bar", kTabValues, OnPage(16 + 300, 230 + 5), {"name=scroll.demo, msg=5, wParam=125, lParam=0"}},
     };
+    int shown = -1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control);
+        if (c.tab != shown) {
+            ASSERT_TRUE(ClickTab(demo, main, c.tab)) << demo.Log();
+            shown = c.tab;
+        }
         EXPECT_TRUE(ClickUntilLogged(demo, main, c.at, c.lines)) << demo.Log();
     }
     EXPECT_EQ(demo.Log().find(", msg=7,"), std::string::npos) << "mouse moves are not logged";
@@ -233,8 +298,9 @@ TEST(DemoProcess, CheckBoxShortcutReportsTheNewCheck) {
     ASSERT_GE(first, 0);
     HWND main = demo.WaitMainWindow(first);
     ASSERT_NE(main, nullptr);
-    // A click on the plain panel (it reports nothing) makes the window the one that takes keys.
-    ClickAt(main, POINT{400, 300});
+    // A click on the "Buttons" tab, the current one (it reports nothing), makes the window the one
+    // that takes keys.
+    ASSERT_TRUE(ClickTab(demo, main, kTabButtons));
     ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == main; }, 10000));
     // "chk.autostart" has the shortcut Alt+S: button check (4) with the check it now has.
     bool logged = false;
@@ -438,4 +504,177 @@ TEST(DemoProcess, EmptyHandOverRestoresMainWindowAndWrongIdIsIgnored) {
 
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_TRUE(demo.Ended(first));
+}
+
+TEST(DemoProcess, RealClickOnATabShowsItsPage) {
+    DemoCopy demo;
+    ASSERT_TRUE(demo.copied);
+    int first = demo.Start();
+    ASSERT_GE(first, 0);
+    HWND main = demo.WaitMainWindow(first);
+    ASSERT_NE(main, nullptr);
+    // The first colour cell of "Values" (C0392B) lies where "Buttons" shows the blue "Normal" button.
+    const POINT cell = OnPage(16 + 12, 36 + 10);
+    auto red = [&] {
+        COLORREF c = ScreenPixel(main, cell);
+        return c != CLR_INVALID && GetRValue(c) > 0xA0 && GetGValue(c) < 0x70 && GetBValue(c) < 0x70;
+    };
+    ASSERT_TRUE(WaitFor([&] {
+        COLORREF c = ScreenPixel(main, cell);
+        return c != CLR_INVALID && GetBValue(c) > GetRValue(c) + 0x40;
+    })) << std::hex
+        << ScreenPixel(main, cell);
+    EXPECT_FALSE(red());
+    ASSERT_TRUE(ClickTab(demo, main, kTabValues)) << demo.Log();
+    EXPECT_TRUE(WaitFor(red, 10000)) << std::hex << ScreenPixel(main, cell);
+    // And back: the button again.
+    ClickAt(main, POINT{12 + 56, 55});
+    EXPECT_TRUE(demo.LogContains("name=main.tabs, msg=1, wParam=0, lParam=0")) << demo.Log();
+    EXPECT_TRUE(WaitFor([&] { return !red(); }, 10000));
+
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(demo.Ended(first));
+}
+
+TEST(DemoProcess, RealWheelOverTheScrollingPanelMovesItsContent) {
+    DemoCopy demo;
+    ASSERT_TRUE(demo.copied);
+    int first = demo.Start();
+    ASSERT_GE(first, 0);
+    HWND main = demo.WaitMainWindow(first);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(ClickTab(demo, main, kTabLayout)) << demo.Log();
+    // "scroll.panel": (17, 277) to (419, 499) of the page, bands of colour 40 high every 48 pixels,
+    // 460 pixels of content. A column through the bands, left of the vertical bar.
+    const POINT inside = OnPage(200, 380);
+    const int x = inside.x, top = OnPage(0, 280).y, bottom = OnPage(0, 480).y;
+    std::vector<COLORREF> before;
+    ASSERT_TRUE(WaitFor([&] {
+        before = ScreenColumn(main, x, top, bottom);
+        COLORREF red = before[OnPage(0, 277 + 20).y - top];
+        return GetRValue(red) > 0xA0 && GetGValue(red) < 0x70;
+    })) << "the panel's first band is not on screen";
+    bool moved = false;
+    for (int attempt = 0; attempt < 3 && !moved; ++attempt) {
+        SetForegroundWindow(main);
+        realinput::Approach how;
+        how.place = false;
+        how.waitMs = 2000;
+        realinput::Wheel(main, inside, -120, how);
+        moved = WaitFor([&] { return ScreenColumn(main, x, top, bottom) != before; }, kDeadlineMs / 3);
+    }
+    EXPECT_TRUE(moved) << "a wheel turn towards the user did not scroll the panel";
+    // The split bar above it stays where it was.
+    const COLORREF split = ScreenPixel(main, OnPage(17 + 300 + 1, 200));
+    EXPECT_TRUE(GetRValue(split) < 0xC0 && GetBValue(split) > GetRValue(split) + 0x10) << std::hex << split;
+
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(demo.Ended(first));
+}
+
+TEST(DemoProcess, RealDragOfTheSplitBarMovesIt) {
+    DemoCopy demo;
+    ASSERT_TRUE(demo.copied);
+    int first = demo.Start();
+    ASSERT_GE(first, 0);
+    HWND main = demo.WaitMainWindow(first);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(ClickTab(demo, main, kTabLayout)) << demo.Log();
+    // "split.demo" from x 17 of the page: the first division is 300 wide, so its 6-pixel bar
+    // begins 300 pixels in. Pressed 303 in, the division ends at the pointer at once; dragged 100
+    // pixels further, the bar begins 403 in.
+    const int left = OnPage(17, 0).x, y = OnPage(0, 200).y;
+    const POINT oldBar{left + 300 + 1, y}, newBar{left + 403 + 1, y};
+    // The bar's second column is its blue-grey fill; the frame behind the divisions is near white.
+    auto bar = [&](POINT at) {
+        COLORREF c = ScreenPixel(main, at);
+        return c != CLR_INVALID && GetRValue(c) < 0xC0 && GetBValue(c) > GetRValue(c) + 0x10;
+    };
+    ASSERT_TRUE(WaitFor([&] { return bar(oldBar) && NearlyWhite(ScreenPixel(main, newBar)); }))
+        << std::hex << ScreenPixel(main, oldBar) << " " << ScreenPixel(main, newBar);
+
+    SetForegroundWindow(main);
+    realinput::Approach how;
+    how.place = false;
+    how.waitMs = 2000;
+    ASSERT_TRUE(realinput::MoveTo(main, POINT{left + 300 + 3, y}, how));
+    realinput::Buttons({MOUSEEVENTF_LEFTDOWN});
+    for (int step = 1; step <= 4; ++step) realinput::MoveTo(main, POINT{left + 300 + 3 + 25 * step, y}, how);
+    realinput::Buttons({MOUSEEVENTF_LEFTUP});
+    EXPECT_TRUE(WaitFor([&] { return bar(newBar); }, 10000)) << std::hex << ScreenPixel(main, newBar);
+    EXPECT_TRUE(NearlyWhite(ScreenPixel(main, oldBar))) << std::hex << ScreenPixel(main, oldBar);
+
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(demo.Ended(first));
+}
+
+TEST(DemoProcess, RealClickOnSignInOpensTheSignInDialog) {
+    DemoCopy demo;
+    ASSERT_TRUE(demo.copied);
+    int first = demo.Start();
+    ASSERT_GE(first, 0);
+    HWND main = demo.WaitMainWindow(first);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(ClickTab(demo, main, kTabButtons));
+    // "btn.login": 130 x 28 at (16, 200) of the "Buttons" page, action "dlg:dlg_login".
+    HWND login = nullptr;
+    for (int attempt = 0; attempt < 3 && !login; ++attempt) {
+        ClickAt(main, OnPage(16 + 65, 200 + 14));
+        WaitFor(
+            [&] { return (login = FindProcessDialog(demo.ProcessId(first), L"Sign in to Kestamo", false)) != nullptr; },
+            kDeadlineMs / 3);
+    }
+    ASSERT_NE(login, nullptr) << demo.Log();
+    // Its "Cancel" (84 x 28 at 108 from the right, 42 from the bottom) closes it again.
+    RECT rc;
+    GetClientRect(login, &rc);
+    ClickAt(login, POINT{rc.right - 108 + 42, rc.bottom - 42 + 14});
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(login) || !IsWindowVisible(login); }));
+    EXPECT_EQ(WaitForSingleObject(demo.Process(first), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(demo.Ended(first));
+    EXPECT_TRUE(EndsWithEndLine(demo.Log()));
+}
+
+TEST(DemoProcess, RealClickOnTheMessageBoxOkEndsTheBox) {
+    DemoCopy demo;
+    ASSERT_TRUE(demo.copied);
+    int first = demo.Start();
+    ASSERT_GE(first, 0);
+    HWND main = demo.WaitMainWindow(first);
+    ASSERT_NE(main, nullptr);
+    // A second start hands its command line over; the running instance shows it in its message
+    // box, an information box with the one "OK" of group 0.
+    int second = demo.Start();
+    ASSERT_GE(second, 0);
+    ASSERT_TRUE(demo.Ended(second, 15000));
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        return (box = FindProcessDialog(demo.ProcessId(first), L"Kestamo", false, main)) != nullptr;
+    })) << "no message box";
+    // "msgbox.type.0" spans the last 48 rows of the 380 x 180 box; its "button.ok" is 84 x 28 at
+    // 96 from the right and 10 into the group.
+    RECT rc;
+    GetClientRect(box, &rc);
+    const POINT ok{rc.right - 96 + 42, rc.bottom - 48 + 10 + 14};
+    // The button is drawn from the skin's blue push-button strip.
+    ASSERT_TRUE(WaitFor([&] {
+        COLORREF c = ScreenPixel(box, POINT{ok.x, ok.y + 6});
+        return c != CLR_INVALID && GetBValue(c) > GetRValue(c) + 0x40;
+    })) << std::hex
+        << ScreenPixel(box, POINT{ok.x, ok.y + 6});
+    bool ended = false;
+    for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+        ClickAt(box, ok);
+        ended = WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }, kDeadlineMs / 3);
+    }
+    EXPECT_TRUE(ended) << "the box's OK did not end it";
+    // Only the box ended: the main window goes on and still takes clicks.
+    EXPECT_EQ(WaitForSingleObject(demo.Process(first), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_TRUE(ClickTab(demo, main, kTabValues)) << demo.Log();
+
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(demo.Ended(first));
+    EXPECT_TRUE(EndsWithEndLine(demo.Log()));
 }
