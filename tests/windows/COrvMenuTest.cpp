@@ -194,24 +194,30 @@ TEST_F(COrvMenuTest, ClickOutsideClosesIt) {
 // The item's handler opens a modal message box: the menu loses its activation meanwhile and its
 // window goes, yet the object waits until the item's click has returned; nothing crashes, the
 // handler ran once and no menu is left.
+
+// The main window of the test that waits for a message box to show.
+HWND g_boxOwner = nullptr;
+
+// Ends every visible dialog but the main one with OK; a thread timer of the box's own loop.
+void CALLBACK EndShownBox(HWND, UINT, UINT_PTR, DWORD) {
+    OrvSystem* sys = OrvSystem::Instance();
+    for (int i = sys->GetOrvDialogCount() - 1; i >= 0; --i) {
+        CDlgBase* d = sys->GetOrvDialog(i);
+        if (d && d->GetSafeHwnd() != g_boxOwner && IsWindowVisible(d->GetSafeHwnd()))
+            PostMessageW(d->GetSafeHwnd(), WM_ORV_ENDDIALOG, IDOK, 0);
+    }
+}
+
 TEST_F(COrvMenuTest, TrayItemWhoseHandlerOpensAModalMessageBox) {
     const int live = CDlgPopup::GetLiveCount();
     COrvMenu* menu = OpenTray(POINT{300, 600});
     ASSERT_NE(menu, nullptr);
     HWND h = menu->GetSafeHwnd();
     int boxResult = -1;
-    static HWND s_main = nullptr;
-    s_main = main->GetSafeHwnd();
+    g_boxOwner = main->GetSafeHwnd();
     handler->onUp = [&](const CString&) {
         // Ends the box once it shows, from a thread timer of the box's own loop.
-        UINT_PTR t = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
-            OrvSystem* sys = OrvSystem::Instance();
-            for (int i = sys->GetOrvDialogCount() - 1; i >= 0; --i) {
-                CDlgBase* d = sys->GetOrvDialog(i);
-                if (d && d->GetSafeHwnd() != s_main && IsWindowVisible(d->GetSafeHwnd()))
-                    PostMessageW(d->GetSafeHwnd(), WM_ORV_ENDDIALOG, IDOK, 0);
-            }
-        });
+        UINT_PTR t = SetTimer(nullptr, 0, 100, &EndShownBox);
         boxResult = OrvSystem::OrvMessageBox(main, L"Chosen", L"Menu", MB_OK);
         KillTimer(nullptr, t);
     };
