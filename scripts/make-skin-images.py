@@ -106,6 +106,8 @@ GLYPHS = {
     "restore": ["-draw", "rectangle 8,9 16,16", "-draw", "line 8,10 16,10",
                 *lines((11, 9), (11, 6), (19, 6), (19, 13), (16, 13))],
     "close": ["-draw", "line 9,6 18,15", "-draw", "line 18,6 9,15"],
+    # a shirt: the button that changes the window's clothes
+    "skin": ["-draw", "polygon 8,8 11,5 16,5 19,8 17,10 16,9 16,16 11,16 11,9 10,10"],
 }
 
 
@@ -118,7 +120,7 @@ def frame_cell(dst, glyph, back, colour):
 
 
 def frame_buttons():
-    for name in ("min", "max", "restore", "close"):
+    for name in ("min", "max", "restore", "close", "skin"):
         hover = "#E04848E0" if name == "close" else "#FFFFFF48"
         pressed = "#B02828F0" if name == "close" else "#00000040"
         looks = [(None, "#FFFFFF"), (hover, "#FFFFFF"), (pressed, "#FFFFFF"), (None, "#FFFFFF70")]
