@@ -224,6 +224,10 @@ public:
     static BOOL ExecuteProcess(CString program, CString parameters, BOOL elevated, BOOL wait);
     static BOOL CanonicalizePath(CString& path);
     BOOL LoadPluginFile(CString file, CString interfaceName, HMODULE& module, void*& object);
+    // The plug-in path rules without the plug-in protocol: an absolute path as written, a relative
+    // one inside the executable's folder (refused = TRUE when it climbs out), loaded by its full path
+    // with dependencies from its own and the system folders. Null when refused or not loaded.
+    static HMODULE LoadModuleFile(const CString& file, BOOL& refused);
 
     // Application timers on the main dialog (0, or nothing, without one); named ticks reach
     // every handler's OnTimer on the user-interface thread.

@@ -2,7 +2,10 @@
 #include "core/system/OrvSystem.h"
 #include "windows/CMenuItem.h"
 #include "core/model/CStandInControl.h"
-#include "core/system/FlashAvailability.h"
+#include "activex/COrvActiveX.h"
+#include "activex/COrvWebBrowserCtrl.h"
+#include "activex/COrvFlashCtrl.h"
+#include "activex/COrvMediaPlayer.h"
 #include "controls/basic/CArea.h"
 #include "controls/basic/CCheckButton.h"
 #include "controls/basic/CHideButton.h"
@@ -44,12 +47,6 @@ CControlBase* CreatePlaceholder(HWND hostWnd, COrvObject* parent, LPCTSTR elemen
     return new (std::nothrow) CStandInControl(hostWnd, parent, elementName);
 }
 
-// On a machine without the Flash Player a "flash" element makes nothing at all.
-CControlBase* CreateFlashPlaceholder(HWND hostWnd, COrvObject* parent, LPCTSTR elementName) {
-    if (!FlashAvailability::FlashPlayerAvailable()) return nullptr;
-    return CreatePlaceholder(hostWnd, parent, elementName);
-}
-
 struct BuiltinControl {
     LPCTSTR elementName;
     BuiltinCreator create;
@@ -87,10 +84,10 @@ const BuiltinControl kBuiltinControls[] = {
     {L"edit", &CreatePlaceholder},
     {L"richedit", &CreatePlaceholder},
     {L"combobox", &CreatePlaceholder},
-    {L"activex", &CreatePlaceholder},
-    {L"webbrowser", &CreatePlaceholder},
-    {L"flash", &CreateFlashPlaceholder},
-    {L"mediaplayer", &CreatePlaceholder},
+    {L"activex", &CreateKind<COrvActiveX>},
+    {L"webbrowser", &CreateKind<COrvWebBrowserCtrl>},
+    {L"flash", &CreateKind<COrvFlashCtrl>},
+    {L"mediaplayer", &CreateKind<COrvMediaPlayer>},
 };
 static_assert(std::size(kBuiltinControls) == 33, "33 built-in control types");
 

@@ -79,6 +79,20 @@ HMODULE LoadPluginLibrary(const CString& path) {
 
 }  // namespace
 
+HMODULE OrvSystem::LoadModuleFile(const CString& file, BOOL& refused) {
+    refused = FALSE;
+    CString full;
+    if (file.IsEmpty() || !ResolvePluginPath(file, full)) {
+        refused = TRUE;
+        return nullptr;
+    }
+    if (!FileExists(full)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    return LoadPluginLibrary(full);
+}
+
 BOOL OrvSystem::LoadPluginFile(CString file, CString interfaceName, HMODULE& module, void*& object) {
     module = nullptr;
     object = nullptr;
@@ -86,15 +100,11 @@ BOOL OrvSystem::LoadPluginFile(CString file, CString interfaceName, HMODULE& mod
         CString listed;
         if (xmlFileTable.Lookup(file, listed)) file = listed;
     }
-    CString full;
-    if (file.IsEmpty() || !ResolvePluginPath(file, full)) {
+    BOOL refused = FALSE;
+    module = LoadModuleFile(file, refused);
+    if (refused) {
         LogMessage(LOG_ERROR, L"Load UI plugin %s refused, the path leaves the program folder", file.GetString());
         return FALSE;
-    }
-    if (FileExists(full)) {
-        module = LoadPluginLibrary(full);
-    } else {
-        SetLastError(ERROR_FILE_NOT_FOUND);
     }
     if (!module) {
         LogMessage(LOG_ERROR, L"Load UI plugin %s failed, errorcode is %lu", file.GetString(), GetLastError());

@@ -1,0 +1,80 @@
+// The ActiveX control ("activex"): one ActiveX object hosted in place inside the control's
+// rectangle, made by CLSID, ProgID or from a DLL the skin names, windowed or windowless.
+#pragma once
+#include "core/model/CControlBase.h"
+#include <ole2.h>
+#include <ocidl.h>
+
+class CActiveXCtrl;
+
+// Each axis MulDiv(2540, pixels, the screen's pixels per inch).
+void PixelToHiMetric(const SIZE& pixels, SIZE& himetric);
+
+class COrvActiveX : public CControlBase {
+public:
+    COrvActiveX(HWND hWnd, COrvObject* pParent);
+    ~COrvActiveX() override;
+
+    BOOL IsClass(LPCTSTR className) override;
+    LPCTSTR GetClassName() override { return L"activex"; }
+    int SetAttribute(CString name, CString value, BOOL bLoading) override;
+    void DrawControl(CDC& dc, CRect rcUpdate) override;
+    void SetControlRect(CRect rc) override;
+    void SetControlWndVisible(BOOL bVisible) override;
+    // The object's child window follows the control's own visibility.
+    void SetVisible(BOOL bVisible) override;
+    // A windowless object gets the input its rectangle receives through its windowless interface.
+    BOOL OnControlMouseMove(UINT nFlags, CPoint point) override;
+    BOOL OnControlLButtonDown(UINT nFlags, CPoint point) override;
+    BOOL OnControlLButtonUp(UINT nFlags, CPoint point) override;
+    BOOL OnControlLButtonDblClk(UINT nFlags, CPoint point) override;
+    BOOL OnControlRButtonDown(UINT nFlags, CPoint point) override;
+    BOOL OnControlRButtonUp(UINT nFlags, CPoint point) override;
+    BOOL OnControlKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    BOOL OnControlKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+
+    // The hooks a kind fills in, in the order creation calls them.
+    virtual void OnBeforeCreate() {}
+    virtual void OnObjectCreated(IUnknown* object) {}
+    virtual CActiveXCtrl* CreateSite();
+    virtual void OnAfterCreate() {}
+    virtual int Navigate(CString url) { return 1; }
+
+    BOOL SetCLSID(const CLSID& clsid);
+    BOOL SetCLSIDString(LPCTSTR text);
+    void SetDelayCreate(bool delay);
+    BOOL CreateControl();
+    void ReleaseControl();
+    HRESULT GetControl(REFIID iid, void** out);
+
+    CLSID GetCLSID() const { return m_clsid; }
+    CString GetModuleName() const { return m_strModuleName; }
+    void SetModuleName(CString name) { m_strModuleName = name; }
+    CString GetUrl() const { return m_strUrl; }
+    bool IsDelayCreate() const { return m_bDelayCreate; }
+    bool IsCreated() const { return m_bCreated; }
+    bool IsShowContextMenu() const { return m_bShowContextMenu; }
+    bool IsShowScroll() const { return m_bShowScroll; }
+    CActiveXCtrl* GetSite() const { return m_pSite; }
+    // The site sets the window the object lives in (its own child window, or the dialog's for a
+    // windowless object).
+    void SetControlWnd(HWND hwnd) { m_hwndControl = hwnd; }
+    CString ParseFilePath(CString value);
+
+protected:
+    // Hands one window message to a windowless object; FALSE when there is none.
+    BOOL ForwardWindowless(UINT msg, WPARAM wParam, LPARAM lParam);
+    void ApplyObjectRect();
+
+    CLSID m_clsid = GUID_NULL;
+    CString m_strModuleName;
+    CString m_strUrl;
+    bool m_bCreated = false;
+    bool m_bDelayCreate = false;
+    bool m_bShowContextMenu = true;
+    bool m_bShowScroll = true;
+    IOleObject* m_pUnk = nullptr;
+    IConnectionPoint* m_pCP = nullptr;
+    DWORD m_dwCookie = 0;
+    CActiveXCtrl* m_pSite = nullptr;
+};

@@ -1,0 +1,289 @@
+// The "activex" control hosting the test object in real dialogs: creation by module and by class,
+// the call order the object sees, windowed and windowless activation, input, and release.
+#include <gtest/gtest.h>
+#include "activex/CActiveXCtrl.h"
+#include "activex/COrvActiveX.h"
+#include "tests/activex/ActiveXTestEnv.h"
+#include "tests/support/MessagePump.h"
+#include "windows/CDlgBase.h"
+#include <memory>
+
+namespace {
+
+using namespace ActiveXTestEnv;
+using TestActiveXObject::kClickedColour;
+using TestActiveXObject::kClsidText;
+using TestActiveXObject::kDrawColour;
+using TestActiveXObject::kWindowColour;
+
+const DWORD kWait = 3000;
+
+COLORREF ScreenPixel(HWND hwnd, int x, int y) {
+    HDC dc = GetDC(hwnd);
+    COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(hwnd, dc);
+    return c;
+}
+
+CRect ChildRectInParent(HWND child) {
+    CRect rc;
+    GetWindowRect(child, &rc);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rc), 2);
+    return rc;
+}
+
+CString Himetric(int cx, int cy) {
+    SIZE px = {cx, cy}, hm = {};
+    PixelToHiMetric(px, hm);
+    CString s;
+    s.Format(L"SetExtent(1,%ld,%ld)", hm.cx, hm.cy);
+    return s;
+}
+
+// One dialog holding one "activex" element written by the test.
+class ActiveXDialog {
+public:
+    explicit ActiveXDialog(const CString& element, int width = 200, int height = 140) {
+        CString xml;
+        xml.Format(L"<dlg width='%d' height='%d'><body>%s</body></dlg>", width, height, element.GetString());
+        m_dialog = new CDlgBase(102, nullptr);
+        m_dialog->SetXmlContent(xml);
+        m_created = m_dialog->Create(102u, nullptr) != FALSE;
+        if (m_created) {
+            m_dialog->ShowWindow(SW_SHOWNOACTIVATE);
+            testpump::Pump(30);
+        }
+    }
+    ~ActiveXDialog() { Destroy(); }
+    void Destroy() {
+        delete m_dialog;
+        m_dialog = nullptr;
+        testpump::Pump(20);
+    }
+    bool Created() const { return m_created; }
+    HWND Hwnd() const { return m_dialog ? m_dialog->GetSafeHwnd() : nullptr; }
+    COrvActiveX* Control(UINT id = 31) {
+        return m_dialog ? dynamic_cast<COrvActiveX*>(m_dialog->GetControl(id)) : nullptr;
+    }
+
+private:
+    CDlgBase* m_dialog = nullptr;
+    bool m_created = false;
+};
+
+CString ModuleElement(LPCWSTR extra = L"") {
+    CString e;
+    e.Format(L"<activex name='ax' id='31' modulename='%s' clsid='%s' %s pos='20,30,120,80'/>",
+             TestActiveXObject::kDllName, kClsidText, extra);
+    return e;
+}
+
+TEST(ActiveXHostTest, ModuleObjectIsMadeInOrderAndItsWindowFollowsTheControl) {
+    Reset(0);
+    ActiveXDialog dlg(ModuleElement());
+    ASSERT_TRUE(dlg.Created());
+    COrvActiveX* ax = dlg.Control();
+    ASSERT_NE(ax, nullptr);
+    ASSERT_EQ(Alive(), 1);
+
+    // "clsid" comes before "pos": the object is made and activated on an empty rectangle, then
+    // gets its extent and rectangles when the position is applied.
+    const CString expected = CString(
+                                 L"Created;GetMiscStatus;InitNew;SetClientSite(1);SetHostNames(UIActiveX);"
+                                 L"DoVerb(-5,0,0,0,0);SetObjectRects(0,0,0,0);OnInPlaceActivate(0,0);GetWindow(0,1);") +
+                             L"GetWindowContext(0,cb=" + CString(std::to_wstring(sizeof(OLEINPLACEFRAMEINFO)).c_str()) +
+                             L",accel=0,entries=0,pos=0,0,0,0);" + Himetric(100, 50) + L";SetObjectRects(0,0,100,50);";
+    EXPECT_EQ(Log().Left(expected.GetLength()), expected) << Log().ToUtf8();
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    if (dpi == 96) {
+        EXPECT_EQ(Himetric(100, 50), CString(L"SetExtent(1,2646,1323)"));
+    }
+
+    HWND host = ax->GetControlWnd();
+    ASSERT_TRUE(IsWindow(host));
+    wchar_t cls[32] = {};
+    GetClassNameW(host, cls, 32);
+    EXPECT_STREQ(cls, L"ActiveXWnd");
+    EXPECT_EQ(GetParent(host), dlg.Hwnd());
+    EXPECT_EQ(ChildRectInParent(host), CRect(20, 30, 120, 80));
+    HWND objectWnd = ObjectWindow();
+    ASSERT_TRUE(IsWindow(objectWnd));
+    EXPECT_EQ(GetParent(objectWnd), host);
+    EXPECT_EQ(ChildRectInParent(objectWnd), CRect(0, 0, 100, 50));
+    EXPECT_TRUE(testpump::PumpUntil([&] { return ScreenPixel(dlg.Hwnd(), 70, 55) == kWindowColour; }, kWait));
+    EXPECT_NE(ScreenPixel(dlg.Hwnd(), 10, 10), kWindowColour);
+
+    ax->SetRect(CRect(60, 40, 140, 100));
+    EXPECT_EQ(ChildRectInParent(host), CRect(60, 40, 140, 100));
+    EXPECT_EQ(ChildRectInParent(objectWnd), CRect(0, 0, 80, 60));
+    EXPECT_TRUE(Log().Find(Himetric(80, 60) + L";SetObjectRects(0,0,80,60);") >= 0) << Log().ToUtf8();
+    EXPECT_TRUE(testpump::PumpUntil([&] { return ScreenPixel(dlg.Hwnd(), 130, 95) == kWindowColour; }, kWait));
+
+    // Hiding the control hides the object's window with it.
+    ax->SetControlVisible(FALSE);
+    EXPECT_FALSE(IsWindowVisible(host));
+    ax->SetControlVisible(TRUE);
+    EXPECT_TRUE(IsWindowVisible(host));
+
+    // Destroying the dialog closes the object, takes the site back and lets the object go.
+    Reset(0);
+    dlg.Destroy();
+    EXPECT_FALSE(IsWindow(host));
+    EXPECT_EQ(Alive(), 0);
+    EXPECT_EQ(Log(), CString(L"Close(1);SetClientSite(0);Destroyed;")) << Log().ToUtf8();
+}
+
+TEST(ActiveXHostTest, ClientSiteComesFirstWhenTheObjectAsksForIt) {
+    Reset(TestActiveXObject::MODE_SETCLIENTSITEFIRST);
+    ActiveXDialog dlg(ModuleElement());
+    ASSERT_NE(dlg.Control(), nullptr);
+    const CString order = L"Created;GetMiscStatus;SetClientSite(1);InitNew;SetHostNames(UIActiveX);";
+    EXPECT_EQ(Log().Left(order.GetLength()), order) << Log().ToUtf8();
+    dlg.Destroy();
+    EXPECT_EQ(Alive(), 0);
+}
+
+// The class registered for the run is found by CLSID and by ProgID through CoCreateInstance.
+TEST(ActiveXHostTest, RegisteredClassIsMadeByClsidAndByProgId) {
+    for (LPCWSTR clsid : {kClsidText, TestActiveXObject::kProgId}) {
+        Reset(0);
+        CString e;
+        e.Format(L"<activex name='ax' id='31' clsid='%s' pos='20,30,120,80'/>", clsid);
+        ActiveXDialog dlg(e);
+        COrvActiveX* ax = dlg.Control();
+        ASSERT_NE(ax, nullptr);
+        EXPECT_EQ(ax->GetCLSID(), TestActiveXObject::kClsid) << CString(clsid).ToUtf8();
+        // Made by COM from the registered file: its window shows the object's colour. (After Wine's
+        // browser object ran in this process, COM may map the file a second time, so the counters
+        // of the copy this test reads are not asked here.)
+        ASSERT_NE(ax->GetSite(), nullptr);
+        EXPECT_TRUE(IsWindow(ax->GetControlWnd()));
+        EXPECT_TRUE(testpump::PumpUntil([&] { return ScreenPixel(dlg.Hwnd(), 70, 55) == kWindowColour; }, kWait));
+        dlg.Destroy();
+    }
+}
+
+TEST(ActiveXHostTest, DelayedCreationWaitsForThePosition) {
+    Reset(0);
+    CString e;
+    e.Format(L"<activex name='ax' id='31' delaycreate='true' modulename='%s' clsid='%s' pos='20,30,120,80'/>",
+             TestActiveXObject::kDllName, kClsidText);
+    ActiveXDialog dlg(e);
+    ASSERT_NE(dlg.Control(), nullptr);
+    // Made once the rectangle is known: the object is activated on it.
+    EXPECT_TRUE(Log().Find(L"DoVerb(-5,20,30,120,80)") >= 0) << Log().ToUtf8();
+    EXPECT_EQ(ChildRectInParent(dlg.Control()->GetControlWnd()), CRect(20, 30, 120, 80));
+}
+
+TEST(ActiveXHostTest, WindowlessObjectDrawsIntoTheDialogAndGetsItsClicks) {
+    Reset(TestActiveXObject::MODE_WINDOWLESS);
+    ActiveXDialog dlg(ModuleElement());
+    COrvActiveX* ax = dlg.Control();
+    ASSERT_NE(ax, nullptr);
+    ASSERT_NE(ax->GetSite(), nullptr);
+    EXPECT_TRUE(ax->GetSite()->IsWindowless());
+    EXPECT_TRUE(ax->GetSite()->IsInPlace());
+    EXPECT_EQ(ax->GetControlWnd(), dlg.Hwnd());  // no window of its own
+    EXPECT_EQ(ObjectWindow(), nullptr);
+    EXPECT_TRUE(Log().Find(L"CanWindowlessActivate(0);SetObjectRects(0,0,0,0);OnInPlaceActivateEx(0);") >= 0)
+        << Log().ToUtf8();
+    EXPECT_TRUE(Log().Find(L"SetObjectRects(20,30,120,80)") >= 0) << Log().ToUtf8();
+
+    EXPECT_TRUE(testpump::PumpUntil([&] { return ScreenPixel(dlg.Hwnd(), 70, 55) == kDrawColour; }, kWait));
+    EXPECT_NE(ScreenPixel(dlg.Hwnd(), 10, 10), kDrawColour);
+    EXPECT_GT(DrawCount(), 0);
+    EXPECT_EQ(CRect(LastDraw()), CRect(20, 30, 120, 80));
+
+    PostMessageW(dlg.Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(70, 55));
+    PostMessageW(dlg.Hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(70, 55));
+    EXPECT_TRUE(testpump::PumpUntil([&] { return Log().Find(L"OnWindowMessage(0x202,70,55)") >= 0; }, kWait));
+    EXPECT_TRUE(Log().Find(L"OnWindowMessage(0x201,70,55);Site(focus=0,capture=0,dc=0,invalidate=0)") >= 0)
+        << Log().ToUtf8();
+    EXPECT_TRUE(ax->GetSite()->IsFocused());
+    EXPECT_FALSE(ax->GetSite()->IsCaptured());
+    // The site's repaint request redraws the object in its new colour.
+    EXPECT_TRUE(testpump::PumpUntil([&] { return ScreenPixel(dlg.Hwnd(), 70, 55) == kClickedColour; }, kWait));
+
+    // Hidden, it is no longer drawn.
+    ax->SetControlVisible(FALSE);
+    EXPECT_TRUE(testpump::PumpUntil([&] { return ScreenPixel(dlg.Hwnd(), 70, 55) != kClickedColour; }, kWait));
+
+    dlg.Destroy();
+    EXPECT_EQ(Alive(), 0);
+    EXPECT_TRUE(Log().Find(L"Close(1);SetClientSite(0);Destroyed;") >= 0) << Log().ToUtf8();
+}
+
+TEST(ActiveXHostTest, SecondClsidReleasesTheFirstObjectBeforeMakingTheNext) {
+    Reset(0);
+    ActiveXDialog dlg(ModuleElement());
+    COrvActiveX* ax = dlg.Control();
+    ASSERT_NE(ax, nullptr);
+    HWND firstHost = ax->GetControlWnd();
+    Reset(0);
+    EXPECT_TRUE(ax->SetCLSIDString(kClsidText));
+    // The first object is closed and let go (the UI activation in between is the focus the dialog
+    // hands back) before the next is made.
+    const CString log = Log();
+    EXPECT_EQ(log.Left(9), CString(L"Close(1);")) << log.ToUtf8();
+    EXPECT_LT(log.Find(L"SetClientSite(0);Destroyed;"), log.Find(L"Created;")) << log.ToUtf8();
+    EXPECT_GE(log.Find(L"SetClientSite(0);Destroyed;"), 0) << log.ToUtf8();
+    EXPECT_FALSE(IsWindow(firstHost));
+    EXPECT_EQ(Alive(), 1);
+    EXPECT_TRUE(IsWindow(ax->GetControlWnd()));
+    EXPECT_EQ(ChildRectInParent(ax->GetControlWnd()), CRect(20, 30, 120, 80));
+}
+
+// Regression: a class nobody registered was logged again on every resize; the control stays empty
+// and the dialog keeps working.
+TEST(ActiveXHostTest, MissingClassIsLoggedOnceAndLeavesAWorkingDialog) {
+    const CString missing = L"{0B4C1D2E-3F40-4A5B-8C6D-7E8F90A1B2C3}";
+    const CString line = L"CoCreateInstance " + missing + L" failed";
+    const int before = LogCount(line);
+    ActiveXDialog dlg(L"<activex name='ax' id='31' clsid='" + missing +
+                      L"' pos='20,30,120,80'/><rect name='r' id='32' pos='130,10,150,30' color='00FF00'/>");
+    COrvActiveX* ax = dlg.Control();
+    ASSERT_NE(ax, nullptr);
+    for (int i = 0; i < 4; ++i) ax->SetRect(CRect(20 + i, 30, 120 + i, 80));
+    EXPECT_EQ(LogCount(line), before + 1);
+    EXPECT_EQ(ax->GetSite(), nullptr);
+    EXPECT_EQ(ax->GetControlWnd(), nullptr);
+    void* out = reinterpret_cast<void*>(1);
+    EXPECT_EQ(ax->GetControl(IID_IOleObject, &out), E_PENDING);
+    EXPECT_EQ(out, nullptr);
+    // The rest of the dialog still paints.
+    EXPECT_TRUE(testpump::PumpUntil([&] { return ScreenPixel(dlg.Hwnd(), 140, 20) == RGB(0, 255, 0); }, kWait));
+}
+
+// Regression: the DLL a skin names was loaded by its bare name through the default search.
+TEST(ActiveXHostTest, ModuleOutsideTheProgramFolderIsRefused) {
+    Reset(0);
+    const int before = LogCount(L"refused");
+    CString e;
+    e.Format(L"<activex name='ax' id='31' modulename='..\\%s' clsid='%s' pos='20,30,120,80'/>",
+             TestActiveXObject::kDllName, kClsidText);
+    ActiveXDialog dlg(e);
+    ASSERT_NE(dlg.Control(), nullptr);
+    EXPECT_EQ(LogCount(L"refused"), before + 1);
+    // The registered class is made the ordinary way instead.
+    EXPECT_NE(dlg.Control()->GetSite(), nullptr);
+    EXPECT_TRUE(IsWindow(dlg.Control()->GetControlWnd()));
+}
+
+TEST(ActiveXHostTest, AttributesWithEmptyValuesAreRefused) {
+    COrvActiveX ax(nullptr, nullptr);
+    for (LPCWSTR name : {L"clsid", L"url", L"delaycreate"}) EXPECT_EQ(ax.SetAttribute(name, L"", TRUE), E_FAIL);
+    EXPECT_EQ(ax.SetAttribute(L"clsid", L"not a class at all", TRUE), 1);
+    EXPECT_EQ(ax.GetCLSID(), GUID_NULL);
+    EXPECT_FALSE(ax.IsCreated());
+    EXPECT_EQ(ax.SetAttribute(L"show-scroll", L"0", TRUE), 1);
+    EXPECT_FALSE(ax.IsShowScroll());
+    EXPECT_EQ(ax.SetAttribute(L"show-contextmenu", L"true", TRUE), 1);
+    EXPECT_TRUE(ax.IsShowContextMenu());
+    EXPECT_EQ(ax.SetAttribute(L"nosuch", L"1", TRUE), E_FAIL);
+    EXPECT_TRUE(ax.IsClass(L"activex"));
+    EXPECT_STREQ(ax.GetClassName(), L"activex");
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+// What every ActiveX test runs against: a folder standing for the program's with the test object's
+// DLL in it, the service object over it, and the object's class registered for the run in keys the
+// run owns.
+#pragma once
+#include "platform/Afx.h"
+#include "tests/activex/object/TestActiveXObject.h"
+
+namespace ActiveXTestEnv {
+// The folder that stands for the executable's, with a trailing backslash.
+CString Folder();
+// Everything the log writer put down since the run began.
+CString LogText();
+// How many times text occurs in the log.
+int LogCount(const CString& text);
+
+// The test object's exports, from the DLL in Folder() (the one the hosts load).
+void Reset(int mode);
+CString Log();
+int Alive();
+HWND ObjectWindow();
+int DrawCount();
+RECT LastDraw();
+}  // namespace ActiveXTestEnv
