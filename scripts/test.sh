@@ -60,6 +60,13 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   if [ ! -f "$WINEPREFIX/.orv-unmanaged" ]; then
     wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null 2>&1 && touch "$WINEPREFIX/.orv-unmanaged"
   fi
+  # A crash ends the test program with its exception code: Wine starts no debugger (which would
+  # wait for ever, until the ctest timeout) when the AeDebug debugger is empty and automatic.
+  if [ ! -f "$WINEPREFIX/.orv-nodebugger" ]; then
+    aedebug="HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug"
+    wine reg add "$aedebug" /v Debugger /d "" /f >/dev/null 2>&1 &&
+      wine reg add "$aedebug" /v Auto /d 1 /f >/dev/null 2>&1 && touch "$WINEPREFIX/.orv-nodebugger"
+  fi
   # Start the prefix services outside ctest, so none of them holds its output pipe open.
   wine cmd /c exit >/dev/null 2>&1 || true
   rc=0

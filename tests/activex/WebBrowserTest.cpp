@@ -59,12 +59,15 @@ struct BrowserDialog {
     }
     ~BrowserDialog() {
         delete dialog;
-        OrvSystem::Instance()->RemoveOrvHandler(&handler);
+        // A listed handler belongs to the system, which deletes it on removal.
+        if (!OrvSystem::Instance()->RemoveOrvHandler(&handler)) delete &handler;
         testpump::Pump(20);
     }
     CDlgBase* dialog = nullptr;
     COrvWebBrowserCtrl* wb = nullptr;
-    EventHandler handler;
+    // On the heap: the system deletes what it was given, so a handler inside this object would be
+    // freed from the stack and then destroyed a second time with the object.
+    EventHandler& handler = *new EventHandler;
 };
 
 void WriteText(const CString& path, const char* text) {
