@@ -1,7 +1,7 @@
 // Writes the test skin, builds the service object over it before the first test and releases it
 // after the last.
 #include "tests/basic/ButtonTestSkin.h"
-#include "tests/basic/TestImageFiles.h"
+#include "tests/support/TestImageFiles.h"
 #include "core/runtime/CLogWriter.h"
 #include "core/system/OrvSystem.h"
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "tests/basic/ButtonTestSkin.h"
 #include "tests/basic/RecordingParent.h"
 #include "tests/basic/TestCanvas.h"
-#include "tests/basic/TestImageFiles.h"
+#include "tests/support/TestImageFiles.h"
 #include "tests/support/TestFiles.h"
 #include "controls/basic/COrvPicture.h"
 #include <cstdlib>

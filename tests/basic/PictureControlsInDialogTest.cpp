@@ -2,7 +2,7 @@
 // dialog's own animation tick, and the dialog's frame picture (id 903) hidden while maximised.
 #include <gtest/gtest.h>
 #include "tests/basic/ButtonTestSkin.h"
-#include "tests/basic/TestImageFiles.h"
+#include "tests/support/TestImageFiles.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestFiles.h"
 #include "controls/basic/CImageString.h"

@@ -5,6 +5,7 @@
 #include "core/system/OrvSystem.h"
 #include "tests/containers/TabTestSkin.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestImageFiles.h"
 #include <gtest/gtest.h>
 #include <shellapi.h>
 #include <string>
@@ -12,48 +13,6 @@
 namespace {
 
 CString g_folder;
-
-void Put16(std::string& s, unsigned v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>((v >> 8) & 0xFF);
-}
-void Put32(std::string& s, unsigned v) {
-    Put16(s, v & 0xFFFF);
-    Put16(s, v >> 16);
-}
-
-// A 24-bit bottom-up bitmap file; colourAt(x, y) gives each pixel, y counted from the top.
-template <class F>
-std::string Bmp(int width, int height, F colourAt) {
-    const int stride = (width * 3 + 3) & ~3;
-    std::string s = "BM";
-    Put32(s, 54 + stride * height);
-    Put32(s, 0);
-    Put32(s, 54);
-    Put32(s, 40);
-    Put32(s, width);
-    Put32(s, height);
-    Put16(s, 1);
-    Put16(s, 24);
-    Put32(s, 0);
-    Put32(s, stride * height);
-    Put32(s, 2835);
-    Put32(s, 2835);
-    Put32(s, 0);
-    Put32(s, 0);
-    for (int y = height - 1; y >= 0; --y) {
-        std::string row;
-        for (int x = 0; x < width; ++x) {
-            COLORREF c = colourAt(x, y);
-            row += static_cast<char>(GetBValue(c));
-            row += static_cast<char>(GetGValue(c));
-            row += static_cast<char>(GetRValue(c));
-        }
-        row.resize(stride, '\0');
-        s += row;
-    }
-    return s;
-}
 
 CString ProgramFolder() {
     wchar_t exe[MAX_PATH] = {};
@@ -74,11 +33,11 @@ public:
         const COLORREF scroll[4] = {kTrack, kThumb, kThumbHover, kThumbPressed};
         const int sc = kScrollCell;
         testfiles::WriteBytes(g_folder + L"scroll_v.bmp",
-                              Bmp(4 * sc, 3 * sc, [&](int x, int) { return scroll[x / sc]; }));
+                              testimages::Bmp(4 * sc, 3 * sc, [&](int x, int) { return scroll[x / sc]; }));
         testfiles::WriteBytes(g_folder + L"scroll_h.bmp",
-                              Bmp(3 * sc, 4 * sc, [&](int, int y) { return scroll[y / sc]; }));
-        testfiles::WriteBytes(g_folder + L"split.bmp", Bmp(8, 6, [](int, int) { return kSplit; }));
-        testfiles::WriteBytes(g_folder + L"thumb.bmp", Bmp(10, 10, [](int, int) { return kSplitThumb; }));
+                              testimages::Bmp(3 * sc, 4 * sc, [&](int, int y) { return scroll[y / sc]; }));
+        testfiles::WriteBytes(g_folder + L"split.bmp", testimages::Bmp(8, 6, [](int, int) { return kSplit; }));
+        testfiles::WriteBytes(g_folder + L"thumb.bmp", testimages::Bmp(10, 10, [](int, int) { return kSplitThumb; }));
         testfiles::WriteBytes(g_folder + L"xml\\panel_content.xml",
                               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                               "<div>\n"

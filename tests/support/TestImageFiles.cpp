@@ -1,5 +1,5 @@
 // The test picture writers: BMP rows bottom-up, GIF image data as uncompressed LZW codes.
-#include "tests/basic/TestImageFiles.h"
+#include "tests/support/TestImageFiles.h"
 
 namespace testimages {
 
