@@ -8,7 +8,7 @@
 #include "bench/DemoProgram.h"
 #include "controls/basic/COrvAnimateImage.h"
 #include "core/system/OrvSystem.h"
-#include "tests/basic/TestImageFiles.h"
+#include "tests/support/TestImageFiles.h"
 #include "windows/CDlgBase.h"
 #include <cstdio>
 #include <shellapi.h>

@@ -1,11 +1,11 @@
-// The start-up baseline: a plain Win32 program with one 600 x 420 dialog from an in-memory template,
-// painted with one solid colour, running its loop until it is closed.
+// The start-up baseline: a plain Win32 program with one 820 x 600 dialog (the demo main window's
+// size) from an in-memory template, painted with one solid colour, running its loop until it is closed.
 #include <windows.h>
 
 namespace {
 
-const int kClientWidth = 600;
-const int kClientHeight = 420;
+const int kClientWidth = 820;
+const int kClientHeight = 600;
 const COLORREF kFill = RGB(40, 96, 160);
 
 INT_PTR CALLBACK PlainDialogProc(HWND wnd, UINT msg, WPARAM, LPARAM) {

@@ -7,7 +7,7 @@
 #include "controls/basic/COrvProgress.h"
 #include "core/runtime/CLogWriter.h"
 #include "core/system/OrvSystem.h"
-#include "tests/basic/TestImageFiles.h"
+#include "tests/support/TestImageFiles.h"
 #include <algorithm>
 #include <cstdio>
 #include <string>

@@ -17,8 +17,8 @@ const int kRuns = 11;
 const UINT kTemplateId = 102;
 const DWORD kShowDeadlineMs = 60000;
 const DWORD kCloseDeadlineMs = 15000;
-const int kClientWidth = 600;
-const int kClientHeight = 420;
+const int kClientWidth = 820;
+const int kClientHeight = 600;
 // A point of the demo's content panel away from its controls; the plain dialog is one colour.
 const POINT kProbe = {560, 240};
 // The demo's single-instance mutex (its "appMutex").
