@@ -5,6 +5,7 @@
 // the first rendering of the caches, and heap allocations per tick.
 // Argument: [module holding dialog template 102] (default: the demo program built beside it).
 #include "bench/BenchClock.h"
+#include "bench/BenchSurface.h"
 #include "bench/DemoProgram.h"
 #include "controls/basic/COrvAnimateImage.h"
 #include "core/system/OrvSystem.h"
@@ -119,17 +120,15 @@ double BarePaintCycles(HWND wnd, const RECT& area, int count) {
 // Seconds per BitBlt of the client area from a memory DC holding what the window shows.
 double Blits(HWND wnd, int width, int height, int count) {
     HDC wdc = GetDC(wnd);
-    HDC mem = CreateCompatibleDC(wdc);
-    HBITMAP bmp = CreateCompatibleBitmap(wdc, width, height);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    BitBlt(mem, 0, 0, width, height, wdc, 0, 0, SRCCOPY);
-    double t0 = BenchSeconds();
-    for (int i = 0; i < count; ++i) BitBlt(wdc, 0, 0, width, height, mem, 0, 0, SRCCOPY);
-    GdiFlush();
-    const double sec = (BenchSeconds() - t0) / count;
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
+    double sec;
+    {
+        Surface mem(width, height, CLR_INVALID, wdc);
+        BitBlt(mem.dc, 0, 0, width, height, wdc, 0, 0, SRCCOPY);
+        double t0 = BenchSeconds();
+        for (int i = 0; i < count; ++i) BitBlt(wdc, 0, 0, width, height, mem.dc, 0, 0, SRCCOPY);
+        GdiFlush();
+        sec = (BenchSeconds() - t0) / count;
+    }
     ReleaseDC(wnd, wdc);
     return sec;
 }

@@ -3,6 +3,7 @@
 // Kinds the factory still makes as placeholders (CStandInControl) draw and load nothing of their
 // own, so they are left out and named.
 #include "bench/BenchClock.h"
+#include "bench/BenchSurface.h"
 #include "core/model/CStandInControl.h"
 #include "core/xml/CXmlDocument.h"
 #include "core/system/OrvSystem.h"
@@ -143,15 +144,6 @@ std::wstring Joined(const std::vector<std::wstring>& names) {
     return out.empty() ? L"none" : out;
 }
 
-struct Figure {
-    double first = 0;
-    double best = 1e9;
-    void Take(int round, double seconds) {
-        if (round == 0) first = seconds;
-        best = std::min(best, seconds);
-    }
-};
-
 }  // namespace
 
 int main() {
@@ -185,10 +177,10 @@ int main() {
             std::printf("parse failed\n");
             return 1;
         }
-        parse.Take(r, BenchSeconds() - t0);
+        parse.Add(BenchSeconds() - t0);
         t0 = BenchSeconds();
         parsed.reset();
-        parseTeardown.Take(r, BenchSeconds() - t0);
+        parseTeardown.Add(BenchSeconds() - t0);
 
         CStandInControl* root = NewRoot();
         CXmlDocument doc;
@@ -199,13 +191,13 @@ int main() {
         const size_t docBytes = g_liveBytes - bytesBefore, docAllocs = g_allocations - allocsBefore;
         controls = BuildChildren<false>(doc.GetChild(L"dlg").GetChild(L"body"), root, nullptr);
         const double t4 = BenchSeconds();
-        build.Take(r, t4 - t3);
-        total.Take(r, t4 - t2);
+        build.Add(t4 - t3);
+        total.Add(t4 - t2);
         bytesPerControl = static_cast<double>(g_liveBytes - bytesBefore - docBytes) / controls;
         allocsPerControl = static_cast<double>(g_allocations - allocsBefore - docAllocs) / controls;
         const double t5 = BenchSeconds();
         delete root;
-        treeTeardown.Take(r, BenchSeconds() - t5);
+        treeTeardown.Add(BenchSeconds() - t5);
 
         // The empty panels alone: their part of the build.
         CXmlDocument panelDoc;
@@ -213,7 +205,7 @@ int main() {
         CStandInControl* panelRoot = NewRoot();
         t0 = BenchSeconds();
         BuildChildren<false>(panelDoc.GetChild(L"dlg").GetChild(L"body"), panelRoot, nullptr);
-        panelBuild.Take(r, BenchSeconds() - t0);
+        panelBuild.Add(BenchSeconds() - t0);
         delete panelRoot;
     }
 
@@ -223,18 +215,17 @@ int main() {
         controls, kPanels * kPerPanel, kPanels, xml.size());
     std::printf("panels: \"%ls\", %s; building them empty takes %.3f ms first, %.3f ms best\n", kPanelKind,
                 panelsReal ? "a real kind" : "still a placeholder, built with the tree as its shape (1 control in 100)",
-                panelBuild.first * 1000, panelBuild.best * 1000);
+                panelBuild.cold * 1000, panelBuild.best * 1000);
     std::printf("root: a placeholder \"%ls\" made outside the timing, as the dialog holding a tree is\n", kPanelKind);
     std::printf("                          first round   best of %d\n", kRounds);
-    std::printf("pugixml parse:            %8.3f ms  %8.3f ms\n", parse.first * 1000, parse.best * 1000);
+    std::printf("pugixml parse:            %8.3f ms  %8.3f ms\n", parse.cold * 1000, parse.best * 1000);
     std::printf("tree build from document: %8.3f ms  %8.3f ms  ratio to parse %.2fx first, %.2fx best (target <= 3x)\n",
-                build.first * 1000, build.best * 1000, build.first / parse.first, build.best / parse.best);
-    std::printf("parse + build:            %8.3f ms  %8.3f ms  ratio to parse %.2fx best\n", total.first * 1000,
+                build.cold * 1000, build.best * 1000, build.cold / parse.cold, build.best / parse.best);
+    std::printf("parse + build:            %8.3f ms  %8.3f ms  ratio to parse %.2fx best\n", total.cold * 1000,
                 total.best * 1000, total.best / parse.best);
     std::printf("left out of the figures above, timed on their own:\n");
-    std::printf("  document teardown:      %8.3f ms  %8.3f ms\n", parseTeardown.first * 1000,
-                parseTeardown.best * 1000);
-    std::printf("  tree teardown:          %8.3f ms  %8.3f ms\n", treeTeardown.first * 1000, treeTeardown.best * 1000);
+    std::printf("  document teardown:      %8.3f ms  %8.3f ms\n", parseTeardown.cold * 1000, parseTeardown.best * 1000);
+    std::printf("  tree teardown:          %8.3f ms  %8.3f ms\n", treeTeardown.cold * 1000, treeTeardown.best * 1000);
     std::printf("(the first round's parse is the process's first; the build side's parse then finds pugixml warm)\n");
     std::printf(
         "heap per control, whole tree with its panels (document not counted): %.1f bytes requested, %.1f "

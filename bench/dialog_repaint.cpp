@@ -5,6 +5,7 @@
 // controls that are still placeholders, whose drawing none of the figures holds.
 // Arguments: [skin folder (holds xml\ and skins\)] [module holding dialog template 102].
 #include "bench/BenchClock.h"
+#include "bench/BenchSurface.h"
 #include "bench/DemoProgram.h"
 #include "bench/PlaceholderControls.h"
 #include "core/system/OrvSystem.h"
@@ -74,32 +75,16 @@ double TimeCycles(HWND wnd, int count) {
     return (BenchSeconds() - t0) / count;
 }
 
-// A memory DC holding a bitmap like the window's, filled from what the window shows.
-struct Buffer {
-    HDC dc = nullptr;
-    HBITMAP bmp = nullptr;
-    HGDIOBJ old = nullptr;
-    Buffer(HDC like, int width, int height) {
-        dc = CreateCompatibleDC(like);
-        bmp = CreateCompatibleBitmap(like, width, height);
-        old = SelectObject(dc, bmp);
-        BitBlt(dc, 0, 0, width, height, like, 0, 0, SRCCOPY);
-    }
-    ~Buffer() {
-        SelectObject(dc, old);
-        DeleteObject(bmp);
-        DeleteDC(dc);
-    }
-    Buffer(const Buffer&) = delete;
-    Buffer& operator=(const Buffer&) = delete;
-};
+// What the window shows, into a surface made like the window's DC.
+void CopyWindow(Surface& to, HDC window) { BitBlt(to.dc, 0, 0, to.width, to.height, window, 0, 0, SRCCOPY); }
 
 // Seconds per BitBlt of the client area from a prepared memory DC to the window DC: the unit.
 double TimeBlits(HWND wnd, int width, int height, int count) {
     HDC wdc = GetDC(wnd);
     double sec;
     {
-        Buffer mem(wdc, width, height);
+        Surface mem(width, height, CLR_INVALID, wdc);
+        CopyWindow(mem, wdc);
         double t0 = BenchSeconds();
         for (int i = 0; i < count; ++i) BitBlt(wdc, 0, 0, width, height, mem.dc, 0, 0, SRCCOPY);
         GdiFlush();
@@ -173,7 +158,8 @@ public:
         else
             DeleteObject(rgn);
         HDC wdc = GetDC(dialog);
-        source_ = new Buffer(wdc, width, height);
+        source_ = new Surface(width, height, CLR_INVALID, wdc);
+        CopyWindow(*source_, wdc);
         ReleaseDC(dialog, wdc);
         UpdateWindow(wnd_);
     }
@@ -197,7 +183,7 @@ public:
 private:
     static constexpr const wchar_t* kClass = L"OrvBenchPlainPaint";
     HWND wnd_ = nullptr;
-    Buffer* source_ = nullptr;
+    Surface* source_ = nullptr;
 };
 
 // The dialog's own window with its window procedure replaced for WM_PAINT by the plain one-BitBlt
@@ -213,7 +199,8 @@ double TimeSubstitutePaintCycles(HWND dialog, int width, int height, int count) 
     HDC wdc = GetDC(dialog);
     double sec;
     {
-        Buffer source(wdc, width, height);
+        Surface source(width, height, CLR_INVALID, wdc);
+        CopyWindow(source, wdc);
         g_plainSource = source.dc;
         g_dialogProc = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubstitutePaintProc)));
@@ -236,7 +223,8 @@ Steps TimeSteps(CDlgBase* dlg, int width, int height, int count, int rounds) {
     Steps best;
     HDC wdc = GetDC(dlg->GetSafeHwnd());
     {
-        Buffer mem(wdc, width, height);
+        Surface mem(width, height, CLR_INVALID, wdc);
+        CopyWindow(mem, wdc);
         CDC dc(mem.dc, FALSE);
         const CRect client(0, 0, width, height);
         double whole = -1, controls = -1;
@@ -266,7 +254,8 @@ int PrintControlTimes(CDlgBase* dlg, int width, int height, int count) {
     double renderTotal = 0;
     HDC wdc = GetDC(dlg->GetSafeHwnd());
     {
-        Buffer mem(wdc, width, height);
+        Surface mem(width, height, CLR_INVALID, wdc);
+        CopyWindow(mem, wdc);
         CDC dc(mem.dc, FALSE);
         const CRect client(0, 0, width, height);
         for (auto* list : {&dlg->GetAreas(), &dlg->GetBaseAreas(), &dlg->GetControls(), &dlg->GetBaseControls()}) {

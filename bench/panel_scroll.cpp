@@ -5,6 +5,7 @@
 // Both sides run in this program, alternated round by round; each figure cold (its first run)
 // beside its warm best.
 #include "bench/BenchClock.h"
+#include "bench/BenchSurface.h"
 #include "controls/basic/COrvScrollVertical.h"
 #include "controls/containers/COrvPanel.h"
 #include "core/system/OrvSystem.h"
@@ -26,36 +27,6 @@ const int kRounds = 7;
 const int kOps = 100;
 const CRect kRect(10, 10, 10 + kWidth, 10 + kHeight);
 const COLORREF kBack = RGB(236, 240, 244);
-
-struct Surface {
-    HDC dc = nullptr;
-    HBITMAP bmp = nullptr;
-    HGDIOBJ old = nullptr;
-    Surface(int w, int h) {
-        HDC screen = GetDC(nullptr);
-        dc = CreateCompatibleDC(screen);
-        bmp = CreateCompatibleBitmap(screen, w, h);
-        ReleaseDC(nullptr, screen);
-        old = SelectObject(dc, bmp);
-        CDC c(dc, FALSE);
-        c.FillSolidRect(0, 0, w, h, kBack);
-    }
-    ~Surface() {
-        SelectObject(dc, old);
-        DeleteObject(bmp);
-        DeleteDC(dc);
-    }
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
-};
-
-struct Figure {
-    double cold = -1, best = -1;
-    void Add(double v) {
-        if (cold < 0) cold = v;
-        if (best < 0 || v < best) best = v;
-    }
-};
 
 // Buttons and texts in rows of four; the content is as tall as kBigChildren of them whatever count
 // is asked for (a one-pixel mark at the bottom holds the extent).
@@ -132,8 +103,8 @@ int main() {
     {
         // The panels' owner: a dialog object without a window, as before the window is made.
         CDlgBase dialog(102, nullptr);
-        Surface target(kRect.right + 10, kRect.bottom + 10);
-        Surface source(kWidth, kHeight);
+        Surface target(kRect.right + 10, kRect.bottom + 10, kBack);
+        Surface source(kWidth, kHeight, kBack);
         auto big = MakePanel(dialog, kBigChildren);
         auto small = MakePanel(dialog, kViewChildren);
         {

@@ -4,6 +4,7 @@
 // into that buffer, the unit and the step timed alternately in the same run; warm (the steady
 // running state) beside cold (the first step of a bar just made, its cache not yet there).
 #include "bench/BenchClock.h"
+#include "bench/BenchSurface.h"
 #include "controls/basic/COrvProgress.h"
 #include "core/runtime/CLogWriter.h"
 #include "core/system/OrvSystem.h"
@@ -48,36 +49,6 @@ struct BarKind {
     std::vector<std::pair<LPCWSTR, LPCWSTR>> attributes;
 };
 
-// The window's painting buffer: a DIB section like the one the dialog keeps, and a source memory DC
-// holding a picture of the bar's area for the unit copy.
-struct Surface {
-    HDC dc = nullptr, source = nullptr;
-    HBITMAP bitmap = nullptr, sourceBitmap = nullptr;
-    HGDIOBJ old = nullptr, oldSource = nullptr;
-    Surface(int width, int height) {
-        HDC screen = GetDC(nullptr);
-        dc = CreateCompatibleDC(screen);
-        bitmap = CreateCompatibleBitmap(screen, width, height);
-        old = SelectObject(dc, bitmap);
-        source = CreateCompatibleDC(screen);
-        sourceBitmap = CreateCompatibleBitmap(screen, width, height);
-        oldSource = SelectObject(source, sourceBitmap);
-        ReleaseDC(nullptr, screen);
-        PatBlt(dc, 0, 0, width, height, WHITENESS);
-        PatBlt(source, 0, 0, width, height, BLACKNESS);
-    }
-    ~Surface() {
-        SelectObject(dc, old);
-        SelectObject(source, oldSource);
-        DeleteObject(bitmap);
-        DeleteObject(sourceBitmap);
-        DeleteDC(dc);
-        DeleteDC(source);
-    }
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
-};
-
 COrvProgress* MakeBar(const BarKind& kind, BenchParent& parent) {
     COrvProgress* bar = new COrvProgress(nullptr, &parent);
     for (const auto& a : kind.attributes) bar->SetAttribute(a.first, a.second, TRUE);
@@ -87,9 +58,9 @@ COrvProgress* MakeBar(const BarKind& kind, BenchParent& parent) {
     return bar;
 }
 
-double TimeBlits(Surface& s, const BarKind& kind, int count) {
+double TimeBlits(Surface& from, Surface& to, const BarKind& kind, int count) {
     const double t0 = BenchSeconds();
-    for (int i = 0; i < count; ++i) BitBlt(s.dc, 0, 0, kind.width, kind.height, s.source, 0, 0, SRCCOPY);
+    for (int i = 0; i < count; ++i) BitBlt(to.dc, 0, 0, kind.width, kind.height, from.dc, 0, 0, SRCCOPY);
     GdiFlush();
     return (BenchSeconds() - t0) / count;
 }
@@ -153,20 +124,22 @@ int main() {
                 "ratio", "allocs/step");
     BenchParent parent;
     for (const BarKind& kind : kinds) {
-        Surface surface(kind.width, kind.height);
+        // The window's painting buffer, and a picture of the bar's area for the unit copy.
+        Surface surface(kind.width, kind.height, RGB(255, 255, 255));
+        Surface source(kind.width, kind.height, RGB(0, 0, 0));
         COrvProgress* bar = MakeBar(kind, parent);
         TimeSteps(*bar, surface, kind, 20);  // warm-up: caches, fonts, the GDI+ pipeline
-        TimeBlits(surface, kind, 20);
+        TimeBlits(source, surface, kind, 20);
         double unit = -1, warm = -1;
         std::vector<double> colds, coldUnits;
         for (int r = 0; r < kRounds; ++r) {
-            const double u = TimeBlits(surface, kind, kOps);
+            const double u = TimeBlits(source, surface, kind, kOps);
             const double w = TimeSteps(*bar, surface, kind, kOps);
             if (unit < 0 || u < unit) unit = u;
             if (warm < 0 || w < warm) warm = w;
         }
         for (int c = 0; c < kColdBars; ++c) {
-            coldUnits.push_back(TimeBlits(surface, kind, 1));
+            coldUnits.push_back(TimeBlits(source, surface, kind, 1));
             COrvProgress* fresh = MakeBar(kind, parent);
             colds.push_back(TimeSteps(*fresh, surface, kind, 1));
             delete fresh;

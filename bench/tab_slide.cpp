@@ -7,6 +7,7 @@
 // there). Heap allocations and GDI objects per frame are counted; under Wine GetGuiResources
 // answers 0, which the output says.
 #include "bench/BenchClock.h"
+#include "bench/BenchSurface.h"
 #include "controls/containers/COrvTabCtrl.h"
 #include "core/runtime/CLogWriter.h"
 #include "core/system/OrvSystem.h"
@@ -31,35 +32,6 @@ public:
         if (bUpdate && control) control->SetUpdate(FALSE, 0);
         return 0;
     }
-};
-
-// The window's painting buffer and a source memory DC for the unit copy.
-struct Surface {
-    HDC dc = nullptr, source = nullptr;
-    HBITMAP bitmap = nullptr, sourceBitmap = nullptr;
-    HGDIOBJ old = nullptr, oldSource = nullptr;
-    int width, height;
-    Surface(int w, int h) : width(w), height(h) {
-        HDC screen = GetDC(nullptr);
-        dc = CreateCompatibleDC(screen);
-        bitmap = CreateCompatibleBitmap(screen, w, h);
-        old = SelectObject(dc, bitmap);
-        source = CreateCompatibleDC(screen);
-        sourceBitmap = CreateCompatibleBitmap(screen, w, h);
-        oldSource = SelectObject(source, sourceBitmap);
-        ReleaseDC(nullptr, screen);
-        PatBlt(source, 0, 0, w, h, BLACKNESS);
-    }
-    ~Surface() {
-        SelectObject(dc, old);
-        SelectObject(source, oldSource);
-        DeleteObject(bitmap);
-        DeleteObject(sourceBitmap);
-        DeleteDC(dc);
-        DeleteDC(source);
-    }
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
 };
 
 // Three pages, each a filled background and a few framed rectangles, as a settings page might be.
@@ -127,9 +99,9 @@ double TimeFills(Surface& s, int count) {
     return (BenchSeconds() - t0) / count;
 }
 
-double TimeBlits(Surface& s, int count) {
+double TimeBlits(Surface& from, Surface& to, int count) {
     const double t0 = BenchSeconds();
-    for (int i = 0; i < count; ++i) BitBlt(s.dc, kLeft, kTop, kWidth, kHeight, s.source, kLeft, kTop, SRCCOPY);
+    for (int i = 0; i < count; ++i) BitBlt(to.dc, kLeft, kTop, kWidth, kHeight, from.dc, kLeft, kTop, SRCCOPY);
     GdiFlush();
     return (BenchSeconds() - t0) / count;
 }
@@ -159,14 +131,16 @@ int main() {
     HWND host = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
 
     BenchParent parent;
-    Surface surface(kLeft + kWidth + 10, kTop + kHeight + 10);
+    // The window's painting buffer (each paint fills what it draws over), and a source for the unit copy.
+    Surface surface(kLeft + kWidth + 10, kTop + kHeight + 10, CLR_INVALID);
+    Surface source(kLeft + kWidth + 10, kTop + kHeight + 10, RGB(0, 0, 0));
     COrvTabCtrl* tab = MakeTabs(host, parent);
     Paint(*tab, surface);
     TimeFrames(*tab, surface, 30);  // warm-up: the strip's cache, the pages' caches, the slide surfaces
-    TimeBlits(surface, 30);
+    TimeBlits(source, surface, 30);
     double unit = -1, warm = -1;
     for (int r = 0; r < kRounds; ++r) {
-        const double u = TimeBlits(surface, kOps);
+        const double u = TimeBlits(source, surface, kOps);
         const double w = TimeFrames(*tab, surface, kOps);
         if (unit < 0 || u < unit) unit = u;
         if (warm < 0 || w < warm) warm = w;
@@ -178,7 +152,7 @@ int main() {
     }
     std::vector<double> colds, coldUnits;
     for (int c = 0; c < kColdControls; ++c) {
-        coldUnits.push_back(TimeBlits(surface, 1));
+        coldUnits.push_back(TimeBlits(source, surface, 1));
         COrvTabCtrl* fresh = MakeTabs(host, parent);
         Paint(*fresh, surface);  // the first paint renders the strip and keeps the page's picture
         fresh->SetSelectItem(1);

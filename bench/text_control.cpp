@@ -5,6 +5,7 @@
 // and, the worst case, into rows not rendered yet. Both sides of each ratio run in this program,
 // alternated round by round; each figure is printed cold (its first run) beside its warm best.
 #include "bench/BenchClock.h"
+#include "bench/BenchSurface.h"
 #include "controls/basic/COrvScroll.h"
 #include "controls/basic/COrvText.h"
 #include "core/drawing/DrawFunctions.h"
@@ -73,37 +74,6 @@ CString Words(int chars) {
     s.resize(chars);
     return CString(s.c_str());
 }
-
-// A memory surface like the window's paint buffer, with a background.
-struct Surface {
-    HDC dc = nullptr;
-    HBITMAP bmp = nullptr;
-    HGDIOBJ old = nullptr;
-    Surface(int w, int h) {
-        HDC screen = GetDC(nullptr);
-        dc = CreateCompatibleDC(screen);
-        bmp = CreateCompatibleBitmap(screen, w, h);
-        ReleaseDC(nullptr, screen);
-        old = SelectObject(dc, bmp);
-        CDC c(dc, FALSE);
-        c.FillSolidRect(0, 0, w, h, kBack);
-    }
-    ~Surface() {
-        SelectObject(dc, old);
-        DeleteObject(bmp);
-        DeleteDC(dc);
-    }
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
-};
-
-struct Figure {
-    double cold = -1, best = -1;
-    void Add(double v) {
-        if (cold < 0) cold = v;
-        if (best < 0 || v < best) best = v;
-    }
-};
 
 std::unique_ptr<COrvText> MakeText(BenchParent& parent, const CString& title) {
     std::unique_ptr<COrvText> t(new COrvText(nullptr, &parent));
@@ -211,9 +181,9 @@ int main() {
 
     const CString title = Words(kChars);
     BenchParent parent;
-    Surface target(kRect.right + 10, kRect.bottom + 10);
-    Surface scratch(kWidth, kHeight);
-    Surface source(kWidth, kHeight);
+    Surface target(kRect.right + 10, kRect.bottom + 10, kBack);
+    Surface scratch(kWidth, kHeight, kBack);
+    Surface source(kWidth, kHeight, kBack);
 
     // Shape of the text, from one control.
     auto probe = MakeText(parent, title);
