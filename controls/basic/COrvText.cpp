@@ -268,14 +268,25 @@ LRESULT COrvText::OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT COrvText::OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    if (uID == 1 && uMsg == MSG_SCROLL_CHANGE) UpdateControl(TRUE, FALSE);
+    if (uID == 1 && uMsg == MSG_SCROLL_CHANGE) RequestScrollRepaint();
     return CControlBaseFont::OnControlMessage(uID, uMsg, wParam, lParam);
+}
+
+void COrvText::RequestScrollRepaint() {
+    m_bScrollRequest = true;
+    UpdateControl(TRUE, FALSE);
+    m_bScrollRequest = false;
+}
+
+UINT COrvText::SetUpdate(BOOL bUpdate, COLORREF clr) {
+    if (!bUpdate && !m_bScrollRequest) m_bViewKept = false;
+    return CControlBaseFont::SetUpdate(bUpdate, clr);
 }
 
 BOOL COrvText::OnControlScroll(BOOL, UINT nFlags, CPoint) {
     EnsureMeasured();
     if (!m_pScroll || !m_pScroll->IsVisible()) return FALSE;
-    if (m_pScroll->ScrollRow(nFlags == 1 ? 1 : -1)) UpdateControl(TRUE, FALSE);
+    if (m_pScroll->ScrollRow(nFlags == 1 ? 1 : -1)) RequestScrollRepaint();
     return TRUE;
 }
 
@@ -453,8 +464,36 @@ void COrvText::DrawControl(CDC& dc, CRect) {
     dc.BitBlt(m_rc.left, m_rc.top, w, h, &m_view.GetDC(), 0, 0, SRCCOPY);
 }
 
+bool COrvText::ViewKey::operator==(const ViewKey& o) const {
+    return rc == o.rc && state == o.state && hover == o.hover && shadow == o.shadow && back == o.back &&
+           marked == o.marked && text == o.text && hoverColour == o.hoverColour && shadowColour == o.shadowColour &&
+           markColour == o.markColour && backColour == o.backColour && bkTransparent == o.bkTransparent &&
+           glyphGeneration == o.glyphGeneration;
+}
+
+COrvText::ViewKey COrvText::CurrentViewKey() const {
+    ViewKey key;
+    key.rc = m_rc;
+    key.state = m_nTextState;
+    key.hover = m_bHoverSet != FALSE;
+    key.shadow = m_bShadowSet != FALSE;
+    key.back = m_bBackSet;
+    key.marked = m_bMarked;
+    key.text = m_clrText.GetValue();
+    key.hoverColour = m_clrHover.GetValue();
+    key.shadowColour = m_clrShadow.GetValue();
+    key.markColour = m_clrMark.GetValue();
+    key.backColour = m_clrBack.GetValue();
+    key.bkTransparent = m_nBkTransparent;
+    key.glyphGeneration = m_nGlyphGeneration;
+    return key;
+}
+
 BOOL COrvText::Compose(CDC& dc, int offset) {
     const int w = m_rc.Width(), h = m_rc.Height();
+    if (m_bViewKept && m_view.IsReady() && m_view.GetWidth() == w && m_view.GetHeight() == h && ScrollView(offset))
+        return TRUE;
+    m_bViewKept = false;
     if (!m_view.Prepare(w, h)) {
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Text control %s: no %d x %d surface", m_strName.GetString(), w,
                               h);
@@ -485,6 +524,7 @@ BOOL COrvText::Compose(CDC& dc, int offset) {
             graphics.DrawImage(m_pImage, Gdiplus::Rect(0, y, pw, ph), 0, 0, pw, ph, Gdiplus::UnitPixel);
         }
     }
+    m_nComposedRows = h;
     if (m_strTitle.IsEmpty()) return TRUE;
     if (!EnsureGlyphs(std::max(offset - kShadowShift, 0), h + kShadowShift)) {
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Text control %s: its text could not be rendered",
@@ -492,13 +532,67 @@ BOOL COrvText::Compose(CDC& dc, int offset) {
         return TRUE;  // the background stands; nothing more will come of trying again
     }
     GdiFlush();
+    // A background alike on every row, with no picture on it, moves with a scroll unchanged: the
+    // rows still in view can then be shifted rather than blended again.
+    bool alike = !m_pImage;
+    const size_t rowBytes = static_cast<size_t>(m_view.GetStride());
+    for (int y = 1; alike && y < h; ++y)
+        alike =
+            memcmp(m_view.GetBits(), m_view.GetBits() + static_cast<ptrdiff_t>(y) * m_view.GetStride(), rowBytes) == 0;
+    if (alike) {
+        try {
+            const uint32_t* first = reinterpret_cast<const uint32_t*>(m_view.GetBits());
+            m_backRow.assign(first, first + w);
+        } catch (const std::bad_alloc&) {
+            alike = false;
+        }
+    }
     if (m_bShadowSet) {
-        BlendLayer(m_glyphs, offset, kShadowShift, m_clrShadow);
-        if (m_bMarked) BlendLayer(m_markGlyphs, offset, kShadowShift, m_clrShadow);
+        BlendLayer(m_glyphs, offset, kShadowShift, m_clrShadow, 0, h);
+        if (m_bMarked) BlendLayer(m_markGlyphs, offset, kShadowShift, m_clrShadow, 0, h);
     }
     const bool hover = !m_bMarked && m_nTextState == STATE_HOVER && m_bHoverSet;
-    BlendLayer(m_glyphs, offset, 0, hover ? m_clrHover : m_clrText);
-    if (m_bMarked) BlendLayer(m_markGlyphs, offset, 0, m_clrMark);
+    BlendLayer(m_glyphs, offset, 0, hover ? m_clrHover : m_clrText, 0, h);
+    if (m_bMarked) BlendLayer(m_markGlyphs, offset, 0, m_clrMark, 0, h);
+    m_bViewKept = alike;
+    m_viewKey = CurrentViewKey();
+    m_nViewOffset = offset;
+    return TRUE;
+}
+
+BOOL COrvText::ScrollView(int offset) {
+    const int w = m_rc.Width(), h = m_rc.Height();
+    const int moved = offset - m_nViewOffset;
+    if (moved <= -h || moved >= h || m_strTitle.IsEmpty() || static_cast<int>(m_backRow.size()) != w) return FALSE;
+    if (!(CurrentViewKey() == m_viewKey)) return FALSE;
+    if (!EnsureGlyphs(std::max(offset - kShadowShift, 0), h + kShadowShift)) return FALSE;
+    // Rendering the rows now in view may have made the layer anew.
+    if (!(CurrentViewKey() == m_viewKey)) return FALSE;
+    GdiFlush();
+    const ptrdiff_t stride = m_view.GetStride();
+    BYTE* bits = m_view.GetBits();
+    const int kept = h - std::abs(moved);
+    int from = 0, to = 0;  // the rows that came into view
+    if (moved > 0) {
+        memmove(bits, bits + moved * stride, static_cast<size_t>(kept) * stride);
+        from = kept;
+        to = h;
+    } else if (moved < 0) {
+        memmove(bits - moved * stride, bits, static_cast<size_t>(kept) * stride);
+        from = 0;
+        to = -moved;
+    }
+    for (int y = from; y < to; ++y)
+        memcpy(bits + y * stride, m_backRow.data(), static_cast<size_t>(w) * sizeof(uint32_t));
+    if (m_bShadowSet) {
+        BlendLayer(m_glyphs, offset, kShadowShift, m_clrShadow, from, to);
+        if (m_bMarked) BlendLayer(m_markGlyphs, offset, kShadowShift, m_clrShadow, from, to);
+    }
+    const bool hover = !m_bMarked && m_nTextState == STATE_HOVER && m_bHoverSet;
+    BlendLayer(m_glyphs, offset, 0, hover ? m_clrHover : m_clrText, from, to);
+    if (m_bMarked) BlendLayer(m_markGlyphs, offset, 0, m_clrMark, from, to);
+    m_nViewOffset = offset;
+    m_nComposedRows = to - from;
     return TRUE;
 }
 
@@ -513,6 +607,7 @@ BOOL COrvText::EnsureGlyphs(int first, int count) {
         if (current && first >= m_nGlyphTop && first + count <= m_nGlyphTop + m_glyphs.GetHeight()) return TRUE;
         m_bGlyphsValid = false;
         m_nRunsLeft = 0;
+        ++m_nGlyphGeneration;
         const int top = whole ? 0 : first;
         if (!RenderGlyphs(top, whole ? rows : count)) return FALSE;
         m_glyphKey = CurrentKey();
@@ -524,6 +619,7 @@ BOOL COrvText::EnsureGlyphs(int first, int count) {
         // A new layer: whole, its runs rendered as they come into view, or the band in view.
         m_bGlyphsValid = false;
         m_bMarked = false;
+        ++m_nGlyphGeneration;
         m_markGlyphs.Release();
         if (!m_glyphs.Prepare(w, whole ? rows : count)) return FALSE;
         if (!m_glyphs.IsFresh()) m_glyphs.Clear();
@@ -724,14 +820,15 @@ BOOL COrvText::RenderGlyphs(int top, int rows) {
 // Colour through the layer's per-channel coverage onto the shown window, the layer moved shift
 // pixels right and down; offset is the text row at the window's top. Only the layer's inked spans
 // are visited; within them a pixel of no coverage comes out as it went in.
-void COrvText::BlendLayer(const CTextLayer& layer, int offset, int shift, const Gdiplus::Color& colour) {
+void COrvText::BlendLayer(const CTextLayer& layer, int offset, int shift, const Gdiplus::Color& colour, int yFrom,
+                          int yTo) {
     if (!layer.IsReady() || !m_view.IsReady()) return;
-    const int w = std::min(m_view.GetWidth(), layer.GetWidth()), h = m_view.GetHeight();
+    const int w = std::min(m_view.GetWidth(), layer.GetWidth()), h = std::min(m_view.GetHeight(), yTo);
     const int opacity = colour.GetA();
     if (opacity == 0) return;
     const int ink[3] = {colour.GetB(), colour.GetG(), colour.GetR()};
     const int layerRows = layer.GetHeight();
-    for (int y = 0; y < h; ++y) {
+    for (int y = std::max(yFrom, 0); y < h; ++y) {
         const int row = y + offset - shift - m_nGlyphTop;
         if (row < 0 || row >= layerRows) continue;
         int spans = 0;

@@ -4,6 +4,7 @@
 #pragma once
 #include "controls/basic/CTextLayer.h"
 #include "core/model/CControlBaseFont.h"
+#include <cstdint>
 #include <vector>
 
 class COrvScroll;
@@ -29,6 +30,8 @@ public:
     void SetTitle(CString title) override;
     void SetFont(CString face, int size, int style) override;
     void SetControlRect(CRect rc) override;
+    // Marking the control stale from outside says what lies beneath it may have changed.
+    UINT SetUpdate(BOOL bUpdate, COLORREF clr) override;
     void DrawControl(CDC& dc, CRect rcUpdate) override;
     BOOL OnControlScroll(BOOL bVertical, UINT nFlags, CPoint point) override;
     BOOL OnControlMouseMove(UINT nFlags, CPoint point) override;
@@ -85,6 +88,9 @@ protected:
     void EnsureMeasured();
     // Background, picture and the shown rows of the glyphs into the shown window.
     BOOL Compose(CDC& dc, int offset);
+    // The shown window moved to offset by shifting the rows it keeps and composing only the rows
+    // that came into view; FALSE when it has to be composed whole.
+    BOOL ScrollView(int offset);
     // Cuts the title into runs and returns the height of all its lines.
     float MeasureRuns(Gdiplus::Graphics& graphics, const Gdiplus::Font& font, const Gdiplus::StringFormat& format);
     // The glyph layers hold rows first .. first + count of the text for the current key.
@@ -98,7 +104,10 @@ protected:
     bool RunsDrawn(int first, int count) const;
     // Where the wrapped lines lie below the control's top, by the vertical alignment.
     Gdiplus::REAL LinesTop() const;
-    void BlendLayer(const CTextLayer& layer, int offset, int shift, const Gdiplus::Color& colour);
+    // Rows yFrom .. yTo of the shown window.
+    void BlendLayer(const CTextLayer& layer, int offset, int shift, const Gdiplus::Color& colour, int yFrom, int yTo);
+    // The repaint request of the control's own scroll, which leaves what lies beneath it as it was.
+    void RequestScrollRepaint();
     int PictureLeft() const;
     void TitleChanged() { ++m_nTitleVersion; }
 
@@ -150,4 +159,27 @@ private:
     int m_nGlyphTop = 0;
     // The shown window, w x h: the render cache that every repaint copies.
     CTextLayer m_view;
+    // What the shown window was composed from, but for the scroll offset: while none of it changes
+    // and nothing beneath the control was marked changed, a scroll keeps the rows still in view.
+    struct ViewKey {
+        CRect rc;
+        int state = 0;
+        bool hover = false, shadow = false, back = false, marked = false;
+        Gdiplus::ARGB text = 0, hoverColour = 0, shadowColour = 0, markColour = 0, backColour = 0;
+        int bkTransparent = 0;
+        unsigned glyphGeneration = 0;
+        bool operator==(const ViewKey& o) const;
+    };
+    ViewKey CurrentViewKey() const;
+    bool m_bViewKept = false;
+    bool m_bScrollRequest = false;
+    ViewKey m_viewKey;
+    int m_nViewOffset = 0;
+    // One row of the background the shown window was composed on, the same on every row.
+    std::vector<uint32_t> m_backRow;
+    // A new glyph layer (or a band of it) was made: its rows may not be the ones composed before.
+    unsigned m_nGlyphGeneration = 0;
+    // Rows of the shown window the last composition blended (the whole height, or the rows a
+    // scroll brought into view).
+    int m_nComposedRows = 0;
 };

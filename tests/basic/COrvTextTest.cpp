@@ -11,6 +11,14 @@
 #include "core/system/OrvSystem.h"
 #include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
+
+// How much of the shown window the last paint composed.
+class COrvTextTestApi {
+public:
+    static int ComposedRows(const COrvText& t) { return t.m_nComposedRows; }
+};
 
 namespace {
 
@@ -299,6 +307,101 @@ TEST_F(COrvTextTest, WheelStepsTheBarAndHoverKeepsTheGlyphs) {
     Paint(*t);
     EXPECT_GT(canvas.CountDiffering(kRect, RGB(255, 0, 0), 60), 0);
     EXPECT_LT(canvas.CountDiffering(kRect, RGB(255, 0, 0), 60), kRect.Width() * kRect.Height());
+}
+
+// A wheel step keeps the rows still in view and composes only those it brings in, and what it
+// shows is, pixel for pixel, what composing the whole window at the new place shows, in every look.
+TEST_F(COrvTextTest, WheelStepsComposeOnlyTheRowsTheyBringIn) {
+    struct Look {
+        const char* name;
+        std::vector<std::pair<LPCWSTR, LPCWSTR>> attributes;
+        bool hover;
+    };
+    const Look looks[] = {
+        {"plain", {}, false},
+        {"see-through ink and shadow", {{L"crtext", L"128,32,48,64"}, {L"crshadow", L"160,90,90"}}, false},
+        {"opaque back colour", {{L"crback", L"240,250,200"}}, false},
+        {"see-through back colour", {{L"crback", L"100,250,200,100"}, {L"crshadow", L"90,90,160"}}, false},
+        {"faded background", {{L"bk-transparent", L"40"}}, false},
+        {"hovered", {{L"crhover", L"C02020"}}, true},
+    };
+    const UINT steps[] = {1, 1, 1, 0, 1, 1, 0, 0, 0, 0};
+    for (const Look& look : looks) {
+        auto wheeled = Make(LongText(30));
+        auto whole = Make(LongText(30));
+        for (COrvText* t : {wheeled.get(), whole.get()}) {
+            for (const auto& a : look.attributes) t->SetAttribute(a.first, a.second, TRUE);
+            t->SetRect(kRect);
+            Paint(*t);
+            if (look.hover) t->OnControlMouseMove(0, kRect.CenterPoint());
+            Paint(*t);
+        }
+        ASSERT_TRUE(wheeled->GetScrollBar()->IsVisible()) << look.name;
+        TestCanvas expected(180, 120, kBack);
+        for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i) {
+            const int before = wheeled->GetScrollOffset();
+            ASSERT_TRUE(wheeled->OnControlScroll(TRUE, steps[i], kRect.CenterPoint()));
+            Paint(*wheeled);
+            const int moved = std::abs(wheeled->GetScrollOffset() - before);
+            EXPECT_EQ(COrvTextTestApi::ComposedRows(*wheeled), moved) << look.name << " step " << i;
+
+            whole->GetScrollBar()->SetScrollCurrentPos(wheeled->GetScrollBar()->GetScrollCurrentPos());
+            whole->SetUpdate(FALSE, 0);
+            expected.Fill(kBack);
+            whole->Draw(expected.DC(), kAll);
+            EXPECT_EQ(COrvTextTestApi::ComposedRows(*whole), kRect.Height()) << look.name;
+            int differing = 0, inked = 0;
+            for (int y = kRect.top; y < kRect.bottom; ++y)
+                for (int x = kRect.left; x < kRect.right; ++x) {
+                    inked += expected.Pixel(x, y) != canvas.Pixel(kRect.left, kRect.bottom - 1);
+                    differing += expected.Pixel(x, y) != canvas.Pixel(x, y);
+                }
+            EXPECT_GT(inked, 300) << look.name << " step " << i;
+            EXPECT_EQ(differing, 0) << look.name << " step " << i;
+        }
+    }
+}
+
+// Rows are only kept over a background alike on every row that nothing has marked changed: over
+// one that varies from row to row, or after the window marked the control stale (what lies beneath
+// may have changed), a wheel step composes the whole window on what is beneath now.
+TEST_F(COrvTextTest, WheelStepOverAChangedOrVaryingBackgroundComposesWhole) {
+    auto t = Make(LongText(30));
+    t->SetAttribute(L"crtext", L"203040", TRUE);
+    t->SetRect(kRect);
+    Paint(*t);
+    ASSERT_TRUE(t->OnControlScroll(TRUE, 1, kRect.CenterPoint()));
+    Paint(*t);
+    ASSERT_LT(COrvTextTestApi::ComposedRows(*t), kRect.Height());
+
+    // The window marks it stale, and beneath it is now another colour.
+    const COLORREF other = RGB(30, 120, 60);
+    t->SetUpdate(FALSE, 0);
+    ASSERT_TRUE(t->OnControlScroll(TRUE, 1, kRect.CenterPoint()));
+    canvas.Fill(other);
+    t->Draw(canvas.DC(), kAll);
+    EXPECT_EQ(COrvTextTestApi::ComposedRows(*t), kRect.Height());
+    const int area = kRect.Width() * kRect.Height();
+    EXPECT_LT(canvas.CountDiffering(kRect, other, 0), area / 2);
+
+    // Beneath it a band of colour per row: no step keeps rows.
+    auto band = [](int y) { return RGB(100 + y, 200 - y, 150); };
+    auto fillBands = [&] {
+        for (int y = 0; y < 120; ++y) canvas.DC().FillSolidRect(0, y, 180, 1, band(y));
+    };
+    t->SetUpdate(FALSE, 0);
+    fillBands();
+    t->Draw(canvas.DC(), kAll);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(t->OnControlScroll(TRUE, 1, kRect.CenterPoint()));
+        fillBands();
+        t->Draw(canvas.DC(), kAll);
+        EXPECT_EQ(COrvTextTestApi::ComposedRows(*t), kRect.Height()) << i;
+        int onBand = 0;
+        for (int y = kRect.top; y < kRect.bottom; ++y)
+            for (int x = kRect.left; x < kRect.right; ++x) onBand += canvas.Pixel(x, y) == band(y);
+        EXPECT_GT(onBand, area / 2) << i;
+    }
 }
 
 TEST_F(COrvTextTest, MarkFoundOnlyFromItsStart) {
