@@ -454,10 +454,8 @@ void CControlBase::InvalidateRect(LPCRECT rect, BOOL bErase) {
             if (h) ::InvalidateRect(h, rect, bErase);
             return;
         }
-        if (p->IsClass(L"popup")) {
-            static_cast<CDlgPopup*>(p)->OnControlRemoved(this);
-            return;
-        }
+        // A popup pushes its whole image on every repaint request; it has no area to invalidate.
+        if (p->IsClass(L"popup")) return;
         CControlBase* c = dynamic_cast<CControlBase*>(p);
         if (!c) return;
         p = c->m_pParent;

@@ -195,4 +195,21 @@ TEST_F(CDlgPopupTest, RadioGroupInsidePopupKeepsOneChecked) {
     EXPECT_EQ(r2->GetGroupValue(), L"two");
 }
 
+// Invalidating a rectangle from a control inside a popup asks nothing of the popup: the control
+// stays in its list, drawn and owned, and keeps the focus.
+TEST_F(CDlgPopupTest, InvalidateRectInsidePopupKeepsTheControl) {
+    CDlgPopup popup;
+    popup.LoadXmlText(kPopupXml);
+    CControlBase* red = popup.GetControl(CString(L"red"));
+    ASSERT_TRUE(red);
+    const size_t count = popup.GetControls().size();
+    popup.SetFocusControl(red);
+    const CRect area(0, 0, 10, 10);
+    red->InvalidateRect(&area, TRUE);
+    red->InvalidateRect(nullptr, FALSE);
+    EXPECT_EQ(popup.GetControls().size(), count);
+    EXPECT_EQ(popup.GetControl(CString(L"red")), red);
+    EXPECT_EQ(popup.GetFocusControl(), red);
+}
+
 }  // namespace
