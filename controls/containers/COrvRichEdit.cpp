@@ -283,14 +283,12 @@ void COrvRichEdit::InitTextHost() {
     if (!m_strFile.IsEmpty()) {
         CString path = OrvSystem::GetResourcePath() + m_strFile;
         if (::GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) path = m_strFile;
-        if (::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) {
-            LoadFile(path);
-        } else {
-            // The file stands for the text: without it the control starts empty, not with the title.
-            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Rich edit %s: file %s not found", m_strName.GetString(),
-                                  m_strFile.GetString());
-            ClearText();
-        }
+        // A file on neither path may still be in the skin archive, which the system loader reads;
+        // one found nowhere is logged there and leaves the text empty, not showing the title.
+        if (::GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) path = m_strFile;
+        const CString name = m_strFile;
+        LoadFile(path);
+        m_strFile = name;
     }
     SetSel(m_nStartChar, m_nEndChar);
     m_bInited = 1;
