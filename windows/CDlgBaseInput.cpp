@@ -41,6 +41,16 @@ bool AnyOf(std::vector<CControlBase*>& list, Fn fn) {
 // ---------------------------------------------------------------- input
 
 BOOL CDlgBase::PreTranslateMessage(MSG* msg) {
+    // A focus control that edits text sees its keys before the dialog's own key handling; a key it
+    // takes is translated here, so the characters the keyboard layout makes of it follow as WM_CHAR.
+    if (m_pFocusControl && msg->hwnd == m_hWnd &&
+        (msg->message == WM_KEYDOWN || msg->message == WM_KEYUP || msg->message == WM_CHAR)) {
+        LRESULT result = 0;
+        if (m_pFocusControl->OnControlTextInput(msg->message, msg->wParam, msg->lParam, &result)) {
+            if (msg->message == WM_KEYDOWN) ::TranslateMessage(msg);
+            return TRUE;
+        }
+    }
     switch (msg->message) {
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN: {

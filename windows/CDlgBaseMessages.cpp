@@ -84,6 +84,19 @@ LRESULT CDlgBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ORV_POPUP:
             // A popup of this dialog closed (wParam its message id); the weak references know.
             return 0;
+        case WM_CHAR:
+        case WM_IME_STARTCOMPOSITION:
+        case WM_IME_COMPOSITION:
+        case WM_IME_ENDCOMPOSITION:
+        case WM_IME_CHAR:
+        case WM_IME_NOTIFY:
+        case WM_IME_REQUEST: {
+            // Characters and the input method's messages go to a focus control that edits text;
+            // what it leaves goes on to the window's default, which may send it back as WM_CHAR.
+            LRESULT result = 0;
+            if (m_pFocusControl && m_pFocusControl->OnControlTextInput(message, wParam, lParam, &result)) return result;
+            break;
+        }
         default:
             break;
     }

@@ -515,6 +515,7 @@ BOOL CControlBase::OnControlSetCursor(UINT, CPoint point) {
 }
 
 BOOL CControlBase::OnControlLButtonDown(UINT, CPoint) { return FALSE; }
+BOOL CControlBase::OnControlTextInput(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
 BOOL CControlBase::OnControlLButtonUp(UINT, CPoint) { return FALSE; }
 BOOL CControlBase::OnControlLButtonDblClk(UINT, CPoint) { return FALSE; }
 BOOL CControlBase::OnControlScroll(BOOL, UINT, CPoint) { return FALSE; }

@@ -89,6 +89,10 @@ public:
     // The "shortcut" test: a match reports a click to the parent.
     virtual BOOL OnControlKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     virtual BOOL OnControlKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    // Raw keyboard, character and input-method messages for the dialog's focus control, before the
+    // dialog's own key handling: a control that edits text takes them (TRUE, *result its answer) so
+    // characters arrive as the keyboard layout and the input method make them.
+    virtual BOOL OnControlTextInput(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
     virtual BOOL EnableEvent(LPCTSTR eventName);
     virtual BOOL OnControlRButtonDown(UINT nFlags, CPoint point);
     virtual BOOL OnControlRButtonUp(UINT nFlags, CPoint point);

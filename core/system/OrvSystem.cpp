@@ -1,5 +1,6 @@
 // The service object: construction and release, folders, log front end, tasks and application timers.
 #include "core/system/OrvSystem.h"
+#include "controls/containers/CTxtWinHost.h"
 #include <shlwapi.h>
 #include "core/drawing/OrvGdiplus.h"
 #include <algorithm>
@@ -98,6 +99,8 @@ OrvSystem::~OrvSystem() {
     CloseSkinArchive();
     Step(L"tray");
     RemoveTray();
+    Step(L"rich edit library");
+    UnloadRichEditDll();
     Step(L"uninitialize com");
     if (comInitialized) {
         CoUninitialize();

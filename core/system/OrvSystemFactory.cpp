@@ -28,6 +28,7 @@
 #include "controls/containers/COrvTabCtrl.h"
 #include "controls/containers/COrvLayout.h"
 #include "controls/containers/COrvPanel.h"
+#include "controls/containers/COrvRichEdit.h"
 #include <algorithm>
 #include <iterator>
 #include <new>
@@ -82,7 +83,7 @@ const BuiltinControl kBuiltinControls[] = {
     {L"text", &CreateKind<COrvText>},
     {L"menuitem", &CreateKind<CMenuItem>},
     {L"edit", &CreatePlaceholder},
-    {L"richedit", &CreatePlaceholder},
+    {L"richedit", &CreateKind<COrvRichEdit>},
     {L"combobox", &CreatePlaceholder},
     {L"activex", &CreateKind<COrvActiveX>},
     {L"webbrowser", &CreateKind<COrvWebBrowserCtrl>},

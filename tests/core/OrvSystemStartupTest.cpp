@@ -2,6 +2,7 @@
 // dialogs and handlers go, release during a task hand-over, and 100 start/release cycles on a
 // real skin without hangs or growth in handles or memory.
 #include <gtest/gtest.h>
+#include "controls/containers/CTxtWinHost.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/MessagePump.h"
 #include "core/system/OrvSystem.h"
@@ -96,7 +97,7 @@ TEST_F(OrvSystemStartupTest, ConstructionAndReleaseRunInTheFixedOrder) {
     OrvSystem::Release();
     EXPECT_EQ(g_steps, Steps({L"stop tasks", L"dialogs", L"delete dialog main", L"delete dialog second", L"handlers",
                               L"delete handler a", L"delete handler b", L"tables", L"cache", L"archive", L"tray",
-                              L"uninitialize com", L"factories", L"exit"}))
+                              L"rich edit library", L"uninitialize com", L"factories", L"exit"}))
         << Joined(g_steps);
     EXPECT_FALSE(OrvSystem::HasInstance());
 }
@@ -106,7 +107,7 @@ TEST_F(OrvSystemStartupTest, EmptyReleaseRunsEveryStepOnce) {
     OrvSystem::lifecycleHook = &RecordStep;
     OrvSystem::Release();
     EXPECT_EQ(g_steps, Steps({L"stop tasks", L"dialogs", L"handlers", L"tables", L"cache", L"archive", L"tray",
-                              L"uninitialize com", L"factories", L"exit"}))
+                              L"rich edit library", L"uninitialize com", L"factories", L"exit"}))
         << Joined(g_steps);
     EXPECT_FALSE(OrvSystem::HasInstance());
     g_steps.clear();
@@ -285,3 +286,13 @@ TEST_F(OrvSystemStartupTest, HundredStartsAndReleasesLeakNothing) {
 }
 
 }  // namespace
+
+// The text-services library a rich edit loaded stays for the process until the framework ends.
+TEST_F(OrvSystemStartupTest, ReleaseUnloadsTheRichEditLibrary) {
+    new OrvSystem(nullptr, 0x0409, L"", 7, 0, L"");
+    ASSERT_TRUE(LoadRichEditDll());
+    ASSERT_NE(GetRichEditModule(), nullptr);
+    EXPECT_TRUE(LoadRichEditDll());  // a second control does not load it again
+    OrvSystem::Release();
+    EXPECT_EQ(GetRichEditModule(), nullptr);
+}
