@@ -238,6 +238,13 @@ CString ObjectElement() {
     return e;
 }
 
+CString ControlElement() {
+    CString e;
+    e.Format(L"<activex name='ax' id='31' modulename='%s' pos='%d,%d,%d,%d'/>", TestActiveXObject::kDllName,
+             kObjectRect.left, kObjectRect.top, kObjectRect.right, kObjectRect.bottom);
+    return e;
+}
+
 struct Figures {
     double cold = -1;
     std::vector<double> warm;
@@ -310,7 +317,27 @@ bool BareCreate(HWND wnd, Figures& figures) {
     return active;
 }
 
-bool MeasureCreation(int mode, CXmlNode element, Figures& framework, Figures& bare) {
+// The same element without "clsid": the control made, loaded and added, no object behind it.
+void ControlOnly(CDlgBase* dlg, CXmlNode element, Figures& figures) {
+    const double t0 = BenchSeconds();
+    CControlBase* c = dlg->CreateControl(element.GetName());
+    if (c) {
+        c->Load(element, TRUE);
+        dlg->GetControls().push_back(c);
+    }
+    const double t1 = BenchSeconds();
+    if (c) {
+        figures.Add(t1 - t0);
+        dlg->OnControlRemoved(c);
+        delete c;
+    }
+}
+
+struct Creation {
+    Figures framework, bare, controlOnly;
+};
+
+bool MeasureCreation(int mode, CXmlNode element, CXmlNode bareElement, Creation& out) {
     g_dll.reset(TestActiveXObject::MODE_QUIET | mode);
     for (int round = 0; round < kRounds; ++round) {
         CDlgBase* dlg = OpenDialog(DialogXml(CString()), 0, 0, TRUE);
@@ -320,7 +347,8 @@ bool MeasureCreation(int mode, CXmlNode element, Figures& framework, Figures& ba
         // Alternated one by one; the framework goes first, so its cold figure is the process's
         // first activation (the object's window class, COM's first calls).
         for (int i = 0; ok && i < kCreatesPerRound; ++i) {
-            ok = FrameworkCreate(dlg, element, framework) && BareCreate(plain, bare);
+            ok = FrameworkCreate(dlg, element, out.framework) && BareCreate(plain, out.bare);
+            if (ok) ControlOnly(dlg, bareElement, out.controlOnly);
         }
         if (plain) DestroyWindow(plain);
         delete dlg;
@@ -330,15 +358,19 @@ bool MeasureCreation(int mode, CXmlNode element, Figures& framework, Figures& ba
     return g_dll.alive() == 0;
 }
 
-void PrintCreation(const char* how, const Figures& framework, const Figures& bare) {
-    const double ratio = framework.Best() / bare.Best();
+void PrintCreation(const char* how, const Creation& c) {
+    const double ratio = c.framework.Best() / c.bare.Best();
     std::printf("  %s:\n", how);
-    std::printf("    framework   cold %8.1f us   warm best %8.1f us   median %8.1f us\n", framework.cold * 1e6,
-                framework.Best() * 1e6, framework.Median() * 1e6);
-    std::printf("    bare        cold %8.1f us   warm best %8.1f us   median %8.1f us\n", bare.cold * 1e6,
-                bare.Best() * 1e6, bare.Median() * 1e6);
+    std::printf("    framework   cold %8.1f us   warm best %8.1f us   median %8.1f us\n", c.framework.cold * 1e6,
+                c.framework.Best() * 1e6, c.framework.Median() * 1e6);
+    std::printf("    bare        cold %8.1f us   warm best %8.1f us   median %8.1f us\n", c.bare.cold * 1e6,
+                c.bare.Best() * 1e6, c.bare.Median() * 1e6);
     std::printf("    ratio       cold %8.2f      warm best %8.2f (target at most 1.5) %s   median %.2f\n",
-                framework.cold / bare.cold, ratio, ratio <= 1.5 ? "OK" : "MISSED", framework.Median() / bare.Median());
+                c.framework.cold / c.bare.cold, ratio, ratio <= 1.5 ? "OK" : "MISSED",
+                c.framework.Median() / c.bare.Median());
+    std::printf(
+        "    of the framework's: the control alone (no clsid, no object)   warm best %8.1f us   median %8.1f us\n",
+        c.controlOnly.Best() * 1e6, c.controlOnly.Median() * 1e6);
 }
 
 // ---------------------------------------------------------------- (b) repaint of a windowless object
@@ -436,20 +468,22 @@ int main() {
         "    the element's XML (once, before the run), releasing the object, and the paint messages the\n"
         "    new windows get afterwards.\n",
         kRounds, kCreatesPerRound);
-    Figures windowedFramework, windowedBare, windowlessFramework, windowlessBare;
-    if (!MeasureCreation(0, element, windowedFramework, windowedBare)) {
+    CXmlDocument controlDoc;
+    controlDoc.LoadText(ControlElement());
+    const CXmlNode controlElement = controlDoc.GetChild(L"activex");
+    Creation windowed, windowless;
+    if (!MeasureCreation(0, element, controlElement, windowed)) {
         std::printf("activex_host: windowed creation failed\n");
         OrvSystem::Release();
         return 1;
     }
-    PrintCreation("windowed (the framework adds its own child window around the object's)", windowedFramework,
-                  windowedBare);
-    if (!MeasureCreation(TestActiveXObject::MODE_WINDOWLESS, element, windowlessFramework, windowlessBare)) {
+    PrintCreation("windowed (the framework adds its own child window around the object's)", windowed);
+    if (!MeasureCreation(TestActiveXObject::MODE_WINDOWLESS, element, controlElement, windowless)) {
         std::printf("activex_host: windowless creation failed\n");
         OrvSystem::Release();
         return 1;
     }
-    PrintCreation("windowless", windowlessFramework, windowlessBare);
+    PrintCreation("windowless", windowless);
 
     // (b): the same dialog with the windowless object and without it, side by side.
     g_dll.reset(TestActiveXObject::MODE_QUIET | TestActiveXObject::MODE_WINDOWLESS);
