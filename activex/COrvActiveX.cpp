@@ -4,20 +4,62 @@
 #include "activex/CActiveXCtrl.h"
 #include "core/system/OrvSystem.h"
 #include "core/xml/ValueParser.h"
+#include <vector>
+
+namespace {
+struct ScreenDpi {
+    int x = 96;
+    int y = 96;
+};
+
+// The screen's pixels per inch stay as they are for the whole session (a change needs a new
+// sign-in), so the screen DC is asked once: each rectangle change of an object would otherwise
+// pay a trip to the window system for it.
+ScreenDpi ReadScreenDpi() {
+    ScreenDpi dpi;
+    HDC screen = ::GetDC(nullptr);
+    if (!screen) return dpi;
+    const int x = ::GetDeviceCaps(screen, LOGPIXELSX);
+    const int y = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    if (x > 0) dpi.x = x;
+    if (y > 0) dpi.y = y;
+    return dpi;
+}
+}  // namespace
 
 void PixelToHiMetric(const SIZE& pixels, SIZE& himetric) {
-    HDC screen = ::GetDC(nullptr);
-    int dpiX = screen ? ::GetDeviceCaps(screen, LOGPIXELSX) : 96;
-    int dpiY = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen) ::ReleaseDC(nullptr, screen);
-    if (dpiX <= 0) dpiX = 96;
-    if (dpiY <= 0) dpiY = 96;
-    himetric.cx = ::MulDiv(2540, pixels.cx, dpiX);
-    himetric.cy = ::MulDiv(2540, pixels.cy, dpiY);
+    static const ScreenDpi dpi = ReadScreenDpi();
+    himetric.cx = ::MulDiv(2540, pixels.cx, dpi.x);
+    himetric.cy = ::MulDiv(2540, pixels.cy, dpi.y);
 }
 
 namespace {
 typedef HRESULT(STDAPICALLTYPE* DllGetClassObjectProc)(REFCLSID, REFIID, LPVOID*);
+
+// The DLLs "modulename" loaded, by program folder and name as the skin wrote it, with their class
+// object entry. A module stays loaded for the life of the process, so each is found on disk,
+// loaded and looked into once: an object made again (a new CLSID, a page built again) skips the
+// file lookup, the loader and the export search.
+struct LoadedModule {
+    CString key;
+    DllGetClassObjectProc getClassObject;
+};
+std::vector<LoadedModule> g_loadedModules;
+
+// The module's DllGetClassObject, or null when the module does not load or lacks it.
+DllGetClassObjectProc ClassObjectEntry(const CString& name, BOOL& refused) {
+    refused = FALSE;
+    const CString key = OrvSystem::GetExePath() + L"|" + name;
+    for (const LoadedModule& m : g_loadedModules)
+        if (m.key.CompareNoCase(key) == 0) return m.getClassObject;
+    HMODULE module = OrvSystem::LoadModuleFile(name, refused);
+    if (!module) return nullptr;
+    auto entry = reinterpret_cast<DllGetClassObjectProc>(
+        reinterpret_cast<void (*)()>(::GetProcAddress(module, "DllGetClassObject")));
+    g_loadedModules.push_back({key, entry});
+    return entry;
+}
 
 CString ClsidText(const CLSID& clsid) {
     LPOLESTR text = nullptr;
@@ -107,15 +149,11 @@ BOOL COrvActiveX::CreateControl() {
     if (!m_strModuleName.IsEmpty()) {
         // The skin's DLL is found by the plug-in rules, never through the default search order.
         BOOL refused = FALSE;
-        HMODULE module = OrvSystem::LoadModuleFile(m_strModuleName, refused);
+        DllGetClassObjectProc getClassObject = ClassObjectEntry(m_strModuleName, refused);
         if (refused)
             OrvSystem::LogMessage(OrvSystem::LOG_ERROR,
                                   L"ActiveX %s: module %s refused, the path leaves the program folder",
                                   m_strName.GetString(), m_strModuleName.GetString());
-        DllGetClassObjectProc getClassObject =
-            module ? reinterpret_cast<DllGetClassObjectProc>(
-                         reinterpret_cast<void (*)()>(::GetProcAddress(module, "DllGetClassObject")))
-                   : nullptr;
         IClassFactory* factory = nullptr;
         if (getClassObject &&
             SUCCEEDED(getClassObject(m_clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory))) && factory) {

@@ -316,6 +316,9 @@ BOOL COrvTabCtrl::LoadTabElement(CXmlNode e, int id, BOOL& allVisible) {
     const CString divFile = AttributeOf(e, L"div");
     if (!divFile.IsEmpty()) page->LoadXmlFile(divFile);
     page->Load(e, TRUE);
+    // The file's controls were placed before the element gave the page its rectangle, against an
+    // empty one: they take their places in the page now, as the element's own children did.
+    if (!divFile.IsEmpty()) page->UpdatePosition();
     const CString text = page->GetTitle();
 
     CString image = AttributeOf(e, L"image");

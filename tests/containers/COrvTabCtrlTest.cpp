@@ -169,6 +169,26 @@ TEST_F(TabCtrlTest, PagesArePanelsThatLoadTheirDivFileThenTheElementAndScroll) {
     EXPECT_FALSE(tab->OnScroll(TRUE, 1, CPoint(150, 100)));
 }
 
+// Regression: the controls of a page's "div" file were placed against the empty rectangle the page
+// had before its element's "pos" applied, so they showed at the dialog's corner instead of in the
+// page (until the window was resized).
+TEST_F(TabCtrlTest, DivFileControlsArePlacedInThePageNotAtTheCorner) {
+    Make(
+        L"<tabctrl name='tabs' pos='20,10,320,210' tab-height='30' item-width='80'>"
+        L"  <tab name='a' title='A' pos='0,30,-0,-0' div='panel_content'>"
+        L"    <rect name='mine' pos='60,0,100,40' color='0000FF'/></tab>"
+        L"</tabctrl>");
+    ASSERT_EQ(tab->GetItemCount(), 1);
+    COrvPanel* page = tab->GetItem(0)->pControl;
+    EXPECT_EQ(page->GetRect(), CRect(20, 40, 320, 210));
+    ASSERT_EQ(page->GetControls().size(), 4u);
+    ASSERT_EQ(page->GetControls()[2]->GetName(), CString(L"from.file"));
+    EXPECT_EQ(page->GetControls()[2]->GetRect(), CRect(20, 40, 70, 340));
+    EXPECT_EQ(page->GetControls()[3]->GetRect(), CRect(80, 40, 120, 80));
+    // The content reaches below the page: its extent says so.
+    EXPECT_EQ(page->GetVirtualHeight(), 300);
+}
+
 struct ShareCase {
     int tabs;
     LPCWSTR extra;

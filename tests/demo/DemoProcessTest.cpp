@@ -124,7 +124,7 @@ bool EndsWithEndLine(const std::string& log) {
 
 // The main window's tab strip (dlg_main.xml): 112-pixel tabs from (12, 40), 30 high; the pages
 // begin at (12, 70).
-enum Tab { kTabButtons = 0, kTabTexts = 1, kTabValues = 2, kTabLayout = 3 };
+enum Tab { kTabButtons = 0, kTabTexts = 1, kTabValues = 2, kTabLayout = 3, kTabWeb = 4 };
 const POINT kPageOrigin = {12, 70};
 
 POINT OnPage(int x, int y) { return POINT{kPageOrigin.x + x, kPageOrigin.y + y}; }
@@ -150,6 +150,38 @@ std::vector<COLORREF> ScreenColumn(HWND wnd, int x, int top, int bottom) {
 
 bool NearlyWhite(COLORREF c) {
     return c != CLR_INVALID && GetRValue(c) > 0xE8 && GetGValue(c) > 0xE8 && GetBValue(c) > 0xE8;
+}
+
+// A child window of the given class anywhere below parent, or null.
+HWND FindChildOfClass(HWND parent, const wchar_t* className) {
+    struct Query {
+        const wchar_t* name;
+        HWND found;
+    } q{className, nullptr};
+    EnumChildWindows(
+        parent,
+        [](HWND wnd, LPARAM param) -> BOOL {
+            Query* q = reinterpret_cast<Query*>(param);
+            wchar_t cls[64] = {};
+            GetClassNameW(wnd, cls, 64);
+            if (wcscmp(cls, q->name) != 0) return TRUE;
+            q->found = wnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&q));
+    return q.found;
+}
+
+// A window's rectangle in the client coordinates of another.
+RECT RectIn(HWND wnd, HWND client) {
+    RECT rc = {};
+    GetWindowRect(wnd, &rc);
+    MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&rc), 2);
+    return rc;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 // The tab control reports the new current tab as button down (1) with its index; a click on the
@@ -534,6 +566,69 @@ TEST(DemoProcess, RealClickOnATabShowsItsPage) {
 
     PostMessageW(main, WM_CLOSE, 0, 0);
     ASSERT_TRUE(demo.Ended(first));
+}
+
+// The "Web" page (page_web.xml) holds the system's browser control, navigating to the page the
+// program ships beside itself. The browser paints in a child window of its own (under Wine, whose
+// HTML engine is off here, it stays blank): that window shows at the control's rectangle only
+// while the page is the current one, and the rest of the window goes on working around it.
+TEST(DemoProcess, RealClickOnTheWebTabShowsTheBrowserWindowAtItsRectangle) {
+    DemoCopy demo;
+    ASSERT_TRUE(demo.copied);
+    // The installed program's page, copied with it.
+    const std::wstring page = FolderOf(DemoExePath()) + L"html\\about.html";
+    ASSERT_NE(GetFileAttributesW(page.c_str()), INVALID_FILE_ATTRIBUTES) << "the build does not ship html\\about.html";
+    const std::wstring htmlFolder = demo.folder + L"html";
+    CreateDirectoryW(htmlFolder.c_str(), nullptr);
+    demo.extraFiles.push_back(htmlFolder);
+    const std::wstring copied = htmlFolder + L"\\about.html";
+    ASSERT_TRUE(CopyFileW(page.c_str(), copied.c_str(), FALSE));
+    demo.extraFiles.push_back(copied);
+
+    int first = demo.Start();
+    ASSERT_GE(first, 0);
+    HWND main = demo.WaitMainWindow(first);
+    ASSERT_NE(main, nullptr);
+    // "web.browser": (18, 38) to (779, 479) of the page.
+    const RECT expected = {kPageOrigin.x + 18, kPageOrigin.y + 38, kPageOrigin.x + 779, kPageOrigin.y + 479};
+    HWND host = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (host = FindChildOfClass(main, L"ActiveXWnd")) != nullptr; }))
+        << "the browser control made no window";
+    // The page is not the current one: its browser window stays hidden over "Buttons".
+    EXPECT_FALSE(IsWindowVisible(host));
+
+    ASSERT_TRUE(ClickTab(demo, main, kTabWeb)) << demo.Log();
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(host) && SameRect(RectIn(host, main), expected); }, 10000))
+        << "browser window at " << RectIn(host, main).left << "," << RectIn(host, main).top << ","
+        << RectIn(host, main).right << "," << RectIn(host, main).bottom << (IsWindowVisible(host) ? "" : " hidden");
+    EXPECT_EQ(GetParent(host), main);
+    // The frame the framework draws around the browser shows with it: its grey left edge (a
+    // one-pixel frame lies one pixel inside the rectangle's left side), beside the browser window,
+    // where "Buttons" has bare panel.
+    const POINT edge = OnPage(17, 400);
+    auto within = [](int a, int b) { return a - b < 12 && b - a < 12; };
+    auto frameShows = [&] {
+        const COLORREF c = ScreenPixel(main, edge);
+        return c != CLR_INVALID && within(GetRValue(c), 0x7F) && within(GetGValue(c), 0x8C) &&
+               within(GetBValue(c), 0x99);
+    };
+    EXPECT_TRUE(WaitFor(frameShows, 10000)) << std::hex << ScreenPixel(main, edge);
+
+    // Back to "Buttons": the browser window hides and the blue "Normal" button shows where it was.
+    ClickAt(main, POINT{12 + 56, 55});
+    EXPECT_TRUE(demo.LogContains("name=main.tabs, msg=1, wParam=0, lParam=0")) << demo.Log();
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(host); }, 10000));
+    const POINT button = OnPage(16 + 12, 36 + 10);
+    EXPECT_TRUE(WaitFor([&] {
+        COLORREF c = ScreenPixel(main, button);
+        return c != CLR_INVALID && GetBValue(c) > GetRValue(c) + 0x40;
+    })) << std::hex
+        << ScreenPixel(main, button);
+    EXPECT_EQ(WaitForSingleObject(demo.Process(first), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(demo.Ended(first));
+    EXPECT_TRUE(EndsWithEndLine(demo.Log())) << demo.Log();
 }
 
 TEST(DemoProcess, RealWheelOverTheScrollingPanelMovesItsContent) {
