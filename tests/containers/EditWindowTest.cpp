@@ -269,7 +269,7 @@ TEST_F(EditLifetimeTest, HundredOpenCloseCyclesLeaveTheWindowCountWhereItWas) {
     EXPECT_EQ(ThreadWindowCount(), windows);
     EXPECT_EQ(CDlgPopup::GetLiveCount(), popups);
     const size_t after = PrivateBytes();
-    std::printf("[ memory   ] private bytes before %zu, after 100 cycles %zu (%+lld KiB)\n", memory, after,
+    std::printf("[ memory   ] committed bytes before %zu, after 100 cycles %zu (%+lld KiB)\n", memory, after,
                 (static_cast<long long>(after) - static_cast<long long>(memory)) / 1024);
 }
 
