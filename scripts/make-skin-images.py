@@ -232,6 +232,38 @@ def backgrounds():
         + png(out("menu_bk.png")))
 
 
+# ---------------------------------------------------------------- edit fields and combo boxes
+
+# Cell order of an edit frame: normal, under the pointer, focused, disabled: (border, fill).
+EDIT_LOOKS = [
+    ("#9FB3C8", "#FFFFFF"),
+    ("#5A9BD5", "#FFFFFF"),
+    ("#2F78C0", "#FFFFFF"),
+    ("#C3C7CC", "#F0F0F0"),
+]
+
+
+def edit_fields():
+    # frame strip of four 12 x 12 cells, drawn as a 4-pixel nine-part edge
+    cells = []
+    for i, (border, fill) in enumerate(EDIT_LOOKS):
+        c = tmp("edit%d.png" % i)
+        run(["-size", "12x12", "xc:none", "-fill", fill, "-stroke", border, "-strokewidth", "1",
+             "-draw", "roundrectangle 0.5,0.5 11.5,11.5 3,3"] + png(c))
+        cells.append(c)
+    strip(out("edit_frame.png"), cells)
+    # drop-down button of a combo box: four 20 x 20 cells (normal, hover, pressed, disabled)
+    looks = [("#00000000", "#4A5A6A"), ("#DCEBF8", "#2F78C0"), ("#2F78C0", "#FFFFFF"), ("#00000000", "#B0B6BC")]
+    cells = []
+    for i, (back, arrow) in enumerate(looks):
+        c = tmp("combo%d.png" % i)
+        run(["-size", "20x20", "xc:none", "-fill", back, "-stroke", "none",
+             "-draw", "roundrectangle 1,1 18,18 3,3", "-fill", arrow,
+             "-draw", "polygon 6,8 14,8 10,13"] + png(c))
+        cells.append(c)
+    strip(out("combo_btn.png"), cells)
+
+
 # ---------------------------------------------------------------- check boxes and radio buttons
 
 CHECK_SIZE = 16
@@ -395,6 +427,7 @@ def main():
         push_buttons()
         frame_buttons()
         check_buttons()
+        edit_fields()
         digits()
         range_bars()
         scroll_bars()

@@ -12,6 +12,7 @@
 #include "controls/basic/COrvRadioButton.h"
 #include "controls/basic/COrvPicture.h"
 #include "controls/basic/SelectBoxSelectInfo.h"
+#include "controls/containers/COrvComboBox.h"
 #include "windows/CDlgPopup.h"
 #include <commctrl.h>
 #include <shlwapi.h>
@@ -364,8 +365,10 @@ void CDlgBase::ApplyControlValues() {
             } else if (c->IsClass(L"radiobtn")) {
                 if (auto* radio = dynamic_cast<COrvRadioButton*>(c)) radio->SetCheck(check);
             }
-        } else {
-            // "value" belongs to a control kind not in this build.
+        } else if (v.attribute == L"value") {
+            if (c->IsClass(L"combobox")) {
+                if (auto* combo = dynamic_cast<COrvComboBox*>(c)) combo->SetComboValue(v.value);
+            }
         }
     }
 }

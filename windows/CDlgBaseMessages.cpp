@@ -138,6 +138,10 @@ void CDlgBase::OnWindowPosChanging(WINDOWPOS* pos) {
 }
 
 void CDlgBase::OnDestroy() {
+    // The child windows still exist here: controls that keep one read it back and take it down.
+    for (auto* list : {&m_vecBaseControl, &m_vecControl, &m_vecBaseArea, &m_vecArea}) {
+        for (size_t i = 0; i < list->size(); ++i) (*list)[i]->OnHostWindowDestroy();
+    }
     CDialog::OnDestroy();
     StopAllTimers();
     m_uTimerAnimation = m_uTimerAutoClose = 0;

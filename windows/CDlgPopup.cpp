@@ -373,6 +373,9 @@ void CDlgPopup::OnClose() {
 }
 
 void CDlgPopup::OnDestroy() {
+    for (auto* list : {&m_vecControl, &m_vecArea}) {
+        for (size_t i = 0; i < list->size(); ++i) (*list)[i]->OnHostWindowDestroy();
+    }
     CWnd::OnDestroy();
     StopAllTimers();
     m_uTimerAnimation = 0;

@@ -432,6 +432,10 @@ BOOL CPopupList::OnPopupKeyDown(UINT key, UINT, UINT) {
     } else if (key == VK_RETURN) {
         SendMessageToParent(MSG_LIST_CHOOSE, m_uMessageID, m_nHoverItem);
         return TRUE;
+    } else if (key == VK_ESCAPE) {
+        // Nothing chosen: the owner keeps its value.
+        OnCloseWindow();
+        return TRUE;
     } else {
         return FALSE;
     }

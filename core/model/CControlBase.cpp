@@ -493,6 +493,12 @@ BOOL CControlBase::IsVisible() {
 }
 
 void CControlBase::SetControlWndVisible(BOOL) {}
+
+void CControlBase::OnHostWindowDestroy() {
+    // By index: a kind's answer may not change the lists, but a stale iterator must never follow.
+    for (size_t i = 0; i < m_vecControls.size(); ++i) m_vecControls[i]->OnHostWindowDestroy();
+    for (size_t i = 0; i < m_vecArea.size(); ++i) m_vecArea[i]->OnHostWindowDestroy();
+}
 void CControlBase::SetDisable(BOOL bDisable) { m_bDisable = bDisable; }
 
 BOOL CControlBase::PtInRect(CPoint point) { return m_bIsVisible ? m_rc.PtInRect(point) : FALSE; }

@@ -101,6 +101,9 @@ public:
     virtual BOOL OnControlTimer();
     // Carries out the control's action, queues it ("taskmsg") or delivers to handlers.
     virtual LRESULT OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    // The window the control lives in is being destroyed, its child windows still there: a kind
+    // that keeps a native window of its own takes it down here. The base tells the children.
+    virtual void OnHostWindowDestroy();
 
     // Attribute handlers that code may call directly.
     int OnAttributeDisable(CString value, BOOL bLoading);

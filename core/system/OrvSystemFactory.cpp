@@ -26,6 +26,8 @@
 #include "controls/basic/CTextButton.h"
 #include "windows/COrvNativeWnd.h"
 #include "controls/containers/COrvTabCtrl.h"
+#include "controls/containers/COrvComboBox.h"
+#include "controls/containers/COrvEdit.h"
 #include "controls/containers/COrvLayout.h"
 #include "controls/containers/COrvPanel.h"
 #include "controls/containers/COrvRichEdit.h"
@@ -82,9 +84,9 @@ const BuiltinControl kBuiltinControls[] = {
     {L"tabctrl", &CreateKind<COrvTabCtrl>},
     {L"text", &CreateKind<COrvText>},
     {L"menuitem", &CreateKind<CMenuItem>},
-    {L"edit", &CreatePlaceholder},
+    {L"edit", &CreateKind<COrvEdit>},
     {L"richedit", &CreateKind<COrvRichEdit>},
-    {L"combobox", &CreatePlaceholder},
+    {L"combobox", &CreateKind<COrvComboBox>},
     {L"activex", &CreateKind<COrvActiveX>},
     {L"webbrowser", &CreateKind<COrvWebBrowserCtrl>},
     {L"flash", &CreateKind<COrvFlashCtrl>},

@@ -3,6 +3,7 @@
 #include "tests/containers/ContainersTestSkin.h"
 #include "core/runtime/CLogWriter.h"
 #include "core/system/OrvSystem.h"
+#include "tests/containers/EditTestSkin.h"
 #include "tests/containers/TabTestSkin.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestImageFiles.h"
@@ -57,9 +58,13 @@ public:
                               "  <res type=\"xml\" name=\"not_a_div\" file=\"not_a_div.xml\"/>\n"
                               "  <res type=\"img\" name=\"tab_btn\" file=\"tabbtn.bmp\"/>\n"
                               "  <res type=\"img\" name=\"tab_sep\" file=\"sep.bmp\"/>\n"
+                              "  <res type=\"img\" name=\"edit_btn\" file=\"editbtn.bmp\"/>\n"
+                              "  <res type=\"img\" name=\"edit_squares\" file=\"editsquares.bmp\"/>\n"
+                              "  <res type=\"img\" name=\"edit_frame\" file=\"editframe.bmp\"/>\n"
                               "  <res type=\"str\" name=\"APP_NAME\" value=\"Panel Host\"/>\n"
                               "</root>\n");
         TabTestSkin::WriteFiles(g_folder);
+        EditTestSkin::WriteFiles(g_folder);
         // The plug-ins are built beside this program; the framework loads them from the folder
         // that stands for the program's.
         const CString from = ProgramFolder();

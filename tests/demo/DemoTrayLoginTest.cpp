@@ -135,6 +135,36 @@ TEST(DemoTrayLogin, TrayDoubleClickOpensLoginAndCancelClosesIt) {
     EXPECT_EQ(rc.bottom, 250);
     EXPECT_TRUE(demo.Running());
 
+    // The account field, (88, 78) to 24 from the right edge and 26 high: a click starts editing in a
+    // native edit over its text area, and typed keys land there.
+    HWND native = nullptr;
+    for (int attempt = 0; attempt < 3 && !native; ++attempt) {
+        ClickAt(login, POINT{150, 91});
+        WaitFor(
+            [&] {
+                native = FindWindowExW(login, nullptr, L"Edit", nullptr);
+                return native != nullptr && IsWindowVisible(native);
+            },
+            kDeadlineMs / 3);
+    }
+    ASSERT_NE(native, nullptr) << "a click on the account field started no editing";
+    // Keys go to the foreground window: the dialog's process is another one.
+    SetForegroundWindow(login);
+    WaitFor([&] { return GetForegroundWindow() == login; }, 2000);
+    for (WORD vk : {WORD('A'), WORD('D'), WORD('A')}) {
+        INPUT keys[2] = {};
+        keys[0].type = keys[1].type = INPUT_KEYBOARD;
+        keys[0].ki.wVk = keys[1].ki.wVk = vk;
+        keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(2, keys, sizeof(INPUT));
+    }
+    EXPECT_TRUE(WaitFor([&] {
+        // The window of another process: its text is asked for, not its caption read.
+        wchar_t typed[16] = {};
+        SendMessageW(native, WM_GETTEXT, 16, reinterpret_cast<LPARAM>(typed));
+        return wcscmp(typed, L"ada") == 0;
+    })) << "the typed keys did not reach the account field";
+
     // "button.cancel": 84 x 28, 108 from the right and 42 from the bottom. The X server may map the
     // new window a moment after it reports visible, and a click before that reaches the window
     // below: while the dialog stays, the click is given again.
