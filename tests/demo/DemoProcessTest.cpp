@@ -122,9 +122,10 @@ bool EndsWithEndLine(const std::string& log) {
            last.compare(last.size() - strlen(kEndLine), strlen(kEndLine), kEndLine) == 0;
 }
 
-// The main window's tab strip (dlg_main.xml): 112-pixel tabs from (12, 40), 30 high; the pages
-// begin at (12, 70).
-enum Tab { kTabButtons = 0, kTabTexts = 1, kTabValues = 2, kTabLayout = 3, kTabWeb = 4 };
+// The main window's tab strip (dlg_main.xml): kTabWidth-pixel tabs from (12, 40), 30 high; the
+// pages begin at (12, 70).
+enum Tab { kTabButtons = 0, kTabTexts = 1, kTabValues = 2, kTabLayout = 3, kTabWeb = 4, kTabEditing = 5 };
+const int kTabWidth = 86;
 const POINT kPageOrigin = {12, 70};
 
 POINT OnPage(int x, int y) { return POINT{kPageOrigin.x + x, kPageOrigin.y + y}; }
@@ -187,7 +188,7 @@ bool SameRect(const RECT& a, const RECT& b) {
 // The tab control reports the new current tab as button down (1) with its index; a click on the
 // current tab reports nothing, so that one is only clicked.
 bool ClickTab(const DemoCopy& demo, HWND main, int tab) {
-    const POINT at{12 + 112 * tab + 56, 55};
+    const POINT at{12 + kTabWidth * tab + kTabWidth / 2, 55};
     if (tab == kTabButtons) {
         ClickAt(main, at);
         return true;
