@@ -153,23 +153,24 @@ bool NearlyWhite(COLORREF c) {
     return c != CLR_INVALID && GetRValue(c) > 0xE8 && GetGValue(c) > 0xE8 && GetBValue(c) > 0xE8;
 }
 
+struct ChildClassQuery {
+    const wchar_t* name;
+    HWND found;
+};
+
+BOOL CALLBACK MatchChildClass(HWND wnd, LPARAM param) {
+    ChildClassQuery* q = reinterpret_cast<ChildClassQuery*>(param);
+    wchar_t cls[64] = {};
+    GetClassNameW(wnd, cls, 64);
+    if (wcscmp(cls, q->name) != 0) return TRUE;
+    q->found = wnd;
+    return FALSE;
+}
+
 // A child window of the given class anywhere below parent, or null.
 HWND FindChildOfClass(HWND parent, const wchar_t* className) {
-    struct Query {
-        const wchar_t* name;
-        HWND found;
-    } q{className, nullptr};
-    EnumChildWindows(
-        parent,
-        [](HWND wnd, LPARAM param) -> BOOL {
-            Query* q = reinterpret_cast<Query*>(param);
-            wchar_t cls[64] = {};
-            GetClassNameW(wnd, cls, 64);
-            if (wcscmp(cls, q->name) != 0) return TRUE;
-            q->found = wnd;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&q));
+    ChildClassQuery q{className, nullptr};
+    EnumChildWindows(parent, &MatchChildClass, reinterpret_cast<LPARAM>(&q));
     return q.found;
 }
 
