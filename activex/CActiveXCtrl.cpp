@@ -56,7 +56,8 @@ HRESULT CActiveXCtrl::CreateActiveXWnd() {
     if (!m_pOwner) return E_UNEXPECTED;
     m_pWindow = new (std::nothrow) CActiveXWnd;
     if (!m_pWindow) return E_OUTOFMEMORY;
-    HWND hwnd = m_pWindow->Init(this, m_pOwner->GetOwnerHWnd());
+    const CRect rc = m_pOwner->GetRect();
+    HWND hwnd = m_pWindow->Init(this, m_pOwner->GetOwnerHWnd(), rc);
     if (!hwnd) {
         delete m_pWindow;
         m_pWindow = nullptr;

@@ -22,14 +22,37 @@ bool RegisterActiveXClass() {
 }
 }  // namespace
 
-HWND CActiveXWnd::Init(CActiveXCtrl* owner, HWND parent) {
+HWND CActiveXWnd::Init(CActiveXCtrl* owner, HWND parent, const RECT& rc) {
     m_pOwner = owner;
     static const bool registered = RegisterActiveXClass();
     if (!registered) return nullptr;
-    if (!CreateEx(0, GetWindowClassName(), L"OrvActiveX", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
-                  0, 0, 0, parent, nullptr))
+    // Hidden until placed: the object makes its own window inside this one during activation,
+    // and sizing windows nobody sees costs the window system no visible-region or repaint work.
+    // Showing it once, where it belongs, is a single pass instead of one per window and move.
+    // The class procedure is the default one and a hidden child gets nothing during creation
+    // that the hooks answer, so the window is bound once made: binding through a creation hook
+    // would set, run and remove a thread hook for every object.
+    HWND hwnd =
+        ::CreateWindowExW(0, GetWindowClassName(), L"OrvActiveX", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rc.left,
+                          rc.top, rc.right - rc.left, rc.bottom - rc.top, parent, nullptr, ThisModule(), nullptr);
+    if (!hwnd) return nullptr;
+    if (!SubclassWindow(hwnd)) {
+        ::DestroyWindow(hwnd);
         return nullptr;
+    }
     return m_hWnd;
+}
+
+void CActiveXWnd::Place(const RECT& rc, bool visible) {
+    if (!m_hWnd) return;
+    // One call moves the window and, the first time it has a place, shows it: a separate move
+    // and show would each take their own trip through the window system.
+    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    if (!m_bPlaced && !::IsRectEmpty(&rc)) {
+        m_bPlaced = true;
+        if (visible) flags |= SWP_SHOWWINDOW;
+    }
+    ::SetWindowPos(m_hWnd, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, flags);
 }
 
 LRESULT CActiveXWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

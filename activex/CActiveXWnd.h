@@ -9,9 +9,13 @@ class CActiveXWnd : public CWnd {
 public:
     CActiveXWnd() = default;
 
-    // Creates the window (class "ActiveXWnd", 0 x 0 at the origin) as a child of parent.
-    HWND Init(CActiveXCtrl* owner, HWND parent);
+    // Creates the window (class "ActiveXWnd") as a hidden child of parent at rc, the control's
+    // rectangle as far as it is known: the control shows it once it is placed.
+    HWND Init(CActiveXCtrl* owner, HWND parent, const RECT& rc);
     static LPCWSTR GetWindowClassName() { return L"ActiveXWnd"; }
+    // Moves the window to rc (repainting); the first time rc is not empty the window is shown
+    // too when visible says so. Later showing and hiding is the control's.
+    void Place(const RECT& rc, bool visible);
 
     LRESULT OnMouseActivate(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnSetFocus(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled);
@@ -28,4 +32,5 @@ protected:
     void DoVerb(LONG verb);
 
     CActiveXCtrl* m_pOwner = nullptr;
+    bool m_bPlaced = false;
 };

@@ -2,6 +2,7 @@
 // site, the object's extent and position following the control's, and release.
 #include "activex/COrvActiveX.h"
 #include "activex/CActiveXCtrl.h"
+#include "activex/CActiveXWnd.h"
 #include "core/system/OrvSystem.h"
 #include "core/xml/ValueParser.h"
 #include <vector>
@@ -217,9 +218,8 @@ BOOL COrvActiveX::CreateControl() {
     if ((status & OLEMISC_INVISIBLEATRUNTIME) == 0) {
         CRect rc = m_rc;
         hr = m_pUnk->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, clientSite, 0, GetOwnerHWnd(), &rc);
-        // The child window was made at the origin: put it where the control is.
-        if (m_pSite && m_pSite->GetActiveXWnd() && m_hwndControl && !m_rc.IsRectEmpty())
-            ::MoveWindow(m_hwndControl, m_rc.left, m_rc.top, m_rc.Width(), m_rc.Height(), TRUE);
+        // The child window was made hidden where the control is; a known rectangle places it.
+        if (!m_rc.IsRectEmpty()) PlaceObjectWnd();
     }
     if (clientSite) clientSite->Release();
     if (!m_pUnk) return FALSE;  // the object went away during activation
@@ -281,8 +281,13 @@ void COrvActiveX::ApplyObjectRect() {
         if (!m_pSite->IsWindowless()) rc.OffsetRect(-rc.left, -rc.top);
         inPlace->SetObjectRects(&rc, &rc);
     }
-    if (!m_pSite->IsWindowless() && m_hwndControl)
-        ::MoveWindow(m_hwndControl, m_rc.left, m_rc.top, m_rc.Width(), m_rc.Height(), TRUE);
+    PlaceObjectWnd();
+}
+
+void COrvActiveX::PlaceObjectWnd() {
+    if (!m_pSite || m_pSite->IsWindowless() || !m_hwndControl) return;
+    CActiveXWnd* window = m_pSite->GetActiveXWnd();
+    if (window && window->GetSafeHwnd() == m_hwndControl) window->Place(m_rc, IsVisible() != FALSE);
 }
 
 void COrvActiveX::SetControlRect(CRect rc) {

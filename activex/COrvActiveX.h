@@ -65,6 +65,8 @@ protected:
     // Hands one window message to a windowless object; FALSE when there is none.
     BOOL ForwardWindowless(UINT msg, WPARAM wParam, LPARAM lParam);
     void ApplyObjectRect();
+    // The windowed object's child window to the control's rectangle.
+    void PlaceObjectWnd();
 
     CLSID m_clsid = GUID_NULL;
     CString m_strModuleName;

@@ -123,7 +123,10 @@ LRESULT CDlgBase::OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* pC
         m_rcTickBatch.UnionRect(CRect(m_rcTickBatch), area);
         return 0;
     }
-    if (m_hWnd) InvalidateRect(&area, TRUE);
+    // A hidden window keeps no update region (showing it repaints it whole), so the request
+    // would be a trip to the window system for nothing: controls loaded into a dialog before it
+    // is shown each ask for one when their position is applied.
+    if (m_hWnd && ::IsWindowVisible(m_hWnd)) InvalidateRect(&area, TRUE);
     return 0;
 }
 

@@ -313,88 +313,90 @@ void CMenuItem::DrawControl(CDC& dc, CRect) {
     const int cells = CellCount();
     if (!m_bUpdate) {
         if (!UpdateCellStrip(dc, cells, w, h, L"Menu item", m_bTooWideLogged)) return;
-        CSize frame;
-        if (m_pImage && m_sizeImage.cy > 0) {
-            const int iw = static_cast<int>(m_pImage->GetWidth());
-            if (m_bHasSubMenu && !m_pArrowImage)
-                frame.cx = iw / 2;
-            else if (m_bSeparator)
-                frame.cx = iw;
-            else if (m_bSelect)
-                frame.cx = iw / 6;
-            else
-                frame.cx = m_nImagePicCount > 0 ? iw / m_nImagePicCount : iw;
-            frame.cy = static_cast<int>(m_pImage->GetHeight());
-        }
-        Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
-        for (int i = 0; i < cells; ++i) {
-            const int x0 = i * w;
-            m_memDC.BitBlt(x0, 0, w, h, &dc, m_rc.left, m_rc.top, SRCCOPY);
-            if (!m_bSeparator && IsHoverCell(i)) {
-                const Gdiplus::Rect hover(x0 + m_nFrameWidth, 0, w - 2 * m_nFrameWidth, h);
-                if (m_pHoverImage && m_sizeHoverImage.cx > 0 && m_sizeHoverImage.cy > 0) {
-                    graphics.DrawImage(m_pHoverImage, hover, 0, 0, m_sizeHoverImage.cx, m_sizeHoverImage.cy,
-                                       Gdiplus::UnitPixel);
-                } else {
-                    Gdiplus::SolidBrush brush(m_clrHover);
-                    graphics.FillRectangle(&brush, hover);
-                }
-            }
-            if (m_pImage && frame.cx > 0 && frame.cy > 0) {
-                const int y = (h - frame.cy) / 2;
-                if (m_bSeparator) {
-                    Gdiplus::TextureBrush brush(m_pImage);
-                    graphics.FillRectangle(&brush, x0, y, w - 2 * m_nFrameWidth, frame.cy);
-                } else if (m_bHasSubMenu && !m_pArrowImage) {
-                    graphics.DrawImage(m_pImage, Gdiplus::Rect(x0 + w - frame.cx - 6, y, frame.cx, frame.cy),
-                                       (i % 2) * frame.cx, 0, frame.cx, frame.cy, Gdiplus::UnitPixel);
-                } else {
-                    const int count = m_bSelect ? 6 : std::max(m_nImagePicCount, 1);
-                    const int f = i < count ? i : 0;
-                    graphics.DrawImage(m_pImage, Gdiplus::Rect(x0 + (m_nLeft - frame.cx) / 2, y, frame.cx, frame.cy),
-                                       f * frame.cx, 0, frame.cx, frame.cy, Gdiplus::UnitPixel);
-                }
-            }
-            if (m_bHasSubMenu && m_pArrowImage && m_sizeArrowImage.cx > 0 && m_sizeArrowImage.cy > 0) {
-                const int y = (h - m_sizeArrowImage.cy) / 2;
-                graphics.DrawImage(
-                    m_pArrowImage,
-                    Gdiplus::Rect(x0 + w - m_sizeArrowImage.cx - 6, y, m_sizeArrowImage.cx, m_sizeArrowImage.cy),
-                    (i % 2) * m_sizeArrowImage.cx, 0, m_sizeArrowImage.cx, m_sizeArrowImage.cy, Gdiplus::UnitPixel);
-            }
-        }
-        if (!m_strTitle.IsEmpty()) {
-            std::unique_ptr<Gdiplus::Font> font = CreateTitleFont();
-            if (font) {
-                graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-                Gdiplus::StringFormat format;
-                format.SetAlignment(m_uAlignment == ALIGN_CENTER  ? Gdiplus::StringAlignmentCenter
-                                    : m_uAlignment == ALIGN_RIGHT ? Gdiplus::StringAlignmentFar
-                                                                  : Gdiplus::StringAlignmentNear);
-                format.SetLineAlignment(m_uVAlignment == VALIGN_MIDDLE   ? Gdiplus::StringAlignmentCenter
-                                        : m_uVAlignment == VALIGN_BOTTOM ? Gdiplus::StringAlignmentFar
-                                                                         : Gdiplus::StringAlignmentNear);
-                format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap |
-                                      Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
-                const int textWidth = std::max(w - m_nLeft, 0);
-                for (int j = 0; j < cells; ++j) {
-                    Gdiplus::Color ink(254, 56, 56, 56);
-                    if (j == 3)
-                        ink = Gdiplus::Color(254, 128, 128, 128);
-                    else if (!m_bSeparator && IsHoverCell(j))
-                        ink = Gdiplus::Color(254, 255, 255, 255);
-                    Gdiplus::SolidBrush brush(ink);
-                    const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(j * w + m_nLeft), 0.0f,
-                                                static_cast<Gdiplus::REAL>(textWidth), static_cast<Gdiplus::REAL>(h));
-                    graphics.DrawString(m_strTitle.GetString(), m_strTitle.GetLength(), font.get(), layout, &format,
-                                        &brush);
-                }
-            } else {
-                OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Menu item %s: no font for its title",
-                                      m_strName.GetString());
-            }
+        m_nCellsRendered = 0;
+    }
+    // A cell is rendered the first time its state is shown: a menu opens with every row plain, and
+    // the rows' titles (four or six each, every one drawn glyph by glyph) were most of its opening.
+    const int cell = std::min(std::max(m_bSeparator ? 0 : m_nState, 0), cells - 1);
+    const unsigned bit = 1u << cell;
+    if ((m_nCellsRendered & bit) == 0) {
+        RenderCell(dc, cell, w, h);
+        m_nCellsRendered |= bit;
+    }
+    dc.BitBlt(m_rc.left, m_rc.top, w, h, &m_memDC, cell * w, 0, SRCCOPY);
+}
+
+void CMenuItem::RenderCell(CDC& dc, int i, int w, int h) {
+    CSize frame;
+    if (m_pImage && m_sizeImage.cy > 0) {
+        const int iw = static_cast<int>(m_pImage->GetWidth());
+        if (m_bHasSubMenu && !m_pArrowImage)
+            frame.cx = iw / 2;
+        else if (m_bSeparator)
+            frame.cx = iw;
+        else if (m_bSelect)
+            frame.cx = iw / 6;
+        else
+            frame.cx = m_nImagePicCount > 0 ? iw / m_nImagePicCount : iw;
+        frame.cy = static_cast<int>(m_pImage->GetHeight());
+    }
+    Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+    const int x0 = i * w;
+    m_memDC.BitBlt(x0, 0, w, h, &dc, m_rc.left, m_rc.top, SRCCOPY);
+    if (!m_bSeparator && IsHoverCell(i)) {
+        const Gdiplus::Rect hover(x0 + m_nFrameWidth, 0, w - 2 * m_nFrameWidth, h);
+        if (m_pHoverImage && m_sizeHoverImage.cx > 0 && m_sizeHoverImage.cy > 0) {
+            graphics.DrawImage(m_pHoverImage, hover, 0, 0, m_sizeHoverImage.cx, m_sizeHoverImage.cy,
+                               Gdiplus::UnitPixel);
+        } else {
+            Gdiplus::SolidBrush brush(m_clrHover);
+            graphics.FillRectangle(&brush, hover);
         }
     }
-    const int cell = std::min(std::max(m_bSeparator ? 0 : m_nState, 0), cells - 1);
-    dc.BitBlt(m_rc.left, m_rc.top, w, h, &m_memDC, cell * w, 0, SRCCOPY);
+    if (m_pImage && frame.cx > 0 && frame.cy > 0) {
+        const int y = (h - frame.cy) / 2;
+        if (m_bSeparator) {
+            Gdiplus::TextureBrush brush(m_pImage);
+            graphics.FillRectangle(&brush, x0, y, w - 2 * m_nFrameWidth, frame.cy);
+        } else if (m_bHasSubMenu && !m_pArrowImage) {
+            graphics.DrawImage(m_pImage, Gdiplus::Rect(x0 + w - frame.cx - 6, y, frame.cx, frame.cy),
+                               (i % 2) * frame.cx, 0, frame.cx, frame.cy, Gdiplus::UnitPixel);
+        } else {
+            const int count = m_bSelect ? 6 : std::max(m_nImagePicCount, 1);
+            const int f = i < count ? i : 0;
+            graphics.DrawImage(m_pImage, Gdiplus::Rect(x0 + (m_nLeft - frame.cx) / 2, y, frame.cx, frame.cy),
+                               f * frame.cx, 0, frame.cx, frame.cy, Gdiplus::UnitPixel);
+        }
+    }
+    if (m_bHasSubMenu && m_pArrowImage && m_sizeArrowImage.cx > 0 && m_sizeArrowImage.cy > 0) {
+        const int y = (h - m_sizeArrowImage.cy) / 2;
+        graphics.DrawImage(
+            m_pArrowImage, Gdiplus::Rect(x0 + w - m_sizeArrowImage.cx - 6, y, m_sizeArrowImage.cx, m_sizeArrowImage.cy),
+            (i % 2) * m_sizeArrowImage.cx, 0, m_sizeArrowImage.cx, m_sizeArrowImage.cy, Gdiplus::UnitPixel);
+    }
+    if (m_strTitle.IsEmpty()) return;
+    std::unique_ptr<Gdiplus::Font> font = CreateTitleFont();
+    if (!font) {
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Menu item %s: no font for its title", m_strName.GetString());
+        return;
+    }
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    Gdiplus::StringFormat format;
+    format.SetAlignment(m_uAlignment == ALIGN_CENTER  ? Gdiplus::StringAlignmentCenter
+                        : m_uAlignment == ALIGN_RIGHT ? Gdiplus::StringAlignmentFar
+                                                      : Gdiplus::StringAlignmentNear);
+    format.SetLineAlignment(m_uVAlignment == VALIGN_MIDDLE   ? Gdiplus::StringAlignmentCenter
+                            : m_uVAlignment == VALIGN_BOTTOM ? Gdiplus::StringAlignmentFar
+                                                             : Gdiplus::StringAlignmentNear);
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    const int textWidth = std::max(w - m_nLeft, 0);
+    Gdiplus::Color ink(254, 56, 56, 56);
+    if (i == 3)
+        ink = Gdiplus::Color(254, 128, 128, 128);
+    else if (!m_bSeparator && IsHoverCell(i))
+        ink = Gdiplus::Color(254, 255, 255, 255);
+    Gdiplus::SolidBrush brush(ink);
+    const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(x0 + m_nLeft), 0.0f, static_cast<Gdiplus::REAL>(textWidth),
+                                static_cast<Gdiplus::REAL>(h));
+    graphics.DrawString(m_strTitle.GetString(), m_strTitle.GetLength(), font.get(), layout, &format, &brush);
 }

@@ -56,6 +56,8 @@ private:
     void ShowSubMenu();
     void CloseSubMenu();
     int CellCount() const { return m_bSeparator ? 1 : (m_bSelect ? 6 : 4); }
+    // Renders cell i of the cache over what lies behind the item in dc.
+    void RenderCell(CDC& dc, int i, int w, int h);
     bool IsHoverCell(int cell) const { return cell == 1 || cell == 4 || (cell == 2 && !m_bSelect); }
 
     int m_nState = 0;
@@ -76,4 +78,5 @@ private:
     Gdiplus::Image* m_pArrowImage = nullptr;  // the menu's, not owned
     CSize m_sizeArrowImage;
     BOOL m_bTooWideLogged = FALSE;
+    unsigned m_nCellsRendered = 0;  // one bit per cell of the cache drawn since it was last made stale
 };

@@ -177,6 +177,80 @@ TEST(ActiveXHostTest, DelayedCreationWaitsForThePosition) {
     EXPECT_EQ(ChildRectInParent(dlg.Control()->GetControlWnd()), CRect(20, 30, 120, 80));
 }
 
+// Watches this thread's "ActiveXWnd" windows and keeps where the first one was, in its parent's
+// coordinates, when it first became visible.
+class FirstShowWatch {
+public:
+    FirstShowWatch() {
+        s_self = this;
+        m_hook = SetWindowsHookExW(WH_CALLWNDPROC, &Hook, nullptr, GetCurrentThreadId());
+    }
+    ~FirstShowWatch() {
+        if (m_hook) UnhookWindowsHookEx(m_hook);
+        s_self = nullptr;
+    }
+    bool Hooked() const { return m_hook != nullptr; }
+    int Shows() const { return m_shows; }
+    CRect FirstRect() const { return m_first; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+        const auto* msg = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        // Shown by ShowWindow (or made visible) it hears WM_SHOWWINDOW; shown by SetWindowPos,
+        // WM_WINDOWPOSCHANGED with SWP_SHOWWINDOW.
+        bool shown = false;
+        if (code == HC_ACTION && s_self && msg) {
+            if (msg->message == WM_SHOWWINDOW) shown = msg->wParam != FALSE;
+            if (msg->message == WM_WINDOWPOSCHANGED) {
+                const auto* pos = reinterpret_cast<const WINDOWPOS*>(msg->lParam);
+                shown = pos && (pos->flags & SWP_SHOWWINDOW);
+            }
+        }
+        if (shown) {
+            wchar_t cls[32] = {};
+            GetClassNameW(msg->hwnd, cls, 32);
+            if (wcscmp(cls, L"ActiveXWnd") == 0 && s_self->m_shows++ == 0)
+                s_self->m_first = ChildRectInParent(msg->hwnd);
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    static FirstShowWatch* s_self;
+    HHOOK m_hook = nullptr;
+    int m_shows = 0;
+    CRect m_first;
+};
+FirstShowWatch* FirstShowWatch::s_self = nullptr;
+
+// Regression: the object's child window was made visible at the dialog's origin with no size and
+// only then moved to the control, each step a repaint of its own.
+TEST(ActiveXHostTest, ObjectWindowFirstShowsWhereTheControlIs) {
+    const struct {
+        const wchar_t* name;
+        const wchar_t* extra;
+    } cases[] = {
+        {L"created before its position", L""},
+        {L"created at its position", L"delaycreate='true'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.name).ToUtf8());
+        Reset(0);
+        CString e;
+        e.Format(L"<activex name='ax' id='31' %s modulename='%s' clsid='%s' pos='20,30,120,80'/>", c.extra,
+                 TestActiveXObject::kDllName, kClsidText);
+        FirstShowWatch watch;
+        ASSERT_TRUE(watch.Hooked());
+        ActiveXDialog dlg(e);
+        ASSERT_NE(dlg.Control(), nullptr);
+        HWND host = dlg.Control()->GetControlWnd();
+        ASSERT_TRUE(IsWindow(host));
+        EXPECT_TRUE(IsWindowVisible(host));
+        EXPECT_GE(watch.Shows(), 1);
+        EXPECT_EQ(watch.FirstRect(), CRect(20, 30, 120, 80));
+        EXPECT_TRUE(testpump::PumpUntil([&] { return ScreenPixel(dlg.Hwnd(), 70, 55) == kWindowColour; }, kWait));
+    }
+}
+
 TEST(ActiveXHostTest, WindowlessObjectDrawsIntoTheDialogAndGetsItsClicks) {
     Reset(TestActiveXObject::MODE_WINDOWLESS);
     ActiveXDialog dlg(ModuleElement());

@@ -122,6 +122,41 @@ TEST_F(COrvMenuTest, TrayMenuOpensAtPointerInsideTheScreen) {
 }
 
 // Hover opens the sub-menu; a click on its item runs the handler once and closes both menus.
+// A row's picture of each state is drawn the first time the row shows that state; going back to
+// a state shows the picture drawn before, and each row keeps its own.
+TEST_F(COrvMenuTest, RowsShowTheirHoverAndPlainFacesAsThePointerMoves) {
+    COrvMenu* menu = OpenTray(POINT{300, 600});
+    ASSERT_NE(menu, nullptr);
+    HWND h = menu->GetSafeHwnd();
+    CMenuItem* one = Item(menu, L"one");
+    CMenuItem* last = Item(menu, L"last");
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(last, nullptr);
+    CRect wr;
+    GetWindowRect(h, &wr);
+    // Left of the titles, inside the hover background.
+    auto face = [&](CMenuItem* item) {
+        const CRect rc = item->GetRect();
+        return ScreenPixel(wr.left + rc.left + 6, wr.top + rc.top + rc.Height() / 2);
+    };
+    const COLORREF plain = RGB(255, 255, 255);
+    EXPECT_EQ(face(one), plain);
+    EXPECT_EQ(face(last), plain);
+    const struct {
+        CMenuItem* at;
+        CMenuItem* other;
+    } steps[] = {{one, last}, {last, one}, {one, last}};
+    for (const auto& step : steps) {
+        pumpedinput::MoveTo(h, Centre(step.at));
+        EXPECT_TRUE(PumpUntil([&] { return face(step.at) != plain && face(step.other) == plain; }, 2000))
+            << step.at->GetName().ToUtf8();
+        EXPECT_TRUE(step.at->IsHover());
+    }
+    realinput::Key(VK_ESCAPE, false);
+    realinput::Key(VK_ESCAPE, true);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(h); }, 2000));
+}
+
 TEST_F(COrvMenuTest, HoverOpensSubMenuAndClickRunsOnceAndClosesTheTree) {
     COrvMenu* menu = OpenTray(POINT{300, 600});
     ASSERT_NE(menu, nullptr);
