@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace {
@@ -237,7 +238,12 @@ int COrvListCtrl::InsertItem(int index, CString id, CString title, CString conte
                              Gdiplus::Color textColour, CString imageFile, int rightImageIndex, CString rightImageFile,
                              CString link1, CString linkAction1, CString link2, CString linkAction2, int check,
                              Gdiplus::Color backColour) {
-    ListRowInfo row;
+    std::unique_ptr<ListRowInfo> made(new (std::nothrow) ListRowInfo);
+    if (!made) {
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"List %s: no memory for a row", m_strName.GetString());
+        return -1;
+    }
+    ListRowInfo& row = *made;
     row.strId = std::move(id);
     row.strTitle = std::move(title);
     if (!content.IsEmpty()) m_bSingleLine = FALSE;
@@ -267,9 +273,9 @@ int COrvListCtrl::InsertItem(int index, CString id, CString title, CString conte
     const int count = static_cast<int>(m_vecItems.size());
     int at = count;
     if (index < 0 || index >= count) {
-        m_vecItems.push_back(std::move(row));
+        m_vecItems.push_back(std::move(made));
     } else {
-        m_vecItems.insert(m_vecItems.begin() + index, std::move(row));
+        m_vecItems.insert(m_vecItems.begin() + index, std::move(made));
         at = index;
     }
     CalcItemsPos();
@@ -302,12 +308,12 @@ void COrvListCtrl::ClearItems() {
 
 ListRowInfo* COrvListCtrl::GetItemInfo(int index) {
     if (index < 0 || index >= static_cast<int>(m_vecItems.size())) return nullptr;
-    return &m_vecItems[static_cast<size_t>(index)];
+    return &(*m_vecItems[static_cast<size_t>(index)]);
 }
 
 int COrvListCtrl::GetItemCheck(int index) const {
     if (index < 0 || index >= static_cast<int>(m_vecItems.size())) return -1;
-    return m_vecItems[static_cast<size_t>(index)].nCheck;
+    return (*m_vecItems[static_cast<size_t>(index)]).nCheck;
 }
 
 void COrvListCtrl::SetItemCheck(int index, int check) {
@@ -330,7 +336,7 @@ void COrvListCtrl::SetItemTextColor(int index, Gdiplus::Color colour) {
 
 int COrvListCtrl::FindItemByKey(uint64_t key) const {
     for (size_t i = 0; i < m_vecItems.size(); ++i) {
-        if (m_vecItems[i].uKey == key) return static_cast<int>(i);
+        if (m_vecItems[i]->uKey == key) return static_cast<int>(i);
     }
     return -1;
 }
@@ -343,14 +349,14 @@ CRect COrvListCtrl::GetItemRect(int index) const {
 
 CRect COrvListCtrl::GetItemCheckRect(int index) const {
     if (index < 0 || index >= static_cast<int>(m_vecItems.size())) return CRect();
-    CRect r = m_vecItems[static_cast<size_t>(index)].rcCheck;
+    CRect r = (*m_vecItems[static_cast<size_t>(index)]).rcCheck;
     if (!r.IsRectEmpty()) r.OffsetRect(0, ClampToInt(static_cast<int64_t>(index) * m_nRowHeight));
     return r;
 }
 
 CRect COrvListCtrl::GetItemLinkRect(int index, int link) const {
     if (index < 0 || index >= static_cast<int>(m_vecItems.size())) return CRect();
-    const ListRowInfo& row = m_vecItems[static_cast<size_t>(index)];
+    const ListRowInfo& row = (*m_vecItems[static_cast<size_t>(index)]);
     CRect r = link == 0 ? row.rcLink1 : row.rcLink2;
     if (!r.IsRectEmpty()) r.OffsetRect(0, ClampToInt(static_cast<int64_t>(index) * m_nRowHeight));
     return r;
@@ -408,7 +414,8 @@ int64_t COrvListCtrl::ComputeOffset() {
 }
 
 void COrvListCtrl::RequestRepaint() {
-    SetUpdate(FALSE, 0);
+    // Only the rows' picture is stale; the bars judge their own.
+    m_bUpdate = FALSE;
     if (m_bRepaintPending) return;
     m_bRepaintPending = TRUE;
     UpdateControl(TRUE, FALSE);
@@ -499,7 +506,7 @@ void COrvListCtrl::RenderRows(CDC& dc, int first, int last, int cacheHeight, int
 }
 
 void COrvListCtrl::RenderRow(Gdiplus::Graphics& graphics, int i, int y, int W) {
-    ListRowInfo& row = m_vecItems[static_cast<size_t>(i)];
+    ListRowInfo& row = (*m_vecItems[static_cast<size_t>(i)]);
     const int h = m_nRowHeight;
     const BOOL hover = i == m_nHoverRow;
     const BOOL selected = i == m_nDownRow;
@@ -669,12 +676,12 @@ BOOL InRowPart(const CRect& part, CPoint p, int left, int64_t top) {
 BOOL COrvListCtrl::PointInCheck(int index, CPoint p) const {
     if (index < 0 || index >= static_cast<int>(m_vecItems.size())) return FALSE;
     const int64_t top = static_cast<int64_t>(m_rc.top) + static_cast<int64_t>(index) * m_nRowHeight - m_nVirtualTop;
-    return InRowPart(m_vecItems[static_cast<size_t>(index)].rcCheck, p, m_rc.left, top);
+    return InRowPart((*m_vecItems[static_cast<size_t>(index)]).rcCheck, p, m_rc.left, top);
 }
 
 int COrvListCtrl::HitLink(int index, CPoint p) const {
     if (index < 0 || index >= static_cast<int>(m_vecItems.size())) return -1;
-    const ListRowInfo& row = m_vecItems[static_cast<size_t>(index)];
+    const ListRowInfo& row = (*m_vecItems[static_cast<size_t>(index)]);
     const int64_t top = static_cast<int64_t>(m_rc.top) + static_cast<int64_t>(index) * m_nRowHeight - m_nVirtualTop;
     if (InRowPart(row.rcLink1, p, m_rc.left, top)) return 0;
     if (InRowPart(row.rcLink2, p, m_rc.left, top)) return 1;
@@ -708,7 +715,7 @@ BOOL COrvListCtrl::OnControlMouseMove(UINT, CPoint point) {
     BOOL linkChanged = FALSE;
     auto hitLink = [&](int index) {
         const int link = HitLink(index, point);
-        ListRowInfo& row = m_vecItems[static_cast<size_t>(index)];
+        ListRowInfo& row = (*m_vecItems[static_cast<size_t>(index)]);
         if (row.nHoverLink != link) {
             row.nHoverLink = link;
             linkChanged = TRUE;
@@ -749,7 +756,7 @@ BOOL COrvListCtrl::OnControlLButtonDown(UINT, CPoint point) {
     if (m_nHoverRow >= 0 && m_nHoverRow < count) {
         if (!PointInRow(m_nHoverRow, point) || PointInCheck(m_nHoverRow, point)) return FALSE;
         const int link = HitLink(m_nHoverRow, point);
-        m_vecItems[static_cast<size_t>(m_nHoverRow)].nHoverLink = link;
+        (*m_vecItems[static_cast<size_t>(m_nHoverRow)]).nHoverLink = link;
         if (m_nHoverRow == m_nDownRow) return FALSE;
         int reported = m_nHoverRow;
         if (m_nEnableDownRow) {
@@ -765,7 +772,7 @@ BOOL COrvListCtrl::OnControlLButtonDown(UINT, CPoint point) {
     if (m_nDownRow >= 0 && m_nDownRow < count) {
         if (!PointInRow(m_nDownRow, point) || PointInCheck(m_nDownRow, point)) return FALSE;
         const int link = HitLink(m_nDownRow, point);
-        m_vecItems[static_cast<size_t>(m_nDownRow)].nHoverLink = link;
+        (*m_vecItems[static_cast<size_t>(m_nDownRow)]).nHoverLink = link;
         SendMessageToParent(MSG_BUTTON_DOWN, static_cast<WPARAM>(m_nDownRow), link);
         return TRUE;
     }
@@ -780,7 +787,7 @@ BOOL COrvListCtrl::OnControlLButtonUp(UINT, CPoint point) {
     else if (m_nDownRow >= 0 && m_nDownRow < count)
         index = m_nDownRow;
     if (index < 0 || !PointInRow(index, point) || !PointInCheck(index, point)) return FALSE;
-    ListRowInfo& row = m_vecItems[static_cast<size_t>(index)];
+    ListRowInfo& row = (*m_vecItems[static_cast<size_t>(index)]);
     row.nCheck = row.nCheck == 1 ? 0 : 1;
     const int state = row.nCheck;
     RequestRepaint();

@@ -89,7 +89,9 @@ protected:
     void RenderRow(Gdiplus::Graphics& graphics, int index, int y, int viewWidth);
     void QueueLinkAction(int index, int link);
 
-    std::vector<ListRowInfo> m_vecItems;
+    // Each record in a block of its own: growing and inserting move pointers, and a row's address
+    // stays the same while it lives.
+    std::vector<std::unique_ptr<ListRowInfo>> m_vecItems;
     CString m_strFontTitle;
     int m_nFontTitleWidth = 12;
     int m_fontTitleStyle = 0;
