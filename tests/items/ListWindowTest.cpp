@@ -140,6 +140,26 @@ TEST_F(ListWindowTest, RowsShowAndTheWheelScrollsThem) {
     EXPECT_EQ(list->GetFirstViewRow(), static_cast<int>(offset / 20));
 }
 
+TEST_F(ListWindowTest, DraggingTheBarsThumbScrollsTheRows) {
+    Open(L"row-height='20'", Rows(30));
+    ASSERT_TRUE(Shows(kLeft + 150, kTop + 10, RowColour(0)));
+    const CRect thumb = list->GetVScroll()->GetThumbRect();
+    ASSERT_FALSE(thumb.IsRectEmpty());
+    const POINT from = {thumb.CenterPoint().x, thumb.CenterPoint().y};
+    realinput::MoveTo(hwnd, from, How());
+    realinput::Buttons({MOUSEEVENTF_LEFTDOWN});
+    testpump::Pump(30);
+    for (int step = 1; step <= 4; ++step) {
+        realinput::MoveTo(hwnd, POINT{from.x, from.y + 10 * step}, How());
+        testpump::Pump(20);
+    }
+    realinput::Buttons({MOUSEEVENTF_LEFTUP});
+    ASSERT_TRUE(PumpUntil([&] { return list->GetScrollOffset() > 40; }));
+    testpump::Pump(60);
+    const int row = static_cast<int>((list->GetScrollOffset() + 10) / 20);
+    EXPECT_TRUE(Shows(kLeft + 150, kTop + 10, RowColour(row))) << row;
+}
+
 TEST_F(ListWindowTest, APressSelectsTheRowAndReportsIt) {
     Open(L"row-height='20' down-row='1' crrowcurrent='0,0,255' crrowhover='0,255,0'", Rows(5));
     HoverAt(kLeft + 100, kTop + 50);  // row 2
