@@ -30,6 +30,7 @@
 #include "controls/containers/COrvEdit.h"
 #include "controls/containers/COrvLayout.h"
 #include "controls/containers/COrvPanel.h"
+#include "controls/items/COrvListCtrl.h"
 #include "controls/containers/COrvRichEdit.h"
 #include <algorithm>
 #include <iterator>
@@ -68,7 +69,7 @@ const BuiltinControl kBuiltinControls[] = {
     {L"hidebtn", &CreateKind<CHideButton>},
     {L"linkbtn", &CreateKind<CLinkButton>},
     {L"textbtn", &CreateKind<CTextButton>},
-    {L"listctrl", &CreatePlaceholder},
+    {L"listctrl", &CreateKind<COrvListCtrl>},
     {L"gridctrl", &CreatePlaceholder},
     {L"treectrl", &CreatePlaceholder},
     {L"area", &CreateKind<CArea>},

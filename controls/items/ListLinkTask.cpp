@@ -1,0 +1,56 @@
+// The deferred link action of a list row: queued with the row's key, run only while that row exists.
+#include "controls/items/ListLinkTask.h"
+#include "controls/items/COrvListCtrl.h"
+#include "core/system/OrvSystem.h"
+#include "windows/CDlgBase.h"
+#include <new>
+
+ListLinkTask::ListLinkTask(UINT listId, const CString& listName, WPARAM row, LPARAM link, const CString& action,
+                           HWND ownerWnd, UINT parentId, const CString& parentName, uint64_t rowKey)
+    : COrvActionTask(TASK_TYPE_ACTION, listId, MSG_BUTTON_UP, row, link, listName, action, ownerWnd, parentId,
+                     parentName),
+      m_rowKey(rowKey) {}
+
+int ListLinkTask::Queue(UINT listId, const CString& listName, WPARAM row, LPARAM link, const CString& action,
+                        COrvObject* parent, uint64_t rowKey) {
+    if (!OrvSystem::HasInstance()) return 0;
+    CDlgBase* owner = OrvSystem::GetOwnerDialog(parent);
+    HWND ownerWnd = owner ? owner->GetSafeHwnd() : nullptr;
+    if (!ownerWnd) {
+        // Nothing could find the list again later.
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"List %s: no dialog window; the link action is dropped",
+                              listName.GetString());
+        return 0;
+    }
+    auto* task =
+        new (std::nothrow) ListLinkTask(listId, listName, row, link, action, ownerWnd, parent ? parent->GetID() : 0,
+                                        parent ? parent->GetName() : CString(), rowKey);
+    if (!task) return 0;
+    CTaskQueue* queue = OrvSystem::Instance()->GetTaskQueue();
+    const int id = queue->AddTask(task);
+    queue->Signal();
+    return id;
+}
+
+BOOL ListLinkTask::Execute(CTaskQueue*) {
+    if (!OrvSystem::HasInstance()) return TRUE;
+    OrvSystem* system = OrvSystem::Instance();
+    CDlgBase* dialog = nullptr;
+    for (int i = 0; i < system->GetOrvDialogCount() && !dialog; ++i) {
+        CDlgBase* d = system->GetOrvDialog(i);
+        if (d && d->GetSafeHwnd() == GetOwnerWindow()) dialog = d;
+    }
+    COrvListCtrl* list = nullptr;
+    if (dialog) {
+        CControlBase* c = GetControlName().IsEmpty() ? OrvSystem::GetControlById(dialog, GetControlId())
+                                                     : OrvSystem::GetControlByName(dialog, GetControlName());
+        list = dynamic_cast<COrvListCtrl*>(c);
+    }
+    if (!list || list->GetControlID() != GetControlId() || list->FindItemByKey(m_rowKey) < 0) {
+        OrvSystem::LogMessage(OrvSystem::LOG_DEBUG, L"List %s: the row of a link action is gone",
+                              GetControlName().GetString());
+        return TRUE;
+    }
+    RunAction();
+    return TRUE;
+}

@@ -1,0 +1,271 @@
+// List controls in real dialogs under the display server, driven by real mouse and key input:
+// rows show, the wheel scrolls, a press selects and reports, a check toggles on release, a link
+// reports at once and carries its action out once later, and Up and Down move the selection.
+#include <gtest/gtest.h>
+#include "controls/basic/COrvScrollVertical.h"
+#include "controls/items/COrvListCtrl.h"
+#include "core/system/COrvHandler.h"
+#include "core/system/OrvSystem.h"
+#include "tests/items/ListTestSkin.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
+#include "windows/CDlgBase.h"
+#include <functional>
+#include <vector>
+
+namespace {
+
+using testpump::PumpUntil;
+
+COLORREF WindowPixel(HWND hwnd, int x, int y) {
+    HDC dc = GetDC(hwnd);
+    COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(hwnd, dc);
+    return c;
+}
+
+class RecordingHandler : public COrvHandler {
+public:
+    struct Seen {
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    LRESULT OnOrvMessage(UINT, CString, UINT msg, WPARAM wParam, LPARAM lParam) override {
+        seen.push_back({msg, wParam, lParam});
+        if (onMessage) onMessage(msg, wParam, lParam);
+        return 0;
+    }
+    std::vector<Seen> seen;
+    std::function<void(UINT, WPARAM, LPARAM)> onMessage;
+};
+
+std::vector<CString> g_links;
+void RecordLink(const CString& target) { g_links.push_back(target); }
+
+// Row i's own back colour.
+COLORREF RowColour(int i) { return RGB(20 + (i * 37) % 200, 200 - (i * 23) % 180, (i * 53) % 250); }
+
+CString Rows(int count, LPCWSTR extra = L"") {
+    CString out;
+    for (int i = 0; i < count; ++i) {
+        const COLORREF c = RowColour(i);
+        CString one;
+        one.Format(L"<row id='r%d' crback='%02X%02X%02X' %s/>", i, GetRValue(c), GetGValue(c), GetBValue(c), extra);
+        out += one;
+    }
+    return out;
+}
+
+// The list lies at (10, 10) in the dialog, 200 x 100 pixels (192 of rows and the bar).
+const int kLeft = 10, kTop = 10;
+
+class ListWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ListTestSkin::Ensure();
+        g_links.clear();
+        OrvSystem::openLinkHook = RecordLink;
+    }
+    void Open(const CString& attributes, const CString& rows) {
+        dialog = new CDlgBase(ListTestSkin::kTemplate, nullptr);
+        CString xml =
+            L"<dlg width='300' height='200' crbk='202020'><body><listctrl id='60' name='list' "
+            L"pos='10,10,210,110' ";
+        xml += attributes;
+        xml += L">";
+        xml += rows;
+        xml += L"</listctrl></body></dlg>";
+        dialog->SetXmlContent(xml);
+        ASSERT_TRUE(dialog->Create(ListTestSkin::kTemplate, nullptr));
+        // Listed, so that queued actions find it again.
+        OrvSystem::Instance()->AddOrvDialog(dialog);
+        hwnd = dialog->GetSafeHwnd();
+        dialog->ShowWindow(SW_SHOW);
+        SetForegroundWindow(hwnd);
+        SetFocus(hwnd);
+        UpdateWindow(hwnd);
+        testpump::Pump(100);
+        list = dynamic_cast<COrvListCtrl*>(dialog->GetControl(60u));
+        ASSERT_NE(list, nullptr);
+        list->SetHandler(&handler);
+    }
+    void TearDown() override {
+        OrvSystem::openLinkHook = nullptr;
+        if (list) list->SetHandler(nullptr);
+        if (dialog) OrvSystem::Instance()->RemoveOrvDialog(dialog);
+        testpump::Pump(20);
+    }
+    bool Shows(int x, int y, COLORREF c) {
+        return PumpUntil([&] { return WindowPixel(hwnd, x, y) == c; });
+    }
+    realinput::Approach How() {
+        realinput::Approach how;
+        how.waitMs = 1000;
+        return how;
+    }
+    void ClickAt(int x, int y) { realinput::Click(hwnd, POINT{x, y}, How()); }
+    // Moves onto the point from beside it, so the list sees the pointer arrive.
+    void HoverAt(int x, int y) {
+        realinput::MoveTo(hwnd, POINT{x + 3, y + 3}, How());
+        realinput::MoveTo(hwnd, POINT{x, y}, How());
+        testpump::Pump(30);
+    }
+    void PressKey(WORD vk) {
+        realinput::Key(vk, false);
+        realinput::Key(vk, true);
+        testpump::Pump(60);
+    }
+
+    CDlgBase* dialog = nullptr;
+    HWND hwnd = nullptr;
+    COrvListCtrl* list = nullptr;
+    RecordingHandler handler;
+};
+
+TEST_F(ListWindowTest, RowsShowAndTheWheelScrollsThem) {
+    Open(L"row-height='20'", Rows(30));
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(Shows(kLeft + 150, kTop + 20 * i + 10, RowColour(i))) << i;
+    ASSERT_TRUE(list->GetVScroll()->GetShow());
+    // Notch by notch towards the end: the rows move up and later rows come into view.
+    for (int notch = 0; notch < 40; ++notch) {
+        realinput::Wheel(hwnd, POINT{kLeft + 100, kTop + 50}, -120, How());
+        testpump::Pump(15);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return list->GetScrollOffset() > 100; }));
+    testpump::Pump(60);
+    const int64_t offset = list->GetScrollOffset();
+    const int row = static_cast<int>((offset + 50) / 20);
+    EXPECT_TRUE(Shows(kLeft + 150, kTop + 50, RowColour(row))) << row;
+    EXPECT_EQ(list->GetFirstViewRow(), static_cast<int>(offset / 20));
+}
+
+TEST_F(ListWindowTest, DraggingTheBarsThumbScrollsTheRows) {
+    Open(L"row-height='20'", Rows(30));
+    ASSERT_TRUE(Shows(kLeft + 150, kTop + 10, RowColour(0)));
+    const CRect thumb = list->GetVScroll()->GetThumbRect();
+    ASSERT_FALSE(thumb.IsRectEmpty());
+    const POINT from = {thumb.CenterPoint().x, thumb.CenterPoint().y};
+    realinput::MoveTo(hwnd, from, How());
+    realinput::Buttons({MOUSEEVENTF_LEFTDOWN});
+    testpump::Pump(30);
+    for (int step = 1; step <= 4; ++step) {
+        realinput::MoveTo(hwnd, POINT{from.x, from.y + 10 * step}, How());
+        testpump::Pump(20);
+    }
+    realinput::Buttons({MOUSEEVENTF_LEFTUP});
+    ASSERT_TRUE(PumpUntil([&] { return list->GetScrollOffset() > 40; }));
+    testpump::Pump(60);
+    const int row = static_cast<int>((list->GetScrollOffset() + 10) / 20);
+    EXPECT_TRUE(Shows(kLeft + 150, kTop + 10, RowColour(row))) << row;
+}
+
+TEST_F(ListWindowTest, APressSelectsTheRowAndReportsIt) {
+    Open(L"row-height='20' down-row='1' crrowcurrent='0,0,255' crrowhover='0,255,0'", Rows(5));
+    HoverAt(kLeft + 100, kTop + 50);  // row 2
+    EXPECT_TRUE(Shows(kLeft + 150, kTop + 50, RGB(0, 255, 0)));
+    ClickAt(kLeft + 100, kTop + 50);
+    ASSERT_TRUE(PumpUntil([&] { return !handler.seen.empty(); }));
+    EXPECT_EQ(handler.seen[0].msg, static_cast<UINT>(MSG_BUTTON_DOWN));
+    EXPECT_EQ(handler.seen[0].wParam, 2u);
+    EXPECT_EQ(handler.seen[0].lParam, -1);
+    EXPECT_EQ(list->GetSelectRow(), 2);
+    EXPECT_TRUE(Shows(kLeft + 150, kTop + 50, RGB(0, 0, 255)));
+    // A double click reports the row too.
+    handler.seen.clear();
+    realinput::Buttons({MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP});
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const auto& s : handler.seen)
+            if (s.msg == MSG_BUTTON_DBLCLK) return true;
+        return false;
+    }));
+}
+
+TEST_F(ListWindowTest, ACheckToggleIsReportedOnReleaseNotOnPress) {
+    CString extra;
+    extra.Format(L"check='0' title='' ");
+    CString attributes;
+    attributes.Format(L"row-height='20' img-check='%s'", ListTestSkin::Picture(L"check.bmp").GetString());
+    Open(attributes, Rows(4, extra));
+    // Row 1's box: cell 10 x 10, centred: top gap (20 - 10) / 2 + 1 = 6.
+    const int bx = kLeft + 5, by = kTop + 20 + 6 + 5;
+    EXPECT_TRUE(Shows(bx, by, ListTestSkin::kCheckCells[0]));
+    HoverAt(bx, by);
+    EXPECT_TRUE(Shows(bx, by, ListTestSkin::kCheckCells[1]));
+    realinput::Buttons({MOUSEEVENTF_LEFTDOWN});
+    testpump::Pump(80);
+    EXPECT_TRUE(handler.seen.empty());
+    realinput::Buttons({MOUSEEVENTF_LEFTUP});
+    ASSERT_TRUE(PumpUntil([&] { return !handler.seen.empty(); }));
+    EXPECT_EQ(handler.seen[0].msg, static_cast<UINT>(MSG_BUTTON_CHECK));
+    EXPECT_EQ(handler.seen[0].wParam, 1u);
+    EXPECT_EQ(handler.seen[0].lParam, 1);
+    EXPECT_EQ(list->GetItemCheck(1), 1);
+    EXPECT_TRUE(Shows(bx, by, ListTestSkin::kCheckCells[4]));
+}
+
+TEST_F(ListWindowTest, ALinkReportsAtOnceAndItsActionRunsOnceLater) {
+    Open(L"row-height='20'", Rows(4, L"title='' link2='Open' linkaction2='link:http://example.invalid/x'"));
+    // Rendering placed the links; the second row's link is where it was drawn.
+    ASSERT_TRUE(PumpUntil([&] { return !list->GetItemLinkRect(1, 1).IsRectEmpty(); }));
+    const CRect link = list->GetItemLinkRect(1, 1);
+    const int x = kLeft + link.CenterPoint().x, y = kTop + link.CenterPoint().y;
+    size_t linksWhenReported = 99;
+    handler.onMessage = [&](UINT msg, WPARAM, LPARAM) {
+        if (msg == MSG_BUTTON_DOWN) linksWhenReported = g_links.size();
+    };
+    HoverAt(x, y);
+    ClickAt(x, y);
+    ASSERT_TRUE(PumpUntil([&] { return g_links.size() == 1; }));
+    ASSERT_FALSE(handler.seen.empty());
+    EXPECT_EQ(handler.seen[0].msg, static_cast<UINT>(MSG_BUTTON_DOWN));
+    EXPECT_EQ(handler.seen[0].wParam, 1u);
+    EXPECT_EQ(handler.seen[0].lParam, 1);
+    EXPECT_EQ(linksWhenReported, 0u);  // the action waits for its task
+    EXPECT_TRUE(g_links[0] == L"http://example.invalid/x");
+    testpump::Pump(200);
+    EXPECT_EQ(g_links.size(), 1u);
+}
+
+TEST_F(ListWindowTest, LinkActionOfARowDeletedBeforeItsTaskRunsDoesNothing) {
+    Open(L"row-height='20'", Rows(4, L"title='' link1='Open' linkaction1='link:http://example.invalid/y'"));
+    ASSERT_TRUE(PumpUntil([&] { return !list->GetItemLinkRect(2, 0).IsRectEmpty(); }));
+    const CRect link = list->GetItemLinkRect(2, 0);
+    // The handler takes the row away as soon as the press is reported.
+    handler.onMessage = [&](UINT msg, WPARAM wParam, LPARAM) {
+        if (msg == MSG_BUTTON_DOWN) list->DeleteItem(static_cast<int>(wParam));
+    };
+    const int x = kLeft + link.CenterPoint().x, y = kTop + link.CenterPoint().y;
+    HoverAt(x, y);
+    ClickAt(x, y);
+    ASSERT_TRUE(PumpUntil([&] { return !handler.seen.empty(); }));
+    EXPECT_EQ(list->GetItemCount(), 3);
+    testpump::Pump(300);
+    EXPECT_TRUE(g_links.empty());
+}
+
+TEST_F(ListWindowTest, UpAndDownMoveTheSelectionAndFromPastTheEndGoToTheLastRow) {
+    Open(L"row-height='20' down-row='1' crrowcurrent='0,0,255'", Rows(8));
+    ClickAt(kLeft + 100, kTop + 30);  // row 1
+    ASSERT_TRUE(PumpUntil([&] { return list->GetSelectRow() == 1; }));
+    PressKey(VK_DOWN);
+    PressKey(VK_DOWN);
+    EXPECT_EQ(list->GetSelectRow(), 3);
+    EXPECT_TRUE(Shows(kLeft + 150, kTop + 70, RGB(0, 0, 255)));
+    PressKey(VK_UP);
+    EXPECT_EQ(list->GetSelectRow(), 2);
+    // Further down than the view: the list scrolls to keep the selection in sight.
+    for (int i = 0; i < 5; ++i) PressKey(VK_DOWN);
+    EXPECT_EQ(list->GetSelectRow(), 7);
+    ASSERT_TRUE(PumpUntil([&] { return list->GetLastViewRow() == 7; }));
+    // Rows taken away under the selection: both keys go to the last row that is left.
+    for (int i = 0; i < 5; ++i) list->DeleteItem(3);
+    ASSERT_EQ(list->GetItemCount(), 3);
+    PressKey(VK_DOWN);
+    EXPECT_EQ(list->GetSelectRow(), 2);
+    for (int i = 0; i < 2; ++i) list->DeleteItem(2 - i);
+    PressKey(VK_UP);
+    EXPECT_EQ(list->GetSelectRow(), 0);
+}
+
+}  // namespace
