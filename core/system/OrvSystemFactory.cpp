@@ -31,6 +31,7 @@
 #include "controls/containers/COrvLayout.h"
 #include "controls/containers/COrvPanel.h"
 #include "controls/containers/COrvRichEdit.h"
+#include "controls/items/COrvTreeCtrl.h"
 #include <algorithm>
 #include <iterator>
 #include <new>
@@ -70,7 +71,7 @@ const BuiltinControl kBuiltinControls[] = {
     {L"textbtn", &CreateKind<CTextButton>},
     {L"listctrl", &CreatePlaceholder},
     {L"gridctrl", &CreatePlaceholder},
-    {L"treectrl", &CreatePlaceholder},
+    {L"treectrl", &CreateKind<COrvTreeCtrl>},
     {L"area", &CreateKind<CArea>},
     {L"imgstr", &CreateKind<CImageString>},
     {L"rect", &CreateKind<CRectangle>},
