@@ -25,17 +25,28 @@ int ClampToInt(int64_t v) {
 
 BOOL StartsWithSkin(const CString& value) { return value.GetLength() >= 5 && wcsncmp(value, L"skin:", 5) == 0; }
 
-CString AttributeText(const CXmlNode& node, LPCWSTR name) { return CString(node.GetAttribute(name).GetValue()); }
+// Loading reads a dozen attributes per node of trees with a hundred thousand nodes: the absent
+// ones are told from the parser's own text, without making a string for each.
+LPCWSTR RawAttribute(const CXmlNode& node, LPCWSTR name) { return node.GetAttribute(name).GetValue(); }
+
+CString AttributeText(const CXmlNode& node, LPCWSTR name) {
+    LPCWSTR value = RawAttribute(node, name);
+    return *value ? CString(value) : CString();
+}
+
+BOOL AttributeIsOne(const CXmlNode& node, LPCWSTR name) { return wcscmp(RawAttribute(node, name), L"1") == 0; }
 
 CString ExpandedAttribute(const CXmlNode& node, LPCWSTR name) {
-    CString text = AttributeText(node, name);
-    if (text.Find(L'[') >= 0) OrvSystem::ExpandString(text);
+    LPCWSTR value = RawAttribute(node, name);
+    if (!*value) return CString();
+    CString text(value);
+    if (wcschr(value, L'[')) OrvSystem::ExpandString(text);
     return text;
 }
 
 Gdiplus::Color AttributeColor(const CXmlNode& node, LPCWSTR name) {
-    const CString value = AttributeText(node, name);
-    return value.IsEmpty() ? Gdiplus::Color(0, 0, 0, 0) : ParseColor(value, 0);
+    LPCWSTR value = RawAttribute(node, name);
+    return *value ? ParseColor(value, 0) : Gdiplus::Color(0, 0, 0, 0);
 }
 }  // namespace
 
@@ -208,6 +219,23 @@ void COrvTreeCtrl::LoadNodes(int parentId, CXmlNode element) {
         int parentId;
     };
     std::vector<Level> stack;
+    // One pass to count: the node list and the id index then grow once, not by doubling with every
+    // record moved each time.
+    size_t count = 0;
+    stack.push_back({element.GetChild(L"node"), parentId});
+    while (!stack.empty()) {
+        Level& top = stack.back();
+        if (!top.next.IsValid()) {
+            stack.pop_back();
+            continue;
+        }
+        const CXmlNode e = top.next;
+        top.next = e.GetNextNamedSibling(L"node");
+        ++count;
+        stack.push_back({e.GetChild(L"node"), 0});
+    }
+    m_vecNodes.reserve(m_vecNodes.size() + count);
+    m_vecIndexOfId.reserve(static_cast<size_t>(m_nNextNodeId) + count);
     stack.push_back({element.GetChild(L"node"), parentId});
     while (!stack.empty()) {
         Level& top = stack.back();
@@ -220,19 +248,22 @@ void COrvTreeCtrl::LoadNodes(int parentId, CXmlNode element) {
         top.next = e.GetNextNamedSibling(L"node");
 
         TreeNodeInfo info;
-        const CString check = AttributeText(e, L"check");
-        info.nCheck = check.IsEmpty() ? -1 : _wtoi(check);
-        info.bCollapsed = AttributeText(e, L"collapse") == L"1";
+        LPCWSTR check = RawAttribute(e, L"check");
+        info.nCheck = *check ? _wtoi(check) : -1;
+        info.bCollapsed = AttributeIsOne(e, L"collapse");
         CString file, rightFile;
-        ParseCellImage(AttributeText(e, L"image"), info.nImageIndex, file);
-        ParseCellImage(AttributeText(e, L"right-img"), info.nRightImageIndex, rightFile);
+        if (*RawAttribute(e, L"image")) ParseCellImage(AttributeText(e, L"image"), info.nImageIndex, file);
+        if (*RawAttribute(e, L"right-img"))
+            ParseCellImage(AttributeText(e, L"right-img"), info.nRightImageIndex, rightFile);
         info.clrText = AttributeColor(e, L"crtext");
         info.clrBack = AttributeColor(e, L"crback");
         info.bHasTextColor = info.clrText.GetValue() != 0;
         info.bHasBackColor = info.clrBack.GetValue() != 0;
         info.strId = AttributeText(e, L"id");
-        LoadCellImage(file, info.nImageIndex, info.pImage, info.sizeImage);
-        LoadCellImage(rightFile, info.nRightImageIndex, info.pRightImage, info.sizeRightImage);
+        if (!file.IsEmpty() || info.nImageIndex != -1)
+            LoadCellImage(file, info.nImageIndex, info.pImage, info.sizeImage);
+        if (!rightFile.IsEmpty() || info.nRightImageIndex != -1)
+            LoadCellImage(rightFile, info.nRightImageIndex, info.pRightImage, info.sizeRightImage);
         const int nodeId = InsertNode(parent, std::move(info));
         if (nodeId == 0) continue;
 
@@ -240,15 +271,15 @@ void COrvTreeCtrl::LoadNodes(int parentId, CXmlNode element) {
         for (CXmlNode it = e.GetChild(L"item"); it.IsValid(); it = it.GetNextNamedSibling(L"item"), ++column) {
             int imageIndex = -1;
             CString imageFile;
-            ParseCellImage(AttributeText(it, L"image"), imageIndex, imageFile);
-            if (AttributeText(it, L"collapse") == L"1") {
+            if (*RawAttribute(it, L"image")) ParseCellImage(AttributeText(it, L"image"), imageIndex, imageFile);
+            if (AttributeIsOne(it, L"collapse")) {
                 SetSubItemImage(nodeId, column, imageFile, _wtoi(AttributeText(it, L"img-count")));
             } else {
                 const CString link = ExpandedAttribute(it, L"link");
                 const Gdiplus::Color colour = AttributeColor(it, L"crtext");
                 if (link.IsEmpty())
                     SetSubItem(nodeId, column, ExpandedAttribute(it, L"title"), ExpandedAttribute(it, L"content"),
-                               AttributeText(it, L"font-title") == L"1", imageIndex, colour, imageFile);
+                               AttributeIsOne(it, L"font-title"), imageIndex, colour, imageFile);
                 else
                     SetSubItemLink(nodeId, column, link, ExpandedAttribute(it, L"linkaction"), imageIndex, colour,
                                    imageFile);
