@@ -9,8 +9,6 @@
 #include <vector>
 
 class COrvTreeCtrl : public COrvPanel {
-    friend class COrvTreeCtrlTestApi;
-
 public:
     COrvTreeCtrl(HWND hWnd, COrvObject* pParent);
     ~COrvTreeCtrl() override;
