@@ -303,6 +303,24 @@ def check_buttons():
         strip(out("%s.png" % name), cells)
 
 
+def tree_toggles():
+    # "tree_toggle.png": six 16 x 16 cells for the tree's toggle buttons: collapsed (a plus), its
+    # hover look, a spare; expanded (a minus), its hover look, a spare.
+    s = CHECK_SIZE
+    looks = [("#7F8C99", "#FFFFFF", True), ("#2F78C0", "#EEF5FC", True), ("#C3C7CC", "#F0F0F0", True),
+             ("#7F8C99", "#FFFFFF", False), ("#2F78C0", "#EEF5FC", False), ("#C3C7CC", "#F0F0F0", False)]
+    cells = []
+    for i, (border, fill, plus) in enumerate(looks):
+        c = tmp("tree_toggle%d.png" % i)
+        args = ["-size", "%dx%d" % (s, s), "xc:none", "-stroke", border, "-strokewidth", "1", "-fill", fill,
+                "-draw", "rectangle 3.5,3.5 11.5,11.5", "-stroke", "#1E2A36"] + lines((5.5, 7.5), (9.5, 7.5))
+        if plus:
+            args += lines((7.5, 5.5), (7.5, 9.5))
+        run(args + png(c))
+        cells.append(c)
+    strip(out("tree_toggle.png"), cells)
+
+
 # ---------------------------------------------------------------- counter digits
 
 DIGIT_W, DIGIT_H = 12, 20
@@ -427,6 +445,7 @@ def main():
         push_buttons()
         frame_buttons()
         check_buttons()
+        tree_toggles()
         edit_fields()
         digits()
         range_bars()

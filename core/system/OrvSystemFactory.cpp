@@ -32,6 +32,7 @@
 #include "controls/containers/COrvPanel.h"
 #include "controls/items/COrvListCtrl.h"
 #include "controls/containers/COrvRichEdit.h"
+#include "controls/items/COrvTreeCtrl.h"
 #include <algorithm>
 #include <iterator>
 #include <new>
@@ -71,7 +72,7 @@ const BuiltinControl kBuiltinControls[] = {
     {L"textbtn", &CreateKind<CTextButton>},
     {L"listctrl", &CreateKind<COrvListCtrl>},
     {L"gridctrl", &CreatePlaceholder},
-    {L"treectrl", &CreatePlaceholder},
+    {L"treectrl", &CreateKind<COrvTreeCtrl>},
     {L"area", &CreateKind<CArea>},
     {L"imgstr", &CreateKind<CImageString>},
     {L"rect", &CreateKind<CRectangle>},

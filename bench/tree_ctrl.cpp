@@ -1,0 +1,199 @@
+// Benchmark: the tree control at 100,000 nodes against the system list view at 100,000 rows.
+// (1) Loading a 100,000-node tree ten levels deep from XML text, as a user calls it (the text
+//     parsed, then the tree's Load), against the list view appending 100,000 rows with redrawing
+//     off and one redraw; the parse is also printed apart from the build.
+// (2) A repaint, and one wheel step with its repaint, with all 100,000 nodes expanded, against the
+//     same with 100 nodes, and against the list view's repaint with 100,000 rows.
+// (3) Expanding and collapsing a node with 9,999 descendants: printed.
+// Both sides run in this program, alternated round by round; each figure cold beside its warm best.
+#include "bench/BenchClock.h"
+#include "bench/BenchSurface.h"
+#include "bench/ListViewAnchor.h"
+#include "controls/items/COrvTreeCtrl.h"
+#include "core/system/OrvSystem.h"
+#include "core/xml/CXmlDocument.h"
+#include "windows/CDlgBase.h"
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+const int kWidth = 400;
+const int kHeight = 300;
+const int kNodes = 100000;
+const int kTops = 10;  // each with 9,999 descendants
+const int kChain = 9;  // levels 1 to 9 below a top node
+const int kRounds = 3;
+const int kOps = 100;
+const CRect kRect(10, 10, 10 + kWidth, 10 + kHeight);
+
+void AppendNode(std::wstring& xml, int& row) {
+    wchar_t text[64];
+    BenchRowText(row++, 0, text, 64);
+    xml += L"<node><item title='";
+    xml += text;
+    xml += L"'/>";
+}
+
+// Ten top-level nodes; below each, chains nine levels deep until it holds 9,999 descendants.
+std::wstring TreeXml(int nodes) {
+    std::wstring xml;
+    xml.reserve(static_cast<size_t>(nodes) * 48);
+    wchar_t head[128];
+    _snwprintf(head, 128, L"<treectrl pos='%d,%d,%d,%d' row-height='24'><column title='name'/>", kRect.left, kRect.top,
+               kRect.right, kRect.bottom);
+    xml += head;
+    const int perTop = nodes / kTops;
+    int row = 0;
+    for (int t = 0; t < kTops && row < nodes; ++t) {
+        AppendNode(xml, row);
+        int inTop = 1;
+        while (inTop < perTop && row < nodes) {
+            int depth = 0;
+            for (; depth < kChain && inTop < perTop && row < nodes; ++depth, ++inTop) AppendNode(xml, row);
+            for (int i = 0; i < depth; ++i) xml += L"</node>";
+        }
+        xml += L"</node>";
+    }
+    xml += L"</treectrl>";
+    return xml;
+}
+
+struct Loaded {
+    std::unique_ptr<COrvTreeCtrl> tree;
+    double parse = 0, build = 0;
+};
+
+Loaded LoadTree(CDlgBase& dialog, const std::wstring& xml) {
+    Loaded out;
+    const double t0 = BenchSeconds();
+    CXmlDocument doc;
+    doc.LoadText(xml.c_str());
+    const double t1 = BenchSeconds();
+    out.tree.reset(new COrvTreeCtrl(nullptr, &dialog));
+    out.tree->Load(doc.GetChild(L"treectrl"), TRUE);
+    const double t2 = BenchSeconds();
+    out.parse = t1 - t0;
+    out.build = t2 - t1;
+    return out;
+}
+
+double TimeRepaints(COrvTreeCtrl& tree, Surface& to, int count) {
+    CDC dc(to.dc, FALSE);
+    const CRect all(0, 0, kRect.right + 10, kRect.bottom + 10);
+    const double t0 = BenchSeconds();
+    for (int i = 0; i < count; ++i) {
+        tree.SetUpdate(FALSE, 0);
+        tree.Draw(dc, all);
+    }
+    GdiFlush();
+    return (BenchSeconds() - t0) / count;
+}
+
+// Wheel steps, down and up in turn, each followed by the repaint it asks for.
+double TimeWheelSteps(COrvTreeCtrl& tree, Surface& to, int count) {
+    CDC dc(to.dc, FALSE);
+    const CRect all(0, 0, kRect.right + 10, kRect.bottom + 10);
+    const CPoint at = kRect.CenterPoint();
+    const double t0 = BenchSeconds();
+    for (int i = 0; i < count; ++i) {
+        tree.OnScroll(TRUE, i % 2 == 0 ? 1 : 0, at);
+        tree.Draw(dc, all);
+    }
+    GdiFlush();
+    return (BenchSeconds() - t0) / count;
+}
+}  // namespace
+
+int main() {
+    wchar_t base[MAX_PATH];
+    GetTempPathW(MAX_PATH, base);
+    CString folder;
+    folder.Format(L"%sorv_bench_tree_%lu\\", base, GetCurrentProcessId());
+    CreateDirectoryW(folder, nullptr);
+    CreateDirectoryW(folder + L"xml", nullptr);
+    {
+        HANDLE f = CreateFileW(folder + L"xml\\resource.xml", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        const char xml[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root/>\n";
+        DWORD put = 0;
+        if (f != INVALID_HANDLE_VALUE) WriteFile(f, xml, sizeof(xml) - 1, &put, nullptr), CloseHandle(f);
+    }
+    OrvSystem::SetExePath(folder);
+    new OrvSystem(nullptr, 0x0409, L"", 7, 0, L"");
+    {
+        CDlgBase dialog(102, nullptr);
+        const std::wstring bigXml = TreeXml(kNodes), smallXml = TreeXml(100);
+        ListViewAnchor anchor(kWidth, kHeight, 1);
+        Surface target(kRect.right + 10, kRect.bottom + 10, RGB(236, 240, 244));
+
+        Figure append, load, parse, build;
+        Loaded big;
+        for (int r = 0; r < kRounds; ++r) {
+            anchor.Clear();
+            append.Add(anchor.AppendRows(kNodes));
+            big = Loaded();
+            big = LoadTree(dialog, bigXml);
+            load.Add(big.parse + big.build);
+            parse.Add(big.parse);
+            build.Add(big.build);
+        }
+        Loaded small = LoadTree(dialog, smallXml);
+        COrvTreeCtrl& tree = *big.tree;
+
+        Figure bigPaint, smallPaint, bigWheel, smallWheel, listPaint, listWheel, expand, collapse;
+        for (int r = 0; r < kRounds; ++r) {
+            listPaint.Add(anchor.Repaint());
+            listWheel.Add(anchor.WheelStep(r % 2 == 0));
+            smallPaint.Add(TimeRepaints(*small.tree, target, kOps));
+            bigPaint.Add(TimeRepaints(tree, target, kOps));
+            smallWheel.Add(TimeWheelSteps(*small.tree, target, kOps));
+            bigWheel.Add(TimeWheelSteps(tree, target, kOps));
+            const int top = tree.GetNodeAt(0)->nNodeId;
+            double t0 = BenchSeconds();
+            tree.ExpandNode(top, FALSE);
+            collapse.Add(BenchSeconds() - t0);
+            t0 = BenchSeconds();
+            tree.ExpandNode(top, TRUE);
+            expand.Add(BenchSeconds() - t0);
+        }
+
+        std::printf(
+            "tree_ctrl: %d nodes in %d levels (%d top-level nodes of %d descendants), view %d x %d, rows "
+            "24 px; %d rounds\n",
+            tree.GetNodeCount(), kChain + 1, kTops, tree.GetChildCount(0) ? tree.GetNodeAt(0)->nDescendants : 0, kWidth,
+            kHeight, kRounds);
+        std::printf("(1) list view AppendRows(%d), 1 column: cold %.1f ms, best %.1f ms\n", kNodes, append.cold * 1e3,
+                    append.best * 1e3);
+        std::printf("    tree load from XML text (parse + Load): cold %.1f ms, best %.1f ms\n", load.cold * 1e3,
+                    load.best * 1e3);
+        std::printf("      of which XML parse: cold %.1f ms, best %.1f ms; tree build: cold %.1f ms, best %.1f ms\n",
+                    parse.cold * 1e3, parse.best * 1e3, build.cold * 1e3, build.best * 1e3);
+        const double loadRatio = load.best / append.best;
+        std::printf("    ratio load (parse included) / append: %.3f (target at most 0.25) %s; cold %.3f\n", loadRatio,
+                    loadRatio <= 0.25 ? "OK" : "MISSED", load.cold / append.cold);
+        std::printf("(2) repaint, %d nodes: cold %.1f us, best %.1f us; 100 nodes: cold %.1f us, best %.1f us\n",
+                    kNodes, bigPaint.cold * 1e6, bigPaint.best * 1e6, smallPaint.cold * 1e6, smallPaint.best * 1e6);
+        std::printf("    wheel step, %d nodes: cold %.1f us, best %.1f us; 100 nodes: cold %.1f us, best %.1f us\n",
+                    kNodes, bigWheel.cold * 1e6, bigWheel.best * 1e6, smallWheel.cold * 1e6, smallWheel.best * 1e6);
+        std::printf(
+            "    list view with %d rows: repaint cold %.1f us, best %.1f us; wheel step cold %.1f us, best %.1f "
+            "us\n",
+            kNodes, listPaint.cold * 1e6, listPaint.best * 1e6, listWheel.cold * 1e6, listWheel.best * 1e6);
+        const double paintRatio = bigPaint.best / smallPaint.best, wheelRatio = bigWheel.best / smallWheel.best;
+        std::printf("    ratio %d / 100 nodes: repaint %.2f, wheel step %.2f (target at most 1.1) %s\n", kNodes,
+                    paintRatio, wheelRatio, paintRatio <= 1.1 && wheelRatio <= 1.1 ? "OK" : "MISSED");
+        const double listPaintRatio = bigPaint.best / listPaint.best, listWheelRatio = bigWheel.best / listWheel.best;
+        std::printf("    ratio tree / list view at %d: repaint %.2f, wheel step %.2f (target at most 1) %s\n", kNodes,
+                    listPaintRatio, listWheelRatio, listPaintRatio <= 1 && listWheelRatio <= 1 ? "OK" : "MISSED");
+        std::printf(
+            "(3) collapse a node of %d descendants: cold %.2f ms, best %.2f ms; expand: cold %.2f ms, best "
+            "%.2f ms\n",
+            tree.GetNodeAt(0)->nDescendants, collapse.cold * 1e3, collapse.best * 1e3, expand.cold * 1e3,
+            expand.best * 1e3);
+    }
+    OrvSystem::Release();
+    DeleteFileW(folder + L"xml\\resource.xml");
+    RemoveDirectoryW(folder + L"xml");
+    RemoveDirectoryW(folder);
+    return 0;
+}

@@ -1,0 +1,856 @@
+// Tree control: attributes, loading from XML, the node list with its id index and subtree counts,
+// the operations that add, change, query and remove nodes and items, and the row layout.
+#include "controls/items/COrvTreeCtrl.h"
+#include "controls/basic/COrvScrollHorizontal.h"
+#include "controls/basic/COrvScrollVertical.h"
+#include "core/skin/OrvFontInfo.h"
+#include "core/system/OrvSystem.h"
+#include "core/xml/ValueParser.h"
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <new>
+#include <utility>
+
+namespace {
+const UINT kVScrollId = 1;
+// Rows taller than this make no sense on any screen and would ask for render caches of absurd size.
+const int kMaxRowHeight = 4096;
+
+int ClampToInt(int64_t v) {
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+BOOL StartsWithSkin(const CString& value) { return value.GetLength() >= 5 && wcsncmp(value, L"skin:", 5) == 0; }
+
+// Loading reads a dozen attributes per node of trees with a hundred thousand nodes: the absent
+// ones are told from the parser's own text, without making a string for each.
+LPCWSTR RawAttribute(const CXmlNode& node, LPCWSTR name) { return node.GetAttribute(name).GetValue(); }
+
+CString AttributeText(const CXmlNode& node, LPCWSTR name) {
+    LPCWSTR value = RawAttribute(node, name);
+    return *value ? CString(value) : CString();
+}
+
+BOOL AttributeIsOne(const CXmlNode& node, LPCWSTR name) { return wcscmp(RawAttribute(node, name), L"1") == 0; }
+
+CString ExpandedAttribute(const CXmlNode& node, LPCWSTR name) {
+    LPCWSTR value = RawAttribute(node, name);
+    if (!*value) return CString();
+    CString text(value);
+    if (wcschr(value, L'[')) OrvSystem::ExpandString(text);
+    return text;
+}
+
+Gdiplus::Color AttributeColor(const CXmlNode& node, LPCWSTR name) {
+    LPCWSTR value = RawAttribute(node, name);
+    return *value ? ParseColor(value, 0) : Gdiplus::Color(0, 0, 0, 0);
+}
+}  // namespace
+
+COrvTreeCtrl::COrvTreeCtrl(HWND hWnd, COrvObject* pParent) : COrvPanel(hWnd, pParent) {
+    m_strTitleFont = OrvSystem::GetDefaultFont(CString());
+    m_bDblClk = TRUE;
+    // Rows decide about the vertical bar; the tree never scrolls sideways.
+    if (m_pVScroll) m_pVScroll->SetVisible(FALSE);
+    if (m_pHScroll) m_pHScroll->SetVisible(FALSE);
+}
+
+COrvTreeCtrl::~COrvTreeCtrl() = default;
+
+BOOL COrvTreeCtrl::IsClass(LPCTSTR className) {
+    if (className && wcscmp(className, L"treectrl") == 0) return TRUE;
+    return COrvPanel::IsClass(className);
+}
+
+// ---- attributes --------------------------------------------------------------------------------
+
+int COrvTreeCtrl::LoadControlImage(StripImage& strip, int cells, CString value) {
+    strip.image.reset();
+    strip.cell = CSize(0, 0);
+    if (value.IsEmpty()) return E_FAIL;
+    Gdiplus::Image* image = nullptr;
+    if (!LoadImageValue(value, image) || !image) return E_FAIL;
+    strip.image.reset(image);
+    const int width = static_cast<int>(image->GetWidth()), height = static_cast<int>(image->GetHeight());
+    strip.cell = CSize(width / cells, height);
+    if (strip.cell.cx <= 0 || strip.cell.cy <= 0) {
+        // A picture narrower than its cells has nothing to draw: treated as not loaded.
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Tree %s: image %s is too small for %d cells",
+                              m_strName.GetString(), value.GetString(), cells);
+        strip.image.reset();
+        strip.cell = CSize(0, 0);
+        return E_FAIL;
+    }
+    return 1;
+}
+
+int COrvTreeCtrl::SetAttribute(CString name, CString value, BOOL bLoading) {
+    const int result = COrvPanel::SetAttribute(name, value, bLoading);
+    if (result >= 0) return result;
+    int loaded = E_FAIL - 1;
+    if (name == L"img-sep")
+        loaded = LoadControlImage(m_seperator, 1, value);
+    else if (name == L"img-check")
+        loaded = LoadControlImage(m_check, 6, value);
+    else if (name == L"img-collapse")
+        loaded = LoadControlImage(m_collapse, 8, value);
+    else if (name == L"img-toggle")
+        loaded = LoadControlImage(m_toggle, 6, value);
+    if (loaded != E_FAIL - 1) {
+        MarkRowsStale();
+        return loaded < 0 ? E_FAIL : (bLoading ? 1 : 0);
+    }
+    if (name == L"font-title") {
+        OrvFontInfo font;
+        if (value.IsEmpty() || !OrvSystem::GetFont(value, font)) return E_FAIL;
+        m_strTitleFont = font.face;
+        m_nTitleFontSize = font.size;
+        m_nTitleFontStyle = font.style;
+        return bLoading ? 1 : 0;
+    }
+    static const struct {
+        LPCWSTR name;
+        Gdiplus::Color COrvTreeCtrl::*field;
+    } kColors[] = {
+        {L"crtext", &COrvTreeCtrl::m_clrText},
+        {L"crhover", &COrvTreeCtrl::m_clrTextHover},
+        {L"crpush", &COrvTreeCtrl::m_clrTextDown},
+        {L"crtitle", &COrvTreeCtrl::m_clrTitle},
+        {L"crsep", &COrvTreeCtrl::m_clrSeperator},
+        {L"crrowhover", &COrvTreeCtrl::m_clrRowHover},
+        {L"crrowcurrent", &COrvTreeCtrl::m_clrRowCurrent},
+    };
+    for (const auto& c : kColors) {
+        if (name != c.name) continue;
+        this->*c.field = value.Find(L',') < 0 ? ParseHexColor(value) : ParseColor(value, 0);
+        return 1;
+    }
+    if (name == L"row-height") {
+        const int asked = ParseDecimal(value);
+        m_nRowHeight = std::min(std::max(asked, 1), kMaxRowHeight);
+        if (m_nRowHeight != asked)
+            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Tree %s: row height %d taken as %d", m_strName.GetString(),
+                                  asked, m_nRowHeight);
+        MarkRowsStale();
+        return 1;
+    }
+    if (name == L"left-pos") {
+        m_nLeftPos = ParseDecimal(value);
+        return 1;
+    }
+    if (name == L"wrap") {
+        m_nWrap = ParseDecimal(value);
+        return 1;
+    }
+    if (name == L"down-row") {
+        m_bDownRow = ParseDecimal(value) != 0;
+        return 1;
+    }
+    if (name == L"bk-transparent") {
+        m_nBkTransparent = std::min(std::max(ParseDecimal(value), 0), 100);
+        return 1;
+    }
+    if (name == L"grid-tip") {
+        m_bGridTooltip = ParseDecimal(value) != 0;
+        return 1;
+    }
+    return E_FAIL;
+}
+
+// ---- loading -----------------------------------------------------------------------------------
+
+BOOL COrvTreeCtrl::Load(CXmlNode node, BOOL) {
+    // The panel's loading creates the controls named below "treectrl" once; loading them a second
+    // time, as the grid-style loading would, made every such control twice.
+    if (!COrvPanel::Load(node, TRUE)) return FALSE;
+    if (!node.IsValid()) return TRUE;
+    for (CXmlNode c = node.GetChild(L"column"); c.IsValid(); c = c.GetNextNamedSibling(L"column")) {
+        const CString width = AttributeText(c, L"width");
+        InsertColumn(-1, ExpandedAttribute(c, L"title"), width.IsEmpty() ? -1 : _wtoi(width),
+                     AttributeColor(c, L"crtext"));
+    }
+    m_bLoadingNodes = TRUE;
+    LoadNodes(0, node);
+    m_bLoadingNodes = FALSE;
+    // The content is laid out by the tree, never by the panel's extent: hosted controls live in
+    // window coordinates.
+    m_nVirtualHeight = m_nVirtualWidth = 0;
+    RefreshNodeRows();
+    return TRUE;
+}
+
+void COrvTreeCtrl::ParseCellImage(CString value, int& index, CString& file) {
+    index = -1;
+    file.Empty();
+    if (StartsWithSkin(value)) value = OrvSystem::GetSkin(value);
+    if (value.IsEmpty()) return;
+    if (value.Find(L'.') >= 0)
+        file = value;
+    else
+        index = _wtoi(value);
+}
+
+void COrvTreeCtrl::LoadCellImage(const CString& file, int index, std::unique_ptr<Gdiplus::Image>& image, CSize& size) {
+    image.reset();
+    size = CSize(0, 0);
+    if (!file.IsEmpty()) {
+        Gdiplus::Image* loaded = nullptr;
+        if (OrvSystem::LoadImageFile(file, m_bImageUseECM, loaded) && loaded) {
+            image.reset(loaded);
+            size = CSize(static_cast<int>(loaded->GetWidth()), static_cast<int>(loaded->GetHeight()));
+        } else {
+            delete loaded;
+            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Tree %s: image %s could not be loaded", m_strName.GetString(),
+                                  file.GetString());
+        }
+        return;
+    }
+    if (index != -1 && m_pImage && m_sizeImage.cx > 0 && m_sizeImage.cy > 0) size = m_sizeImage;
+}
+
+// Depth-first over the XML with a stack of its own: a tree nested ten thousand levels deep must not
+// run out of the thread's stack.
+void COrvTreeCtrl::LoadNodes(int parentId, CXmlNode element) {
+    struct Level {
+        CXmlNode next;  // the next "node" element to load at this level
+        int parentId;
+    };
+    std::vector<Level> stack;
+    // One pass to count: the node list and the id index then grow once, not by doubling with every
+    // record moved each time.
+    size_t count = 0;
+    stack.push_back({element.GetChild(L"node"), parentId});
+    while (!stack.empty()) {
+        Level& top = stack.back();
+        if (!top.next.IsValid()) {
+            stack.pop_back();
+            continue;
+        }
+        const CXmlNode e = top.next;
+        top.next = e.GetNextNamedSibling(L"node");
+        ++count;
+        stack.push_back({e.GetChild(L"node"), 0});
+    }
+    m_vecNodes.reserve(m_vecNodes.size() + count);
+    m_vecIndexOfId.reserve(static_cast<size_t>(m_nNextNodeId) + count);
+    stack.push_back({element.GetChild(L"node"), parentId});
+    while (!stack.empty()) {
+        Level& top = stack.back();
+        if (!top.next.IsValid()) {
+            stack.pop_back();
+            continue;
+        }
+        const CXmlNode e = top.next;
+        const int parent = top.parentId;
+        top.next = e.GetNextNamedSibling(L"node");
+
+        TreeNodeInfo info;
+        LPCWSTR check = RawAttribute(e, L"check");
+        info.nCheck = *check ? _wtoi(check) : -1;
+        info.bCollapsed = AttributeIsOne(e, L"collapse");
+        CString file, rightFile;
+        if (*RawAttribute(e, L"image")) ParseCellImage(AttributeText(e, L"image"), info.nImageIndex, file);
+        if (*RawAttribute(e, L"right-img"))
+            ParseCellImage(AttributeText(e, L"right-img"), info.nRightImageIndex, rightFile);
+        info.clrText = AttributeColor(e, L"crtext");
+        info.clrBack = AttributeColor(e, L"crback");
+        info.bHasTextColor = info.clrText.GetValue() != 0;
+        info.bHasBackColor = info.clrBack.GetValue() != 0;
+        info.strId = AttributeText(e, L"id");
+        if (!file.IsEmpty() || info.nImageIndex != -1)
+            LoadCellImage(file, info.nImageIndex, info.pImage, info.sizeImage);
+        if (!rightFile.IsEmpty() || info.nRightImageIndex != -1)
+            LoadCellImage(rightFile, info.nRightImageIndex, info.pRightImage, info.sizeRightImage);
+        const int nodeId = InsertNode(parent, std::move(info));
+        if (nodeId == 0) continue;
+
+        int column = 0;
+        for (CXmlNode it = e.GetChild(L"item"); it.IsValid(); it = it.GetNextNamedSibling(L"item"), ++column) {
+            int imageIndex = -1;
+            CString imageFile;
+            if (*RawAttribute(it, L"image")) ParseCellImage(AttributeText(it, L"image"), imageIndex, imageFile);
+            if (AttributeIsOne(it, L"collapse")) {
+                SetSubItemImage(nodeId, column, imageFile, _wtoi(AttributeText(it, L"img-count")));
+            } else {
+                const CString link = ExpandedAttribute(it, L"link");
+                const Gdiplus::Color colour = AttributeColor(it, L"crtext");
+                if (link.IsEmpty())
+                    SetSubItem(nodeId, column, ExpandedAttribute(it, L"title"), ExpandedAttribute(it, L"content"),
+                               AttributeIsOne(it, L"font-title"), imageIndex, colour, imageFile);
+                else
+                    SetSubItemLink(nodeId, column, link, ExpandedAttribute(it, L"linkaction"), imageIndex, colour,
+                                   imageFile);
+            }
+            TreeItemInfo* item = GetItemInfo(nodeId, column);
+            if (!item) continue;
+            for (CXmlNode c = it.GetFirstChild(); c.IsValid(); c = c.GetNextSibling()) {
+                CControlBase* control = CreateControlByName(c.GetName());
+                if (!control) continue;
+                control->Load(c, TRUE);
+                control->SetControlVisible(FALSE);
+                AddControl(control);
+                item->vecControls.push_back(control);
+            }
+        }
+        stack.push_back({e.GetChild(L"node"), nodeId});
+    }
+}
+
+// ---- columns -----------------------------------------------------------------------------------
+
+BOOL COrvTreeCtrl::InsertColumn(int index, CString title, int width, Gdiplus::Color clrText) {
+    TreeColumnInfo column;
+    column.strTitle = std::move(title);
+    column.nWidth = width;
+    column.clrText = clrText;
+    if (index < 0 || index >= GetColumnCount())
+        m_vecColumns.push_back(std::move(column));
+    else
+        m_vecColumns.insert(m_vecColumns.begin() + index, std::move(column));
+    LayOutColumns();
+    Repaint();
+    return TRUE;
+}
+
+void COrvTreeCtrl::LayOutColumns() {
+    int64_t x = 0;
+    for (TreeColumnInfo& c : m_vecColumns) {
+        const int64_t w = c.nWidth == -1 ? m_rc.Width() - x : c.nWidth;
+        c.rc = CRect(ClampToInt(x), 0, ClampToInt(x + w), m_nRowHeight);
+        x += w;
+    }
+}
+
+const TreeColumnInfo* COrvTreeCtrl::GetColumnInfo(int column) const {
+    return column >= 0 && column < GetColumnCount() ? &m_vecColumns[column] : nullptr;
+}
+
+// ---- node list ---------------------------------------------------------------------------------
+
+TreeNodeInfo* COrvTreeCtrl::GetNodeAt(int index) { return ValidRow(index) ? &m_vecNodes[index] : nullptr; }
+
+int COrvTreeCtrl::GetNodeIndex(int nodeId) {
+    if (nodeId <= 0 || nodeId >= static_cast<int>(m_vecIndexOfId.size())) return -1;
+    return m_vecIndexOfId[nodeId];
+}
+
+TreeNodeInfo* COrvTreeCtrl::GetNodeInfo(int nodeId) { return GetNodeAt(GetNodeIndex(nodeId)); }
+
+void COrvTreeCtrl::ReindexFrom(int index) {
+    for (int i = std::max(index, 0); i < GetNodeCount(); ++i) m_vecIndexOfId[m_vecNodes[i].nNodeId] = i;
+}
+
+void COrvTreeCtrl::MarkRowsStale() {
+    if (m_bRowsStale) return;
+    m_bRowsStale = TRUE;
+    // Loading lays out once at its end.
+    if (!m_bLoadingNodes) Repaint();
+}
+
+void COrvTreeCtrl::EnsureRows() {
+    if (m_bRowsStale) RefreshNodeRows();
+}
+
+int COrvTreeCtrl::InsertNode(int parentId, TreeNodeInfo&& node) {
+    if (m_nNextNodeId == INT_MAX) {
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Tree %s: no node ids left", m_strName.GetString());
+        return 0;
+    }
+    int parentIndex = -1;
+    if (parentId != 0) {
+        parentIndex = GetNodeIndex(parentId);
+        if (parentIndex < 0) {
+            // Only a node that exists can be a parent: a parent named before it exists could later
+            // close a loop, and no walk up the chain could then end.
+            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Tree %s: parent node %d does not exist, node made top-level",
+                                  m_strName.GetString(), parentId);
+            parentId = 0;
+        }
+    }
+    node.nParentId = parentId;
+    node.nNodeId = m_nNextNodeId++;
+    node.nChildCount = 0;
+    node.nDescendants = 0;
+    node.nVisibleRow = -1;
+    node.bHidden = FALSE;
+    int at = GetNodeCount();
+    if (parentIndex >= 0) {
+        TreeNodeInfo& parent = m_vecNodes[parentIndex];
+        // The subtree follows its root without gaps: the new last child goes right after it.
+        at = parentIndex + parent.nDescendants + 1;
+        node.nLevel = parent.nLevel + 1;
+        ++parent.nChildCount;
+        // Every ancestor's subtree grows by one; the chain is as long as the node is deep.
+        for (int a = parentIndex; a >= 0; a = GetNodeIndex(m_vecNodes[a].nParentId)) ++m_vecNodes[a].nDescendants;
+    } else {
+        node.nLevel = 0;
+        ++m_nTopLevelCount;
+    }
+    const int nodeId = node.nNodeId;
+    if (static_cast<int>(m_vecIndexOfId.size()) <= nodeId) m_vecIndexOfId.resize(static_cast<size_t>(nodeId) + 1, -1);
+    if (at >= GetNodeCount()) {
+        m_vecNodes.push_back(std::move(node));
+        m_vecIndexOfId[nodeId] = GetNodeCount() - 1;
+    } else {
+        m_vecNodes.insert(m_vecNodes.begin() + at, std::move(node));
+        ReindexFrom(at);
+    }
+    MarkRowsStale();
+    return nodeId;
+}
+
+int COrvTreeCtrl::InsertNode(int parentId, CString id, CString title, BOOL collapsed, int imageIndex,
+                             Gdiplus::Color clrText, CString imageFile, int rightImageIndex, CString rightImageFile,
+                             int check, Gdiplus::Color clrBack) {
+    TreeNodeInfo info;
+    info.strId = std::move(id);
+    info.bCollapsed = collapsed;
+    info.nImageIndex = imageIndex;
+    info.nRightImageIndex = rightImageIndex;
+    info.nCheck = check;
+    info.clrText = clrText;
+    info.clrBack = clrBack;
+    info.bHasTextColor = clrText.GetValue() != 0;
+    info.bHasBackColor = clrBack.GetValue() != 0;
+    LoadCellImage(imageFile, imageIndex, info.pImage, info.sizeImage);
+    LoadCellImage(rightImageFile, rightImageIndex, info.pRightImage, info.sizeRightImage);
+    const int nodeId = InsertNode(parentId, std::move(info));
+    if (nodeId != 0 && !title.IsEmpty()) SetSubItem(nodeId, 0, title);
+    return nodeId;
+}
+
+// ---- items -------------------------------------------------------------------------------------
+
+void COrvTreeCtrl::PlaceItem(const TreeNodeInfo& node, int column, TreeItemInfo& item) const {
+    const TreeColumnInfo* c = GetColumnInfo(column);
+    item.rc.left = c ? c->rc.left : 0;
+    item.rc.right = c ? c->rc.right : 0;
+    item.rc.top = node.rc.top;
+    item.rc.bottom = node.rc.bottom;
+}
+
+TreeItemInfo* COrvTreeCtrl::PrepareItem(int nodeId, int column) {
+    TreeNodeInfo* node = GetNodeInfo(nodeId);
+    if (!node || column < 0 || column >= GetColumnCount()) return nullptr;
+    while (static_cast<int>(node->vecItems.size()) <= column) {
+        node->vecItems.emplace_back();
+        PlaceItem(*node, static_cast<int>(node->vecItems.size()) - 1, node->vecItems.back());
+    }
+    TreeItemInfo& item = node->vecItems[column];
+    PlaceItem(*node, column, item);
+    return &item;
+}
+
+BOOL COrvTreeCtrl::SetSubItem(int nodeId, int column, CString title, CString content, BOOL useTitleFont, int imageIndex,
+                              Gdiplus::Color clrText, CString imageFile) {
+    TreeItemInfo* item = PrepareItem(nodeId, column);
+    if (!item) return FALSE;
+    item->strTitle = std::move(title);
+    item->strContent = std::move(content);
+    item->bUseTitleFont = useTitleFont;
+    item->nImageIndex = imageIndex;
+    item->clrText = clrText;
+    LoadCellImage(imageFile, imageIndex, item->pImage, item->sizeImage);
+    MarkRowsStale();
+    return TRUE;
+}
+
+BOOL COrvTreeCtrl::SetSubItemLink(int nodeId, int column, CString link, CString linkAction, int imageIndex,
+                                  Gdiplus::Color clrText, CString imageFile) {
+    TreeItemInfo* item = PrepareItem(nodeId, column);
+    if (!item) return FALSE;
+    item->strLink = std::move(link);
+    item->strLinkAction = std::move(linkAction);
+    item->nImageIndex = imageIndex;
+    item->clrText = clrText;
+    LoadCellImage(imageFile, imageIndex, item->pImage, item->sizeImage);
+    MarkRowsStale();
+    return TRUE;
+}
+
+BOOL COrvTreeCtrl::SetSubItemImage(int nodeId, int column, CString imageFile, int frameCount) {
+    TreeItemInfo* item = PrepareItem(nodeId, column);
+    if (!item) return FALSE;
+    item->bImageItem = TRUE;
+    item->nFrameCount = frameCount;
+    if (!imageFile.IsEmpty()) {
+        Gdiplus::Image* loaded = nullptr;
+        if (OrvSystem::LoadImageFile(imageFile, m_bImageUseECM, loaded) && loaded) {
+            item->pImage.reset(loaded);
+            if (item->nFrameCount <= 0) {
+                if (item->nFrameCount < 0)
+                    OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Tree %s: frame count %d taken as 6",
+                                          m_strName.GetString(), frameCount);
+                item->nFrameCount = 6;
+            }
+            item->sizeImage =
+                CSize(static_cast<int>(loaded->GetWidth()) / item->nFrameCount, static_cast<int>(loaded->GetHeight()));
+        } else {
+            delete loaded;
+            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Tree %s: image %s could not be loaded", m_strName.GetString(),
+                                  imageFile.GetString());
+        }
+    }
+    MarkRowsStale();
+    return TRUE;
+}
+
+BOOL COrvTreeCtrl::SetItemInfo(int nodeId, int column, TreeItemInfo& info) {
+    TreeItemInfo* item = PrepareItem(nodeId, column);
+    if (!item) return FALSE;
+    item->strTitle = info.strTitle;
+    item->strContent = info.strContent;
+    item->nImageIndex = info.nImageIndex;
+    item->pImage = std::move(info.pImage);
+    item->sizeImage = info.sizeImage;
+    item->nFrameCount = info.nFrameCount;
+    item->clrText = info.clrText;
+    item->strLink = info.strLink;
+    item->strLinkAction = info.strLinkAction;
+    item->bTitleCut = info.bTitleCut;
+    item->bContentCut = info.bContentCut;
+    item->bUseTitleFont = info.bUseTitleFont;
+    item->bImageItem = info.bImageItem;
+    MarkRowsStale();
+    return TRUE;
+}
+
+TreeItemInfo* COrvTreeCtrl::GetItemInfo(int nodeId, int column) {
+    TreeNodeInfo* node = GetNodeInfo(nodeId);
+    if (!node || column < 0 || column >= GetColumnCount() || column >= static_cast<int>(node->vecItems.size()))
+        return nullptr;
+    return &node->vecItems[column];
+}
+
+BOOL COrvTreeCtrl::AddSubItemControl(int nodeId, int column, CControlBase* control) {
+    if (!GetNodeInfo(nodeId) || column < 0 || column >= GetColumnCount()) return FALSE;
+    if (!GetItemInfo(nodeId, column)) SetSubItem(nodeId, column, CString());
+    TreeItemInfo* item = GetItemInfo(nodeId, column);
+    if (!item) return FALSE;
+    if (!control) return TRUE;
+    control->SetParent(this);
+    control->SetControlVisible(FALSE);
+    AddControl(control);
+    item->vecControls.push_back(control);
+    Repaint();
+    return TRUE;
+}
+
+void COrvTreeCtrl::RemoveItemControls(TreeItemInfo& item) {
+    for (CControlBase* c : item.vecControls) {
+        m_vecShownControls.erase(std::remove(m_vecShownControls.begin(), m_vecShownControls.end(), c),
+                                 m_vecShownControls.end());
+        RemoveControl(c);
+    }
+    item.vecControls.clear();
+}
+
+BOOL COrvTreeCtrl::RemoveSubItemControl(CString name, UINT id) {
+    CControlBase* found = nullptr;
+    for (TreeNodeInfo& node : m_vecNodes) {
+        for (TreeItemInfo& item : node.vecItems) {
+            for (size_t i = 0; i < item.vecControls.size(); ++i) {
+                if (!item.vecControls[i]->IsThisObject(id, name)) continue;
+                found = item.vecControls[i];
+                item.vecControls.erase(item.vecControls.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+        }
+    }
+    if (found) {
+        m_vecShownControls.erase(std::remove(m_vecShownControls.begin(), m_vecShownControls.end(), found),
+                                 m_vecShownControls.end());
+        RemoveControl(found);
+    }
+    return TRUE;
+}
+
+BOOL COrvTreeCtrl::RemoveSubItemControl(CControlBase* control) {
+    if (!control) return TRUE;
+    for (TreeNodeInfo& node : m_vecNodes) {
+        for (TreeItemInfo& item : node.vecItems) {
+            auto& v = item.vecControls;
+            v.erase(std::remove(v.begin(), v.end(), control), v.end());
+        }
+    }
+    m_vecShownControls.erase(std::remove(m_vecShownControls.begin(), m_vecShownControls.end(), control),
+                             m_vecShownControls.end());
+    RemoveControl(control);
+    return TRUE;
+}
+
+// ---- removing ----------------------------------------------------------------------------------
+
+// The whole subtree goes with its node. Leaving the children behind with a parent that no longer
+// exists would make them roots of nowhere: they would stay visible where they were, escape every
+// collapse above them and be found as nobody's descendants when later nodes are placed.
+BOOL COrvTreeCtrl::DeleteNode(int nodeId) {
+    const int index = GetNodeIndex(nodeId);
+    if (index < 0) return FALSE;
+    const int count = m_vecNodes[index].nDescendants + 1;
+    for (int i = index; i < index + count; ++i) {
+        for (TreeItemInfo& item : m_vecNodes[i].vecItems) RemoveItemControls(item);
+        m_vecIndexOfId[m_vecNodes[i].nNodeId] = -1;
+    }
+    const int parentIndex = GetNodeIndex(m_vecNodes[index].nParentId);
+    if (parentIndex >= 0) {
+        --m_vecNodes[parentIndex].nChildCount;
+        for (int a = parentIndex; a >= 0; a = GetNodeIndex(m_vecNodes[a].nParentId))
+            m_vecNodes[a].nDescendants -= count;
+    } else {
+        --m_nTopLevelCount;
+    }
+    m_vecNodes.erase(m_vecNodes.begin() + index, m_vecNodes.begin() + index + count);
+    ReindexFrom(index);
+    RefreshNodeRows();
+    return TRUE;
+}
+
+void COrvTreeCtrl::ClearNodes() {
+    for (TreeNodeInfo& node : m_vecNodes) {
+        for (TreeItemInfo& item : node.vecItems) {
+            for (CControlBase* c : item.vecControls) RemoveControl(c);
+            item.vecControls.clear();
+        }
+    }
+    m_vecShownControls.clear();
+    m_vecNodes.clear();
+    std::fill(m_vecIndexOfId.begin(), m_vecIndexOfId.end(), -1);
+    m_vecVisible.clear();
+    m_nTopLevelCount = 0;
+    m_nVisibleNodeCount = 0;
+    m_bRowsStale = FALSE;
+    if (m_pVScroll) m_pVScroll->SetControlVisible(FALSE);
+    Repaint();
+}
+
+// ---- expanding and collapsing ------------------------------------------------------------------
+
+BOOL COrvTreeCtrl::ExpandNode(int nodeId, BOOL expand) {
+    const int index = GetNodeIndex(nodeId);
+    if (index < 0) return FALSE;
+    if (expand) {
+        // Parents always exist before their children, so the chain ends after as many steps as
+        // the node is deep.
+        for (int a = GetNodeIndex(m_vecNodes[index].nParentId); a >= 0; a = GetNodeIndex(m_vecNodes[a].nParentId))
+            m_vecNodes[a].bCollapsed = FALSE;
+    }
+    TreeNodeInfo& node = m_vecNodes[index];
+    if (node.nChildCount > 0) node.bCollapsed = !expand;
+    RefreshNodeRows();
+    return TRUE;
+}
+
+BOOL COrvTreeCtrl::ToggleNode(int nodeId) {
+    TreeNodeInfo* node = GetNodeInfo(nodeId);
+    if (!node || node->nChildCount == 0) return FALSE;
+    node->bCollapsed = !node->bCollapsed;
+    RefreshNodeRows();
+    return TRUE;
+}
+
+void COrvTreeCtrl::HideItemControls(TreeNodeInfo& node) {
+    for (TreeItemInfo& item : node.vecItems) {
+        for (CControlBase* c : item.vecControls) {
+            if (c->GetShow()) c->SetControlVisible(FALSE);
+        }
+    }
+}
+
+void COrvTreeCtrl::HideChildren(int nodeId) {
+    const int index = GetNodeIndex(nodeId);
+    if (index < 0) return;
+    const int end = index + m_vecNodes[index].nDescendants;
+    for (int i = index + 1; i <= end; ++i) {
+        m_vecNodes[i].bHidden = TRUE;
+        HideItemControls(m_vecNodes[i]);
+    }
+}
+
+// ---- queries -----------------------------------------------------------------------------------
+
+int COrvTreeCtrl::FindNode(CString id) {
+    for (const TreeNodeInfo& node : m_vecNodes) {
+        if (node.strId == id) return node.nNodeId;
+    }
+    return 0;
+}
+
+int COrvTreeCtrl::GetParentNode(int nodeId) {
+    const TreeNodeInfo* node = GetNodeInfo(nodeId);
+    return node ? node->nParentId : 0;
+}
+
+int COrvTreeCtrl::GetNodeLevel(int nodeId) {
+    const TreeNodeInfo* node = GetNodeInfo(nodeId);
+    return node ? node->nLevel : 0;
+}
+
+BOOL COrvTreeCtrl::HasChildren(int nodeId) {
+    const TreeNodeInfo* node = GetNodeInfo(nodeId);
+    return node && node->nChildCount > 0;
+}
+
+int COrvTreeCtrl::GetChildCount(int nodeId) {
+    if (nodeId == 0) return m_nTopLevelCount;
+    const TreeNodeInfo* node = GetNodeInfo(nodeId);
+    return node ? node->nChildCount : 0;
+}
+
+int COrvTreeCtrl::GetFirstChild(int nodeId) {
+    // The first child follows its parent at once; the first node of the list is top-level.
+    if (nodeId == 0) return m_vecNodes.empty() ? 0 : m_vecNodes.front().nNodeId;
+    const int index = GetNodeIndex(nodeId);
+    if (index < 0 || m_vecNodes[index].nChildCount == 0) return 0;
+    return m_vecNodes[index + 1].nNodeId;
+}
+
+int COrvTreeCtrl::GetNextSibling(int nodeId) {
+    const int index = GetNodeIndex(nodeId);
+    if (index < 0) return 0;
+    const int next = index + m_vecNodes[index].nDescendants + 1;
+    if (next >= GetNodeCount() || m_vecNodes[next].nParentId != m_vecNodes[index].nParentId) return 0;
+    return m_vecNodes[next].nNodeId;
+}
+
+int COrvTreeCtrl::GetPrevSibling(int nodeId) {
+    const int index = GetNodeIndex(nodeId);
+    if (index <= 0) return 0;
+    const int parentId = m_vecNodes[index].nParentId;
+    // What precedes a node is its parent, or the earlier sibling's last descendant: from there up
+    // the chain, at most as many steps as that descendant is deep.
+    for (int i = index - 1; i >= 0; i = GetNodeIndex(m_vecNodes[i].nParentId)) {
+        if (m_vecNodes[i].nNodeId == parentId) return 0;
+        if (m_vecNodes[i].nParentId == parentId) return m_vecNodes[i].nNodeId;
+    }
+    return 0;
+}
+
+int COrvTreeCtrl::GetLastDescendant(int nodeId) {
+    const int index = GetNodeIndex(nodeId);
+    if (index < 0 || m_vecNodes[index].nChildCount == 0) return -1;
+    return index + m_vecNodes[index].nDescendants;
+}
+
+int COrvTreeCtrl::GetNodeCheck(int nodeId) {
+    const TreeNodeInfo* node = GetNodeInfo(nodeId);
+    return node ? node->nCheck : -1;
+}
+
+BOOL COrvTreeCtrl::SetNodeCheck(int nodeId, int check) {
+    TreeNodeInfo* node = GetNodeInfo(nodeId);
+    if (!node) return FALSE;
+    node->nCheck = check;
+    return TRUE;
+}
+
+BOOL COrvTreeCtrl::SetNodeTextColor(int nodeId, Gdiplus::Color clr) {
+    TreeNodeInfo* node = GetNodeInfo(nodeId);
+    if (!node) return FALSE;
+    node->clrText = clr;
+    node->bHasTextColor = TRUE;
+    return TRUE;
+}
+
+BOOL COrvTreeCtrl::SetNodeBackColor(int nodeId, Gdiplus::Color clr) {
+    TreeNodeInfo* node = GetNodeInfo(nodeId);
+    if (!node) return FALSE;
+    node->clrBack = clr;
+    node->bHasBackColor = TRUE;
+    return TRUE;
+}
+
+int COrvTreeCtrl::GetVisibleNodeCount() {
+    EnsureRows();
+    return m_nVisibleNodeCount;
+}
+
+// ---- row layout --------------------------------------------------------------------------------
+
+int COrvTreeCtrl::ViewWidth() const { return m_rc.Width() - m_nScrollWidth; }
+
+int COrvTreeCtrl::PlacementFor(int height) const {
+    if (m_nRowHeight < 2 * height || m_uVAlignment == VALIGN_MIDDLE) return (m_nRowHeight - height) / 2 + 1;
+    return 3;
+}
+
+void COrvTreeCtrl::PlaceRow(TreeNodeInfo& node, int row) {
+    const int64_t top = static_cast<int64_t>(row) * m_nRowHeight;
+    node.nVisibleRow = row;
+    node.rc = CRect(0, ClampToInt(top), ViewWidth(), ClampToInt(top + m_nRowHeight));
+    const int64_t step = m_toggle.image ? m_toggle.cell.cx : 0;
+    int64_t indent = 0;
+    if (step > 0) indent = node.nLevel * step + ((node.nChildCount > 0 || node.nParentId == 0) ? step : 0);
+    if (node.nCheck != -1 && m_check.image) {
+        const int p = PlacementFor(m_check.cell.cy);
+        node.rcCheck = CRect(ClampToInt(indent), node.rc.top + p, ClampToInt(indent + m_check.cell.cx),
+                             node.rc.top + p + m_check.cell.cy);
+    } else {
+        node.rcCheck.SetRectEmpty();
+    }
+    for (size_t i = 0; i < node.vecItems.size(); ++i) {
+        TreeItemInfo& item = node.vecItems[i];
+        PlaceItem(node, static_cast<int>(i), item);
+        if (i == 0 && step > 0 && node.nChildCount > 0)
+            item.rc.left = ClampToInt((node.nLevel + 1) * step + node.rc.left);
+    }
+}
+
+void COrvTreeCtrl::RefreshNodeRows() {
+    m_bRowsStale = FALSE;
+    m_vecVisible.clear();
+    int hideUntil = 0;  // nodes before this list position lie under a collapsed node
+    int row = 0;
+    for (int i = 0; i < GetNodeCount(); ++i) {
+        TreeNodeInfo& node = m_vecNodes[i];
+        if (i < hideUntil) {
+            node.bHidden = TRUE;
+            node.nVisibleRow = -1;
+            HideItemControls(node);
+            continue;
+        }
+        node.bHidden = FALSE;
+        PlaceRow(node, row++);
+        m_vecVisible.push_back(i);
+        if (node.bCollapsed) hideUntil = i + node.nDescendants + 1;
+    }
+    m_nVisibleNodeCount = row;
+    UpdateBar();
+    Repaint();
+}
+
+void COrvTreeCtrl::UpdateBar() {
+    if (!m_pVScroll) return;
+    const int64_t total = static_cast<int64_t>(m_nRowHeight) * m_nVisibleNodeCount;
+    const BOOL show = m_rc.Height() < total;
+    if (m_pVScroll->GetShow() != show) m_pVScroll->SetControlVisible(show);
+    const int maximum = ClampToInt(total);
+    if (m_pVScroll->GetScrollMaxRange() != maximum) m_pVScroll->SetScrollMaxRange(maximum);
+}
+
+void COrvTreeCtrl::Repaint() {
+    if (m_bLoadingNodes) return;
+    UpdateControl(TRUE, FALSE);
+}
+
+// ---- placement ---------------------------------------------------------------------------------
+
+void COrvTreeCtrl::SetControlRect(CRect rc) {
+    m_rc = rc;
+    if (m_pVScroll) m_pVScroll->SetRect(CRect(rc.right - m_nScrollWidth, rc.top, rc.right, rc.bottom));
+    if (m_pHScroll && m_pHScroll->GetShow()) m_pHScroll->SetControlVisible(FALSE);
+    m_nVirtualHeight = m_nVirtualWidth = 0;
+    RefreshNodeRows();
+}
+
+UINT COrvTreeCtrl::UpdatePosition() {
+    const UINT count = COrvPanel::UpdatePosition();
+    // The panel measured its children's extent; the tree's content is its rows, not their rectangles.
+    m_nVirtualHeight = m_nVirtualWidth = 0;
+    if (m_pHScroll && m_pHScroll->GetShow()) m_pHScroll->SetControlVisible(FALSE);
+    UpdateBar();
+    return count;
+}

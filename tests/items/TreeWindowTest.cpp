@@ -1,0 +1,233 @@
+// Trees in real dialogs under the display server, driven by real pointer, wheel and key input:
+// rows show, a click selects and reports the node id, a check toggles on release, a toggle
+// collapses without a message, the wheel scrolls, a link reports at once and runs its action
+// later, once, as a task; pixels are read back.
+#include <gtest/gtest.h>
+#include "controls/basic/COrvScrollVertical.h"
+#include "controls/items/COrvTreeCtrl.h"
+#include "core/system/COrvHandler.h"
+#include "core/system/OrvSystem.h"
+#include "tests/items/TreeTestSkin.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
+#include "windows/CDlgBase.h"
+#include <vector>
+
+namespace {
+
+using testpump::PumpUntil;
+
+std::vector<CString> g_links;
+void RecordLink(const CString& target) { g_links.push_back(target); }
+
+class TreeRecordingHandler : public COrvHandler {
+public:
+    struct Seen {
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    LRESULT OnOrvMessage(UINT, CString, UINT msg, WPARAM wParam, LPARAM lParam) override {
+        seen.push_back({msg, wParam, lParam});
+        if (msg == MSG_BUTTON_DOWN) linksAtPress.push_back(g_links.size());
+        return 0;
+    }
+    int Count(UINT msg) const {
+        int n = 0;
+        for (const Seen& s : seen) n += s.msg == msg ? 1 : 0;
+        return n;
+    }
+    bool Saw(UINT msg, WPARAM wParam, LPARAM lParam) const {
+        for (const Seen& s : seen)
+            if (s.msg == msg && s.wParam == wParam && s.lParam == lParam) return true;
+        return false;
+    }
+    std::vector<Seen> seen;
+    std::vector<size_t> linksAtPress;  // links opened when each press was reported
+};
+
+const COLORREF kRowColours[3] = {RGB(0, 160, 0), RGB(0, 0, 160), RGB(160, 120, 0)};
+
+// A tree at (20, 20), 260 x 150, rows 30 high, toggles and checks; the nodes' colours show rows.
+CString TreeXml(const CString& attributes, const CString& nodes) {
+    CString xml;
+    xml.Format(
+        L"<treectrl name='tree' id='60' pos='20,20,280,170' row-height='30' crrowhover='0,0,0,0' "
+        L"img-toggle='%s' img-check='%s' %s><column title='n'/>",
+        TreeTestSkin::File(L"tree_toggle.bmp").GetString(), TreeTestSkin::File(L"tree_check.bmp").GetString(),
+        attributes.GetString());
+    return xml + nodes + L"</treectrl>";
+}
+
+// Three top-level nodes of one colour each; the first has two children (another colour) and
+// carries a check box.
+CString ColouredNodes() {
+    CString nodes;
+    for (int i = 0; i < 3; ++i) {
+        CString node;
+        node.Format(L"<node id='top%d' crback='255,%d,%d,%d'%s><item title=' '/>", i, GetRValue(kRowColours[i]),
+                    GetGValue(kRowColours[i]), GetBValue(kRowColours[i]), i == 0 ? L" check='0'" : L"");
+        nodes += node;
+        if (i == 0)
+            nodes +=
+                L"<node id='kid0' crback='255,90,90,90'><item title=' '/></node>"
+                L"<node id='kid1' crback='255,90,90,90'><item link='more' linkaction='link:https://x.test/'/>"
+                L"</node>";
+        nodes += L"</node>";
+    }
+    return nodes;
+}
+
+class TreeWindowTest : public ::testing::Test {
+protected:
+    void Open(const CString& tree) {
+        realinput::MoveTo(nullptr, POINT{1200, 1000}, realinput::Approach{true, realinput::Rounding::Down, 500});
+        dialog = new CDlgBase(3120, nullptr);
+        dialog->SetXmlContent(L"<dlg width='320' height='220' crbk='FFFFFF'><body>" + tree + L"</body></dlg>");
+        ASSERT_TRUE(dialog->Create(3120u, nullptr));
+        hwnd = dialog->GetSafeHwnd();
+        // Listed, so that a queued action finds its dialog again when it runs.
+        OrvSystem::Instance()->AddOrvDialog(dialog);
+        dialog->SetWindowPos(nullptr, 60, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        SetForegroundWindow(hwnd);
+        SetFocus(hwnd);
+        UpdateWindow(hwnd);
+        testpump::Pump(100);
+        this->tree = dynamic_cast<COrvTreeCtrl*>(dialog->GetControl(CString(L"tree")));
+        ASSERT_NE(this->tree, nullptr);
+        this->tree->SetHandler(&handler);
+    }
+    void TearDown() override {
+        if (tree) tree->SetHandler(nullptr);
+        // The service object deletes the dialogs it lists.
+        if (dialog) OrvSystem::Instance()->RemoveOrvDialog(dialog);
+        dialog = nullptr;
+        testpump::Pump(30);
+        OrvSystem::openLinkHook = nullptr;
+        g_links.clear();
+    }
+    COLORREF Pixel(int x, int y) {
+        HDC dc = GetDC(hwnd);
+        const COLORREF c = GetPixel(dc, x, y);
+        ReleaseDC(hwnd, dc);
+        return c;
+    }
+    bool PixelBecomes(int x, int y, COLORREF c) {
+        return PumpUntil([&] { return Pixel(x, y) == c; }, 2000);
+    }
+    void ClickAt(int x, int y) {
+        realinput::Click(hwnd, POINT{x, y}, realinput::Approach{true, realinput::Rounding::Down, 1000});
+        testpump::Pump(80);
+    }
+    int NodeId(LPCWSTR id) { return tree->FindNode(id); }
+
+    CDlgBase* dialog = nullptr;
+    HWND hwnd = nullptr;
+    COrvTreeCtrl* tree = nullptr;
+    TreeRecordingHandler handler;
+};
+
+}  // namespace
+
+TEST_F(TreeWindowTest, RowsShowAndAToggleReleaseCollapsesWithoutAMessage) {
+    Open(TreeXml(L"", ColouredNodes()));
+    // Rows: top0 (0-30), kid0, kid1, top1 (90-120), top2 (120-150); x 100 lies past every picture.
+    EXPECT_TRUE(PixelBecomes(120, 20 + 15, kRowColours[0]));
+    EXPECT_TRUE(PixelBecomes(120, 20 + 105, kRowColours[1]));
+    EXPECT_TRUE(PixelBecomes(120, 20 + 135, kRowColours[2]));
+    EXPECT_EQ(Pixel(120, 20 + 45), RGB(90, 90, 90));
+
+    // The toggle of top0 sits at x 0..12 of its row.
+    ClickAt(20 + 6, 20 + 15);
+    ASSERT_TRUE(PumpUntil([&] { return tree->GetNodeInfo(NodeId(L"top0"))->bCollapsed != FALSE; }));
+    EXPECT_TRUE(PixelBecomes(120, 20 + 45, kRowColours[1]));  // top1 moved up to row 1
+    EXPECT_EQ(tree->GetVisibleNodeCount(), 3);
+    EXPECT_EQ(handler.Count(MSG_BUTTON_DOWN), 0);
+}
+
+TEST_F(TreeWindowTest, AClickSelectsAndReportsTheNodeIdAndDownMovesTheSelection) {
+    Open(TreeXml(L"down-row='1'", ColouredNodes()));
+    const int top1 = NodeId(L"top1");
+    ClickAt(150, 20 + 105);
+    ASSERT_TRUE(PumpUntil([&] { return handler.Saw(MSG_BUTTON_DOWN, top1, 0); }));
+    EXPECT_EQ(tree->GetSelectedRow(), tree->GetNodeIndex(top1));
+
+    // Nodes inserted above it: its messages still carry its id.
+    tree->InsertNode(0, L"new", L"N");
+    tree->DeleteNode(NodeId(L"new"));
+    const int kid0 = tree->InsertNode(NodeId(L"top0"), L"extra", L" ");
+    ASSERT_NE(kid0, 0);
+    testpump::Pump(50);
+    handler.seen.clear();
+    // The selection stays a list position; Down moves it one position on.
+    dialog->SetFocusControl(tree);
+    const int before = tree->GetSelectedRow();
+    realinput::Key(VK_DOWN, false);
+    realinput::Key(VK_DOWN, true);
+    ASSERT_TRUE(PumpUntil([&] { return tree->GetSelectedRow() == before + 1; }));
+    EXPECT_EQ(handler.Count(MSG_BUTTON_DOWN), 0);  // key selection reports nothing
+    const int selectedId = tree->GetNodeAt(tree->GetSelectedRow())->nNodeId;
+    const CRect row = tree->GetNodeInfo(selectedId)->rc;
+    ClickAt(150, 20 + row.top - tree->GetVirtualTop() + 15);
+    ASSERT_TRUE(PumpUntil([&] { return handler.Saw(MSG_BUTTON_DOWN, selectedId, 0); }));
+}
+
+TEST_F(TreeWindowTest, ACheckToggles0n1AndReportsOnReleaseOnly) {
+    Open(TreeXml(L"", ColouredNodes()));
+    const int top0 = NodeId(L"top0");
+    const CRect box = tree->GetNodeInfo(top0)->rcCheck;
+    ASSERT_FALSE(box.IsRectEmpty());
+    const POINT p = {20 + box.CenterPoint().x, 20 + box.CenterPoint().y};
+    realinput::MoveTo(hwnd, p, realinput::Approach{true, realinput::Rounding::Down, 1000});
+    testpump::Pump(60);
+    realinput::Buttons({MOUSEEVENTF_LEFTDOWN});
+    testpump::Pump(80);
+    EXPECT_EQ(handler.Count(MSG_BUTTON_CHECK), 0);
+    EXPECT_EQ(handler.Count(MSG_BUTTON_DOWN), 0);  // a press on the box is no row press
+    realinput::Buttons({MOUSEEVENTF_LEFTUP});
+    ASSERT_TRUE(PumpUntil([&] { return handler.Saw(MSG_BUTTON_CHECK, top0, 1); }));
+    EXPECT_EQ(tree->GetNodeCheck(top0), 1);
+    // The hover row shows the checked box in its hover cell.
+    EXPECT_TRUE(PixelBecomes(p.x, p.y, TreeTestSkin::kCheckColours[4]));
+    ClickAt(p.x, p.y);
+    ASSERT_TRUE(PumpUntil([&] { return handler.Saw(MSG_BUTTON_CHECK, top0, 0); }));
+}
+
+TEST_F(TreeWindowTest, TheWheelScrollsTheRowsAndTheyRepaint) {
+    CString nodes;
+    for (int i = 0; i < 20; ++i) {
+        CString node;
+        node.Format(L"<node crback='255,%d,0,0'><item title=' '/></node>", 40 + i * 10);
+        nodes += node;
+    }
+    Open(TreeXml(L"", nodes));
+    EXPECT_TRUE(tree->GetVScroll()->GetShow());
+    EXPECT_EQ(tree->GetVScroll()->GetScrollMaxRange(), 600);
+    EXPECT_TRUE(PixelBecomes(150, 20 + 5, RGB(40, 0, 0)));
+    const POINT centre = {150, 90};
+    for (int i = 0; i < 12; ++i) {
+        realinput::Wheel(hwnd, centre, -WHEEL_DELTA, realinput::Approach{true, realinput::Rounding::Down, 500});
+        testpump::Pump(30);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return tree->GetVScroll()->GetScrollCurrentPos() >= 120; }));
+    testpump::Pump(100);
+    const int top = tree->GetVirtualTop();
+    EXPECT_GT(top, 0);
+    const int row = top / 30;
+    const int y = 20 + (row + 1) * 30 - top + 10;  // inside the next row, whole in view
+    EXPECT_TRUE(PixelBecomes(150, y, RGB(40 + (row + 1) * 10, 0, 0))) << "offset " << top;
+}
+
+TEST_F(TreeWindowTest, ALinkReportsAtOnceAndRunsItsActionOnceLater) {
+    OrvSystem::openLinkHook = &RecordLink;
+    Open(TreeXml(L"", ColouredNodes()));
+    const int kid1 = NodeId(L"kid1");
+    ClickAt(150, 20 + 75);
+    ASSERT_TRUE(PumpUntil([&] { return handler.Saw(MSG_BUTTON_DOWN, kid1, 0); }));
+    ASSERT_EQ(handler.linksAtPress.size(), 1u);
+    EXPECT_EQ(handler.linksAtPress[0], 0u);  // queued, not run inside the press
+    ASSERT_TRUE(PumpUntil([&] { return !g_links.empty(); }));
+    testpump::Pump(150);
+    ASSERT_EQ(g_links.size(), 1u);
+    EXPECT_EQ(g_links[0], CString(L"https://x.test/"));
+}
