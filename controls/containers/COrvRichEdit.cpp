@@ -268,6 +268,9 @@ void COrvRichEdit::InitTextHost() {
                               m_strName.GetString());
         return;
     }
+    // The text is laid out in the control's own rectangle from the first character on: the file
+    // and the title below are streamed into a view of the right size.
+    m_pHost->SetClientRect(m_rcText);
     m_pHost->SetTransparent(TRUE);
     LRESULT options = 0;
     SendTextMessage(EM_GETLANGOPTIONS, 0, 0, &options);
@@ -743,7 +746,17 @@ BOOL COrvRichEdit::GetZoom(int& numerator, int& denominator) {
 void COrvRichEdit::SetControlRect(CRect rc) {
     CControlBase::SetControlRect(rc);
     m_rcText = CRect(rc.left + m_sizeLeftImage.cx + 6, rc.top + 4, rc.right - m_sizeSmallImage.cx - 3, rc.bottom - 4);
-    if (m_pHost) m_pHost->SetClientRect(m_rcText);
+    if (!m_pHost) return;
+    RECT before = {0, 0, 0, 0};
+    m_pHost->GetControlRect(before);
+    m_pHost->SetClientRect(m_rcText);
+    // Text laid out while the control had no room (a page whose file loaded before the page was
+    // placed) was scrolled to keep the caret in a view of no size, far past the text: the first
+    // real view starts at the top instead.
+    if (::IsRectEmpty(&before) && !m_rcText.IsRectEmpty()) {
+        HomeUp();
+        HomeLeft();
+    }
 }
 
 CRect COrvRichEdit::GetSmallImageRect() const {
