@@ -4,6 +4,7 @@
 #include "core/system/OrvSystem.h"
 #include "core/xml/ValueParser.h"
 #include "windows/CDlgBase.h"
+#include "windows/CDlgPopup.h"
 #include <imm.h>
 #include <windowsx.h>
 #include <algorithm>
@@ -30,6 +31,19 @@ DWORD CALLBACK ReadBytes(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* got
 
 bool StartsWith(const BYTE* data, DWORD size, const char* prefix, DWORD length) {
     return size >= length && memcmp(data, prefix, length) == 0;
+}
+
+// The popup the control lives in, when the chain meets one before any dialog.
+CDlgPopup* PopupOf(CControlBase* control) {
+    COrvObject* p = control->GetParent();
+    for (int steps = 0; p && steps < 100000; ++steps) {
+        if (p->IsClass(L"dlg")) return nullptr;
+        if (p->IsClass(L"popup")) return static_cast<CDlgPopup*>(p);
+        CControlBase* c = dynamic_cast<CControlBase*>(p);
+        if (!c) return nullptr;
+        p = c->GetParent();
+    }
+    return nullptr;
 }
 
 bool IsMouseMessage(UINT msg) { return msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST; }
@@ -816,6 +830,17 @@ BOOL COrvRichEdit::OnFocus(BOOL bFocus) {
 
 void COrvRichEdit::TakeFocusFromHost() {
     if (m_bFocus) return;
+    // In a popup the keys must reach the popup's own window: the focus stays there, not on the
+    // dialog that opened it (which would also close a popup that closes when it loses activation).
+    if (CDlgPopup* popup = PopupOf(this)) {
+        if (popup->GetFocusControl() != this) {
+            popup->SetFocusControl(this);
+        } else {
+            OnFocus(TRUE);
+        }
+        if (popup->GetSafeHwnd()) ::SetFocus(popup->GetSafeHwnd());
+        return;
+    }
     CDlgBase* dlg = GetParentDialog(FALSE);
     if (dlg && dlg->GetFocusControl() != this) {
         dlg->SetFocusControl(this);
