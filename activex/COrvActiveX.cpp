@@ -2,6 +2,7 @@
 // site, the object's extent and position following the control's, and release.
 #include "activex/COrvActiveX.h"
 #include "activex/CActiveXCtrl.h"
+#include "controls/containers/COrvPanel.h"
 #include "core/system/OrvSystem.h"
 #include "core/xml/ValueParser.h"
 #include <vector>
@@ -217,9 +218,10 @@ BOOL COrvActiveX::CreateControl() {
     if ((status & OLEMISC_INVISIBLEATRUNTIME) == 0) {
         CRect rc = m_rc;
         hr = m_pUnk->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, clientSite, 0, GetOwnerHWnd(), &rc);
-        // The child window was made at the origin: put it where the control is.
-        if (m_pSite && m_pSite->GetActiveXWnd() && m_hwndControl && !m_rc.IsRectEmpty())
-            ::MoveWindow(m_hwndControl, m_rc.left, m_rc.top, m_rc.Width(), m_rc.Height(), TRUE);
+        // The child window was made at the origin: put it where the control shows.
+        if (m_pSite && m_pSite->GetActiveXWnd() && m_hwndControl && !m_rc.IsRectEmpty()) {
+            if (!COrvPanel::PlaceChildWindow(m_hwndControl, this, m_rc)) ::ShowWindow(m_hwndControl, SW_HIDE);
+        }
     }
     if (clientSite) clientSite->Release();
     if (!m_pUnk) return FALSE;  // the object went away during activation
@@ -281,8 +283,20 @@ void COrvActiveX::ApplyObjectRect() {
         if (!m_pSite->IsWindowless()) rc.OffsetRect(-rc.left, -rc.top);
         inPlace->SetObjectRects(&rc, &rc);
     }
-    if (!m_pSite->IsWindowless() && m_hwndControl)
-        ::MoveWindow(m_hwndControl, m_rc.left, m_rc.top, m_rc.Width(), m_rc.Height(), TRUE);
+    // The rectangle is in the content coordinates of the panels above; the object's window lives
+    // in the host window's, so it goes where the content shows after their scrolling, cut to what
+    // is in sight and hidden when nothing is.
+    if (!m_pSite->IsWindowless() && m_hwndControl) {
+        const bool outOfSight = !COrvPanel::PlaceChildWindow(m_hwndControl, this, m_rc);
+        if (outOfSight != m_bOutOfSight) {
+            m_bOutOfSight = outOfSight;
+            SetControlWndVisible(IsVisible());
+        }
+    }
+}
+
+void COrvActiveX::OnViewMoved() {
+    if (m_pSite && !m_pSite->IsWindowless() && m_hwndControl) ApplyObjectRect();
 }
 
 void COrvActiveX::SetControlRect(CRect rc) {
@@ -302,7 +316,11 @@ void COrvActiveX::DrawControl(CDC& dc, CRect rcUpdate) {
 }
 
 void COrvActiveX::SetControlWndVisible(BOOL bVisible) {
-    if (m_hwndControl && m_pSite && !m_pSite->IsWindowless()) ::ShowWindow(m_hwndControl, bVisible ? SW_SHOW : SW_HIDE);
+    if (!m_hwndControl || !m_pSite || m_pSite->IsWindowless()) return;
+    // Scrolled out of every panel's view, the window shows nowhere.
+    CRect visible;
+    if (bVisible) COrvPanel::MapToWindow(this, m_rc, visible);
+    ::ShowWindow(m_hwndControl, bVisible && !visible.IsRectEmpty() ? SW_SHOW : SW_HIDE);
 }
 
 void COrvActiveX::SetVisible(BOOL bVisible) {
