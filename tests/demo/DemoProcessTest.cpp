@@ -870,3 +870,25 @@ TEST(DemoProcess, SignInDialogShowsItsButtonTitlesAndTypedTextOnTheScreen) {
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_TRUE(demo.Ended(first));
 }
+
+// The "Editing" page (page_editing.xml), shown by a real click on its tab: the rich edit shows the
+// text of the RTF file it loads from the skin archive, dark letters on its white frame.
+TEST(DemoProcess, RealClickOnTheEditingTabShowsTheRichEditsText) {
+    DemoCopy demo;
+    ASSERT_TRUE(demo.copied);
+    int first = demo.Start();
+    ASSERT_GE(first, 0);
+    HWND main = demo.WaitMainWindow(first);
+    ASSERT_NE(main, nullptr);
+    // "edit.rich": (17, 37) to (419, 299) of the page.
+    const POINT from = OnPage(17, 37), to = OnPage(419, 299);
+    const RECT rich = {from.x, from.y, to.x, to.y};
+    const int before = CountOnScreen(main, rich).dark;
+    ASSERT_TRUE(ClickTab(demo, main, kTabEditing)) << demo.Log();
+    EXPECT_TRUE(WaitFor([&] { return CountOnScreen(main, rich).dark > 500; }, 10000))
+        << CountOnScreen(main, rich).dark << " dark pixels (" << before << " on the first page)";
+    EXPECT_GT(CountOnScreen(main, rich).white, (to.x - from.x) * (to.y - from.y) / 2);
+
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(demo.Ended(first));
+}
