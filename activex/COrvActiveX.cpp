@@ -3,6 +3,7 @@
 #include "activex/COrvActiveX.h"
 #include "activex/CActiveXCtrl.h"
 #include "activex/CActiveXWnd.h"
+#include "controls/containers/COrvPanel.h"
 #include "core/system/OrvSystem.h"
 #include "core/xml/ValueParser.h"
 #include <vector>
@@ -284,10 +285,35 @@ void COrvActiveX::ApplyObjectRect() {
     PlaceObjectWnd();
 }
 
+// The rectangle is in the content coordinates of the panels above; the object's window lives in
+// the host window's, so it goes where the content shows after their scrolling, cut to what is in
+// sight and hidden when nothing is.
 void COrvActiveX::PlaceObjectWnd() {
     if (!m_pSite || m_pSite->IsWindowless() || !m_hwndControl) return;
+    CRect visible;
+    const CRect shown = COrvPanel::MapToWindow(this, m_rc, visible);
     CActiveXWnd* window = m_pSite->GetActiveXWnd();
-    if (window && window->GetSafeHwnd() == m_hwndControl) window->Place(m_rc, IsVisible() != FALSE);
+    bool outOfSight = false;
+    if (window && window->GetSafeHwnd() == m_hwndControl && !m_bCut && visible == shown) {
+        // Whole in sight and never cut: one trip moves it and, the first time, shows it.
+        window->Place(shown, IsVisible() != FALSE);
+    } else {
+        outOfSight = !COrvPanel::PlaceChildWindow(m_hwndControl, this, m_rc);
+        // From here on the window may carry a clip region, so every later move sets it.
+        m_bCut = true;
+        if (!outOfSight && !m_bShownInPlace) {
+            m_bShownInPlace = true;
+            SetControlWndVisible(IsVisible());
+        }
+    }
+    if (outOfSight != m_bOutOfSight) {
+        m_bOutOfSight = outOfSight;
+        SetControlWndVisible(IsVisible());
+    }
+}
+
+void COrvActiveX::OnViewMoved() {
+    if (m_pSite && !m_pSite->IsWindowless() && m_hwndControl) ApplyObjectRect();
 }
 
 void COrvActiveX::SetControlRect(CRect rc) {
@@ -307,7 +333,11 @@ void COrvActiveX::DrawControl(CDC& dc, CRect rcUpdate) {
 }
 
 void COrvActiveX::SetControlWndVisible(BOOL bVisible) {
-    if (m_hwndControl && m_pSite && !m_pSite->IsWindowless()) ::ShowWindow(m_hwndControl, bVisible ? SW_SHOW : SW_HIDE);
+    if (!m_hwndControl || !m_pSite || m_pSite->IsWindowless()) return;
+    // Scrolled out of every panel's view, the window shows nowhere.
+    CRect visible;
+    if (bVisible) COrvPanel::MapToWindow(this, m_rc, visible);
+    ::ShowWindow(m_hwndControl, bVisible && !visible.IsRectEmpty() ? SW_SHOW : SW_HIDE);
 }
 
 void COrvActiveX::SetVisible(BOOL bVisible) {

@@ -23,6 +23,8 @@ public:
     void SetControlWndVisible(BOOL bVisible) override;
     // The object's child window follows the control's own visibility.
     void SetVisible(BOOL bVisible) override;
+    // A scrolling panel above moved its content: the object's window follows it.
+    void OnViewMoved() override;
     // A windowless object gets the input its rectangle receives through its windowless interface.
     BOOL OnControlMouseMove(UINT nFlags, CPoint point) override;
     BOOL OnControlLButtonDown(UINT nFlags, CPoint point) override;
@@ -79,4 +81,8 @@ protected:
     IConnectionPoint* m_pCP = nullptr;
     DWORD m_dwCookie = 0;
     CActiveXCtrl* m_pSite = nullptr;
+    // The object's window lies outside every view of the scrolling panels above: hidden for that.
+    bool m_bOutOfSight = false;
+    bool m_bCut = false;           // placed through a panel's clip at least once
+    bool m_bShownInPlace = false;  // shown once placed on the clipped path
 };

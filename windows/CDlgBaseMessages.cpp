@@ -84,6 +84,17 @@ LRESULT CDlgBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ORV_POPUP:
             // A popup of this dialog closed (wParam its message id); the weak references know.
             return 0;
+        case WM_PRINTCLIENT: {
+            // Captures of the window (PrintWindow, thumbnails, accessibility tools) ask for the
+            // client area in a DC of their own: it gets the same picture the screen gets, or it
+            // would stay as the caller left it, black or white, with no control on it.
+            if (!wParam || !m_hWnd) return 0;
+            CDC dc(reinterpret_cast<HDC>(wParam));
+            CRect client;
+            GetClientRect(&client);
+            PaintClient(dc, client, client);
+            return 0;
+        }
         case WM_CHAR:
         case WM_IME_STARTCOMPOSITION:
         case WM_IME_COMPOSITION:

@@ -330,6 +330,18 @@ LRESULT CDlgPopup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ORV_POPUP:
             // A popup opened by this one closed; the weak references already know.
             break;
+        case WM_CHAR:
+        case WM_IME_STARTCOMPOSITION:
+        case WM_IME_COMPOSITION:
+        case WM_IME_ENDCOMPOSITION:
+        case WM_IME_CHAR:
+        case WM_IME_NOTIFY:
+        case WM_IME_REQUEST:
+            // As in a dialog: characters and the input method's messages go to a focus control
+            // that edits text; what it leaves goes on to the window's default.
+            if (!m_pFocusControl || !m_pFocusControl->OnControlTextInput(message, wParam, lParam, &result))
+                result = CWnd::WindowProc(message, wParam, lParam);
+            break;
         default:
             result = CWnd::WindowProc(message, wParam, lParam);
             break;
@@ -351,6 +363,17 @@ void CDlgPopup::PostNcDestroy() {
 BOOL CDlgPopup::PreTranslateMessage(MSG* msg) {
     if (!msg || !m_hWnd) return FALSE;
     if (msg->hwnd != m_hWnd && !::IsChild(m_hWnd, msg->hwnd)) return FALSE;
+    // A focus control that edits text sees its keys before the popup's own key handling, as in a
+    // dialog; a key it takes is translated here, so the characters the keyboard layout makes of
+    // it follow as WM_CHAR.
+    if (m_pFocusControl && msg->hwnd == m_hWnd &&
+        (msg->message == WM_KEYDOWN || msg->message == WM_KEYUP || msg->message == WM_CHAR)) {
+        LRESULT result = 0;
+        if (m_pFocusControl->OnControlTextInput(msg->message, msg->wParam, msg->lParam, &result)) {
+            if (msg->message == WM_KEYDOWN) ::TranslateMessage(msg);
+            return TRUE;
+        }
+    }
     return FALSE;
 }
 

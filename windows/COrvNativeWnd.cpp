@@ -1,4 +1,5 @@
 #include "windows/COrvNativeWnd.h"
+#include "controls/containers/COrvPanel.h"
 #include "core/system/OrvSystem.h"
 #include "platform/CWnd.h"
 
@@ -31,11 +32,19 @@ void COrvNativeWnd::SetDelayCreate(BOOL bDelayCreate) {
     m_bDelayCreate = flag;
 }
 
+// The rectangle is in the content coordinates of the panels above; the window lives in the host
+// window's, so it goes where the content shows after their scrolling, cut to what is in sight.
 void COrvNativeWnd::SetControlRect(CRect rc) {
     CControlBase::SetControlRect(rc);
     if (!m_hwndControl || !::IsWindow(m_hwndControl)) return;
-    ::MoveWindow(m_hwndControl, rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
+    const bool outOfSight = !COrvPanel::PlaceChildWindow(m_hwndControl, this, rc);
+    if (outOfSight != m_bOutOfSight) {
+        m_bOutOfSight = outOfSight;
+        SetControlWndVisible(IsVisible());
+    }
 }
+
+void COrvNativeWnd::OnViewMoved() { SetControlRect(m_rc); }
 
 // The window follows the control's own flag and every parent's, as the control's drawing does.
 void COrvNativeWnd::SetVisible(BOOL bVisible) {
@@ -45,7 +54,10 @@ void COrvNativeWnd::SetVisible(BOOL bVisible) {
 
 void COrvNativeWnd::SetControlWndVisible(BOOL bVisible) {
     if (!m_hwndControl || !::IsWindow(m_hwndControl)) return;
-    ::ShowWindow(m_hwndControl, bVisible ? SW_SHOW : SW_HIDE);
+    // Scrolled out of every panel's view, the window shows nowhere.
+    CRect visible;
+    if (bVisible) COrvPanel::MapToWindow(this, m_rc, visible);
+    ::ShowWindow(m_hwndControl, bVisible && !visible.IsRectEmpty() ? SW_SHOW : SW_HIDE);
 }
 
 BOOL COrvNativeWnd::HostedWndHasFocus() const {

@@ -21,6 +21,7 @@ public:
     void SetVisible(BOOL bVisible) override;
     void SetControlWndVisible(BOOL bVisible) override;
     BOOL OnControlKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnViewMoved() override;
 
     // The control owns the window from here on; a window attached before is destroyed. FALSE for
     // null or a handle that is no window.
@@ -41,4 +42,6 @@ protected:
     BYTE m_bDelayCreate = FALSE;
     // Set by the owned window object's destructor, so one that deleted itself is not deleted again.
     bool m_bOwnedWndGone = false;
+    // The window lies outside every view of the scrolling panels above: it is hidden for that.
+    bool m_bOutOfSight = false;
 };

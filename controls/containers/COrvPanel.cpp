@@ -332,6 +332,7 @@ void COrvPanel::SetControlRect(CRect rc) {
             GrowExtent(child->GetRect());
     }
     UpdateScrollBars();
+    NotifyViewMoved();
 }
 
 UINT COrvPanel::UpdatePosition() {
@@ -342,7 +343,57 @@ UINT COrvPanel::UpdatePosition() {
         if (!IsBar(child)) GrowExtent(child->GetRect());
     }
     UpdateScrollBars();
+    NotifyViewMoved();
     return count;
+}
+
+void COrvPanel::NotifyViewMoved() {
+    const int h = Scrolls() ? GetOffsetX() : 0;
+    const int v = Scrolls() ? GetOffsetY() : 0;
+    if (h == m_nPlacedH && v == m_nPlacedV) return;
+    m_nPlacedH = h;
+    m_nPlacedV = v;
+    for (size_t i = 0; i < m_vecControls.size(); ++i) {
+        if (!IsBar(m_vecControls[i])) m_vecControls[i]->OnViewMoved();
+    }
+}
+
+CRect COrvPanel::MapToWindow(CControlBase* control, const CRect& rc, CRect& visible) {
+    CRect shown = rc;
+    visible = rc;
+    COrvObject* p = control ? control->GetParent() : nullptr;
+    for (int steps = 0; p && steps < kMaxChainSteps; ++steps) {
+        CControlBase* c = dynamic_cast<CControlBase*>(p);
+        if (!c) break;
+        COrvPanel* panel = dynamic_cast<COrvPanel*>(c);
+        // A plug-in maps its own points; the panel knows nothing of its offsets.
+        if (panel && !panel->m_pPlugin && panel->Scrolls()) {
+            const int h = panel->GetOffsetX(), v = panel->GetOffsetY();
+            shown.OffsetRect(-h, -v);
+            visible.OffsetRect(-h, -v);
+            if (!visible.IntersectRect(visible, panel->GetContentView())) visible.SetRectEmpty();
+        }
+        p = c->GetParent();
+    }
+    return shown;
+}
+
+BOOL COrvPanel::PlaceChildWindow(HWND wnd, CControlBase* control, const CRect& rc) {
+    if (!wnd || !::IsWindow(wnd)) return FALSE;
+    CRect visible;
+    const CRect shown = MapToWindow(control, rc, visible);
+    ::MoveWindow(wnd, shown.left, shown.top, shown.Width(), shown.Height(), TRUE);
+    if (visible.IsRectEmpty()) return FALSE;
+    if (visible == shown) {
+        ::SetWindowRgn(wnd, nullptr, TRUE);
+    } else {
+        // What lies outside the views is cut off, as the panels cut off what they draw.
+        visible.OffsetRect(-shown.left, -shown.top);
+        HRGN region = ::CreateRectRgn(visible.left, visible.top, visible.right, visible.bottom);
+        // The window owns the region from here on.
+        if (region && !::SetWindowRgn(wnd, region, TRUE)) ::DeleteObject(region);
+    }
+    return TRUE;
 }
 
 // ---- state -------------------------------------------------------------------------------------
@@ -414,8 +465,9 @@ LRESULT COrvPanel::OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* p
     }
     CRect area = rcUpdate;
     if (IsBar(pControl)) {
-        // A bar that moved moves the whole content.
+        // A bar that moved moves the whole content, and the child windows in it.
         area.UnionRect(rcUpdate, m_rc);
+        NotifyViewMoved();
     } else if (Scrolls()) {
         // Content coordinates to the window; only what is in view needs painting again.
         rcUpdate.OffsetRect(-GetOffsetX(), -GetOffsetY());

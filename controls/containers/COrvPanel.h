@@ -115,6 +115,14 @@ public:
     // The kept drawing surface; 0 x 0 when there is none.
     CSize GetSurfaceSize() const { return CSize(m_nSurfaceWidth, m_nSurfaceHeight); }
 
+    // Where a rectangle in the control's content coordinates (those of its rectangle) shows in the
+    // host window, through the offsets of every scrolling panel above it; visible is the part of
+    // it that those panels' views leave in sight (empty when none).
+    static CRect MapToWindow(CControlBase* control, const CRect& rc, CRect& visible);
+    // Puts a child window of the host window where rc shows, cut to the part in sight; whether any
+    // part is in sight. A window with no part in sight is left for the caller to hide.
+    static BOOL PlaceChildWindow(HWND wnd, CControlBase* control, const CRect& rc);
+
 protected:
     BOOL ContentFits() const;
     BOOL Scrolls() const { return m_nScroll != 0 && !ContentFits(); }
@@ -127,6 +135,8 @@ protected:
     void ReleaseSurface();
     BOOL IsBar(const CControlBase* c) const;
     void DrawBars(CDC& dc);
+    // The content moved against the view since the children last heard of it: they are told.
+    void NotifyViewMoved();
 
     XOrvPanel m_xOrvPanel;
     BOOL m_bInit = FALSE;
@@ -138,6 +148,9 @@ protected:
     int m_nScrollWidth = 8;
     int m_nLastVPos = 0;
     int m_nLastHPos = 0;
+    // The offsets the children's own windows were last placed for.
+    int m_nPlacedH = 0;
+    int m_nPlacedV = 0;
     int m_nScroll = 1;
     HMODULE m_hPlugin = nullptr;
     CString m_strPluginFile;

@@ -4,6 +4,7 @@
 #include "core/system/OrvSystem.h"
 #include "core/xml/ValueParser.h"
 #include "windows/CDlgBase.h"
+#include "windows/CDlgPopup.h"
 #include <imm.h>
 #include <windowsx.h>
 #include <algorithm>
@@ -30,6 +31,19 @@ DWORD CALLBACK ReadBytes(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* got
 
 bool StartsWith(const BYTE* data, DWORD size, const char* prefix, DWORD length) {
     return size >= length && memcmp(data, prefix, length) == 0;
+}
+
+// The popup the control lives in, when the chain meets one before any dialog.
+CDlgPopup* PopupOf(CControlBase* control) {
+    COrvObject* p = control->GetParent();
+    for (int steps = 0; p && steps < 100000; ++steps) {
+        if (p->IsClass(L"dlg")) return nullptr;
+        if (p->IsClass(L"popup")) return static_cast<CDlgPopup*>(p);
+        CControlBase* c = dynamic_cast<CControlBase*>(p);
+        if (!c) return nullptr;
+        p = c->GetParent();
+    }
+    return nullptr;
 }
 
 bool IsMouseMessage(UINT msg) { return msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST; }
@@ -268,6 +282,9 @@ void COrvRichEdit::InitTextHost() {
                               m_strName.GetString());
         return;
     }
+    // The text is laid out in the control's own rectangle from the first character on: the file
+    // and the title below are streamed into a view of the right size.
+    m_pHost->SetClientRect(m_rcText);
     m_pHost->SetTransparent(TRUE);
     LRESULT options = 0;
     SendTextMessage(EM_GETLANGOPTIONS, 0, 0, &options);
@@ -743,7 +760,17 @@ BOOL COrvRichEdit::GetZoom(int& numerator, int& denominator) {
 void COrvRichEdit::SetControlRect(CRect rc) {
     CControlBase::SetControlRect(rc);
     m_rcText = CRect(rc.left + m_sizeLeftImage.cx + 6, rc.top + 4, rc.right - m_sizeSmallImage.cx - 3, rc.bottom - 4);
-    if (m_pHost) m_pHost->SetClientRect(m_rcText);
+    if (!m_pHost) return;
+    RECT before = {0, 0, 0, 0};
+    m_pHost->GetControlRect(before);
+    m_pHost->SetClientRect(m_rcText);
+    // Text laid out while the control had no room (a page whose file loaded before the page was
+    // placed) was scrolled to keep the caret in a view of no size, far past the text: the first
+    // real view starts at the top instead.
+    if (::IsRectEmpty(&before) && !m_rcText.IsRectEmpty()) {
+        HomeUp();
+        HomeLeft();
+    }
 }
 
 CRect COrvRichEdit::GetSmallImageRect() const {
@@ -803,6 +830,17 @@ BOOL COrvRichEdit::OnFocus(BOOL bFocus) {
 
 void COrvRichEdit::TakeFocusFromHost() {
     if (m_bFocus) return;
+    // In a popup the keys must reach the popup's own window: the focus stays there, not on the
+    // dialog that opened it (which would also close a popup that closes when it loses activation).
+    if (CDlgPopup* popup = PopupOf(this)) {
+        if (popup->GetFocusControl() != this) {
+            popup->SetFocusControl(this);
+        } else {
+            OnFocus(TRUE);
+        }
+        if (popup->GetSafeHwnd()) ::SetFocus(popup->GetSafeHwnd());
+        return;
+    }
     CDlgBase* dlg = GetParentDialog(FALSE);
     if (dlg && dlg->GetFocusControl() != this) {
         dlg->SetFocusControl(this);

@@ -499,6 +499,10 @@ void CControlBase::OnHostWindowDestroy() {
     for (size_t i = 0; i < m_vecControls.size(); ++i) m_vecControls[i]->OnHostWindowDestroy();
     for (size_t i = 0; i < m_vecArea.size(); ++i) m_vecArea[i]->OnHostWindowDestroy();
 }
+void CControlBase::OnViewMoved() {
+    for (size_t i = 0; i < m_vecControls.size(); ++i) m_vecControls[i]->OnViewMoved();
+}
+
 void CControlBase::SetDisable(BOOL bDisable) { m_bDisable = bDisable; }
 
 BOOL CControlBase::PtInRect(CPoint point) { return m_bIsVisible ? m_rc.PtInRect(point) : FALSE; }

@@ -104,6 +104,10 @@ public:
     // The window the control lives in is being destroyed, its child windows still there: a kind
     // that keeps a native window of its own takes it down here. The base tells the children.
     virtual void OnHostWindowDestroy();
+    // A container above scrolled its content, so the control shows elsewhere in the window than
+    // its rectangle says: a kind that keeps a child window of its own moves it. The base tells the
+    // children.
+    virtual void OnViewMoved();
 
     // Attribute handlers that code may call directly.
     int OnAttributeDisable(CString value, BOOL bLoading);

@@ -775,3 +775,121 @@ TEST(DemoProcess, RealClickOnTheMessageBoxOkEndsTheBox) {
     ASSERT_TRUE(demo.Ended(first));
     EXPECT_TRUE(EndsWithEndLine(demo.Log()));
 }
+
+namespace {
+
+// Pixels of a client rectangle by kind: dark (text of the light controls), nearly white (the
+// light controls, and text on the blue one) and blue (the "Sign in" button).
+struct Census {
+    int dark = 0, white = 0, blue = 0;
+};
+
+Census Count(HDC dc, POINT origin, const RECT& r) {
+    Census c;
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
+            const COLORREF p = GetPixel(dc, origin.x + x, origin.y + y);
+            if (p == CLR_INVALID) continue;
+            if (GetRValue(p) + GetGValue(p) + GetBValue(p) < 250) ++c.dark;
+            if (NearlyWhite(p)) ++c.white;
+            if (GetBValue(p) > GetRValue(p) + 0x40) ++c.blue;
+        }
+    }
+    return c;
+}
+
+Census CountOnScreen(HWND wnd, const RECT& r) {
+    POINT origin{0, 0};
+    ClientToScreen(wnd, &origin);
+    HDC screen = GetDC(nullptr);
+    const Census c = Count(screen, origin, r);
+    ReleaseDC(nullptr, screen);
+    return c;
+}
+
+// A push button as it should show: its picture's colour over most of it, and its title in the
+// title's colour (dark text for the light button, white text on the blue one).
+bool LooksLikeSignIn(const Census& c, int area) { return c.blue > area / 2 && c.white > 20; }
+bool LooksLikeCancel(const Census& c, int area) { return c.white > area / 2 && c.dark > 20; }
+
+}  // namespace
+
+// The sign-in dialog (dlg_login.xml) read back from the real screen, opened by a real click on
+// "Sign in..." and typed into with real keys: its buttons show their pictures and titles and the
+// native edit its typed letters (the window's own captures are tested with the dialog itself).
+TEST(DemoProcess, SignInDialogShowsItsButtonTitlesAndTypedTextOnTheScreen) {
+    DemoCopy demo;
+    ASSERT_TRUE(demo.copied);
+    int first = demo.Start();
+    ASSERT_GE(first, 0);
+    HWND main = demo.WaitMainWindow(first);
+    ASSERT_NE(main, nullptr);
+    HWND login = nullptr;
+    for (int attempt = 0; attempt < 3 && !login; ++attempt) {
+        ClickAt(main, OnPage(16 + 65, 200 + 14));
+        WaitFor(
+            [&] { return (login = FindProcessDialog(demo.ProcessId(first), L"Sign in to Kestamo", false)) != nullptr; },
+            kDeadlineMs / 3);
+    }
+    ASSERT_NE(login, nullptr) << demo.Log();
+    RECT rc;
+    GetClientRect(login, &rc);
+    // 84 x 28 buttons at 200 and 108 from the right, 42 from the bottom; the account field at
+    // (88, 78) to (-24, 104).
+    const RECT signIn = {rc.right - 200, rc.bottom - 42, rc.right - 200 + 84, rc.bottom - 42 + 28};
+    const RECT cancel = {rc.right - 108, rc.bottom - 42, rc.right - 108 + 84, rc.bottom - 42 + 28};
+    const RECT account = {88, 78, rc.right - 24, 104};
+    const int buttonArea = 84 * 28;
+    EXPECT_TRUE(WaitFor([&] { return LooksLikeSignIn(CountOnScreen(login, signIn), buttonArea); }, 10000));
+    EXPECT_TRUE(LooksLikeCancel(CountOnScreen(login, cancel), buttonArea));
+
+    // The empty field shows only its grey tip; typed letters show dark.
+    const int darkBefore = CountOnScreen(login, account).dark;
+    ClickAt(login, POINT{150, 90});
+    // The field edits in a native edit window of its own, made by the click: the keys wait for it.
+    const DWORD thread = GetWindowThreadProcessId(login, nullptr);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            GUITHREADINFO info = {};
+            info.cbSize = sizeof(info);
+            wchar_t cls[16] = {};
+            return GetGUIThreadInfo(thread, &info) && info.hwndFocus && GetClassNameW(info.hwndFocus, cls, 16) &&
+                   _wcsicmp(cls, L"Edit") == 0;
+        },
+        10000));
+    for (WORD vk : {'A', 'D', 'A'}) {
+        realinput::Key(vk, false);
+        realinput::Key(vk, true);
+        Sleep(50);
+    }
+    EXPECT_TRUE(WaitFor([&] { return CountOnScreen(login, account).dark > darkBefore + 30; }, 10000))
+        << darkBefore << " dark before, " << CountOnScreen(login, account).dark << " after";
+
+    // The dialog is modal: it goes first, by its "Cancel", then the program.
+    ClickAt(login, POINT{cancel.left + 42, cancel.top + 14});
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(login) || !IsWindowVisible(login); }));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(demo.Ended(first));
+}
+
+// The "Editing" page (page_editing.xml), shown by a real click on its tab: the rich edit shows the
+// text of the RTF file it loads from the skin archive, dark letters on its white frame.
+TEST(DemoProcess, RealClickOnTheEditingTabShowsTheRichEditsText) {
+    DemoCopy demo;
+    ASSERT_TRUE(demo.copied);
+    int first = demo.Start();
+    ASSERT_GE(first, 0);
+    HWND main = demo.WaitMainWindow(first);
+    ASSERT_NE(main, nullptr);
+    // "edit.rich": (17, 37) to (419, 299) of the page.
+    const POINT from = OnPage(17, 37), to = OnPage(419, 299);
+    const RECT rich = {from.x, from.y, to.x, to.y};
+    const int before = CountOnScreen(main, rich).dark;
+    ASSERT_TRUE(ClickTab(demo, main, kTabEditing)) << demo.Log();
+    EXPECT_TRUE(WaitFor([&] { return CountOnScreen(main, rich).dark > 500; }, 10000))
+        << CountOnScreen(main, rich).dark << " dark pixels (" << before << " on the first page)";
+    EXPECT_GT(CountOnScreen(main, rich).white, (to.x - from.x) * (to.y - from.y) / 2);
+
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(demo.Ended(first));
+}

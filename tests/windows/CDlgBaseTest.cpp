@@ -337,6 +337,37 @@ TEST_F(CDlgBaseTest, PaintsColourBackgroundAndControls) {
     EXPECT_TRUE(Near(ScreenPixel(hwnd, 300, 200), RGB(10, 200, 30)));
 }
 
+// Regression: a capture of the dialog (PrintWindow, as thumbnails and screen tools take it) got
+// nothing drawn: the dialog left the caller's DC as it was, so its controls were missing there
+// while the screen was right. The capture now shows what the screen shows.
+TEST_F(CDlgBaseTest, PrintWindowCaptureShowsWhatTheScreenShowsRegression) {
+    CDlgBase* d = Open(kFrameXml);
+    HWND hwnd = d->GetSafeHwnd();
+    RECT client;
+    GetClientRect(hwnd, &client);
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    // A colour the dialog never draws: what is left of it was not painted.
+    RECT all = {0, 0, client.right, client.bottom};
+    HBRUSH fill = CreateSolidBrush(RGB(255, 0, 255));
+    FillRect(mem, &all, fill);
+    DeleteObject(fill);
+    EXPECT_TRUE(PrintWindow(hwnd, mem, PW_CLIENTONLY));
+    const POINT points[] = {{300, 200}, {50, 90}, {150, 90}, {210, 10}};
+    for (const POINT& p : points) {
+        EXPECT_TRUE(Near(GetPixel(mem, p.x, p.y), ScreenPixel(hwnd, p.x, p.y)))
+            << p.x << "," << p.y << ": " << std::hex << GetPixel(mem, p.x, p.y) << " printed, "
+            << ScreenPixel(hwnd, p.x, p.y) << " on screen";
+    }
+    EXPECT_TRUE(Near(GetPixel(mem, 50, 90), RGB(255, 0, 0)));
+    SelectObject(mem, old);
+    DeleteObject(bitmap);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+}
+
 // The kept paint buffer follows the client size: after growing, shrinking and growing again a box
 // anchored to the bottom-right corner and the background around it show where they belong.
 TEST_F(CDlgBaseTest, PaintBufferFollowsTheWindowSize) {

@@ -9,6 +9,8 @@
 #include "core/system/COrvHandler.h"
 #include "core/system/OrvSystem.h"
 #include "controls/basic/COrvRadioButton.h"
+#include "controls/containers/COrvRichEdit.h"
+#include "tests/support/RealInput.h"
 #include "windows/CDlgBase.h"
 #include "windows/CDlgPopup.h"
 #include "windows/CPopupRef.h"
@@ -213,3 +215,42 @@ TEST_F(CDlgPopupTest, InvalidateRectInsidePopupKeepsTheControl) {
 }
 
 }  // namespace
+
+// Regression: a rich edit inside a popup got no keyboard input: the popup offered neither keys nor
+// characters to its focus control, and a click in the text sent the focus to another window.
+TEST(CDlgPopupTextInputTest, RichEditInsideAPopupTakesTypedKeysRegression) {
+    OrvSystem::Release();
+    new OrvSystem(nullptr, 0x0409, L"", 7, 0, L"");
+    OwnerWindow owner;
+    owner.Open(300, 300);
+    auto* popup = new CDlgPopup;
+    popup->LoadXmlText(
+        L"<popup name='pop' width='200' height='100'>"
+        L" <richedit name='rich' id='31' pos='10,10,190,90' multiline='1' fontname='Tahoma' fontwidth='16' "
+        L"title='ab'/></popup>");
+    popup->SetAutoClose(FALSE);
+    ASSERT_TRUE(popup->Create(owner.hwnd, CRect(40, 40, 50, 50), 1031));
+    const HWND hwnd = popup->GetSafeHwnd();
+    ShowWindow(hwnd, SW_SHOW);
+    SetForegroundWindow(hwnd);
+    PumpUntil([&] { return popup->GetPaintCount() > 0; }, 2000);
+    auto* rich = dynamic_cast<COrvRichEdit*>(popup->GetControl(31u));
+    ASSERT_NE(rich, nullptr);
+    ASSERT_NE(rich->GetTextServices(), nullptr);
+    realinput::Approach how;
+    how.waitMs = 1000;
+    realinput::Click(hwnd, POINT{150, 30}, how);
+    EXPECT_TRUE(PumpUntil([&] { return rich->GetFocusFlag() && popup->GetFocusControl() == rich; }));
+    EXPECT_EQ(GetFocus(), hwnd);
+    for (WORD vk : {WORD('X'), WORD('Y'), WORD(VK_BACK), WORD('Z')}) {
+        realinput::Key(vk, false);
+        realinput::Key(vk, true);
+        Pump(30);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return rich->GetText() == L"abxz"; })) << rich->GetText().ToUtf8();
+    DestroyWindow(hwnd);
+    Pump(20, Route::Direct);
+    owner.Close();
+    Pump(20, Route::Direct);
+    OrvSystem::Release();
+}

@@ -6,6 +6,8 @@
 #include "tests/support/RealInput.h"
 #include "platform/AfxWin.h"
 #include "core/system/OrvSystem.h"
+#include "controls/basic/COrvScrollVertical.h"
+#include "controls/containers/COrvPanel.h"
 #include "windows/CDlgBase.h"
 #include "windows/COrvNativeWnd.h"
 #include "windows/CWindowWnd.h"
@@ -306,4 +308,90 @@ TEST_F(COrvNativeWndTest, AttributesAndClass) {
     EXPECT_EQ(control.GetRect(), CRect(1, 2, 30, 40));
     std::unique_ptr<CControlBase> made(OrvSystem::CreateControlByName(L"nativewnd", nullptr, nullptr));
     EXPECT_NE(dynamic_cast<COrvNativeWnd*>(made.get()), nullptr);
+}
+
+namespace {
+
+const wchar_t kScrolledXml[] =
+    L"<dlg title='Scrolled' width='320' height='240'>"
+    L" <body>"
+    L"  <div name='panel' pos='20,20,220,170'>"
+    L"   <nativewnd name='inside' pos='20,100,180,200'/>"
+    L"   <rect name='tall' pos='0,0,10,600' color='FF0000'/>"
+    L"  </div>"
+    L" </body>"
+    L"</dlg>";
+
+bool Shown(HWND wnd) { return (::GetWindowLongW(wnd, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+// The part of a window its region leaves, in its own coordinates; the whole window without one.
+CRect RegionBox(HWND wnd) {
+    CRect box;
+    if (::GetWindowRgnBox(wnd, &box) == ERROR) {
+        ::GetWindowRect(wnd, &box);
+        box.OffsetRect(-box.left, -box.top);
+    }
+    return box;
+}
+
+}  // namespace
+
+// Regression: a native window inside a scrolled panel sat at its rectangle as stored, in the panel's
+// content coordinates: it stood still while the content scrolled under it, over the panel's edge
+// and beyond it. It goes where its content shows, cut to the panel's view, hidden outside it.
+TEST(COrvNativeWndScrollTest, ListBoxInAScrolledPanelFollowsTheScrollAndIsCutToTheViewRegression) {
+    OrvSystem::Release();
+    new OrvSystem(nullptr, 0x0409, L"", 7, 0, L"");
+    auto* dlg = new CDlgBase(102, nullptr);
+    dlg->SetXmlContent(kScrolledXml);
+    ASSERT_TRUE(dlg->Create(102u, nullptr));
+    dlg->ShowWindow(SW_SHOW);
+    Pump(60);
+    const HWND hwnd = dlg->GetSafeHwnd();
+    auto* inside = dynamic_cast<COrvNativeWnd*>(dlg->GetControl(CString(L"inside")));
+    auto* panel = dynamic_cast<COrvPanel*>(dlg->GetControl(CString(L"panel")));
+    ASSERT_NE(inside, nullptr);
+    ASSERT_NE(panel, nullptr);
+    HWND box = MakeListBox(hwnd);
+    ASSERT_TRUE(inside->AttachNativeWnd(box));
+    // Content (40, 120) to (200, 220); the view (20, 20) to (212, 170), left of the vertical bar.
+    EXPECT_EQ(Text(inside->GetRect()), Text(CRect(40, 120, 200, 220)));
+    ASSERT_EQ(Text(panel->GetContentView()), Text(CRect(20, 20, 212, 170)));
+    EXPECT_EQ(Text(ChildRect(box)), Text(CRect(40, 120, 200, 220)));
+    EXPECT_EQ(Text(RegionBox(box)), Text(CRect(0, 0, 160, 50))) << "cut at the view's bottom";
+    EXPECT_TRUE(Shown(box));
+
+    // A real wheel turn towards the user over the panel: the content and the window go up alike.
+    realinput::Approach how;
+    how.waitMs = 1000;
+    realinput::Wheel(hwnd, POINT{100, 60}, -120, how);
+    ASSERT_TRUE(PumpUntil([&] { return panel->GetOffsetY() > 0; }));
+    Pump(30);
+    int v = panel->GetOffsetY();
+    EXPECT_EQ(Text(ChildRect(box)), Text(CRect(40, 120 - v, 200, 220 - v)));
+    EXPECT_TRUE(Shown(box));
+
+    // The bar moved far down (as a drag does): the window lies above the view and is hidden.
+    panel->GetVScroll()->SetScrollCurrentPos(panel->GetVScroll()->GetScrollMaxRange());
+    panel->GetVScroll()->UpdateControl(TRUE, FALSE);
+    v = panel->GetOffsetY();
+    ASSERT_GT(v, 200);
+    EXPECT_EQ(Text(ChildRect(box)), Text(CRect(40, 120 - v, 200, 220 - v)));
+    EXPECT_FALSE(Shown(box));
+
+    // Back to the top: the window shows at its place again, cut as at first.
+    panel->GetVScroll()->SetScrollCurrentPos(0);
+    panel->GetVScroll()->UpdateControl(TRUE, FALSE);
+    EXPECT_EQ(Text(ChildRect(box)), Text(CRect(40, 120, 200, 220)));
+    EXPECT_EQ(Text(RegionBox(box)), Text(CRect(0, 0, 160, 50)));
+    EXPECT_TRUE(Shown(box));
+    // The panel hidden: so is the window; shown again, it comes back.
+    panel->SetControlVisible(FALSE);
+    EXPECT_FALSE(Shown(box));
+    panel->SetControlVisible(TRUE);
+    EXPECT_TRUE(Shown(box));
+
+    delete dlg;
+    Pump(10);
+    OrvSystem::Release();
 }
