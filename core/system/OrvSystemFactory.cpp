@@ -31,6 +31,7 @@
 #include "controls/containers/COrvLayout.h"
 #include "controls/containers/COrvPanel.h"
 #include "controls/containers/COrvRichEdit.h"
+#include "controls/items/COrvGridCtrl.h"
 #include <algorithm>
 #include <iterator>
 #include <new>
@@ -69,7 +70,7 @@ const BuiltinControl kBuiltinControls[] = {
     {L"linkbtn", &CreateKind<CLinkButton>},
     {L"textbtn", &CreateKind<CTextButton>},
     {L"listctrl", &CreatePlaceholder},
-    {L"gridctrl", &CreatePlaceholder},
+    {L"gridctrl", &CreateKind<COrvGridCtrl>},
     {L"treectrl", &CreatePlaceholder},
     {L"area", &CreateKind<CArea>},
     {L"imgstr", &CreateKind<CImageString>},

@@ -134,7 +134,7 @@ TEST_F(OrvSystemFactoryTest, FlashFollowsThePlayerCheckKeptForTheProcess) {
 // The kinds whose own class is not built yet make the placeholder; every other kind makes its own
 // class, which answers to its element name.
 TEST_F(OrvSystemFactoryTest, BuiltKindsAreRealAndTheOthersArePlaceholders) {
-    const std::set<std::wstring> placeholders = {L"listctrl", L"gridctrl", L"treectrl"};
+    const std::set<std::wstring> placeholders = {L"listctrl", L"treectrl"};
     for (LPCWSTR name : kExpectedOrder) {
         if (wcscmp(name, L"flash") == 0) continue;
         std::unique_ptr<CControlBase> c(OrvSystem::CreateControlByName(name, nullptr, nullptr));
