@@ -47,7 +47,8 @@ double AppendRows(COrvGridCtrl& grid, int rows, Surface& target) {
     const double t0 = BenchSeconds();
     for (int i = 0; i < rows; ++i) {
         BenchRowText(i, 0, text, 64);
-        const int row = grid.InsertRow(-1, text);
+        // No id: the grid keeps the same two texts a row as the list view.
+        const int row = grid.InsertRow(-1, CString());
         grid.SetSubItem(row, 0, text);
         BenchRowText(i, 1, text, 64);
         grid.SetSubItem(row, 1, text);
@@ -121,12 +122,13 @@ int main() {
             list.Clear();
             const size_t l0 = BenchPrivateBytes();
             listAppend.Add(list.AppendRows(kRows));
-            listBytes = BenchPrivateBytes() - l0;
+            // The first round's: later ones reuse what the previous round freed.
+            if (r == 0) listBytes = BenchPrivateBytes() - l0;
             grid.reset();
             const size_t g0 = BenchPrivateBytes();
             grid = MakeGrid(dialog);
             gridAppend.Add(AppendRows(*grid, kRows, target));
-            gridBytes = BenchPrivateBytes() - g0;
+            if (r == 0) gridBytes = BenchPrivateBytes() - g0;
         }
 
         // (2): sorting by the second column, the rows put back in their first order between rounds.

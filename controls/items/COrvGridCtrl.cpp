@@ -351,6 +351,7 @@ void COrvGridCtrl::CalcRowsPos() {
     // Row and cell rectangles follow from the row index and the columns; what drawing stored (the
     // check rectangles) stops counting.
     ++m_nRowLayout;
+    m_bRowLayoutStale = FALSE;
     COrvScroll* bar = GetVScroll();
     if (!bar) return;
     const int64_t total = static_cast<int64_t>(GetRowCount()) * m_nRowHeight;
@@ -368,10 +369,14 @@ CRect COrvGridCtrl::GetRowRect(int row) const {
 
 CRect COrvGridCtrl::GetItemRect(int row, int column) const {
     if (row < 0 || row >= GetRowCount() || column < 0 || column >= GetColumnCount()) return CRect();
-    if (static_cast<size_t>(column) >= m_vecRows[static_cast<size_t>(row)].items.size()) return CRect();
+    if (static_cast<size_t>(column) >= m_vecRows[static_cast<size_t>(row)]->items.size()) return CRect();
     const CRect r = GetRowRect(row);
     const CRect& c = m_vecColumns[static_cast<size_t>(column)].rect;
     return CRect(c.left, r.top, c.right, r.bottom);
+}
+
+void COrvGridCtrl::EnsureRowLayout() {
+    if (m_bRowLayoutStale) CalcRowsPos();
 }
 
 void COrvGridCtrl::Repaint() {
@@ -423,25 +428,33 @@ int COrvGridCtrl::InsertRow(int index, CString id, int imageIndex, Gdiplus::Colo
 int COrvGridCtrl::InsertRowRecord(int index, GridRowInfo&& row) {
     // A record from outside may carry more cells than there are columns.
     if (row.items.size() > m_vecColumns.size()) row.items.resize(m_vecColumns.size());
+    std::unique_ptr<GridRowInfo> owned(new (std::nothrow) GridRowInfo(std::move(row)));
+    if (!owned) {
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Grid %s: no memory for a row", m_strName.GetString());
+        return -1;
+    }
     if (index < 0 || index >= GetRowCount()) {
-        m_vecRows.push_back(std::move(row));
+        m_vecRows.push_back(std::move(owned));
         index = GetRowCount() - 1;
     } else {
-        m_vecRows.insert(m_vecRows.begin() + index, std::move(row));
+        m_vecRows.insert(m_vecRows.begin() + index, std::move(owned));
     }
-    CalcRowsPos();
+    // The bar follows once before the next drawing or input, not once a row: a load from code
+    // appends many rows in a row.
+    ++m_nRowLayout;
+    m_bRowLayoutStale = TRUE;
     Repaint();
     return index;
 }
 
 GridRowInfo* COrvGridCtrl::GetRowInfo(int row) {
     if (row < 0 || row >= GetRowCount()) return nullptr;
-    return &m_vecRows[static_cast<size_t>(row)];
+    return m_vecRows[static_cast<size_t>(row)].get();
 }
 
 GridItemInfo* COrvGridCtrl::GetItemInfo(int row, int column) {
     if (row < 0 || row >= GetRowCount() || column < 0 || column >= GetColumnCount()) return nullptr;
-    std::vector<GridItemInfo>& items = m_vecRows[static_cast<size_t>(row)].items;
+    std::vector<GridItemInfo>& items = m_vecRows[static_cast<size_t>(row)]->items;
     if (static_cast<size_t>(column) >= items.size()) return nullptr;
     return &items[static_cast<size_t>(column)];
 }
@@ -453,8 +466,12 @@ CString COrvGridCtrl::GetItemText(int row, int column) const {
 
 GridItemInfo* COrvGridCtrl::PrepareCell(int row, int column) {
     if (row < 0 || row >= GetRowCount() || column < 0 || column >= GetColumnCount()) return nullptr;
-    std::vector<GridItemInfo>& items = m_vecRows[static_cast<size_t>(row)].items;
-    if (items.size() <= static_cast<size_t>(column)) items.resize(static_cast<size_t>(column) + 1);
+    std::vector<GridItemInfo>& items = m_vecRows[static_cast<size_t>(row)]->items;
+    if (items.size() <= static_cast<size_t>(column)) {
+        // Rows are mostly filled cell by cell: room for every column at once, one allocation a row.
+        if (items.capacity() < m_vecColumns.size()) items.reserve(m_vecColumns.size());
+        items.resize(static_cast<size_t>(column) + 1);
+    }
     return &items[static_cast<size_t>(column)];
 }
 
@@ -464,6 +481,7 @@ BOOL COrvGridCtrl::SetSubItem(int row, int column, CString title, CString conten
     if (!cell) return FALSE;
     cell->title = std::move(title);
     cell->content = std::move(content);
+    cell->titleWidth = cell->contentWidth = -1;
     cell->useTitleFont = useTitleFont;
     cell->imageIndex = imageIndex;
     cell->textColor = textColor;
@@ -477,6 +495,7 @@ BOOL COrvGridCtrl::SetSubItemLink(int row, int column, CString link, CString lin
     if (!cell) return FALSE;
     cell->link = std::move(link);
     cell->linkAction = std::move(linkAction);
+    cell->titleWidth = cell->contentWidth = -1;
     cell->imageIndex = imageIndex;
     cell->textColor = textColor;
     LoadCellImage(imageFile, imageIndex, cell->image, cell->imageSize);
@@ -505,7 +524,8 @@ void COrvGridCtrl::ForgetHosted(CControlBase* control) {
 
 BOOL COrvGridCtrl::RemoveSubItemControl(CString name, UINT id) {
     std::vector<CControlBase*> removed;
-    for (GridRowInfo& row : m_vecRows) {
+    for (std::unique_ptr<GridRowInfo>& owned : m_vecRows) {
+        GridRowInfo& row = *owned;
         for (GridItemInfo& cell : row.items) {
             for (auto it = cell.controls.begin(); it != cell.controls.end(); ++it) {
                 if ((*it)->IsThisObject(id, name)) {
@@ -529,7 +549,8 @@ BOOL COrvGridCtrl::RemoveSubItemControl(CString name, UINT id) {
 BOOL COrvGridCtrl::RemoveSubItemControl(CControlBase* control) {
     if (!control) return TRUE;
     BOOL hosted = FALSE;
-    for (GridRowInfo& row : m_vecRows) {
+    for (std::unique_ptr<GridRowInfo>& owned : m_vecRows) {
+        GridRowInfo& row = *owned;
         for (GridItemInfo& cell : row.items) {
             auto it = std::find(cell.controls.begin(), cell.controls.end(), control);
             if (it == cell.controls.end()) continue;
@@ -546,29 +567,29 @@ BOOL COrvGridCtrl::RemoveSubItemControl(CControlBase* control) {
 
 int COrvGridCtrl::GetRowCheck(int row) const {
     if (row < 0 || row >= GetRowCount()) return -1;
-    return m_vecRows[static_cast<size_t>(row)].check;
+    return m_vecRows[static_cast<size_t>(row)]->check;
 }
 
 void COrvGridCtrl::SetRowCheck(int row, int check) {
     if (row < 0 || row >= GetRowCount()) return;
-    m_vecRows[static_cast<size_t>(row)].check = check;
+    m_vecRows[static_cast<size_t>(row)]->check = check;
 }
 
 void COrvGridCtrl::SetRowTextColor(int row, Gdiplus::Color color) {
     if (row < 0 || row >= GetRowCount()) return;
-    m_vecRows[static_cast<size_t>(row)].textColor = color;
-    m_vecRows[static_cast<size_t>(row)].hasTextColor = TRUE;
+    m_vecRows[static_cast<size_t>(row)]->textColor = color;
+    m_vecRows[static_cast<size_t>(row)]->hasTextColor = TRUE;
 }
 
 void COrvGridCtrl::SetRowBackColor(int row, Gdiplus::Color color) {
     if (row < 0 || row >= GetRowCount()) return;
-    m_vecRows[static_cast<size_t>(row)].backColor = color;
-    m_vecRows[static_cast<size_t>(row)].hasBackColor = TRUE;
+    m_vecRows[static_cast<size_t>(row)]->backColor = color;
+    m_vecRows[static_cast<size_t>(row)]->hasBackColor = TRUE;
 }
 
 BOOL COrvGridCtrl::DeleteRow(int row) {
     if (row < 0 || row >= GetRowCount()) return FALSE;
-    for (GridItemInfo& cell : m_vecRows[static_cast<size_t>(row)].items) {
+    for (GridItemInfo& cell : m_vecRows[static_cast<size_t>(row)]->items) {
         std::vector<CControlBase*> controls;
         controls.swap(cell.controls);
         for (CControlBase* c : controls) {
@@ -583,7 +604,8 @@ BOOL COrvGridCtrl::DeleteRow(int row) {
 }
 
 void COrvGridCtrl::ClearRows() {
-    for (GridRowInfo& row : m_vecRows) {
+    for (std::unique_ptr<GridRowInfo>& owned : m_vecRows) {
+        GridRowInfo& row = *owned;
         for (GridItemInfo& cell : row.items) {
             std::vector<CControlBase*> controls;
             controls.swap(cell.controls);
@@ -695,16 +717,38 @@ BOOL COrvGridCtrl::QuickSort(int column, BOOL ascending, GridItemCompareFunc com
     if (count < 2) return FALSE;
     std::vector<SortEntry> entries;
     entries.reserve(static_cast<size_t>(count));
+    // The text keys are copied side by side into one buffer: the comparisons then read memory in
+    // the order of the rows instead of wherever each title was allocated.
+    std::vector<wchar_t> keys;
+    if (!compare) {
+        size_t total = 0;
+        for (int r = 0; r < count; ++r) {
+            const std::vector<GridItemInfo>& items = m_vecRows[static_cast<size_t>(r)]->items;
+            if (static_cast<size_t>(column) < items.size())
+                total += static_cast<size_t>(items[static_cast<size_t>(column)].title.GetLength());
+            total += 1;
+        }
+        keys.reserve(total);
+    }
     for (int r = 0; r < count; ++r) {
-        const std::vector<GridItemInfo>& items = m_vecRows[static_cast<size_t>(r)].items;
+        const std::vector<GridItemInfo>& items = m_vecRows[static_cast<size_t>(r)]->items;
         const GridItemInfo* cell =
             static_cast<size_t>(column) < items.size() ? &items[static_cast<size_t>(column)] : nullptr;
-        entries.push_back({cell ? cell->title.GetString() : kEmptyText, cell, r});
+        if (!compare) {
+            const size_t at = keys.size();
+            if (cell)
+                keys.insert(keys.end(), cell->title.GetString(), cell->title.GetString() + cell->title.GetLength());
+            keys.push_back(L'\0');
+            // Reserved in full above: the buffer never moves while it fills.
+            entries.push_back({keys.data() + at, cell, r});
+        } else {
+            entries.push_back({kEmptyText, cell, r});
+        }
     }
     GridQuickSort sort(entries, ascending, compare);
     sort.Sort(0, count - 1);
     m_nLastSortDepth = sort.Deepest();
-    std::vector<GridRowInfo> sorted;
+    std::vector<std::unique_ptr<GridRowInfo>> sorted;
     sorted.reserve(static_cast<size_t>(count));
     for (const SortEntry& e : entries) sorted.push_back(std::move(m_vecRows[static_cast<size_t>(e.row)]));
     m_vecRows.swap(sorted);

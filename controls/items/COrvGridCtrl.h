@@ -164,7 +164,8 @@ private:
     void ForgetHosted(CControlBase* control);
 
     std::vector<GridColumnInfo> m_vecColumns;
-    std::vector<GridRowInfo> m_vecRows;
+    // Each row apart, so sorting and inserting move pointers, not records.
+    std::vector<std::unique_ptr<GridRowInfo>> m_vecRows;
     CString m_strTitleFont;
     int m_nTitleFontSize = 12;
     int m_nTitleFontStyle = 0;
@@ -222,5 +223,7 @@ private:
     std::unique_ptr<Gdiplus::Font> m_pTextFont;
     std::unique_ptr<Gdiplus::Font> m_pTitleFont;
     CString m_strMadeTextFont, m_strMadeTitleFont;
+    // Bumped whenever the fonts are made again: widths measured with the old ones no longer count.
+    unsigned m_nFontGeneration = 1;
     int m_nMadeTextSize = -1, m_nMadeTextStyle = -1, m_nMadeTitleSize = -1, m_nMadeTitleStyle = -1;
 };

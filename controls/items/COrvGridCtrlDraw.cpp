@@ -58,6 +58,7 @@ void DrawStretched(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int x, in
 // ---- geometry ----------------------------------------------------------------------------------
 
 COrvGridCtrl::Geometry COrvGridCtrl::ComputeGeometry() {
+    EnsureRowLayout();
     Geometry g;
     g.total = GetTotalColumnWidth();
     g.view = std::max(0, m_rc.Width() - m_nScrollWidth);
@@ -125,6 +126,7 @@ void COrvGridCtrl::EnsureFonts() {
         m_strMadeTextFont = m_strFont;
         m_nMadeTextSize = m_nFontWidth;
         m_nMadeTextStyle = m_fontStyle;
+        ++m_nFontGeneration;
     }
     if (!m_pTitleFont || m_strMadeTitleFont != m_strTitleFont || m_nMadeTitleSize != m_nTitleFontSize ||
         m_nMadeTitleStyle != m_nTitleFontStyle) {
@@ -135,6 +137,7 @@ void COrvGridCtrl::EnsureFonts() {
         m_strMadeTitleFont = m_strTitleFont;
         m_nMadeTitleSize = m_nTitleFontSize;
         m_nMadeTitleStyle = m_nTitleFontStyle;
+        ++m_nFontGeneration;
     }
 }
 
@@ -226,7 +229,7 @@ void COrvGridCtrl::RenderRows(CDC& dc, const Geometry& g) {
     // Rows in view.
     m_vecPlaced.clear();
     for (int i = g.first; i <= g.last && i < GetRowCount(); ++i) {
-        GridRowInfo& row = m_vecRows[static_cast<size_t>(i)];
+        GridRowInfo& row = *m_vecRows[static_cast<size_t>(i)];
         const int k = i - g.first;
         const int y = m_nHeaderHeight + k * m_nRowHeight;
         const int rowTop = ClampToInt(static_cast<int64_t>(i) * m_nRowHeight);
@@ -345,11 +348,14 @@ void COrvGridCtrl::DrawCell(Gdiplus::Graphics& graphics, GridRowInfo& row, int r
     Gdiplus::Font* titleFont = item.useTitleFont ? m_pTitleFont.get() : m_pTextFont.get();
     const Gdiplus::Color& titleColor = item.useTitleFont ? m_clrTitle : *color;
     const CString& first = hasLink ? item.link : item.title;
-    item.titleCut = FALSE;
-    item.contentCut = FALSE;
-    if (titleFont && !item.title.IsEmpty()) item.titleCut = text.Width() < GetTextSize(*titleFont, item.title).Width;
-    if (m_pTextFont && !item.content.IsEmpty())
-        item.contentCut = text.Width() < GetTextSize(*m_pTextFont, item.content).Width;
+    // Measured once per text and font: a repaint of the same rows measures nothing again.
+    if (item.measuredFonts != m_nFontGeneration || item.titleWidth < 0 || item.contentWidth < 0) {
+        item.titleWidth = titleFont && !item.title.IsEmpty() ? GetTextSize(*titleFont, item.title).Width : 0;
+        item.contentWidth = m_pTextFont && !item.content.IsEmpty() ? GetTextSize(*m_pTextFont, item.content).Width : 0;
+        item.measuredFonts = m_nFontGeneration;
+    }
+    item.titleCut = text.Width() < item.titleWidth;
+    item.contentCut = text.Width() < item.contentWidth;
 
     cellFormat.SetAlignment(Alignment(column.align != 0xFFFF ? column.align : m_uAlignment));
     cellFormat.SetLineAlignment(LineAlignment(column.valign != 0xFFFF ? column.valign : m_uVAlignment));

@@ -21,7 +21,7 @@ BOOL COrvGridCtrl::PtInRow(CPoint point, int row) const {
 
 BOOL COrvGridCtrl::PtInRowCheck(CPoint point, int row) const {
     if (row < 0 || row >= GetRowCount()) return FALSE;
-    const GridRowInfo& r = m_vecRows[static_cast<size_t>(row)];
+    const GridRowInfo& r = *m_vecRows[static_cast<size_t>(row)];
     if (r.checkLayout != m_nRowLayout || r.checkRect.IsRectEmpty()) return FALSE;
     CRect rc = r.checkRect;
     rc.OffsetRect(m_rc.left - m_nVirtualLeft, m_rc.top + m_nHeaderHeight - m_nVirtualTop);
@@ -30,7 +30,7 @@ BOOL COrvGridCtrl::PtInRowCheck(CPoint point, int row) const {
 
 int COrvGridCtrl::HitTestItem(CPoint point, int row) const {
     if (row < 0 || row >= GetRowCount()) return -1;
-    const size_t cells = std::min(m_vecRows[static_cast<size_t>(row)].items.size(), m_vecColumns.size());
+    const size_t cells = std::min(m_vecRows[static_cast<size_t>(row)]->items.size(), m_vecColumns.size());
     for (size_t c = 0; c < cells; ++c) {
         CRect rc = GetItemRect(row, static_cast<int>(c));
         rc.OffsetRect(m_rc.left - m_nVirtualLeft, m_rc.top + m_nHeaderHeight - m_nVirtualTop);
@@ -80,7 +80,7 @@ int COrvGridCtrl::EdgeZoneAt(CPoint point) const {
 
 void COrvGridCtrl::UpdateHoveredColumn(int row, CPoint point) {
     if (row < 0 || row >= GetRowCount()) return;
-    m_vecRows[static_cast<size_t>(row)].hoveredColumn = HitTestItem(point, row);
+    m_vecRows[static_cast<size_t>(row)]->hoveredColumn = HitTestItem(point, row);
 }
 
 // ---- pointer -----------------------------------------------------------------------------------
@@ -92,7 +92,7 @@ BOOL COrvGridCtrl::OnControlMouseMove(UINT, CPoint point) {
     const int oldDrag = m_nHeaderDrag;
     const BOOL oldEdge = m_bOnColumnEdge;
     auto hovered = [&](int row) {
-        return row >= 0 && row < GetRowCount() ? m_vecRows[static_cast<size_t>(row)].hoveredColumn : -1;
+        return row >= 0 && row < GetRowCount() ? m_vecRows[static_cast<size_t>(row)]->hoveredColumn : -1;
     };
     const int oldHoverColumn = hovered(m_nHoverRow);
     const int oldDownColumn = hovered(m_nDownRow);
@@ -150,7 +150,7 @@ BOOL COrvGridCtrl::PressRow(CPoint point, UINT msg) {
         if (!PtInRow(point, m_nHoverRow) || PtInRowCheck(point, m_nHoverRow)) return FALSE;
         UpdateHoveredColumn(m_nHoverRow, point);
         if (m_nDownRow == m_nHoverRow) return FALSE;
-        const int column = m_vecRows[static_cast<size_t>(m_nHoverRow)].hoveredColumn;
+        const int column = m_vecRows[static_cast<size_t>(m_nHoverRow)]->hoveredColumn;
         int reported = m_nHoverRow;
         if (m_bEnableDownRow) {
             m_nDownRow = m_nHoverRow;
@@ -164,7 +164,7 @@ BOOL COrvGridCtrl::PressRow(CPoint point, UINT msg) {
     if (inRange(m_nDownRow) && PtInRow(point, m_nDownRow) && !PtInRowCheck(point, m_nDownRow)) {
         UpdateHoveredColumn(m_nDownRow, point);
         SendMessageToParent(msg, static_cast<WPARAM>(m_nDownRow),
-                            static_cast<LPARAM>(m_vecRows[static_cast<size_t>(m_nDownRow)].hoveredColumn));
+                            static_cast<LPARAM>(m_vecRows[static_cast<size_t>(m_nDownRow)]->hoveredColumn));
         return TRUE;
     }
     return FALSE;
@@ -213,7 +213,7 @@ BOOL COrvGridCtrl::OnControlLButtonUp(UINT, CPoint point) {
     else
         return FALSE;
     if (!PtInRow(point, row) || !PtInRowCheck(point, row)) return FALSE;
-    GridRowInfo& r = m_vecRows[static_cast<size_t>(row)];
+    GridRowInfo& r = *m_vecRows[static_cast<size_t>(row)];
     r.check = r.check == 1 ? 0 : 1;
     SendMessageToParent(MSG_BUTTON_CHECK, static_cast<WPARAM>(row), static_cast<LPARAM>(r.check));
     Repaint();
@@ -249,7 +249,7 @@ BOOL COrvGridCtrl::OnControlRButtonUp(UINT, CPoint point) {
     if (!PtInRow(point, row) || PtInRowCheck(point, row)) return FALSE;
     UpdateHoveredColumn(row, point);
     SendMessageToParent(MSG_MOUSE_RUP, static_cast<WPARAM>(row),
-                        static_cast<LPARAM>(m_vecRows[static_cast<size_t>(row)].hoveredColumn));
+                        static_cast<LPARAM>(m_vecRows[static_cast<size_t>(row)]->hoveredColumn));
     Repaint();
     return TRUE;
 }
@@ -257,6 +257,7 @@ BOOL COrvGridCtrl::OnControlRButtonUp(UINT, CPoint point) {
 // ---- wheel and keys ----------------------------------------------------------------------------
 
 BOOL COrvGridCtrl::OnControlScroll(BOOL, UINT nFlags, CPoint) {
+    EnsureRowLayout();
     if (static_cast<int64_t>(GetRowCount()) * m_nRowHeight <= BodyHeight()) return FALSE;
     COrvScroll* bar = GetVScroll();
     if (!bar) return FALSE;

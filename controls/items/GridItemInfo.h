@@ -30,6 +30,11 @@ struct GridItemInfo {
     BOOL titleCut = FALSE;
     BOOL contentCut = FALSE;
     BOOL useTitleFont = FALSE;
+    // Widths of the title and the content as last measured, for the fonts of that measuring;
+    // -1 until measured. Setting the cell's texts forgets them.
+    int titleWidth = -1;
+    int contentWidth = -1;
+    unsigned measuredFonts = 0;
     // Children of the grid, which owns and deletes them.
     std::vector<CControlBase*> controls;
 };

@@ -194,6 +194,7 @@ TEST_F(GridModelTest, RandomOperationsMatchAPlainReference) {
             for (int c = 0; c < 2; ++c)
                 ASSERT_STREQ(g->GetItemText(r, c), RefKey(ref[static_cast<size_t>(r)], c).c_str());
         }
+        COrvGridCtrlTestApi::Geometry(*g);
         EXPECT_EQ(g->GetVScroll()->GetScrollMaxRange(), g->GetRowCount() * 10);
     }
 }
@@ -277,8 +278,8 @@ TEST_F(GridModelTest, VerticalBarShowsOnlyWhenRowsOverflowTheBody) {
     EXPECT_FALSE(g->GetVScroll()->GetShow());
     EXPECT_FALSE(g->OnControlScroll(TRUE, 1, CPoint(50, 50)));
     g->InsertRow(-1, L"r");
-    EXPECT_TRUE(g->GetVScroll()->GetShow());
     EXPECT_TRUE(g->OnControlScroll(TRUE, 1, CPoint(50, 50)));
+    EXPECT_TRUE(g->GetVScroll()->GetShow());
     EXPECT_GT(g->GetVScroll()->GetScrollCurrentPos(), 0);
 }
 
@@ -291,6 +292,7 @@ TEST_F(GridModelTest, HorizontalBarNeverHidesTheLastRow) {
     for (int i = 0; i < 10; ++i) g->InsertRow(-1, L"r");
     ASSERT_TRUE(g->GetHScroll()->GetShow());
     EXPECT_EQ(COrvGridCtrlTestApi::Body(*g), 100 - 20 - 8);
+    COrvGridCtrlTestApi::Geometry(*g);
     g->GetVScroll()->SetScrollCurrentPos(g->GetVScroll()->GetScrollMaxRange());
     COrvGridCtrlTestApi::Geometry(*g);
     EXPECT_EQ(g->GetLastVisibleRow(), 9);
@@ -301,6 +303,7 @@ TEST_F(GridModelTest, HorizontalBarNeverHidesTheLastRow) {
         L"<gridctrl pos='0,0,200,100' row-height='20' header-height='20' scroll-width='8'><column width='300'/>"
         L"</gridctrl>");
     for (int i = 0; i < 4; ++i) h->InsertRow(-1, L"r");
+    COrvGridCtrlTestApi::Geometry(*h);
     EXPECT_TRUE(h->GetVScroll()->GetShow());
 }
 
