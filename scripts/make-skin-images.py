@@ -439,6 +439,24 @@ def busy_animation():
         + ["-strip", "GIF:" + out("busy.gif")])
 
 
+# ---------------------------------------------------------------- grid header, sort marker, column edge
+
+def grid_pieces():
+    # Header: a light vertical gradient, stretched over the grid's title row.
+    run(["-size", "4x26", "gradient:#FFFFFF-#E3E9EF"] + png(out("grid_header.png")))
+    # Column edge in the title row: a one-pixel line with a light one beside it.
+    run(["-size", "2x26", "xc:none", "-fill", "#B8C2CC", "-draw", "rectangle 0,4 0,21",
+         "-fill", "#FFFFFF", "-draw", "rectangle 1,4 1,21"] + png(out("grid_colsep.png")))
+    # Sort marker: eight 10 x 10 cells; cells 0-3 point down (descending), 4-7 up (ascending).
+    cells = []
+    for i in range(8):
+        c = tmp("grid_sort%d.png" % i)
+        tri = "polygon 1,3 9,3 5,8" if i < 4 else "polygon 1,7 9,7 5,2"
+        run(["-size", "10x10", "xc:none", "-fill", "#2F78C0", "-stroke", "none", "-draw", tri] + png(c))
+        cells.append(c)
+    strip(out("grid_sort.png"), cells)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     try:
@@ -455,6 +473,7 @@ def main():
         tray_icon()
         backgrounds()
         busy_animation()
+        grid_pieces()
     finally:
         shutil.rmtree(TMP, ignore_errors=True)
     total = 0
@@ -463,6 +482,8 @@ def main():
         total += size
         print("%-20s %6d bytes" % (name, size))
     print("%-20s %6d bytes" % ("total", total))
+    # The "Grid" page's rows are written by a script of their own, with the pictures.
+    subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "make-grid-page.py")], check=True)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,6 @@
 // The control factory of the service object: built-in types, added types, creation by element name.
 #include "core/system/OrvSystem.h"
 #include "windows/CMenuItem.h"
-#include "core/model/CStandInControl.h"
 #include "activex/COrvActiveX.h"
 #include "activex/COrvWebBrowserCtrl.h"
 #include "activex/COrvFlashCtrl.h"
@@ -33,6 +32,7 @@
 #include "controls/items/COrvListCtrl.h"
 #include "controls/containers/COrvRichEdit.h"
 #include "controls/items/COrvTreeCtrl.h"
+#include "controls/items/COrvGridCtrl.h"
 #include <algorithm>
 #include <iterator>
 #include <new>
@@ -45,11 +45,6 @@ typedef CControlBase* (*BuiltinCreator)(HWND hostWnd, COrvObject* parent, LPCTST
 template <class Control>
 CControlBase* CreateKind(HWND hostWnd, COrvObject* parent, LPCTSTR) {
     return new (std::nothrow) Control(hostWnd, parent);
-}
-
-// Every kind whose own class is not built yet: a control that answers with the element's name.
-CControlBase* CreatePlaceholder(HWND hostWnd, COrvObject* parent, LPCTSTR elementName) {
-    return new (std::nothrow) CStandInControl(hostWnd, parent, elementName);
 }
 
 struct BuiltinControl {
@@ -71,7 +66,7 @@ const BuiltinControl kBuiltinControls[] = {
     {L"linkbtn", &CreateKind<CLinkButton>},
     {L"textbtn", &CreateKind<CTextButton>},
     {L"listctrl", &CreateKind<COrvListCtrl>},
-    {L"gridctrl", &CreatePlaceholder},
+    {L"gridctrl", &CreateKind<COrvGridCtrl>},
     {L"treectrl", &CreateKind<COrvTreeCtrl>},
     {L"area", &CreateKind<CArea>},
     {L"imgstr", &CreateKind<CImageString>},

@@ -6,7 +6,6 @@
 #include "core/system/FlashAvailability.h"
 #include "core/system/OrvSystem.h"
 #include <memory>
-#include <set>
 #include <string>
 
 namespace {
@@ -129,18 +128,13 @@ TEST_F(OrvSystemFactoryTest, FlashFollowsThePlayerCheckKeptForTheProcess) {
     EXPECT_EQ(FlashAvailability::FlashPlayerAvailable(), available);
 }
 
-// "button" and "imgbtn" make the real button classes; every other kind the placeholder, which
-// answers with the row's own name.
-// The kinds whose own class is not built yet make the placeholder; every other kind makes its own
-// class, which answers to its element name.
-TEST_F(OrvSystemFactoryTest, BuiltKindsAreRealAndTheOthersArePlaceholders) {
-    const std::set<std::wstring> placeholders = {L"gridctrl"};
+// Every kind makes its own class, which answers to its element name; none is a stand-in.
+TEST_F(OrvSystemFactoryTest, EveryKindMakesItsOwnClass) {
     for (LPCWSTR name : kExpectedOrder) {
         if (wcscmp(name, L"flash") == 0) continue;
         std::unique_ptr<CControlBase> c(OrvSystem::CreateControlByName(name, nullptr, nullptr));
         ASSERT_NE(c, nullptr) << CString(name).ToUtf8();
-        const bool placeholder = placeholders.count(name) != 0;
-        EXPECT_EQ(dynamic_cast<CStandInControl*>(c.get()) != nullptr, placeholder) << CString(name).ToUtf8();
+        EXPECT_EQ(dynamic_cast<CStandInControl*>(c.get()), nullptr) << CString(name).ToUtf8();
         EXPECT_TRUE(c->IsClass(name)) << CString(name).ToUtf8();
         EXPECT_STREQ(c->GetClassName(), name);
     }

@@ -1,0 +1,197 @@
+// Benchmark: the grid control at 100,000 rows against the system list view and std::sort.
+// (1) Appending 100,000 rows of two text columns one at a time from code, then one paint, as a ratio
+//     to the list view appending the same rows with redrawing off and redrawing once.
+// (2) Sorting the 100,000 rows by a text column, as a ratio to std::sort of the same strings
+//     (std::wstring, compared by code unit as the grid compares).
+// (3) A repaint and one wheel step with 100,000 rows, as ratios to the same with 100 rows and to the
+//     list view's repaint with 100,000 rows.
+// (4) Memory per row beside the list view's.
+// Every figure is printed cold (its first run) beside its warm best.
+#include "bench/BenchClock.h"
+#include "bench/BenchSurface.h"
+#include "bench/ListViewAnchor.h"
+#include "controls/items/COrvGridCtrl.h"
+#include "core/system/OrvSystem.h"
+#include "core/xml/CXmlDocument.h"
+#include "windows/CDlgBase.h"
+#include <algorithm>
+#include <cstdio>
+#include <cwchar>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+const int kWidth = 400;
+const int kHeight = 300;
+const int kRows = 100000;
+const int kFewRows = 100;
+const int kRounds = 3;
+const int kSteps = 50;
+const CRect kRect(0, 0, kWidth, kHeight);
+
+std::unique_ptr<COrvGridCtrl> MakeGrid(CDlgBase& dialog) {
+    CXmlDocument doc;
+    doc.LoadText(
+        L"<gridctrl pos='0,0,400,300' row-height='20' header-height='20' crsep='40,0,0,0'>"
+        L"<column title='Column 0' width='120'/><column title='Column 1' width='120'/></gridctrl>");
+    std::unique_ptr<COrvGridCtrl> grid(new COrvGridCtrl(nullptr, &dialog));
+    grid->Load(doc.GetChild(L"gridctrl"), TRUE);
+    return grid;
+}
+
+// One row at a time from code, as a program fills a grid, then the one paint that shows them; seconds.
+double AppendRows(COrvGridCtrl& grid, int rows, Surface& target) {
+    CDC dc(target.dc, FALSE);
+    wchar_t text[64];
+    const double t0 = BenchSeconds();
+    for (int i = 0; i < rows; ++i) {
+        BenchRowText(i, 0, text, 64);
+        // No id: the grid keeps the same two texts a row as the list view.
+        const int row = grid.InsertRow(-1, CString());
+        grid.SetSubItem(row, 0, text);
+        BenchRowText(i, 1, text, 64);
+        grid.SetSubItem(row, 1, text);
+    }
+    grid.Draw(dc, kRect);
+    GdiFlush();
+    return BenchSeconds() - t0;
+}
+
+double Repaint(COrvGridCtrl& grid, Surface& target) {
+    CDC dc(target.dc, FALSE);
+    const double t0 = BenchSeconds();
+    for (int i = 0; i < kSteps; ++i) {
+        grid.SetUpdate(FALSE, 0);
+        grid.Draw(dc, kRect);
+    }
+    GdiFlush();
+    return (BenchSeconds() - t0) / kSteps;
+}
+
+double WheelSteps(COrvGridCtrl& grid, Surface& target) {
+    CDC dc(target.dc, FALSE);
+    const CPoint at = kRect.CenterPoint();
+    const double t0 = BenchSeconds();
+    for (int i = 0; i < kSteps; ++i) {
+        grid.OnScroll(TRUE, i % 2 == 0 ? 1 : 0, at);
+        grid.Draw(dc, kRect);
+    }
+    GdiFlush();
+    return (BenchSeconds() - t0) / kSteps;
+}
+
+double ListWheelSteps(ListViewAnchor& list) {
+    double total = 0;
+    for (int i = 0; i < kSteps; ++i) total += list.WheelStep(i % 2 == 0);
+    return total / kSteps;
+}
+
+double ListRepaint(ListViewAnchor& list) {
+    double total = 0;
+    for (int i = 0; i < kSteps; ++i) total += list.Repaint();
+    return total / kSteps;
+}
+}  // namespace
+
+int main() {
+    wchar_t base[MAX_PATH];
+    GetTempPathW(MAX_PATH, base);
+    CString folder;
+    folder.Format(L"%sorv_bench_grid_%lu\\", base, GetCurrentProcessId());
+    CreateDirectoryW(folder, nullptr);
+    CreateDirectoryW(folder + L"xml", nullptr);
+    {
+        HANDLE f = CreateFileW(folder + L"xml\\resource.xml", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        const char xml[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root/>\n";
+        DWORD put = 0;
+        if (f != INVALID_HANDLE_VALUE) WriteFile(f, xml, sizeof(xml) - 1, &put, nullptr), CloseHandle(f);
+    }
+    OrvSystem::SetExePath(folder);
+    new OrvSystem(nullptr, 0x0409, L"", 7, 0, L"");
+    {
+        CDlgBase dialog(102, nullptr);
+        Surface target(kWidth, kHeight, RGB(236, 240, 244));
+        ListViewAnchor list(kWidth, kHeight, 2);
+
+        // (1) and (4): appending, and what the rows hold.
+        Figure gridAppend, listAppend;
+        size_t gridBytes = 0, listBytes = 0;
+        std::unique_ptr<COrvGridCtrl> grid;
+        for (int r = 0; r < kRounds; ++r) {
+            list.Clear();
+            const size_t l0 = BenchPrivateBytes();
+            listAppend.Add(list.AppendRows(kRows));
+            // The first round's: later ones reuse what the previous round freed.
+            if (r == 0) listBytes = BenchPrivateBytes() - l0;
+            grid.reset();
+            const size_t g0 = BenchPrivateBytes();
+            grid = MakeGrid(dialog);
+            gridAppend.Add(AppendRows(*grid, kRows, target));
+            if (r == 0) gridBytes = BenchPrivateBytes() - g0;
+        }
+
+        // (2): sorting by the second column, the rows put back in their first order between rounds.
+        std::vector<std::wstring> strings;
+        for (int i = 0; i < kRows; ++i) strings.push_back(grid->GetItemText(i, 1).GetString());
+        Figure gridSort, stdSort;
+        for (int r = 0; r < kRounds; ++r) {
+            grid->SortItemsByText(0, TRUE);
+            double t0 = BenchSeconds();
+            grid->SortItemsByText(1, TRUE);
+            gridSort.Add(BenchSeconds() - t0);
+            std::vector<std::wstring> copy = strings;
+            t0 = BenchSeconds();
+            std::sort(copy.begin(), copy.end(),
+                      [](const std::wstring& a, const std::wstring& b) { return wcscmp(a.c_str(), b.c_str()) < 0; });
+            stdSort.Add(BenchSeconds() - t0);
+        }
+
+        // (3): repaint and wheel step, many rows against few and against the list view.
+        auto few = MakeGrid(dialog);
+        AppendRows(*few, kFewRows, target);
+        Figure bigRepaint, fewRepaint, listRepaint, bigWheel, fewWheel, listWheel;
+        for (int r = 0; r < kRounds * 2; ++r) {
+            bigRepaint.Add(Repaint(*grid, target));
+            fewRepaint.Add(Repaint(*few, target));
+            listRepaint.Add(ListRepaint(list));
+            bigWheel.Add(WheelSteps(*grid, target));
+            fewWheel.Add(WheelSteps(*few, target));
+            listWheel.Add(ListWheelSteps(list));
+        }
+
+        std::printf("grid_ctrl: grid %d x %d, rows 20 px, two text columns; %d rows; figures cold / warm best\n",
+                    kWidth, kHeight, kRows);
+        const double append = gridAppend.best / listAppend.best;
+        std::printf(
+            "append %d rows: grid %.1f / %.1f ms, list view %.1f / %.1f ms; ratio %.3f (target at most 0.25) %s\n",
+            kRows, gridAppend.cold * 1e3, gridAppend.best * 1e3, listAppend.cold * 1e3, listAppend.best * 1e3, append,
+            append <= 0.25 ? "OK" : "MISSED");
+        const double sort = gridSort.best / stdSort.best;
+        std::printf(
+            "sort %d rows by text: grid %.1f / %.1f ms, std::sort %.1f / %.1f ms; ratio %.2f (target at most 2) %s\n",
+            kRows, gridSort.cold * 1e3, gridSort.best * 1e3, stdSort.cold * 1e3, stdSort.best * 1e3, sort,
+            sort <= 2 ? "OK" : "MISSED");
+        const double repaintFew = bigRepaint.best / fewRepaint.best, repaintList = bigRepaint.best / listRepaint.best;
+        std::printf(
+            "repaint: %d rows %.1f / %.1f us, %d rows %.1f / %.1f us, list view %.1f / %.1f us; ratio to %d rows %.2f "
+            "(target at most 1.1) %s, to the list view %.2f (target at most 1) %s\n",
+            kRows, bigRepaint.cold * 1e6, bigRepaint.best * 1e6, kFewRows, fewRepaint.cold * 1e6, fewRepaint.best * 1e6,
+            listRepaint.cold * 1e6, listRepaint.best * 1e6, kFewRows, repaintFew, repaintFew <= 1.1 ? "OK" : "MISSED",
+            repaintList, repaintList <= 1 ? "OK" : "MISSED");
+        const double wheelFew = bigWheel.best / fewWheel.best, wheelList = bigWheel.best / listWheel.best;
+        std::printf(
+            "wheel step: %d rows %.1f / %.1f us, %d rows %.1f / %.1f us, list view %.1f / %.1f us; ratio to %d rows "
+            "%.2f (target at most 1.1) %s, to the list view %.2f (target at most 1) %s\n",
+            kRows, bigWheel.cold * 1e6, bigWheel.best * 1e6, kFewRows, fewWheel.cold * 1e6, fewWheel.best * 1e6,
+            listWheel.cold * 1e6, listWheel.best * 1e6, kFewRows, wheelFew, wheelFew <= 1.1 ? "OK" : "MISSED",
+            wheelList, wheelList <= 1 ? "OK" : "MISSED");
+        std::printf("memory per row (two text columns): grid %.0f bytes, list view %.0f bytes\n",
+                    static_cast<double>(gridBytes) / kRows, static_cast<double>(listBytes) / kRows);
+    }
+    OrvSystem::Release();
+    DeleteFileW(folder + L"xml\\resource.xml");
+    RemoveDirectoryW(folder + L"xml");
+    RemoveDirectoryW(folder);
+    return 0;
+}

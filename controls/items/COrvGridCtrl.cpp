@@ -1,0 +1,767 @@
+// Grid control: settings and attributes, loading from XML, column and row layout, and the
+// operations that add, change, remove and sort rows and columns.
+#include "controls/items/COrvGridCtrl.h"
+#include "controls/basic/COrvScrollHorizontal.h"
+#include "controls/basic/COrvScrollVertical.h"
+#include "core/system/OrvSystem.h"
+#include "core/xml/ValueParser.h"
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cwchar>
+#include <new>
+#include <utility>
+
+namespace {
+
+// Taller rows or headers than this are no layout anyone draws; a hostile value would ask for a
+// render cache no system can hold.
+const int kMaxRowHeight = 4096;
+
+// Cells of each control image strip, in the order of the image table.
+const int kControlImageCells[] = {1, 8, 1, 1, 6};
+
+int ClampToInt(int64_t v) {
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+bool IsNone(const Gdiplus::Color& c) { return c.GetValue() == 0; }
+
+UINT ParseAlignWord(const CString& value) {
+    if (value == L"left") return 0;
+    if (value == L"center") return 0x4000;
+    if (value == L"right") return 0x8000;
+    return 0xFFFF;
+}
+
+UINT ParseVAlignWord(const CString& value) {
+    if (value == L"top") return 0;
+    if (value == L"middle") return 0x1000;
+    if (value == L"bottom") return 0x2000;
+    return 0xFFFF;
+}
+
+CString Attribute(const CXmlNode& node, LPCWSTR name) { return CString(node.GetAttribute(name).GetValue()); }
+
+CString ExpandedAttribute(const CXmlNode& node, LPCWSTR name) {
+    CString value = Attribute(node, name);
+    if (!value.IsEmpty()) OrvSystem::ExpandString(value);
+    return value;
+}
+
+Gdiplus::Color ColorAttribute(const CXmlNode& node, LPCWSTR name) {
+    const CString value = Attribute(node, name);
+    if (value.IsEmpty()) return Gdiplus::Color(static_cast<Gdiplus::ARGB>(0));
+    return ParseColor(value, 0);
+}
+
+const wchar_t kEmptyText[] = L"";
+
+}  // namespace
+
+// ---- construction ------------------------------------------------------------------------------
+
+COrvGridCtrl::COrvGridCtrl(HWND hWnd, COrvObject* pParent) : COrvPanel(hWnd, pParent) {
+    m_strTitleFont = OrvSystem::GetDefaultFont(CString());
+    m_bDblClk = TRUE;
+}
+
+COrvGridCtrl::~COrvGridCtrl() {
+    for (Gdiplus::Image*& image : m_pControlImage) {
+        delete image;
+        image = nullptr;
+    }
+    // The row and cell images go with their records; hosted controls are children.
+}
+
+CControlBase* COrvGridCtrl::CreateIfMatch(LPCTSTR elementName, HWND hWnd, COrvObject* pParent) {
+    if (!elementName || wcscmp(elementName, L"gridctrl") != 0) return nullptr;
+    return new (std::nothrow) COrvGridCtrl(hWnd, pParent);
+}
+
+BOOL COrvGridCtrl::IsClass(LPCTSTR className) {
+    if (className && wcscmp(className, L"gridctrl") == 0) return TRUE;
+    return COrvPanel::IsClass(className);
+}
+
+// ---- attributes --------------------------------------------------------------------------------
+
+int COrvGridCtrl::SetAttribute(CString name, CString value, BOOL bLoading) {
+    const int result = COrvPanel::SetAttribute(name, value, bLoading);
+    if (result >= 0) return result;
+    if (name == L"valign-header") {
+        const UINT v = ParseVAlignWord(value);
+        if (v == 0xFFFF) return E_FAIL;
+        m_uHeaderVAlign = v;
+        return 0;
+    }
+    if (name == L"align-header") {
+        const UINT a = ParseAlignWord(value);
+        if (a == 0xFFFF) return E_FAIL;
+        m_uHeaderAlign = a;
+        return 0;
+    }
+    static const LPCWSTR kImages[IMG_COUNT] = {L"img-header", L"img-header-sort", L"img-colsep", L"img-sep",
+                                               L"img-check"};
+    for (int i = 0; i < IMG_COUNT; ++i) {
+        if (name == kImages[i]) return OnAttributeControlImage(i, value, bLoading);
+    }
+    if (name == L"font-title") {
+        OrvFontInfo font;
+        if (value.IsEmpty() || !OrvSystem::GetFont(value, font)) return E_FAIL;
+        m_strTitleFont = font.face;
+        m_nTitleFontSize = font.size;
+        m_nTitleFontStyle = font.style;
+        return bLoading ? 1 : 0;
+    }
+    struct ColorField {
+        LPCWSTR name;
+        Gdiplus::Color COrvGridCtrl::*field;
+    };
+    static const ColorField kColors[] = {
+        {L"crheader", &COrvGridCtrl::m_clrHeader},     {L"crtext", &COrvGridCtrl::m_clrText},
+        {L"crhover", &COrvGridCtrl::m_clrTextHover},   {L"crpush", &COrvGridCtrl::m_clrTextDown},
+        {L"crtitle", &COrvGridCtrl::m_clrTitle},       {L"crsep", &COrvGridCtrl::m_clrSeperator},
+        {L"crrowhover", &COrvGridCtrl::m_clrRowHover}, {L"crrowcurrent", &COrvGridCtrl::m_clrRowCurrent},
+    };
+    for (const ColorField& c : kColors) {
+        if (name == c.name) {
+            this->*c.field = ParseColor(value, 0xFF000000);
+            return 1;
+        }
+    }
+    if (name == L"row-height" || name == L"header-height") {
+        const int asked = ParseDecimal(value);
+        const int lowest = name == L"row-height" ? 1 : 0;
+        const int kept = std::min(std::max(asked, lowest), kMaxRowHeight);
+        if (kept != asked)
+            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Grid %s: %s %d taken as %d", m_strName.GetString(),
+                                  name.GetString(), asked, kept);
+        (name == L"row-height" ? m_nRowHeight : m_nHeaderHeight) = kept;
+        return 1;
+    }
+    if (name == L"left-pos") {
+        m_nLeftPos = ParseDecimal(value);
+        return 1;
+    }
+    if (name == L"bk-transparent") {
+        m_nBkTransparent = std::min(std::max(ParseDecimal(value), 0), 100);
+        return 1;
+    }
+    if (name == L"wrap" || name == L"down-row" || name == L"grid-tip") {
+        const BOOL on = ParseBool(value);
+        if (name == L"wrap")
+            m_bTextWrap = on;
+        else if (name == L"down-row")
+            m_bEnableDownRow = on;
+        else
+            m_bGridTooltip = on;
+        return 1;
+    }
+    if (name == L"column-sep" || name == L"modify-column-width" || name == L"sort-click") {
+        const BOOL on = ParseBool(value);
+        if (name == L"column-sep")
+            m_bShowColumnSeperator = on;
+        else if (name == L"modify-column-width")
+            m_bEnableModifyColumn = on;
+        else
+            m_bSortClick = on;
+        return 0;
+    }
+    return E_FAIL;
+}
+
+int COrvGridCtrl::OnAttributeControlImage(int which, CString value, BOOL bLoading) {
+    delete m_pControlImage[which];
+    m_pControlImage[which] = nullptr;
+    m_sizeControlImage[which] = CSize(0, 0);
+    Gdiplus::Image* image = nullptr;
+    if (!LoadImageValue(value, image) || !image) return E_FAIL;
+    m_pControlImage[which] = image;
+    m_sizeControlImage[which] =
+        CSize(static_cast<int>(image->GetWidth()) / kControlImageCells[which], static_cast<int>(image->GetHeight()));
+    return bLoading ? 1 : 0;
+}
+
+// ---- loading -----------------------------------------------------------------------------------
+
+void COrvGridCtrl::ParseCellImage(CString value, int& index, CString& file) {
+    index = -1;
+    file.Empty();
+    if (value.Left(5) == L"skin:") value = OrvSystem::GetSkin(value);
+    if (value.IsEmpty()) return;
+    if (value.Find(L'.') >= 0)
+        file = value;
+    else
+        index = _wtoi(value);
+}
+
+BOOL COrvGridCtrl::Load(CXmlNode node, BOOL) {
+    if (!CControlBaseFont::Load(node, TRUE)) return FALSE;
+    if (!node.IsValid()) {
+        m_bInit = TRUE;
+        return TRUE;
+    }
+    // Controls named directly under the grid are loaded once; columns and rows are the grid's own.
+    for (CXmlNode e = node.GetFirstChild(); e.IsValid(); e = e.GetNextSibling()) {
+        const LPCWSTR name = e.GetName();
+        if (wcscmp(name, L"column") == 0 || wcscmp(name, L"row") == 0) continue;
+        CControlBase* c = CreateControlByName(name);
+        if (!c) continue;
+        c->Load(e, TRUE);
+        if (c->IsClass(L"area"))
+            m_vecArea.push_back(c);
+        else
+            AddControl(c);
+    }
+    m_bInit = TRUE;
+
+    for (CXmlNode e = node.GetChild(L"column"); e.IsValid(); e = e.GetNextNamedSibling(L"column")) {
+        const CString width = Attribute(e, L"width");
+        InsertColumn(-1, ExpandedAttribute(e, L"title"), width.IsEmpty() ? -1 : _wtoi(width),
+                     ColorAttribute(e, L"crtext"), ParseAlignWord(Attribute(e, L"align")),
+                     ParseVAlignWord(Attribute(e, L"valign")));
+    }
+    for (CXmlNode r = node.GetChild(L"row"); r.IsValid(); r = r.GetNextNamedSibling(L"row")) {
+        const CString check = Attribute(r, L"check");
+        int image = -1, rightImage = -1;
+        CString imageFile, rightFile;
+        ParseCellImage(Attribute(r, L"image"), image, imageFile);
+        ParseCellImage(Attribute(r, L"right-img"), rightImage, rightFile);
+        const int row = InsertRow(-1, Attribute(r, L"id"), image, ColorAttribute(r, L"crtext"), imageFile, rightImage,
+                                  rightFile, check.IsEmpty() ? -1 : _wtoi(check), ColorAttribute(r, L"crback"));
+        int column = 0;
+        for (CXmlNode it = r.GetChild(L"item"); it.IsValid(); it = it.GetNextNamedSibling(L"item"), ++column) {
+            if (column >= GetColumnCount()) break;
+            int index = -1;
+            CString file;
+            ParseCellImage(Attribute(it, L"image"), index, file);
+            const Gdiplus::Color color = ColorAttribute(it, L"crtext");
+            const CString link = ExpandedAttribute(it, L"link");
+            if (link.IsEmpty()) {
+                SetSubItem(row, column, ExpandedAttribute(it, L"title"), ExpandedAttribute(it, L"content"),
+                           Attribute(it, L"font-title") == L"1", index, color, file);
+            } else {
+                SetSubItemLink(row, column, link, ExpandedAttribute(it, L"linkaction"), index, color, file);
+            }
+            GridItemInfo* cell = GetItemInfo(row, column);
+            if (!cell) continue;
+            for (CXmlNode ce = it.GetFirstChild(); ce.IsValid(); ce = ce.GetNextSibling()) {
+                CControlBase* c = CreateControlByName(ce.GetName());
+                if (!c) continue;
+                c->Load(ce, TRUE);
+                c->SetVisible(FALSE);
+                AddControl(c);
+                cell->controls.push_back(c);
+                m_vecHosted.push_back(c);
+            }
+        }
+    }
+    UpdateHScroll();
+    CalcRowsPos();
+    return TRUE;
+}
+
+// ---- columns -----------------------------------------------------------------------------------
+
+int COrvGridCtrl::EffectiveWidth(const GridColumnInfo& column, int x) const {
+    if (column.width != -1) return column.width;
+    const int rest = ClampToInt(static_cast<int64_t>(m_rc.Width()) - x);
+    return rest < 0 ? 100 : rest;
+}
+
+void COrvGridCtrl::LayoutColumns() {
+    int x = 0;
+    for (GridColumnInfo& column : m_vecColumns) {
+        const int w = EffectiveWidth(column, x);
+        const int right = ClampToInt(static_cast<int64_t>(x) + w);
+        column.rect = CRect(x, 0, right, m_nRowHeight);
+        x = right;
+    }
+}
+
+int COrvGridCtrl::GetTotalColumnWidth() const {
+    int x = 0;
+    for (const GridColumnInfo& column : m_vecColumns)
+        x = ClampToInt(static_cast<int64_t>(x) + EffectiveWidth(column, x));
+    return x;
+}
+
+const GridColumnInfo* COrvGridCtrl::GetColumnInfo(int column) const {
+    if (column < 0 || column >= GetColumnCount()) return nullptr;
+    return &m_vecColumns[static_cast<size_t>(column)];
+}
+
+BOOL COrvGridCtrl::InsertColumn(int index, CString title, int width, Gdiplus::Color textColor, UINT align,
+                                UINT valign) {
+    GridColumnInfo column;
+    column.title = std::move(title);
+    column.textColor = textColor;
+    column.width = width;
+    column.align = align;
+    column.valign = valign;
+    if (index < 0 || index >= GetColumnCount())
+        m_vecColumns.push_back(std::move(column));
+    else
+        m_vecColumns.insert(m_vecColumns.begin() + index, std::move(column));
+    LayoutColumns();
+    UpdateHScroll();
+    Repaint();
+    return TRUE;
+}
+
+int COrvGridCtrl::SetColumnWidth(int column, int width, int nextWidth) {
+    if (column < 0 || column >= GetColumnCount()) return 0;
+    m_vecColumns[static_cast<size_t>(column)].width = width;
+    if (nextWidth != -1 && column + 1 < GetColumnCount())
+        m_vecColumns[static_cast<size_t>(column) + 1].width = nextWidth;
+    LayoutColumns();
+    UpdateHScroll();
+    CalcRowsPos();
+    Repaint();
+    return m_vecColumns[static_cast<size_t>(column)].rect.Width();
+}
+
+// ---- layout ------------------------------------------------------------------------------------
+
+BOOL COrvGridCtrl::HScrollShown() const { return m_rc.Width() < GetTotalColumnWidth(); }
+
+int COrvGridCtrl::BodyHeight() const {
+    // The horizontal bar lies over the bottom of the rows: what it covers is no room for them.
+    const int bar = HScrollShown() ? m_nScrollWidth : 0;
+    return std::max(0, m_rc.Height() - m_nHeaderHeight - bar);
+}
+
+void COrvGridCtrl::UpdateHScroll() {
+    const int total = GetTotalColumnWidth();
+    COrvScroll* bar = GetHScroll();
+    if (!bar) return;
+    const BOOL show = m_rc.Width() < total;
+    if (bar->GetShow() != show) bar->SetControlVisible(show);
+    if (bar->GetScrollMaxRange() != total) bar->SetScrollMaxRange(total);
+    if (show) {
+        const CRect rc(m_rc.left, m_rc.bottom - m_nScrollWidth, m_rc.right - m_nScrollWidth, m_rc.bottom);
+        if (bar->GetRect() != rc) bar->SetRect(rc);
+    }
+}
+
+void COrvGridCtrl::CalcRowsPos() {
+    // Row and cell rectangles follow from the row index and the columns; what drawing stored (the
+    // check rectangles) stops counting.
+    ++m_nRowLayout;
+    m_bRowLayoutStale = FALSE;
+    COrvScroll* bar = GetVScroll();
+    if (!bar) return;
+    const int64_t total = static_cast<int64_t>(GetRowCount()) * m_nRowHeight;
+    const BOOL show = BodyHeight() < total;
+    if (bar->GetShow() != show) bar->SetControlVisible(show);
+    const int maximum = ClampToInt(total);
+    if (bar->GetScrollMaxRange() != maximum) bar->SetScrollMaxRange(maximum);
+}
+
+CRect COrvGridCtrl::GetRowRect(int row) const {
+    if (row < 0 || row >= GetRowCount()) return CRect();
+    const int top = ClampToInt(static_cast<int64_t>(row) * m_nRowHeight);
+    return CRect(0, top, m_rc.Width() - m_nScrollWidth, ClampToInt(static_cast<int64_t>(top) + m_nRowHeight));
+}
+
+CRect COrvGridCtrl::GetItemRect(int row, int column) const {
+    if (row < 0 || row >= GetRowCount() || column < 0 || column >= GetColumnCount()) return CRect();
+    if (static_cast<size_t>(column) >= m_vecRows[static_cast<size_t>(row)]->items.size()) return CRect();
+    const CRect r = GetRowRect(row);
+    const CRect& c = m_vecColumns[static_cast<size_t>(column)].rect;
+    return CRect(c.left, r.top, c.right, r.bottom);
+}
+
+void COrvGridCtrl::EnsureRowLayout() {
+    if (m_bRowLayoutStale) CalcRowsPos();
+}
+
+void COrvGridCtrl::Repaint() {
+    m_bUpdate = FALSE;
+    // One request reaches the window until the grid is drawn again: a load that adds rows one at a
+    // time from code asks once, not once a row.
+    if (m_bRepaintPending) return;
+    if (m_bIsVisible && m_pParent) m_bRepaintPending = TRUE;
+    UpdateControl(TRUE, FALSE);
+}
+
+// ---- rows --------------------------------------------------------------------------------------
+
+void COrvGridCtrl::LoadCellImage(const CString& file, int index, std::unique_ptr<Gdiplus::Image>& image,
+                                 CSize& size) const {
+    image.reset();
+    size = CSize(0, 0);
+    if (!file.IsEmpty()) {
+        Gdiplus::Image* loaded = nullptr;
+        if (OrvSystem::LoadImageFile(file, m_bImageUseECM, loaded) && loaded) {
+            image.reset(loaded);
+            size = CSize(static_cast<int>(loaded->GetWidth()), static_cast<int>(loaded->GetHeight()));
+        } else {
+            delete loaded;
+            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Grid %s: image %s could not be loaded", m_strName.GetString(),
+                                  file.GetString());
+        }
+        return;
+    }
+    if (index != -1 && m_pImage && m_sizeImage.cx > 0 && m_sizeImage.cy > 0) size = m_sizeImage;
+}
+
+int COrvGridCtrl::InsertRow(int index, CString id, int imageIndex, Gdiplus::Color textColor, CString imageFile,
+                            int rightImageIndex, CString rightImageFile, int check, Gdiplus::Color backColor) {
+    GridRowInfo row;
+    row.id = std::move(id);
+    row.check = check;
+    row.imageIndex = imageIndex;
+    LoadCellImage(imageFile, imageIndex, row.image, row.imageSize);
+    row.rightImageIndex = rightImageIndex;
+    LoadCellImage(rightImageFile, rightImageIndex, row.rightImage, row.rightImageSize);
+    row.hasTextColor = !IsNone(textColor);
+    row.textColor = textColor;
+    row.hasBackColor = !IsNone(backColor);
+    row.backColor = backColor;
+    return InsertRowRecord(index, std::move(row));
+}
+
+int COrvGridCtrl::InsertRowRecord(int index, GridRowInfo&& row) {
+    // A record from outside may carry more cells than there are columns.
+    if (row.items.size() > m_vecColumns.size()) row.items.resize(m_vecColumns.size());
+    std::unique_ptr<GridRowInfo> owned(new (std::nothrow) GridRowInfo(std::move(row)));
+    if (!owned) {
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Grid %s: no memory for a row", m_strName.GetString());
+        return -1;
+    }
+    if (index < 0 || index >= GetRowCount()) {
+        m_vecRows.push_back(std::move(owned));
+        index = GetRowCount() - 1;
+    } else {
+        m_vecRows.insert(m_vecRows.begin() + index, std::move(owned));
+    }
+    // The bar follows once before the next drawing or input, not once a row: a load from code
+    // appends many rows in a row.
+    ++m_nRowLayout;
+    m_bRowLayoutStale = TRUE;
+    Repaint();
+    return index;
+}
+
+GridRowInfo* COrvGridCtrl::GetRowInfo(int row) {
+    if (row < 0 || row >= GetRowCount()) return nullptr;
+    return m_vecRows[static_cast<size_t>(row)].get();
+}
+
+GridItemInfo* COrvGridCtrl::GetItemInfo(int row, int column) {
+    if (row < 0 || row >= GetRowCount() || column < 0 || column >= GetColumnCount()) return nullptr;
+    std::vector<GridItemInfo>& items = m_vecRows[static_cast<size_t>(row)]->items;
+    if (static_cast<size_t>(column) >= items.size()) return nullptr;
+    return &items[static_cast<size_t>(column)];
+}
+
+CString COrvGridCtrl::GetItemText(int row, int column) const {
+    GridItemInfo* cell = const_cast<COrvGridCtrl*>(this)->GetItemInfo(row, column);
+    return cell ? cell->title : CString();
+}
+
+GridItemInfo* COrvGridCtrl::PrepareCell(int row, int column) {
+    if (row < 0 || row >= GetRowCount() || column < 0 || column >= GetColumnCount()) return nullptr;
+    std::vector<GridItemInfo>& items = m_vecRows[static_cast<size_t>(row)]->items;
+    if (items.size() <= static_cast<size_t>(column)) {
+        // Rows are mostly filled cell by cell: room for every column at once, one allocation a row.
+        if (items.capacity() < m_vecColumns.size()) items.reserve(m_vecColumns.size());
+        items.resize(static_cast<size_t>(column) + 1);
+    }
+    return &items[static_cast<size_t>(column)];
+}
+
+BOOL COrvGridCtrl::SetSubItem(int row, int column, CString title, CString content, BOOL useTitleFont, int imageIndex,
+                              Gdiplus::Color textColor, CString imageFile) {
+    GridItemInfo* cell = PrepareCell(row, column);
+    if (!cell) return FALSE;
+    cell->title = std::move(title);
+    cell->content = std::move(content);
+    cell->titleWidth = cell->contentWidth = -1;
+    cell->useTitleFont = useTitleFont;
+    cell->imageIndex = imageIndex;
+    cell->textColor = textColor;
+    LoadCellImage(imageFile, imageIndex, cell->image, cell->imageSize);
+    return TRUE;
+}
+
+BOOL COrvGridCtrl::SetSubItemLink(int row, int column, CString link, CString linkAction, int imageIndex,
+                                  Gdiplus::Color textColor, CString imageFile) {
+    GridItemInfo* cell = PrepareCell(row, column);
+    if (!cell) return FALSE;
+    cell->link = std::move(link);
+    cell->linkAction = std::move(linkAction);
+    cell->titleWidth = cell->contentWidth = -1;
+    cell->imageIndex = imageIndex;
+    cell->textColor = textColor;
+    LoadCellImage(imageFile, imageIndex, cell->image, cell->imageSize);
+    return TRUE;
+}
+
+BOOL COrvGridCtrl::AddSubItemControl(int row, int column, CControlBase* control) {
+    if (row < 0 || row >= GetRowCount() || column < 0 || column >= GetColumnCount()) return FALSE;
+    if (!GetItemInfo(row, column)) SetSubItem(row, column, CString());
+    GridItemInfo* cell = GetItemInfo(row, column);
+    if (!cell) return FALSE;
+    if (!control) return TRUE;
+    control->SetParent(this);
+    control->SetVisible(FALSE);
+    AddControl(control);
+    cell->controls.push_back(control);
+    m_vecHosted.push_back(control);
+    Repaint();
+    return TRUE;
+}
+
+void COrvGridCtrl::ForgetHosted(CControlBase* control) {
+    m_vecHosted.erase(std::remove(m_vecHosted.begin(), m_vecHosted.end(), control), m_vecHosted.end());
+    m_vecPlaced.erase(std::remove(m_vecPlaced.begin(), m_vecPlaced.end(), control), m_vecPlaced.end());
+}
+
+BOOL COrvGridCtrl::RemoveSubItemControl(CString name, UINT id) {
+    std::vector<CControlBase*> removed;
+    for (std::unique_ptr<GridRowInfo>& owned : m_vecRows) {
+        GridRowInfo& row = *owned;
+        for (GridItemInfo& cell : row.items) {
+            for (auto it = cell.controls.begin(); it != cell.controls.end(); ++it) {
+                if ((*it)->IsThisObject(id, name)) {
+                    removed.push_back(*it);
+                    cell.controls.erase(it);
+                    break;
+                }
+            }
+        }
+    }
+    for (size_t i = 0; i < removed.size(); ++i) {
+        if (std::find(removed.begin(), removed.begin() + static_cast<std::ptrdiff_t>(i), removed[i]) !=
+            removed.begin() + static_cast<std::ptrdiff_t>(i))
+            continue;
+        ForgetHosted(removed[i]);
+        RemoveControl(removed[i]);
+    }
+    return TRUE;
+}
+
+BOOL COrvGridCtrl::RemoveSubItemControl(CControlBase* control) {
+    if (!control) return TRUE;
+    BOOL hosted = FALSE;
+    for (std::unique_ptr<GridRowInfo>& owned : m_vecRows) {
+        GridRowInfo& row = *owned;
+        for (GridItemInfo& cell : row.items) {
+            auto it = std::find(cell.controls.begin(), cell.controls.end(), control);
+            if (it == cell.controls.end()) continue;
+            cell.controls.erase(it);
+            hosted = TRUE;
+        }
+    }
+    if (hosted || std::find(m_vecHosted.begin(), m_vecHosted.end(), control) != m_vecHosted.end()) {
+        ForgetHosted(control);
+        RemoveControl(control);
+    }
+    return TRUE;
+}
+
+int COrvGridCtrl::GetRowCheck(int row) const {
+    if (row < 0 || row >= GetRowCount()) return -1;
+    return m_vecRows[static_cast<size_t>(row)]->check;
+}
+
+void COrvGridCtrl::SetRowCheck(int row, int check) {
+    if (row < 0 || row >= GetRowCount()) return;
+    m_vecRows[static_cast<size_t>(row)]->check = check;
+}
+
+void COrvGridCtrl::SetRowTextColor(int row, Gdiplus::Color color) {
+    if (row < 0 || row >= GetRowCount()) return;
+    m_vecRows[static_cast<size_t>(row)]->textColor = color;
+    m_vecRows[static_cast<size_t>(row)]->hasTextColor = TRUE;
+}
+
+void COrvGridCtrl::SetRowBackColor(int row, Gdiplus::Color color) {
+    if (row < 0 || row >= GetRowCount()) return;
+    m_vecRows[static_cast<size_t>(row)]->backColor = color;
+    m_vecRows[static_cast<size_t>(row)]->hasBackColor = TRUE;
+}
+
+BOOL COrvGridCtrl::DeleteRow(int row) {
+    if (row < 0 || row >= GetRowCount()) return FALSE;
+    for (GridItemInfo& cell : m_vecRows[static_cast<size_t>(row)]->items) {
+        std::vector<CControlBase*> controls;
+        controls.swap(cell.controls);
+        for (CControlBase* c : controls) {
+            ForgetHosted(c);
+            RemoveControl(c);
+        }
+    }
+    m_vecRows.erase(m_vecRows.begin() + row);
+    CalcRowsPos();
+    Repaint();
+    return TRUE;
+}
+
+void COrvGridCtrl::ClearRows() {
+    for (std::unique_ptr<GridRowInfo>& owned : m_vecRows) {
+        GridRowInfo& row = *owned;
+        for (GridItemInfo& cell : row.items) {
+            std::vector<CControlBase*> controls;
+            controls.swap(cell.controls);
+            for (CControlBase* c : controls) {
+                ForgetHosted(c);
+                RemoveControl(c);
+            }
+        }
+    }
+    m_vecRows.clear();
+    ++m_nRowLayout;
+    if (COrvScroll* bar = GetVScroll()) {
+        bar->SetControlVisible(FALSE);
+        bar->SetScrollMaxRange(0);
+    }
+    Repaint();
+}
+
+// ---- sorting -----------------------------------------------------------------------------------
+
+namespace {
+
+// The quicksort runs over these stand-ins and moves the rows once at the end: the exchanges it makes
+// are the ones it would make on the rows, so the resulting order is the same.
+struct SortEntry {
+    const wchar_t* text;
+    const GridItemInfo* cell;
+    int row;
+};
+
+class GridQuickSort {
+public:
+    GridQuickSort(std::vector<SortEntry>& entries, BOOL ascending, GridItemCompareFunc compare)
+        : m_entries(entries), m_ascending(ascending), m_compare(compare) {}
+
+    // Sorts lo..hi; the smaller side of each partition is sorted first by a call, the larger one by
+    // the loop, so the depth of calls stays logarithmic.
+    void Sort(int lo, int hi) {
+        ++m_depth;
+        m_deepest = std::max(m_deepest, m_depth);
+        SortLevel(lo, hi);
+        --m_depth;
+    }
+    int Deepest() const { return m_deepest; }
+
+private:
+    void SortLevel(int lo, int hi) {
+        while (lo < hi) {
+            int i = lo, j = hi;
+            Partition(lo, hi, i, j);
+            const bool left = lo < j, right = i < hi;
+            if (left && right) {
+                if (j - lo < hi - i) {
+                    Sort(lo, j);
+                    lo = i;
+                } else {
+                    Sort(i, hi);
+                    hi = j;
+                }
+            } else if (left) {
+                hi = j;
+            } else if (right) {
+                lo = i;
+            } else {
+                return;
+            }
+        }
+    }
+
+    int Compare(const SortEntry& a, const SortEntry& b) const {
+        if (m_compare) return m_compare(a.cell, b.cell);
+        return wcscmp(a.text, b.text);
+    }
+
+    void Partition(int lo, int hi, int& i, int& j) {
+        // Taken once: exchanges below do not change it.
+        const SortEntry pivot = m_entries[static_cast<size_t>(lo + (hi - lo) / 2)];
+        i = lo;
+        j = hi;
+        while (i <= j) {
+            if (m_ascending) {
+                while (i < hi && Compare(m_entries[static_cast<size_t>(i)], pivot) < 0) ++i;
+                while (j > lo && Compare(m_entries[static_cast<size_t>(j)], pivot) > 0) --j;
+            } else {
+                while (i < hi && Compare(m_entries[static_cast<size_t>(i)], pivot) > 0) ++i;
+                while (j > lo && Compare(m_entries[static_cast<size_t>(j)], pivot) < 0) --j;
+            }
+            if (i <= j) {
+                if (Compare(m_entries[static_cast<size_t>(i)], m_entries[static_cast<size_t>(j)]) != 0)
+                    std::swap(m_entries[static_cast<size_t>(i)], m_entries[static_cast<size_t>(j)]);
+                ++i;
+                --j;
+            }
+        }
+    }
+
+    std::vector<SortEntry>& m_entries;
+    BOOL m_ascending;
+    GridItemCompareFunc m_compare;
+    int m_depth = 0;
+    int m_deepest = 0;
+};
+
+}  // namespace
+
+BOOL COrvGridCtrl::QuickSort(int column, BOOL ascending, GridItemCompareFunc compare) {
+    if (column < 0 || column >= GetColumnCount()) return FALSE;
+    const int count = GetRowCount();
+    if (count < 2) return FALSE;
+    std::vector<SortEntry> entries;
+    entries.reserve(static_cast<size_t>(count));
+    // The text keys are copied side by side into one buffer: the comparisons then read memory in
+    // the order of the rows instead of wherever each title was allocated.
+    std::vector<wchar_t> keys;
+    if (!compare) {
+        size_t total = 0;
+        for (int r = 0; r < count; ++r) {
+            const std::vector<GridItemInfo>& items = m_vecRows[static_cast<size_t>(r)]->items;
+            if (static_cast<size_t>(column) < items.size())
+                total += static_cast<size_t>(items[static_cast<size_t>(column)].title.GetLength());
+            total += 1;
+        }
+        keys.reserve(total);
+    }
+    for (int r = 0; r < count; ++r) {
+        const std::vector<GridItemInfo>& items = m_vecRows[static_cast<size_t>(r)]->items;
+        const GridItemInfo* cell =
+            static_cast<size_t>(column) < items.size() ? &items[static_cast<size_t>(column)] : nullptr;
+        if (!compare) {
+            const size_t at = keys.size();
+            if (cell)
+                keys.insert(keys.end(), cell->title.GetString(), cell->title.GetString() + cell->title.GetLength());
+            keys.push_back(L'\0');
+            // Reserved in full above: the buffer never moves while it fills.
+            entries.push_back({keys.data() + at, cell, r});
+        } else {
+            entries.push_back({kEmptyText, cell, r});
+        }
+    }
+    GridQuickSort sort(entries, ascending, compare);
+    sort.Sort(0, count - 1);
+    m_nLastSortDepth = sort.Deepest();
+    std::vector<std::unique_ptr<GridRowInfo>> sorted;
+    sorted.reserve(static_cast<size_t>(count));
+    for (const SortEntry& e : entries) sorted.push_back(std::move(m_vecRows[static_cast<size_t>(e.row)]));
+    m_vecRows.swap(sorted);
+    return TRUE;
+}
+
+BOOL COrvGridCtrl::SortItemsByText(int column, BOOL ascending) { return SortItems(nullptr, column, ascending); }
+
+BOOL COrvGridCtrl::SortItems(GridItemCompareFunc compare, int column, BOOL ascending) {
+    m_nSortColumn = column;
+    m_bSortAscending = ascending;
+    const BOOL sorted = QuickSort(column, ascending, compare);
+    CalcRowsPos();
+    Repaint();
+    return sorted;
+}

@@ -1,0 +1,182 @@
+// Grids in real dialogs under the display server, driven by real mouse input: rows show on screen,
+// the wheel scrolls them, a click selects and reports, a check box toggles on release, a link
+// reports at once and runs its action once later as a task, and a header click sorts.
+#include <gtest/gtest.h>
+#include "controls/basic/COrvScrollVertical.h"
+#include "controls/items/COrvGridCtrl.h"
+#include "core/system/COrvHandler.h"
+#include "core/system/OrvSystem.h"
+#include "tests/items/GridTestSkin.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
+#include "windows/CDlgBase.h"
+#include <vector>
+
+namespace {
+
+using testpump::PumpUntil;
+
+COLORREF WindowPixel(HWND hwnd, int x, int y) {
+    HDC dc = GetDC(hwnd);
+    COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(hwnd, dc);
+    return c;
+}
+
+class RecordingHandler : public COrvHandler {
+public:
+    struct Seen {
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    LRESULT OnOrvMessage(UINT, CString, UINT msg, WPARAM wParam, LPARAM lParam) override {
+        seen.push_back({msg, wParam, lParam});
+        return 0;
+    }
+    std::vector<Seen> seen;
+};
+
+std::vector<CString> g_links;
+void RecordLink(const CString& target) { g_links.push_back(target); }
+
+// Rows of alternating colours, 20 pixels high, the first cell of row 1 a link.
+CString Rows(int count) {
+    CString out;
+    for (int i = 0; i < count; ++i) {
+        CString one;
+        const LPCWSTR colour = i % 2 ? L"255,0,0" : L"0,0,255";
+        if (i == 1)
+            one.Format(L"<row id='%d' crback='%s'><item link='open' linkaction='link:https://example.org/'/></row>", i,
+                       colour);
+        else
+            one.Format(L"<row id='%d' crback='%s' check='%d'><item title='%c'/></row>", i, colour, i == 2 ? 0 : -1,
+                       static_cast<wchar_t>(L'z' - i));
+        out += one;
+    }
+    return out;
+}
+
+class GridWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GridTestSkin::Prepare();
+        g_links.clear();
+        OrvSystem::openLinkHook = RecordLink;
+    }
+    void Open(const CString& gridAttributes, int rows) {
+        CString xml = L"<?xml version=\"1.0\"?><dlg width='340' height='260' crbk='000000'><body>";
+        xml +=
+            L"<gridctrl id='60' name='grid' pos='10,10,310,230' row-height='20' bk-transparent='0' "
+            L"crrowhover='0,0,0,0' img-check='grid_check.bmp' " +
+            gridAttributes + L"><column title='Name' width='150'/><column title='More' width='100'/>" + Rows(rows) +
+            L"</gridctrl>";
+        xml += L"</body></dlg>";
+        // Made and listed by the framework, so a queued action finds its dialog again.
+        dialog = OrvSystem::CreateOrvDialog(xml, nullptr, L"grid_dialog", FALSE, 131, TRUE);
+        ASSERT_NE(dialog, nullptr);
+        dialog->ShowWindow(SW_SHOW);
+        hwnd = dialog->GetSafeHwnd();
+        SetForegroundWindow(hwnd);
+        SetFocus(hwnd);
+        UpdateWindow(hwnd);
+        testpump::Pump(100);
+        grid = dynamic_cast<COrvGridCtrl*>(dialog->GetControl(60u));
+        ASSERT_NE(grid, nullptr);
+        grid->SetHandler(&handler);
+    }
+    void TearDown() override {
+        if (grid) grid->SetHandler(nullptr);
+        // Unlisting deletes it.
+        if (dialog) OrvSystem::Instance()->RemoveOrvDialog(dialog);
+        testpump::Pump(20);
+        OrvSystem::openLinkHook = nullptr;
+    }
+    bool Shows(int x, int y, COLORREF c) {
+        const bool shown = PumpUntil([&] { return WindowPixel(hwnd, x, y) == c; });
+        if (!shown) ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << WindowPixel(hwnd, x, y);
+        return shown;
+    }
+    void ClickAt(int x, int y) {
+        realinput::Approach how;
+        how.waitMs = 1000;
+        realinput::Click(hwnd, POINT{x, y}, how);
+    }
+
+    CDlgBase* dialog = nullptr;
+    HWND hwnd = nullptr;
+    COrvGridCtrl* grid = nullptr;
+    RecordingHandler handler;
+};
+
+TEST_F(GridWindowTest, RowsShowAndTheWheelScrollsThem) {
+    Open(L"", 40);
+    EXPECT_TRUE(Shows(280, 15, RGB(0, 0, 255)));   // row 0
+    EXPECT_TRUE(Shows(280, 35, RGB(255, 0, 0)));   // row 1
+    EXPECT_TRUE(Shows(280, 225, RGB(0, 0, 255)));  // row 10
+    ASSERT_TRUE(grid->GetVScroll()->GetShow());
+    realinput::Approach how;
+    how.waitMs = 1000;
+    // Three notches of ten: the offset is 30 x (800 - 220) / 800 = 21 pixels.
+    for (int i = 0; i < 3; ++i) realinput::Wheel(hwnd, POINT{150, 100}, -WHEEL_DELTA, how);
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetVScroll()->GetScrollCurrentPos() == 30; }));
+    EXPECT_TRUE(Shows(280, 15, RGB(255, 0, 0)));
+    EXPECT_TRUE(Shows(280, 35, RGB(0, 0, 255)));
+}
+
+TEST_F(GridWindowTest, ClickSelectsAndReportsAndACheckTogglesOnRelease) {
+    Open(L"down-row='1'", 6);
+    ClickAt(200, 10 + 3 * 20 + 10);
+    ASSERT_TRUE(PumpUntil([&] { return !handler.seen.empty(); }));
+    EXPECT_EQ(handler.seen[0].msg, static_cast<UINT>(MSG_BUTTON_DOWN));
+    EXPECT_EQ(handler.seen[0].wParam, 3u);
+    EXPECT_EQ(handler.seen[0].lParam, -1);  // the row has no second cell
+    EXPECT_EQ(grid->GetSelectedRow(), 3);
+
+    // Row 2's check box: the press reports nothing, the release toggles it.
+    handler.seen.clear();
+    const int p = (20 - GridTestSkin::kCheck) / 2 + 1;
+    const int cx = 10 + 5, cy = 10 + 2 * 20 + p + 5;
+    EXPECT_TRUE(Shows(cx, cy, GridTestSkin::kCheckCells[0]));
+    ClickAt(cx, cy);
+    ASSERT_TRUE(PumpUntil([&] { return !handler.seen.empty(); }));
+    ASSERT_EQ(handler.seen.size(), 1u);
+    EXPECT_EQ(handler.seen[0].msg, static_cast<UINT>(MSG_BUTTON_CHECK));
+    EXPECT_EQ(handler.seen[0].wParam, 2u);
+    EXPECT_EQ(handler.seen[0].lParam, 1);
+    EXPECT_EQ(grid->GetRowCheck(2), 1);
+    // The pointer still rests on it: checked, in the hover row.
+    EXPECT_TRUE(Shows(cx, cy, GridTestSkin::kCheckCells[4]));
+}
+
+TEST_F(GridWindowTest, LinkReportsAtOnceAndRunsItsActionOnceLater) {
+    Open(L"", 6);
+    ClickAt(60, 10 + 20 + 10);
+    ASSERT_TRUE(PumpUntil([&] { return !handler.seen.empty(); }));
+    EXPECT_EQ(handler.seen[0].msg, static_cast<UINT>(MSG_BUTTON_DOWN));
+    EXPECT_EQ(handler.seen[0].wParam, 1u);
+    EXPECT_EQ(handler.seen[0].lParam, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !g_links.empty(); }));
+    testpump::Pump(200);
+    ASSERT_EQ(g_links.size(), 1u);
+    EXPECT_STREQ(g_links[0], L"https://example.org/");
+}
+
+TEST_F(GridWindowTest, HeaderClickSortsAscendingThenDescending) {
+    Open(L"header-height='20' sort-click='1'", 6);
+    // Under the header the rows start 20 pixels lower.
+    EXPECT_TRUE(Shows(280, 40, RGB(0, 0, 255)));
+    ClickAt(60, 18);
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetSortColumn() == 0; }));
+    EXPECT_TRUE(grid->GetSortAscending());
+    // The link row has no title: first ascending.
+    EXPECT_STREQ(grid->GetRowInfo(0)->id, L"1");
+    EXPECT_STREQ(grid->GetRowInfo(1)->id, L"5");
+    EXPECT_TRUE(Shows(280, 40, RGB(255, 0, 0)));
+    ClickAt(60, 18);
+    ASSERT_TRUE(PumpUntil([&] { return !grid->GetSortAscending(); }));
+    EXPECT_STREQ(grid->GetRowInfo(0)->id, L"0");
+    EXPECT_TRUE(Shows(280, 40, RGB(0, 0, 255)));
+}
+
+}  // namespace
