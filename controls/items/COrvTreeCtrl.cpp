@@ -34,8 +34,6 @@ CString AttributeText(const CXmlNode& node, LPCWSTR name) {
     return *value ? CString(value) : CString();
 }
 
-BOOL AttributeIsOne(const CXmlNode& node, LPCWSTR name) { return wcscmp(RawAttribute(node, name), L"1") == 0; }
-
 CString ExpandedAttribute(const CXmlNode& node, LPCWSTR name) {
     LPCWSTR value = RawAttribute(node, name);
     if (!*value) return CString();
@@ -246,56 +244,146 @@ void COrvTreeCtrl::LoadNodes(int parentId, CXmlNode element) {
         const CXmlNode e = top.next;
         const int parent = top.parentId;
         top.next = e.GetNextNamedSibling(L"node");
+        int nodeId = 0;
+        LoadNode(parent, e, nodeId);
+        if (nodeId != 0) stack.push_back({e.GetChild(L"node"), nodeId});
+    }
+}
 
-        TreeNodeInfo info;
-        LPCWSTR check = RawAttribute(e, L"check");
-        info.nCheck = *check ? _wtoi(check) : -1;
-        info.bCollapsed = AttributeIsOne(e, L"collapse");
-        CString file, rightFile;
-        if (*RawAttribute(e, L"image")) ParseCellImage(AttributeText(e, L"image"), info.nImageIndex, file);
-        if (*RawAttribute(e, L"right-img"))
-            ParseCellImage(AttributeText(e, L"right-img"), info.nRightImageIndex, rightFile);
-        info.clrText = AttributeColor(e, L"crtext");
-        info.clrBack = AttributeColor(e, L"crback");
-        info.bHasTextColor = info.clrText.GetValue() != 0;
-        info.bHasBackColor = info.clrBack.GetValue() != 0;
-        info.strId = AttributeText(e, L"id");
-        if (!file.IsEmpty() || info.nImageIndex != -1)
-            LoadCellImage(file, info.nImageIndex, info.pImage, info.sizeImage);
-        if (!rightFile.IsEmpty() || info.nRightImageIndex != -1)
-            LoadCellImage(rightFile, info.nRightImageIndex, info.pRightImage, info.sizeRightImage);
-        const int nodeId = InsertNode(parent, std::move(info));
-        if (nodeId == 0) continue;
+namespace {
+// The first attribute of each name, as the parser's own text: one walk over an element's
+// attributes instead of a search for every name it may have.
+struct NodeAttributes {
+    LPCWSTR check = nullptr, collapse = nullptr, image = nullptr, rightImage = nullptr, text = nullptr, back = nullptr,
+            id = nullptr;
+};
 
-        int column = 0;
-        for (CXmlNode it = e.GetChild(L"item"); it.IsValid(); it = it.GetNextNamedSibling(L"item"), ++column) {
-            int imageIndex = -1;
-            CString imageFile;
-            if (*RawAttribute(it, L"image")) ParseCellImage(AttributeText(it, L"image"), imageIndex, imageFile);
-            if (AttributeIsOne(it, L"collapse")) {
-                SetSubItemImage(nodeId, column, imageFile, _wtoi(AttributeText(it, L"img-count")));
-            } else {
-                const CString link = ExpandedAttribute(it, L"link");
-                const Gdiplus::Color colour = AttributeColor(it, L"crtext");
-                if (link.IsEmpty())
-                    SetSubItem(nodeId, column, ExpandedAttribute(it, L"title"), ExpandedAttribute(it, L"content"),
-                               AttributeIsOne(it, L"font-title"), imageIndex, colour, imageFile);
-                else
-                    SetSubItemLink(nodeId, column, link, ExpandedAttribute(it, L"linkaction"), imageIndex, colour,
-                                   imageFile);
-            }
-            TreeItemInfo* item = GetItemInfo(nodeId, column);
-            if (!item) continue;
-            for (CXmlNode c = it.GetFirstChild(); c.IsValid(); c = c.GetNextSibling()) {
-                CControlBase* control = CreateControlByName(c.GetName());
-                if (!control) continue;
-                control->Load(c, TRUE);
-                control->SetControlVisible(FALSE);
-                AddControl(control);
-                item->vecControls.push_back(control);
-            }
-        }
-        stack.push_back({e.GetChild(L"node"), nodeId});
+struct ItemAttributes {
+    LPCWSTR title = nullptr, content = nullptr, link = nullptr, linkAction = nullptr, text = nullptr, image = nullptr,
+            frames = nullptr, titleFont = nullptr, collapse = nullptr;
+};
+
+void Take(LPCWSTR& slot, const CXmlAttribute& a) {
+    if (!slot) slot = a.GetValue();
+}
+
+NodeAttributes ReadNodeAttributes(const CXmlNode& e) {
+    NodeAttributes r;
+    for (CXmlAttribute a = e.GetFirstAttribute(); a.IsValid(); a = a.GetNextAttribute()) {
+        LPCWSTR n = a.GetName();
+        if (wcscmp(n, L"check") == 0)
+            Take(r.check, a);
+        else if (wcscmp(n, L"collapse") == 0)
+            Take(r.collapse, a);
+        else if (wcscmp(n, L"image") == 0)
+            Take(r.image, a);
+        else if (wcscmp(n, L"right-img") == 0)
+            Take(r.rightImage, a);
+        else if (wcscmp(n, L"crtext") == 0)
+            Take(r.text, a);
+        else if (wcscmp(n, L"crback") == 0)
+            Take(r.back, a);
+        else if (wcscmp(n, L"id") == 0)
+            Take(r.id, a);
+    }
+    return r;
+}
+
+ItemAttributes ReadItemAttributes(const CXmlNode& e) {
+    ItemAttributes r;
+    for (CXmlAttribute a = e.GetFirstAttribute(); a.IsValid(); a = a.GetNextAttribute()) {
+        LPCWSTR n = a.GetName();
+        if (wcscmp(n, L"title") == 0)
+            Take(r.title, a);
+        else if (wcscmp(n, L"content") == 0)
+            Take(r.content, a);
+        else if (wcscmp(n, L"link") == 0)
+            Take(r.link, a);
+        else if (wcscmp(n, L"linkaction") == 0)
+            Take(r.linkAction, a);
+        else if (wcscmp(n, L"crtext") == 0)
+            Take(r.text, a);
+        else if (wcscmp(n, L"image") == 0)
+            Take(r.image, a);
+        else if (wcscmp(n, L"img-count") == 0)
+            Take(r.frames, a);
+        else if (wcscmp(n, L"font-title") == 0)
+            Take(r.titleFont, a);
+        else if (wcscmp(n, L"collapse") == 0)
+            Take(r.collapse, a);
+    }
+    return r;
+}
+
+BOOL IsSet(LPCWSTR value) { return value && *value; }
+BOOL IsOne(LPCWSTR value) { return value && wcscmp(value, L"1") == 0; }
+Gdiplus::Color ColorOf(LPCWSTR value) { return IsSet(value) ? ParseColor(value, 0) : Gdiplus::Color(0, 0, 0, 0); }
+
+CString ExpandedText(LPCWSTR value) {
+    if (!IsSet(value)) return CString();
+    CString text(value);
+    if (wcschr(value, L'[')) OrvSystem::ExpandString(text);
+    return text;
+}
+}  // namespace
+
+// The record is made where it will stay, at the end of the list, instead of beside it and moved in.
+void COrvTreeCtrl::LoadNode(int parentId, CXmlNode e, int& nodeId) {
+    const NodeAttributes a = ReadNodeAttributes(e);
+    m_vecNodes.emplace_back();
+    TreeNodeInfo& info = m_vecNodes.back();
+    info.nCheck = IsSet(a.check) ? _wtoi(a.check) : -1;
+    info.bCollapsed = IsOne(a.collapse);
+    CString file, rightFile;
+    if (IsSet(a.image)) ParseCellImage(a.image, info.nImageIndex, file);
+    if (IsSet(a.rightImage)) ParseCellImage(a.rightImage, info.nRightImageIndex, rightFile);
+    info.clrText = ColorOf(a.text);
+    info.clrBack = ColorOf(a.back);
+    info.bHasTextColor = info.clrText.GetValue() != 0;
+    info.bHasBackColor = info.clrBack.GetValue() != 0;
+    if (IsSet(a.id)) info.strId = a.id;
+    if (!file.IsEmpty() || info.nImageIndex != -1) LoadCellImage(file, info.nImageIndex, info.pImage, info.sizeImage);
+    if (!rightFile.IsEmpty() || info.nRightImageIndex != -1)
+        LoadCellImage(rightFile, info.nRightImageIndex, info.pRightImage, info.sizeRightImage);
+    nodeId = AdoptLastNode(parentId);
+    if (nodeId == 0) return;
+    int column = 0;
+    for (CXmlNode it = e.GetChild(L"item"); it.IsValid(); it = it.GetNextNamedSibling(L"item"), ++column)
+        LoadItem(nodeId, column, it);
+}
+
+void COrvTreeCtrl::LoadItem(int nodeId, int column, CXmlNode it) {
+    const ItemAttributes a = ReadItemAttributes(it);
+    int imageIndex = -1;
+    CString imageFile;
+    if (IsSet(a.image)) ParseCellImage(a.image, imageIndex, imageFile);
+    TreeItemInfo* item = nullptr;
+    CString link;
+    if (IsOne(a.collapse)) {
+        SetSubItemImage(nodeId, column, imageFile, IsSet(a.frames) ? _wtoi(a.frames) : 0);
+        item = GetItemInfo(nodeId, column);
+    } else if (IsSet(a.link) && !(link = ExpandedText(a.link)).IsEmpty()) {
+        SetSubItemLink(nodeId, column, link, ExpandedText(a.linkAction), imageIndex, ColorOf(a.text), imageFile);
+        item = GetItemInfo(nodeId, column);
+    } else {
+        // What SetSubItem does, filled in place: no string is made but the texts the item keeps.
+        item = PrepareItem(nodeId, column);
+        if (!item) return;
+        item->strTitle = ExpandedText(a.title);
+        item->strContent = ExpandedText(a.content);
+        item->bUseTitleFont = IsOne(a.titleFont);
+        item->nImageIndex = imageIndex;
+        item->clrText = ColorOf(a.text);
+        LoadCellImage(imageFile, imageIndex, item->pImage, item->sizeImage);
+    }
+    if (!item) return;
+    for (CXmlNode c = it.GetFirstChild(); c.IsValid(); c = c.GetNextSibling()) {
+        CControlBase* control = CreateControlByName(c.GetName());
+        if (!control) continue;
+        control->Load(c, TRUE);
+        control->SetControlVisible(FALSE);
+        AddControl(control);
+        item->vecControls.push_back(control);
     }
 }
 
@@ -355,8 +443,14 @@ void COrvTreeCtrl::EnsureRows() {
 }
 
 int COrvTreeCtrl::InsertNode(int parentId, TreeNodeInfo&& node) {
+    m_vecNodes.push_back(std::move(node));
+    return AdoptLastNode(parentId);
+}
+
+int COrvTreeCtrl::AdoptLastNode(int parentId) {
     if (m_nNextNodeId == INT_MAX) {
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Tree %s: no node ids left", m_strName.GetString());
+        m_vecNodes.pop_back();
         return 0;
     }
     int parentIndex = -1;
@@ -370,13 +464,15 @@ int COrvTreeCtrl::InsertNode(int parentId, TreeNodeInfo&& node) {
             parentId = 0;
         }
     }
+    const int last = GetNodeCount() - 1;
+    TreeNodeInfo& node = m_vecNodes[last];
     node.nParentId = parentId;
     node.nNodeId = m_nNextNodeId++;
     node.nChildCount = 0;
     node.nDescendants = 0;
     node.nVisibleRow = -1;
     node.bHidden = FALSE;
-    int at = GetNodeCount();
+    int at = last;
     if (parentIndex >= 0) {
         TreeNodeInfo& parent = m_vecNodes[parentIndex];
         // The subtree follows its root without gaps: the new last child goes right after it.
@@ -391,11 +487,12 @@ int COrvTreeCtrl::InsertNode(int parentId, TreeNodeInfo&& node) {
     }
     const int nodeId = node.nNodeId;
     if (static_cast<int>(m_vecIndexOfId.size()) <= nodeId) m_vecIndexOfId.resize(static_cast<size_t>(nodeId) + 1, -1);
-    if (at >= GetNodeCount()) {
-        m_vecNodes.push_back(std::move(node));
-        m_vecIndexOfId[nodeId] = GetNodeCount() - 1;
+    if (at >= last) {
+        m_vecIndexOfId[nodeId] = last;
     } else {
-        m_vecNodes.insert(m_vecNodes.begin() + at, std::move(node));
+        TreeNodeInfo moved = std::move(node);
+        m_vecNodes.pop_back();
+        m_vecNodes.insert(m_vecNodes.begin() + at, std::move(moved));
         ReindexFrom(at);
     }
     MarkRowsStale();
@@ -802,6 +899,7 @@ void COrvTreeCtrl::PlaceRow(TreeNodeInfo& node, int row) {
 void COrvTreeCtrl::RefreshNodeRows() {
     m_bRowsStale = FALSE;
     m_vecVisible.clear();
+    m_vecVisible.reserve(m_vecNodes.size());
     int hideUntil = 0;  // nodes before this list position lie under a collapsed node
     int row = 0;
     for (int i = 0; i < GetNodeCount(); ++i) {
