@@ -209,6 +209,23 @@ void COrvTreeCtrl::LoadCellImage(const CString& file, int index, std::unique_ptr
     if (index != -1 && m_pImage && m_sizeImage.cx > 0 && m_sizeImage.cy > 0) size = m_sizeImage;
 }
 
+namespace {
+// Element names are told apart here, inline: the parser's named searches compare every name through
+// the runtime's wcscmp, and a load asks for several per node.
+template <size_t N>
+bool NameIs(LPCWSTR name, const wchar_t (&want)[N]) {
+    for (size_t i = 0; i < N; ++i) {
+        if (name[i] != want[i]) return false;
+    }
+    return true;
+}
+
+CXmlNode NodeFrom(CXmlNode c) {
+    while (c.IsValid() && !NameIs(c.GetName(), L"node")) c = c.GetNextSibling();
+    return c;
+}
+}  // namespace
+
 // Depth-first over the XML with a stack of its own: a tree nested ten thousand levels deep must not
 // run out of the thread's stack.
 void COrvTreeCtrl::LoadNodes(int parentId, CXmlNode element) {
@@ -220,7 +237,7 @@ void COrvTreeCtrl::LoadNodes(int parentId, CXmlNode element) {
     // One pass to count: the node list and the id index then grow once, not by doubling with every
     // record moved each time.
     size_t count = 0;
-    stack.push_back({element.GetChild(L"node"), parentId});
+    stack.push_back({NodeFrom(element.GetFirstChild()), parentId});
     while (!stack.empty()) {
         Level& top = stack.back();
         if (!top.next.IsValid()) {
@@ -228,13 +245,18 @@ void COrvTreeCtrl::LoadNodes(int parentId, CXmlNode element) {
             continue;
         }
         const CXmlNode e = top.next;
-        top.next = e.GetNextNamedSibling(L"node");
+        top.next = NodeFrom(e.GetNextSibling());
         ++count;
-        stack.push_back({e.GetChild(L"node"), 0});
+        stack.push_back({NodeFrom(e.GetFirstChild()), 0});
     }
     m_vecNodes.reserve(m_vecNodes.size() + count);
     m_vecIndexOfId.reserve(static_cast<size_t>(m_nNextNodeId) + count);
-    stack.push_back({element.GetChild(L"node"), parentId});
+    // Loaded under the top level, every node goes to the end of the list (its parent's subtree is the
+    // one being read), so the subtree sizes are added up once at the end instead of up the whole
+    // chain of ancestors for every node.
+    const BOOL append = parentId == 0;
+    const int first = GetNodeCount();
+    stack.push_back({NodeFrom(element.GetFirstChild()), parentId});
     while (!stack.empty()) {
         Level& top = stack.back();
         if (!top.next.IsValid()) {
@@ -243,10 +265,15 @@ void COrvTreeCtrl::LoadNodes(int parentId, CXmlNode element) {
         }
         const CXmlNode e = top.next;
         const int parent = top.parentId;
-        top.next = e.GetNextNamedSibling(L"node");
-        int nodeId = 0;
-        LoadNode(parent, e, nodeId);
-        if (nodeId != 0) stack.push_back({e.GetChild(L"node"), nodeId});
+        top.next = NodeFrom(e.GetNextSibling());
+        CXmlNode children;
+        const int nodeId = LoadNode(parent, e, append, children);
+        if (nodeId != 0) stack.push_back({children, nodeId});
+    }
+    if (!append) return;
+    for (int i = GetNodeCount() - 1; i >= first; --i) {
+        const int p = GetNodeIndex(m_vecNodes[i].nParentId);
+        if (p >= first) m_vecNodes[p].nDescendants += m_vecNodes[i].nDescendants + 1;
     }
 }
 
@@ -328,7 +355,7 @@ CString ExpandedText(LPCWSTR value) {
 }  // namespace
 
 // The record is made where it will stay, at the end of the list, instead of beside it and moved in.
-void COrvTreeCtrl::LoadNode(int parentId, CXmlNode e, int& nodeId) {
+int COrvTreeCtrl::LoadNode(int parentId, CXmlNode e, BOOL append, CXmlNode& children) {
     const NodeAttributes a = ReadNodeAttributes(e);
     m_vecNodes.emplace_back();
     TreeNodeInfo& info = m_vecNodes.back();
@@ -345,11 +372,18 @@ void COrvTreeCtrl::LoadNode(int parentId, CXmlNode e, int& nodeId) {
     if (!file.IsEmpty() || info.nImageIndex != -1) LoadCellImage(file, info.nImageIndex, info.pImage, info.sizeImage);
     if (!rightFile.IsEmpty() || info.nRightImageIndex != -1)
         LoadCellImage(rightFile, info.nRightImageIndex, info.pRightImage, info.sizeRightImage);
-    nodeId = AdoptLastNode(parentId);
-    if (nodeId == 0) return;
+    const int nodeId = AdoptLastNode(parentId, append);
+    if (nodeId == 0) return 0;
+    // One walk over the children: the items in order, and where the nested nodes begin.
     int column = 0;
-    for (CXmlNode it = e.GetChild(L"item"); it.IsValid(); it = it.GetNextNamedSibling(L"item"), ++column)
-        LoadItem(nodeId, column, it);
+    for (CXmlNode c = e.GetFirstChild(); c.IsValid(); c = c.GetNextSibling()) {
+        LPCWSTR name = c.GetName();
+        if (NameIs(name, L"item"))
+            LoadItem(nodeId, column++, c);
+        else if (!children.IsValid() && NameIs(name, L"node"))
+            children = c;
+    }
+    return nodeId;
 }
 
 void COrvTreeCtrl::LoadItem(int nodeId, int column, CXmlNode it) {
@@ -444,10 +478,10 @@ void COrvTreeCtrl::EnsureRows() {
 
 int COrvTreeCtrl::InsertNode(int parentId, TreeNodeInfo&& node) {
     m_vecNodes.push_back(std::move(node));
-    return AdoptLastNode(parentId);
+    return AdoptLastNode(parentId, FALSE);
 }
 
-int COrvTreeCtrl::AdoptLastNode(int parentId) {
+int COrvTreeCtrl::AdoptLastNode(int parentId, BOOL append) {
     if (m_nNextNodeId == INT_MAX) {
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Tree %s: no node ids left", m_strName.GetString());
         m_vecNodes.pop_back();
@@ -475,12 +509,14 @@ int COrvTreeCtrl::AdoptLastNode(int parentId) {
     int at = last;
     if (parentIndex >= 0) {
         TreeNodeInfo& parent = m_vecNodes[parentIndex];
-        // The subtree follows its root without gaps: the new last child goes right after it.
-        at = parentIndex + parent.nDescendants + 1;
         node.nLevel = parent.nLevel + 1;
         ++parent.nChildCount;
-        // Every ancestor's subtree grows by one; the chain is as long as the node is deep.
-        for (int a = parentIndex; a >= 0; a = GetNodeIndex(m_vecNodes[a].nParentId)) ++m_vecNodes[a].nDescendants;
+        if (!append) {
+            // The subtree follows its root without gaps: the new last child goes right after it.
+            at = parentIndex + parent.nDescendants + 1;
+            // Every ancestor's subtree grows by one; the chain is as long as the node is deep.
+            for (int a = parentIndex; a >= 0; a = GetNodeIndex(m_vecNodes[a].nParentId)) ++m_vecNodes[a].nDescendants;
+        }
     } else {
         node.nLevel = 0;
         ++m_nTopLevelCount;
