@@ -34,8 +34,6 @@ CString AttributeText(const CXmlNode& node, LPCWSTR name) {
     return *value ? CString(value) : CString();
 }
 
-BOOL AttributeIsOne(const CXmlNode& node, LPCWSTR name) { return wcscmp(RawAttribute(node, name), L"1") == 0; }
-
 CString ExpandedAttribute(const CXmlNode& node, LPCWSTR name) {
     LPCWSTR value = RawAttribute(node, name);
     if (!*value) return CString();
@@ -211,6 +209,23 @@ void COrvTreeCtrl::LoadCellImage(const CString& file, int index, std::unique_ptr
     if (index != -1 && m_pImage && m_sizeImage.cx > 0 && m_sizeImage.cy > 0) size = m_sizeImage;
 }
 
+namespace {
+// Element names are told apart here, inline: the parser's named searches compare every name through
+// the runtime's wcscmp, and a load asks for several per node.
+template <size_t N>
+bool NameIs(LPCWSTR name, const wchar_t (&want)[N]) {
+    for (size_t i = 0; i < N; ++i) {
+        if (name[i] != want[i]) return false;
+    }
+    return true;
+}
+
+CXmlNode NodeFrom(CXmlNode c) {
+    while (c.IsValid() && !NameIs(c.GetName(), L"node")) c = c.GetNextSibling();
+    return c;
+}
+}  // namespace
+
 // Depth-first over the XML with a stack of its own: a tree nested ten thousand levels deep must not
 // run out of the thread's stack.
 void COrvTreeCtrl::LoadNodes(int parentId, CXmlNode element) {
@@ -222,7 +237,7 @@ void COrvTreeCtrl::LoadNodes(int parentId, CXmlNode element) {
     // One pass to count: the node list and the id index then grow once, not by doubling with every
     // record moved each time.
     size_t count = 0;
-    stack.push_back({element.GetChild(L"node"), parentId});
+    stack.push_back({NodeFrom(element.GetFirstChild()), parentId});
     while (!stack.empty()) {
         Level& top = stack.back();
         if (!top.next.IsValid()) {
@@ -230,13 +245,18 @@ void COrvTreeCtrl::LoadNodes(int parentId, CXmlNode element) {
             continue;
         }
         const CXmlNode e = top.next;
-        top.next = e.GetNextNamedSibling(L"node");
+        top.next = NodeFrom(e.GetNextSibling());
         ++count;
-        stack.push_back({e.GetChild(L"node"), 0});
+        stack.push_back({NodeFrom(e.GetFirstChild()), 0});
     }
     m_vecNodes.reserve(m_vecNodes.size() + count);
     m_vecIndexOfId.reserve(static_cast<size_t>(m_nNextNodeId) + count);
-    stack.push_back({element.GetChild(L"node"), parentId});
+    // Loaded under the top level, every node goes to the end of the list (its parent's subtree is the
+    // one being read), so the subtree sizes are added up once at the end instead of up the whole
+    // chain of ancestors for every node.
+    const BOOL append = parentId == 0;
+    const int first = GetNodeCount();
+    stack.push_back({NodeFrom(element.GetFirstChild()), parentId});
     while (!stack.empty()) {
         Level& top = stack.back();
         if (!top.next.IsValid()) {
@@ -245,57 +265,159 @@ void COrvTreeCtrl::LoadNodes(int parentId, CXmlNode element) {
         }
         const CXmlNode e = top.next;
         const int parent = top.parentId;
-        top.next = e.GetNextNamedSibling(L"node");
+        top.next = NodeFrom(e.GetNextSibling());
+        CXmlNode children;
+        const int nodeId = LoadNode(parent, e, append, children);
+        if (nodeId != 0) stack.push_back({children, nodeId});
+    }
+    if (!append) return;
+    for (int i = GetNodeCount() - 1; i >= first; --i) {
+        const int p = GetNodeIndex(m_vecNodes[i].nParentId);
+        if (p >= first) m_vecNodes[p].nDescendants += m_vecNodes[i].nDescendants + 1;
+    }
+}
 
-        TreeNodeInfo info;
-        LPCWSTR check = RawAttribute(e, L"check");
-        info.nCheck = *check ? _wtoi(check) : -1;
-        info.bCollapsed = AttributeIsOne(e, L"collapse");
-        CString file, rightFile;
-        if (*RawAttribute(e, L"image")) ParseCellImage(AttributeText(e, L"image"), info.nImageIndex, file);
-        if (*RawAttribute(e, L"right-img"))
-            ParseCellImage(AttributeText(e, L"right-img"), info.nRightImageIndex, rightFile);
-        info.clrText = AttributeColor(e, L"crtext");
-        info.clrBack = AttributeColor(e, L"crback");
-        info.bHasTextColor = info.clrText.GetValue() != 0;
-        info.bHasBackColor = info.clrBack.GetValue() != 0;
-        info.strId = AttributeText(e, L"id");
-        if (!file.IsEmpty() || info.nImageIndex != -1)
-            LoadCellImage(file, info.nImageIndex, info.pImage, info.sizeImage);
-        if (!rightFile.IsEmpty() || info.nRightImageIndex != -1)
-            LoadCellImage(rightFile, info.nRightImageIndex, info.pRightImage, info.sizeRightImage);
-        const int nodeId = InsertNode(parent, std::move(info));
-        if (nodeId == 0) continue;
+namespace {
+// The first attribute of each name, as the parser's own text: one walk over an element's
+// attributes instead of a search for every name it may have.
+struct NodeAttributes {
+    LPCWSTR check = nullptr, collapse = nullptr, image = nullptr, rightImage = nullptr, text = nullptr, back = nullptr,
+            id = nullptr;
+};
 
-        int column = 0;
-        for (CXmlNode it = e.GetChild(L"item"); it.IsValid(); it = it.GetNextNamedSibling(L"item"), ++column) {
-            int imageIndex = -1;
-            CString imageFile;
-            if (*RawAttribute(it, L"image")) ParseCellImage(AttributeText(it, L"image"), imageIndex, imageFile);
-            if (AttributeIsOne(it, L"collapse")) {
-                SetSubItemImage(nodeId, column, imageFile, _wtoi(AttributeText(it, L"img-count")));
-            } else {
-                const CString link = ExpandedAttribute(it, L"link");
-                const Gdiplus::Color colour = AttributeColor(it, L"crtext");
-                if (link.IsEmpty())
-                    SetSubItem(nodeId, column, ExpandedAttribute(it, L"title"), ExpandedAttribute(it, L"content"),
-                               AttributeIsOne(it, L"font-title"), imageIndex, colour, imageFile);
-                else
-                    SetSubItemLink(nodeId, column, link, ExpandedAttribute(it, L"linkaction"), imageIndex, colour,
-                                   imageFile);
-            }
-            TreeItemInfo* item = GetItemInfo(nodeId, column);
-            if (!item) continue;
-            for (CXmlNode c = it.GetFirstChild(); c.IsValid(); c = c.GetNextSibling()) {
-                CControlBase* control = CreateControlByName(c.GetName());
-                if (!control) continue;
-                control->Load(c, TRUE);
-                control->SetControlVisible(FALSE);
-                AddControl(control);
-                item->vecControls.push_back(control);
-            }
-        }
-        stack.push_back({e.GetChild(L"node"), nodeId});
+struct ItemAttributes {
+    LPCWSTR title = nullptr, content = nullptr, link = nullptr, linkAction = nullptr, text = nullptr, image = nullptr,
+            frames = nullptr, titleFont = nullptr, collapse = nullptr;
+};
+
+void Take(LPCWSTR& slot, const CXmlAttribute& a) {
+    if (!slot) slot = a.GetValue();
+}
+
+NodeAttributes ReadNodeAttributes(const CXmlNode& e) {
+    NodeAttributes r;
+    for (CXmlAttribute a = e.GetFirstAttribute(); a.IsValid(); a = a.GetNextAttribute()) {
+        LPCWSTR n = a.GetName();
+        if (wcscmp(n, L"check") == 0)
+            Take(r.check, a);
+        else if (wcscmp(n, L"collapse") == 0)
+            Take(r.collapse, a);
+        else if (wcscmp(n, L"image") == 0)
+            Take(r.image, a);
+        else if (wcscmp(n, L"right-img") == 0)
+            Take(r.rightImage, a);
+        else if (wcscmp(n, L"crtext") == 0)
+            Take(r.text, a);
+        else if (wcscmp(n, L"crback") == 0)
+            Take(r.back, a);
+        else if (wcscmp(n, L"id") == 0)
+            Take(r.id, a);
+    }
+    return r;
+}
+
+ItemAttributes ReadItemAttributes(const CXmlNode& e) {
+    ItemAttributes r;
+    for (CXmlAttribute a = e.GetFirstAttribute(); a.IsValid(); a = a.GetNextAttribute()) {
+        LPCWSTR n = a.GetName();
+        if (wcscmp(n, L"title") == 0)
+            Take(r.title, a);
+        else if (wcscmp(n, L"content") == 0)
+            Take(r.content, a);
+        else if (wcscmp(n, L"link") == 0)
+            Take(r.link, a);
+        else if (wcscmp(n, L"linkaction") == 0)
+            Take(r.linkAction, a);
+        else if (wcscmp(n, L"crtext") == 0)
+            Take(r.text, a);
+        else if (wcscmp(n, L"image") == 0)
+            Take(r.image, a);
+        else if (wcscmp(n, L"img-count") == 0)
+            Take(r.frames, a);
+        else if (wcscmp(n, L"font-title") == 0)
+            Take(r.titleFont, a);
+        else if (wcscmp(n, L"collapse") == 0)
+            Take(r.collapse, a);
+    }
+    return r;
+}
+
+BOOL IsSet(LPCWSTR value) { return value && *value; }
+BOOL IsOne(LPCWSTR value) { return value && wcscmp(value, L"1") == 0; }
+Gdiplus::Color ColorOf(LPCWSTR value) { return IsSet(value) ? ParseColor(value, 0) : Gdiplus::Color(0, 0, 0, 0); }
+
+CString ExpandedText(LPCWSTR value) {
+    if (!IsSet(value)) return CString();
+    CString text(value);
+    if (wcschr(value, L'[')) OrvSystem::ExpandString(text);
+    return text;
+}
+}  // namespace
+
+// The record is made where it will stay, at the end of the list, instead of beside it and moved in.
+int COrvTreeCtrl::LoadNode(int parentId, CXmlNode e, BOOL append, CXmlNode& children) {
+    const NodeAttributes a = ReadNodeAttributes(e);
+    m_vecNodes.emplace_back();
+    TreeNodeInfo& info = m_vecNodes.back();
+    info.nCheck = IsSet(a.check) ? _wtoi(a.check) : -1;
+    info.bCollapsed = IsOne(a.collapse);
+    CString file, rightFile;
+    if (IsSet(a.image)) ParseCellImage(a.image, info.nImageIndex, file);
+    if (IsSet(a.rightImage)) ParseCellImage(a.rightImage, info.nRightImageIndex, rightFile);
+    info.clrText = ColorOf(a.text);
+    info.clrBack = ColorOf(a.back);
+    info.bHasTextColor = info.clrText.GetValue() != 0;
+    info.bHasBackColor = info.clrBack.GetValue() != 0;
+    if (IsSet(a.id)) info.strId = a.id;
+    if (!file.IsEmpty() || info.nImageIndex != -1) LoadCellImage(file, info.nImageIndex, info.pImage, info.sizeImage);
+    if (!rightFile.IsEmpty() || info.nRightImageIndex != -1)
+        LoadCellImage(rightFile, info.nRightImageIndex, info.pRightImage, info.sizeRightImage);
+    const int nodeId = AdoptLastNode(parentId, append);
+    if (nodeId == 0) return 0;
+    // One walk over the children: the items in order, and where the nested nodes begin.
+    int column = 0;
+    for (CXmlNode c = e.GetFirstChild(); c.IsValid(); c = c.GetNextSibling()) {
+        LPCWSTR name = c.GetName();
+        if (NameIs(name, L"item"))
+            LoadItem(nodeId, column++, c);
+        else if (!children.IsValid() && NameIs(name, L"node"))
+            children = c;
+    }
+    return nodeId;
+}
+
+void COrvTreeCtrl::LoadItem(int nodeId, int column, CXmlNode it) {
+    const ItemAttributes a = ReadItemAttributes(it);
+    int imageIndex = -1;
+    CString imageFile;
+    if (IsSet(a.image)) ParseCellImage(a.image, imageIndex, imageFile);
+    TreeItemInfo* item = nullptr;
+    CString link;
+    if (IsOne(a.collapse)) {
+        SetSubItemImage(nodeId, column, imageFile, IsSet(a.frames) ? _wtoi(a.frames) : 0);
+        item = GetItemInfo(nodeId, column);
+    } else if (IsSet(a.link) && !(link = ExpandedText(a.link)).IsEmpty()) {
+        SetSubItemLink(nodeId, column, link, ExpandedText(a.linkAction), imageIndex, ColorOf(a.text), imageFile);
+        item = GetItemInfo(nodeId, column);
+    } else {
+        // What SetSubItem does, filled in place: no string is made but the texts the item keeps.
+        item = PrepareItem(nodeId, column);
+        if (!item) return;
+        item->strTitle = ExpandedText(a.title);
+        item->strContent = ExpandedText(a.content);
+        item->bUseTitleFont = IsOne(a.titleFont);
+        item->nImageIndex = imageIndex;
+        item->clrText = ColorOf(a.text);
+        LoadCellImage(imageFile, imageIndex, item->pImage, item->sizeImage);
+    }
+    if (!item) return;
+    for (CXmlNode c = it.GetFirstChild(); c.IsValid(); c = c.GetNextSibling()) {
+        CControlBase* control = CreateControlByName(c.GetName());
+        if (!control) continue;
+        control->Load(c, TRUE);
+        control->SetControlVisible(FALSE);
+        AddControl(control);
+        item->vecControls.push_back(control);
     }
 }
 
@@ -355,8 +477,14 @@ void COrvTreeCtrl::EnsureRows() {
 }
 
 int COrvTreeCtrl::InsertNode(int parentId, TreeNodeInfo&& node) {
+    m_vecNodes.push_back(std::move(node));
+    return AdoptLastNode(parentId, FALSE);
+}
+
+int COrvTreeCtrl::AdoptLastNode(int parentId, BOOL append) {
     if (m_nNextNodeId == INT_MAX) {
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Tree %s: no node ids left", m_strName.GetString());
+        m_vecNodes.pop_back();
         return 0;
     }
     int parentIndex = -1;
@@ -370,32 +498,37 @@ int COrvTreeCtrl::InsertNode(int parentId, TreeNodeInfo&& node) {
             parentId = 0;
         }
     }
+    const int last = GetNodeCount() - 1;
+    TreeNodeInfo& node = m_vecNodes[last];
     node.nParentId = parentId;
     node.nNodeId = m_nNextNodeId++;
     node.nChildCount = 0;
     node.nDescendants = 0;
     node.nVisibleRow = -1;
     node.bHidden = FALSE;
-    int at = GetNodeCount();
+    int at = last;
     if (parentIndex >= 0) {
         TreeNodeInfo& parent = m_vecNodes[parentIndex];
-        // The subtree follows its root without gaps: the new last child goes right after it.
-        at = parentIndex + parent.nDescendants + 1;
         node.nLevel = parent.nLevel + 1;
         ++parent.nChildCount;
-        // Every ancestor's subtree grows by one; the chain is as long as the node is deep.
-        for (int a = parentIndex; a >= 0; a = GetNodeIndex(m_vecNodes[a].nParentId)) ++m_vecNodes[a].nDescendants;
+        if (!append) {
+            // The subtree follows its root without gaps: the new last child goes right after it.
+            at = parentIndex + parent.nDescendants + 1;
+            // Every ancestor's subtree grows by one; the chain is as long as the node is deep.
+            for (int a = parentIndex; a >= 0; a = GetNodeIndex(m_vecNodes[a].nParentId)) ++m_vecNodes[a].nDescendants;
+        }
     } else {
         node.nLevel = 0;
         ++m_nTopLevelCount;
     }
     const int nodeId = node.nNodeId;
     if (static_cast<int>(m_vecIndexOfId.size()) <= nodeId) m_vecIndexOfId.resize(static_cast<size_t>(nodeId) + 1, -1);
-    if (at >= GetNodeCount()) {
-        m_vecNodes.push_back(std::move(node));
-        m_vecIndexOfId[nodeId] = GetNodeCount() - 1;
+    if (at >= last) {
+        m_vecIndexOfId[nodeId] = last;
     } else {
-        m_vecNodes.insert(m_vecNodes.begin() + at, std::move(node));
+        TreeNodeInfo moved = std::move(node);
+        m_vecNodes.pop_back();
+        m_vecNodes.insert(m_vecNodes.begin() + at, std::move(moved));
         ReindexFrom(at);
     }
     MarkRowsStale();
@@ -802,6 +935,7 @@ void COrvTreeCtrl::PlaceRow(TreeNodeInfo& node, int row) {
 void COrvTreeCtrl::RefreshNodeRows() {
     m_bRowsStale = FALSE;
     m_vecVisible.clear();
+    m_vecVisible.reserve(m_vecNodes.size());
     int hideUntil = 0;  // nodes before this list position lie under a collapsed node
     int row = 0;
     for (int i = 0; i < GetNodeCount(); ++i) {

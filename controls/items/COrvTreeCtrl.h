@@ -109,6 +109,14 @@ protected:
 
     int LoadControlImage(StripImage& strip, int cells, CString value);
     void LoadNodes(int parentId, CXmlNode element);
+    // The record at the end of the node list gets its id and its place below parentId: the parent's
+    // and ancestors' counts, and a move to its position when that is not the end. 0 when no id is left
+    // (the record is then dropped). With append the caller knows the end is its place and adds up the
+    // ancestors' subtree sizes itself.
+    int AdoptLastNode(int parentId, BOOL append);
+    // One "node" element: its record and items; children is set to its first nested "node" element.
+    int LoadNode(int parentId, CXmlNode element, BOOL append, CXmlNode& children);
+    void LoadItem(int nodeId, int column, CXmlNode element);
     // The cell image value rule: a file name (with '.'), a strip index, or nothing.
     static void ParseCellImage(CString value, int& index, CString& file);
     // Loads file as a record's own image, or sizes it from the strip for an index.

@@ -1,7 +1,7 @@
 // One node of a tree control: its place in the tree, its check box, images it owns, colours and
 // items. Move-only, so that an image is never owned twice when the node list shifts.
 #pragma once
-#include "controls/items/TreeItemInfo.h"
+#include "controls/items/TreeItemList.h"
 
 class TreeNodeInfo {
 public:
@@ -33,7 +33,7 @@ public:
     int nHoverColumn = -1;
     BOOL bCollapsed = FALSE;
     BOOL bHidden = FALSE;
-    std::vector<TreeItemInfo> vecItems;
+    TreeItemList vecItems;
 
     // Kept by the tree as nodes come and go, so no query walks the list: the depth, the number
     // of direct children and of all descendants (the subtree follows the node without gaps), and

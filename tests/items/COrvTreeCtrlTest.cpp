@@ -280,6 +280,47 @@ TEST(COrvTreeCtrlTest, MatchesTheReferenceModelOverRandomOperations) {
     }
 }
 
+// Loading adds up the subtree sizes once at its end instead of node by node: a loaded tree of any
+// shape must answer as the same tree inserted node by node, and keep doing so as nodes are added.
+TEST(COrvTreeCtrlTest, LoadedTreeMatchesTheReferenceModelAndTakesFurtherNodes) {
+    for (unsigned seed : {3u, 11u, 99u}) {
+        ReferenceTree ref;
+        std::mt19937 random(seed);
+        for (int i = 0; i < 300; ++i) {
+            const bool any = !ref.list.empty();
+            ref.Insert(any && random() % 5 != 0 ? ref.list[random() % ref.list.size()].id : 0);
+        }
+        for (ReferenceTree::Node& n : ref.list) n.collapsed = ref.HasChildren(n.id) && random() % 6 == 0;
+        // Loading hands out ids in document order.
+        std::vector<int> renamed(ref.list.size() + 1, 0);
+        for (size_t i = 0; i < ref.list.size(); ++i) renamed[ref.list[i].id] = static_cast<int>(i) + 1;
+        for (ReferenceTree::Node& n : ref.list) n.id = renamed[n.id], n.parent = renamed[n.parent];
+        // The list is in display order with every subtree after its root: close each open node
+        // once the next one no longer lies below it.
+        std::wstring xml = L"<treectrl><column title='name'/>";
+        std::vector<int> open;
+        for (const ReferenceTree::Node& n : ref.list) {
+            while (!open.empty() && open.back() != n.parent) {
+                xml += L"</node>";
+                open.pop_back();
+            }
+            xml += n.collapsed ? L"<node collapse='1'><item title='n'/>" : L"<node><item title='n'/>";
+            open.push_back(n.id);
+        }
+        for (size_t i = 0; i < open.size(); ++i) xml += L"</node>";
+        xml += L"</treectrl>";
+        COrvTreeCtrl tree(nullptr, nullptr);
+        ASSERT_TRUE(LoadTree(tree, xml));
+        ExpectSameAsReference(tree, ref, -1);
+        for (int step = 0; step < 100; ++step) {
+            const int parent = ref.list[random() % ref.list.size()].id;
+            ASSERT_EQ(tree.InsertNode(parent, L"", L"n"), ref.Insert(parent));
+        }
+        ExpectSameAsReference(tree, ref, 100);
+        if (HasFailure()) return;
+    }
+}
+
 // A node that named a parent which did not exist yet (itself, a later node, a number out of
 // range) made parent chains that could close into a loop: the level walk never ended.
 TEST(COrvTreeCtrlTest, ParentThatDoesNotExistYetIsRefusedSoNoLoopCanForm) {

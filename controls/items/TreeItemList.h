@@ -1,0 +1,65 @@
+// The items of one tree node, column 0 first. Nearly every node has exactly one item, and a tree of
+// a hundred thousand nodes made one heap block per node for it: the first item lives in the node
+// record itself, the items of further columns in a vector beside it. Move-only, as its items are.
+#pragma once
+#include "controls/items/TreeItemInfo.h"
+#include <cstddef>
+#include <vector>
+
+class TreeItemList {
+public:
+    template <class List, class Item>
+    class Walker {
+    public:
+        Walker(List* list, size_t at) : m_list(list), m_at(at) {}
+        Item& operator*() const { return (*m_list)[m_at]; }
+        Item* operator->() const { return &(*m_list)[m_at]; }
+        Walker& operator++() {
+            ++m_at;
+            return *this;
+        }
+        bool operator==(const Walker& other) const { return m_at == other.m_at; }
+        bool operator!=(const Walker& other) const { return m_at != other.m_at; }
+
+    private:
+        List* m_list;
+        size_t m_at;
+    };
+    using iterator = Walker<TreeItemList, TreeItemInfo>;
+    using const_iterator = Walker<const TreeItemList, const TreeItemInfo>;
+
+    TreeItemList() = default;
+    TreeItemList(TreeItemList&&) noexcept = default;
+    TreeItemList& operator=(TreeItemList&&) noexcept = default;
+    TreeItemList(const TreeItemList&) = delete;
+    TreeItemList& operator=(const TreeItemList&) = delete;
+
+    size_t size() const { return m_bHasFirst ? 1 + m_vecRest.size() : 0; }
+    bool empty() const { return !m_bHasFirst; }
+    TreeItemInfo& operator[](size_t i) { return i == 0 ? m_first : m_vecRest[i - 1]; }
+    const TreeItemInfo& operator[](size_t i) const { return i == 0 ? m_first : m_vecRest[i - 1]; }
+    TreeItemInfo& back() { return m_vecRest.empty() ? m_first : m_vecRest.back(); }
+    TreeItemInfo& emplace_back() {
+        if (!m_bHasFirst) {
+            m_bHasFirst = true;
+            return m_first;
+        }
+        m_vecRest.emplace_back();
+        return m_vecRest.back();
+    }
+    void clear() {
+        m_first = TreeItemInfo();
+        m_vecRest.clear();
+        m_bHasFirst = false;
+    }
+
+    iterator begin() { return iterator(this, 0); }
+    iterator end() { return iterator(this, size()); }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size()); }
+
+private:
+    TreeItemInfo m_first;  // default-made until the node has an item
+    std::vector<TreeItemInfo> m_vecRest;
+    bool m_bHasFirst = false;
+};
