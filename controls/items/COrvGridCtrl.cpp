@@ -254,7 +254,7 @@ BOOL COrvGridCtrl::Load(CXmlNode node, BOOL) {
                 c->Load(ce, TRUE);
                 c->SetVisible(FALSE);
                 AddControl(c);
-                cell->controls.push_back(c);
+                cell->Extra().controls.push_back(c);
                 m_vecHosted.push_back(c);
             }
         }
@@ -409,6 +409,16 @@ void COrvGridCtrl::LoadCellImage(const CString& file, int index, std::unique_ptr
     if (index != -1 && m_pImage && m_sizeImage.cx > 0 && m_sizeImage.cy > 0) size = m_sizeImage;
 }
 
+void COrvGridCtrl::LoadItemImage(const CString& file, int index, GridItemInfo& cell) const {
+    if (!file.IsEmpty() || cell.extra) {
+        LoadCellImage(file, index, cell.Extra().image, cell.imageSize);
+        return;
+    }
+    // No file now and no own image before: a plain cell makes no extra part for nothing.
+    std::unique_ptr<Gdiplus::Image> none;
+    LoadCellImage(file, index, none, cell.imageSize);
+}
+
 int COrvGridCtrl::InsertRow(int index, CString id, int imageIndex, Gdiplus::Color textColor, CString imageFile,
                             int rightImageIndex, CString rightImageFile, int check, Gdiplus::Color backColor) {
     GridRowInfo row;
@@ -454,7 +464,7 @@ GridRowInfo* COrvGridCtrl::GetRowInfo(int row) {
 
 GridItemInfo* COrvGridCtrl::GetItemInfo(int row, int column) {
     if (row < 0 || row >= GetRowCount() || column < 0 || column >= GetColumnCount()) return nullptr;
-    std::vector<GridItemInfo>& items = m_vecRows[static_cast<size_t>(row)]->items;
+    GridItemList& items = m_vecRows[static_cast<size_t>(row)]->items;
     if (static_cast<size_t>(column) >= items.size()) return nullptr;
     return &items[static_cast<size_t>(column)];
 }
@@ -466,10 +476,10 @@ CString COrvGridCtrl::GetItemText(int row, int column) const {
 
 GridItemInfo* COrvGridCtrl::PrepareCell(int row, int column) {
     if (row < 0 || row >= GetRowCount() || column < 0 || column >= GetColumnCount()) return nullptr;
-    std::vector<GridItemInfo>& items = m_vecRows[static_cast<size_t>(row)]->items;
+    GridItemList& items = m_vecRows[static_cast<size_t>(row)]->items;
     if (items.size() <= static_cast<size_t>(column)) {
         // Rows are mostly filled cell by cell: room for every column at once, one allocation a row.
-        if (items.capacity() < m_vecColumns.size()) items.reserve(m_vecColumns.size());
+        items.reserve(m_vecColumns.size());
         items.resize(static_cast<size_t>(column) + 1);
     }
     return &items[static_cast<size_t>(column)];
@@ -480,12 +490,13 @@ BOOL COrvGridCtrl::SetSubItem(int row, int column, CString title, CString conten
     GridItemInfo* cell = PrepareCell(row, column);
     if (!cell) return FALSE;
     cell->title = std::move(title);
-    cell->content = std::move(content);
+    // A plain text cell makes no extra part; one that has it keeps it for its other parts.
+    if (!content.IsEmpty() || cell->extra) cell->Extra().content = std::move(content);
     cell->titleWidth = cell->contentWidth = -1;
     cell->useTitleFont = useTitleFont;
     cell->imageIndex = imageIndex;
     cell->textColor = textColor;
-    LoadCellImage(imageFile, imageIndex, cell->image, cell->imageSize);
+    LoadItemImage(imageFile, imageIndex, *cell);
     return TRUE;
 }
 
@@ -493,12 +504,13 @@ BOOL COrvGridCtrl::SetSubItemLink(int row, int column, CString link, CString lin
                                   Gdiplus::Color textColor, CString imageFile) {
     GridItemInfo* cell = PrepareCell(row, column);
     if (!cell) return FALSE;
-    cell->link = std::move(link);
-    cell->linkAction = std::move(linkAction);
+    GridItemExtra& extra = cell->Extra();
+    extra.link = std::move(link);
+    extra.linkAction = std::move(linkAction);
     cell->titleWidth = cell->contentWidth = -1;
     cell->imageIndex = imageIndex;
     cell->textColor = textColor;
-    LoadCellImage(imageFile, imageIndex, cell->image, cell->imageSize);
+    LoadItemImage(imageFile, imageIndex, *cell);
     return TRUE;
 }
 
@@ -511,7 +523,7 @@ BOOL COrvGridCtrl::AddSubItemControl(int row, int column, CControlBase* control)
     control->SetParent(this);
     control->SetVisible(FALSE);
     AddControl(control);
-    cell->controls.push_back(control);
+    cell->Extra().controls.push_back(control);
     m_vecHosted.push_back(control);
     Repaint();
     return TRUE;
@@ -527,10 +539,12 @@ BOOL COrvGridCtrl::RemoveSubItemControl(CString name, UINT id) {
     for (std::unique_ptr<GridRowInfo>& owned : m_vecRows) {
         GridRowInfo& row = *owned;
         for (GridItemInfo& cell : row.items) {
-            for (auto it = cell.controls.begin(); it != cell.controls.end(); ++it) {
+            if (!cell.extra) continue;
+            std::vector<CControlBase*>& controls = cell.extra->controls;
+            for (auto it = controls.begin(); it != controls.end(); ++it) {
                 if ((*it)->IsThisObject(id, name)) {
                     removed.push_back(*it);
-                    cell.controls.erase(it);
+                    controls.erase(it);
                     break;
                 }
             }
@@ -552,9 +566,11 @@ BOOL COrvGridCtrl::RemoveSubItemControl(CControlBase* control) {
     for (std::unique_ptr<GridRowInfo>& owned : m_vecRows) {
         GridRowInfo& row = *owned;
         for (GridItemInfo& cell : row.items) {
-            auto it = std::find(cell.controls.begin(), cell.controls.end(), control);
-            if (it == cell.controls.end()) continue;
-            cell.controls.erase(it);
+            if (!cell.extra) continue;
+            std::vector<CControlBase*>& controls = cell.extra->controls;
+            auto it = std::find(controls.begin(), controls.end(), control);
+            if (it == controls.end()) continue;
+            controls.erase(it);
             hosted = TRUE;
         }
     }
@@ -590,8 +606,9 @@ void COrvGridCtrl::SetRowBackColor(int row, Gdiplus::Color color) {
 BOOL COrvGridCtrl::DeleteRow(int row) {
     if (row < 0 || row >= GetRowCount()) return FALSE;
     for (GridItemInfo& cell : m_vecRows[static_cast<size_t>(row)]->items) {
+        if (!cell.extra) continue;
         std::vector<CControlBase*> controls;
-        controls.swap(cell.controls);
+        controls.swap(cell.extra->controls);
         for (CControlBase* c : controls) {
             ForgetHosted(c);
             RemoveControl(c);
@@ -607,8 +624,9 @@ void COrvGridCtrl::ClearRows() {
     for (std::unique_ptr<GridRowInfo>& owned : m_vecRows) {
         GridRowInfo& row = *owned;
         for (GridItemInfo& cell : row.items) {
+            if (!cell.extra) continue;
             std::vector<CControlBase*> controls;
-            controls.swap(cell.controls);
+            controls.swap(cell.extra->controls);
             for (CControlBase* c : controls) {
                 ForgetHosted(c);
                 RemoveControl(c);
@@ -723,7 +741,7 @@ BOOL COrvGridCtrl::QuickSort(int column, BOOL ascending, GridItemCompareFunc com
     if (!compare) {
         size_t total = 0;
         for (int r = 0; r < count; ++r) {
-            const std::vector<GridItemInfo>& items = m_vecRows[static_cast<size_t>(r)]->items;
+            const GridItemList& items = m_vecRows[static_cast<size_t>(r)]->items;
             if (static_cast<size_t>(column) < items.size())
                 total += static_cast<size_t>(items[static_cast<size_t>(column)].title.GetLength());
             total += 1;
@@ -731,7 +749,7 @@ BOOL COrvGridCtrl::QuickSort(int column, BOOL ascending, GridItemCompareFunc com
         keys.reserve(total);
     }
     for (int r = 0; r < count; ++r) {
-        const std::vector<GridItemInfo>& items = m_vecRows[static_cast<size_t>(r)]->items;
+        const GridItemList& items = m_vecRows[static_cast<size_t>(r)]->items;
         const GridItemInfo* cell =
             static_cast<size_t>(column) < items.size() ? &items[static_cast<size_t>(column)] : nullptr;
         if (!compare) {

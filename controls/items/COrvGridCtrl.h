@@ -133,6 +133,8 @@ private:
     static void ParseCellImage(CString value, int& index, CString& file);
     // Loads file (when given) as the record's own image and gives the size to draw.
     void LoadCellImage(const CString& file, int index, std::unique_ptr<Gdiplus::Image>& image, CSize& size) const;
+    // The same for a cell, whose own image lives in its extra part.
+    void LoadItemImage(const CString& file, int index, GridItemInfo& cell) const;
     int OnAttributeControlImage(int which, CString value, BOOL bLoading);
     GridItemInfo* PrepareCell(int row, int column);
     void LayoutColumns();

@@ -307,7 +307,7 @@ void COrvGridCtrl::DrawCell(Gdiplus::Graphics& graphics, GridRowInfo& row, int r
                             int rowWidth, const Geometry& g, Gdiplus::StringFormat& cellFormat) {
     GridItemInfo& item = row.items[static_cast<size_t>(c)];
     const GridColumnInfo& column = m_vecColumns[static_cast<size_t>(c)];
-    const bool single = item.content.IsEmpty() || !item.link.IsEmpty();
+    const bool single = item.content().IsEmpty() || !item.link().IsEmpty();
     const int cellWidth = column.rect.Width();
     CRect text(s, y + 1, s + (c == 0 ? cellWidth - s : cellWidth),
                y + 1 + (single ? m_nRowHeight - 2 : m_nRowHeight / 2 - 2));
@@ -317,8 +317,8 @@ void COrvGridCtrl::DrawCell(Gdiplus::Graphics& graphics, GridRowInfo& row, int r
         return 3;
     };
     int drawn = -1;
-    if (item.image) {
-        graphics.DrawImage(item.image.get(), s, y + placement(item.imageSize.cy), item.imageSize.cx, item.imageSize.cy);
+    if (Gdiplus::Image* own = item.image()) {
+        graphics.DrawImage(own, s, y + placement(item.imageSize.cy), item.imageSize.cx, item.imageSize.cy);
         drawn = item.imageSize.cx;
     } else if (item.imageIndex != -1 && m_pImage) {
         DrawStripCell(graphics, m_pImage, m_sizeImage, item.imageIndex, s, y + placement(m_sizeImage.cy));
@@ -336,7 +336,7 @@ void COrvGridCtrl::DrawCell(Gdiplus::Graphics& graphics, GridRowInfo& row, int r
     else if (row.hasTextColor)
         color = &row.textColor;
 
-    const bool hasLink = !item.link.IsEmpty();
+    const bool hasLink = !item.link().IsEmpty();
     if (hasLink) {
         if (rowIndex == m_nHoverRow && row.hoveredColumn == c)
             color = &m_clrTextHover;
@@ -347,11 +347,12 @@ void COrvGridCtrl::DrawCell(Gdiplus::Graphics& graphics, GridRowInfo& row, int r
     }
     Gdiplus::Font* titleFont = item.useTitleFont ? m_pTitleFont.get() : m_pTextFont.get();
     const Gdiplus::Color& titleColor = item.useTitleFont ? m_clrTitle : *color;
-    const CString& first = hasLink ? item.link : item.title;
+    const CString& first = hasLink ? item.link() : item.title;
     // Measured once per text and font: a repaint of the same rows measures nothing again.
     if (item.measuredFonts != m_nFontGeneration || item.titleWidth < 0 || item.contentWidth < 0) {
         item.titleWidth = titleFont && !item.title.IsEmpty() ? GetTextSize(*titleFont, item.title).Width : 0;
-        item.contentWidth = m_pTextFont && !item.content.IsEmpty() ? GetTextSize(*m_pTextFont, item.content).Width : 0;
+        item.contentWidth =
+            m_pTextFont && !item.content().IsEmpty() ? GetTextSize(*m_pTextFont, item.content()).Width : 0;
         item.measuredFonts = m_nFontGeneration;
     }
     item.titleCut = text.Width() < item.titleWidth;
@@ -373,12 +374,12 @@ void COrvGridCtrl::DrawCell(Gdiplus::Graphics& graphics, GridRowInfo& row, int r
         const int height = m_nRowHeight / 2 - 4;
         if (height > 0)
             graphics.DrawString(
-                item.content.GetString(), item.content.GetLength(), m_pTextFont.get(),
+                item.content().GetString(), item.content().GetLength(), m_pTextFont.get(),
                 Gdiplus::RectF(static_cast<Gdiplus::REAL>(text.left), static_cast<Gdiplus::REAL>(top),
                                static_cast<Gdiplus::REAL>(text.Width()), static_cast<Gdiplus::REAL>(height)),
                 &cellFormat, &brush);
     }
-    if (!item.controls.empty()) {
+    if (!item.controls().empty()) {
         CRect box(s, y + 1, text.right, y + m_nRowHeight - 1);
         box.OffsetRect(m_rc.left - m_nVirtualLeft, m_rc.top - g.shift);
         PlaceHostedControls(item, box);
@@ -389,7 +390,7 @@ void COrvGridCtrl::DrawCell(Gdiplus::Graphics& graphics, GridRowInfo& row, int r
 
 void COrvGridCtrl::PlaceHostedControls(GridItemInfo& item, CRect cellBox) {
     const CRect area(m_rc.left, m_rc.top + m_nHeaderHeight, m_rc.right, m_rc.bottom);
-    for (CControlBase* control : item.controls) {
+    for (CControlBase* control : item.controls()) {
         control->SetPositionWithParent(cellBox);
         const CRect rc = control->GetRect();
         CRect inside;

@@ -318,7 +318,7 @@ void COrvGridCtrl::TooltipStep(int row, int column) {
     if (cell && cell->titleCut)
         ShowItemTooltip(row, column, cell->title);
     else if (cell && cell->contentCut)
-        ShowItemTooltip(row, column, cell->content);
+        ShowItemTooltip(row, column, cell->content());
     else
         ClearItemTooltip();
 }
@@ -359,8 +359,9 @@ LRESULT COrvGridCtrl::OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARA
         Repaint();
     } else if (uID == GetID() && uMsg == MSG_BUTTON_DOWN && lParam != -1) {
         GridItemInfo* cell = GetItemInfo(static_cast<int>(wParam), static_cast<int>(lParam));
-        if (cell && !cell->linkAction.IsEmpty())
-            OrvSystem::QueueActionTask(GetID(), MSG_BUTTON_UP, wParam, lParam, m_strName, cell->linkAction, m_pParent);
+        if (cell && !cell->linkAction().IsEmpty())
+            OrvSystem::QueueActionTask(GetID(), MSG_BUTTON_UP, wParam, lParam, m_strName, cell->linkAction(),
+                                       m_pParent);
     }
     return COrvPanel::OnControlMessage(uID, uMsg, wParam, lParam);
 }

@@ -1,12 +1,8 @@
-// One cell of a grid row: one or two lines of text or a link, an image, and the controls it hosts.
+// One cell of a grid row: a title, a strip image cell and, only when it has any, the rarer parts
+// (second line, link, own image, hosted controls) in a part of its own made on first use.
 // A cell owns its image, so it moves and is never copied.
 #pragma once
-#include "platform/Afx.h"
-#include "core/drawing/OrvGdiplus.h"
-#include <memory>
-#include <vector>
-
-class CControlBase;
+#include "controls/items/GridItemExtra.h"
 
 struct GridItemInfo {
     GridItemInfo() = default;
@@ -15,17 +11,24 @@ struct GridItemInfo {
     GridItemInfo(const GridItemInfo&) = delete;
     GridItemInfo& operator=(const GridItemInfo&) = delete;
 
+    // The rarer parts, read as if they were fields: empty when the cell has none.
+    const CString& content() const { return extra ? extra->content : EmptyText(); }
+    const CString& link() const { return extra ? extra->link : EmptyText(); }
+    const CString& linkAction() const { return extra ? extra->linkAction : EmptyText(); }
+    Gdiplus::Image* image() const { return extra ? extra->image.get() : nullptr; }
+    const std::vector<CControlBase*>& controls() const { return extra ? extra->controls : NoControls(); }
+    // The rarer parts to write, made on first use.
+    GridItemExtra& Extra() {
+        if (!extra) extra.reset(new GridItemExtra());
+        return *extra;
+    }
+
     CString title;
-    // Second line: drawn only when not empty and the cell has no link.
-    CString content;
     int imageIndex = -1;
-    std::unique_ptr<Gdiplus::Image> image;
+    // Of the cell's own image, or of the grid's strip cell when it draws one; 0 x 0 for none.
     CSize imageSize;
     // ARGB 0: none.
     Gdiplus::Color textColor = Gdiplus::Color(static_cast<Gdiplus::ARGB>(0));
-    // Drawn in place of the title when not empty.
-    CString link;
-    CString linkAction;
     // Set while drawing, so a pointer move never measures text.
     BOOL titleCut = FALSE;
     BOOL contentCut = FALSE;
@@ -35,6 +38,15 @@ struct GridItemInfo {
     int titleWidth = -1;
     int contentWidth = -1;
     unsigned measuredFonts = 0;
-    // Children of the grid, which owns and deletes them.
-    std::vector<CControlBase*> controls;
+    std::unique_ptr<GridItemExtra> extra;
+
+private:
+    static const CString& EmptyText() {
+        static const CString empty;
+        return empty;
+    }
+    static const std::vector<CControlBase*>& NoControls() {
+        static const std::vector<CControlBase*> none;
+        return none;
+    }
 };

@@ -1,7 +1,7 @@
 // One row of a grid: its id, check state, left and right images, colours and cells. A row owns its
 // images, so it moves and is never copied. Its rectangle follows from its index and is not stored.
 #pragma once
-#include "controls/items/GridItemInfo.h"
+#include "controls/items/GridItemList.h"
 
 struct GridRowInfo {
     GridRowInfo() = default;
@@ -31,5 +31,5 @@ struct GridRowInfo {
     // The column under the pointer when the row was last hit; reported with the row's messages.
     int hoveredColumn = -1;
     // By column index; never more cells than columns, maybe fewer.
-    std::vector<GridItemInfo> items;
+    GridItemList items;
 };

@@ -65,11 +65,11 @@ TEST_F(GridModelTest, LoadsColumnsRowsAndCellsAndDropsItemsPastTheLastColumn) {
     EXPECT_EQ(g->GetRowCheck(1), -1);
     EXPECT_TRUE(g->GetRowInfo(0)->hasBackColor);
     EXPECT_FALSE(g->GetRowInfo(1)->hasBackColor);
-    EXPECT_STREQ(g->GetItemInfo(0, 1)->content, L"two");
+    EXPECT_STREQ(g->GetItemInfo(0, 1)->content(), L"two");
     GridItemInfo* link = g->GetItemInfo(0, 2);
     ASSERT_NE(link, nullptr);
-    EXPECT_STREQ(link->link, L"go");
-    EXPECT_STREQ(link->linkAction, L"link:x");
+    EXPECT_STREQ(link->link(), L"go");
+    EXPECT_STREQ(link->linkAction(), L"link:x");
     EXPECT_STREQ(link->title, L"");
     // The fourth item made no cell and no control; only the two bars are children.
     EXPECT_EQ(g->GetControls().size(), 2u);
@@ -225,7 +225,7 @@ TEST_F(GridModelTest, SortRecursesIntoTheSmallerSideFirst) {
 }
 
 int ByContentLength(const GridItemInfo* a, const GridItemInfo* b) {
-    const int la = a ? a->content.GetLength() : -1, lb = b ? b->content.GetLength() : -1;
+    const int la = a ? a->content().GetLength() : -1, lb = b ? b->content().GetLength() : -1;
     return la - lb;
 }
 
@@ -264,7 +264,7 @@ TEST_F(GridModelTest, DeleteAndClearRemoveTheHostedControls) {
     EXPECT_EQ(g->GetControls().size(), 3u);
     EXPECT_TRUE(g->RemoveSubItemControl(L"later", c->GetID()));
     EXPECT_EQ(g->GetControls().size(), 2u);
-    EXPECT_TRUE(g->GetItemInfo(1, 1)->controls.empty());
+    EXPECT_TRUE(g->GetItemInfo(1, 1)->controls().empty());
     g->ClearRows();
     EXPECT_EQ(g->GetRowCount(), 0);
     EXPECT_FALSE(g->GetVScroll()->GetShow());

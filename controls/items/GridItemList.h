@@ -1,0 +1,64 @@
+// The cells of one grid row, by column. Most grids have few columns, and a separate heap block per
+// row for its cells cost as much as the row itself when a hundred thousand rows load: the first
+// cells live in the row record, the cells of further columns in a vector beside them.
+// Move-only, as its cells are.
+#pragma once
+#include "controls/items/GridItemInfo.h"
+#include <cstddef>
+#include <vector>
+
+class GridItemList {
+public:
+    enum { kInline = 2 };
+
+    template <class List, class Item>
+    class Walker {
+    public:
+        Walker(List* list, size_t at) : m_list(list), m_at(at) {}
+        Item& operator*() const { return (*m_list)[m_at]; }
+        Item* operator->() const { return &(*m_list)[m_at]; }
+        Walker& operator++() {
+            ++m_at;
+            return *this;
+        }
+        bool operator==(const Walker& other) const { return m_at == other.m_at; }
+        bool operator!=(const Walker& other) const { return m_at != other.m_at; }
+
+    private:
+        List* m_list;
+        size_t m_at;
+    };
+    using iterator = Walker<GridItemList, GridItemInfo>;
+    using const_iterator = Walker<const GridItemList, const GridItemInfo>;
+
+    GridItemList() = default;
+    GridItemList(GridItemList&&) noexcept = default;
+    GridItemList& operator=(GridItemList&&) noexcept = default;
+    GridItemList(const GridItemList&) = delete;
+    GridItemList& operator=(const GridItemList&) = delete;
+
+    size_t size() const { return m_nInline + m_vecRest.size(); }
+    bool empty() const { return size() == 0; }
+    GridItemInfo& operator[](size_t i) { return i < kInline ? m_inline[i] : m_vecRest[i - kInline]; }
+    const GridItemInfo& operator[](size_t i) const { return i < kInline ? m_inline[i] : m_vecRest[i - kInline]; }
+    // Room for this many cells in all, so a row filled cell by cell grows its vector once.
+    void reserve(size_t count) {
+        if (count > kInline) m_vecRest.reserve(count - kInline);
+    }
+    // Cells past count are dropped; new ones are empty.
+    void resize(size_t count) {
+        for (size_t i = count; i < m_nInline; ++i) m_inline[i] = GridItemInfo();
+        m_nInline = count < kInline ? count : static_cast<size_t>(kInline);
+        m_vecRest.resize(count > kInline ? count - kInline : 0);
+    }
+
+    iterator begin() { return iterator(this, 0); }
+    iterator end() { return iterator(this, size()); }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size()); }
+
+private:
+    GridItemInfo m_inline[kInline];  // default-made until the row has that many cells
+    size_t m_nInline = 0;
+    std::vector<GridItemInfo> m_vecRest;
+};
