@@ -20,6 +20,10 @@ void GridTestSkin::Prepare() {
         log->SetLogPath(folder + L"grid-test.log");
         log->SetLogLevel(1);
     }
+    // The list and tree tests of this program make the service object over their own folders, which
+    // have none of the grid's strings: put the grid's own into whichever object there is.
+    OrvSystem::SetString(L"APP_NAME", L"Grid Host");
+    OrvSystem::SetString(L"GRID_TITLE", L"Expanded");
     const CString folder = OrvSystem::GetExePath();
     if (GetFileAttributesW(folder + L"grid_check.bmp") != INVALID_FILE_ATTRIBUTES) return;
     const int c = kCheck;
