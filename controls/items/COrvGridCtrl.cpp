@@ -438,7 +438,7 @@ int COrvGridCtrl::InsertRow(int index, CString id, int imageIndex, Gdiplus::Colo
 int COrvGridCtrl::InsertRowRecord(int index, GridRowInfo&& row) {
     // A record from outside may carry more cells than there are columns.
     if (row.items.size() > m_vecColumns.size()) row.items.resize(m_vecColumns.size());
-    std::unique_ptr<GridRowInfo> owned(new (std::nothrow) GridRowInfo(std::move(row)));
+    GridRowPool::Owned owned = m_rowPool.Make(std::move(row));
     if (!owned) {
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Grid %s: no memory for a row", m_strName.GetString());
         return -1;
@@ -536,7 +536,7 @@ void COrvGridCtrl::ForgetHosted(CControlBase* control) {
 
 BOOL COrvGridCtrl::RemoveSubItemControl(CString name, UINT id) {
     std::vector<CControlBase*> removed;
-    for (std::unique_ptr<GridRowInfo>& owned : m_vecRows) {
+    for (GridRowPool::Owned& owned : m_vecRows) {
         GridRowInfo& row = *owned;
         for (GridItemInfo& cell : row.items) {
             if (!cell.extra) continue;
@@ -563,7 +563,7 @@ BOOL COrvGridCtrl::RemoveSubItemControl(CString name, UINT id) {
 BOOL COrvGridCtrl::RemoveSubItemControl(CControlBase* control) {
     if (!control) return TRUE;
     BOOL hosted = FALSE;
-    for (std::unique_ptr<GridRowInfo>& owned : m_vecRows) {
+    for (GridRowPool::Owned& owned : m_vecRows) {
         GridRowInfo& row = *owned;
         for (GridItemInfo& cell : row.items) {
             if (!cell.extra) continue;
@@ -621,7 +621,7 @@ BOOL COrvGridCtrl::DeleteRow(int row) {
 }
 
 void COrvGridCtrl::ClearRows() {
-    for (std::unique_ptr<GridRowInfo>& owned : m_vecRows) {
+    for (GridRowPool::Owned& owned : m_vecRows) {
         GridRowInfo& row = *owned;
         for (GridItemInfo& cell : row.items) {
             if (!cell.extra) continue;
@@ -634,6 +634,7 @@ void COrvGridCtrl::ClearRows() {
         }
     }
     m_vecRows.clear();
+    m_rowPool.Trim();
     ++m_nRowLayout;
     if (COrvScroll* bar = GetVScroll()) {
         bar->SetControlVisible(FALSE);
@@ -766,7 +767,7 @@ BOOL COrvGridCtrl::QuickSort(int column, BOOL ascending, GridItemCompareFunc com
     GridQuickSort sort(entries, ascending, compare);
     sort.Sort(0, count - 1);
     m_nLastSortDepth = sort.Deepest();
-    std::vector<std::unique_ptr<GridRowInfo>> sorted;
+    std::vector<GridRowPool::Owned> sorted;
     sorted.reserve(static_cast<size_t>(count));
     for (const SortEntry& e : entries) sorted.push_back(std::move(m_vecRows[static_cast<size_t>(e.row)]));
     m_vecRows.swap(sorted);

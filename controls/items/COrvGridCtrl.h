@@ -5,7 +5,7 @@
 #pragma once
 #include "controls/containers/COrvPanel.h"
 #include "controls/items/GridColumnInfo.h"
-#include "controls/items/GridRowInfo.h"
+#include "controls/items/GridRowPool.h"
 #include <memory>
 #include <vector>
 
@@ -166,8 +166,10 @@ private:
     void ForgetHosted(CControlBase* control);
 
     std::vector<GridColumnInfo> m_vecColumns;
+    // Holds the row records; declared before the rows so that it outlives them.
+    GridRowPool m_rowPool;
     // Each row apart, so sorting and inserting move pointers, not records.
-    std::vector<std::unique_ptr<GridRowInfo>> m_vecRows;
+    std::vector<GridRowPool::Owned> m_vecRows;
     CString m_strTitleFont;
     int m_nTitleFontSize = 12;
     int m_nTitleFontStyle = 0;

@@ -90,6 +90,56 @@ TEST_F(GridModelTest, RestColumnTakesTheControlWidthLeft) {
     EXPECT_EQ(g->SetColumnWidth(7, 10), 0);
 }
 
+// Rows carry their cells, second lines and links through deletes, sorts and a clear, however many
+// records were made and handed back before them, and cells past the first two sit beside them.
+TEST_F(GridModelTest, RowsKeepTheirCellsThroughDeletesSortsAndReuse) {
+    auto g = Make(L"<gridctrl pos='0,0,400,200'><column/><column/><column/></gridctrl>");
+    for (int round = 0; round < 2; ++round) {
+        const int n = 500;
+        for (int i = 0; i < n; ++i) {
+            GridRowInfo row;
+            row.id.Format(L"%d", i);
+            row.items.resize(3);
+            row.items[0].title.Format(L"%04d", n - i);
+            row.items[1].Extra().content.Format(L"second %d", i);
+            row.items[2].Extra().link.Format(L"link %d", i);
+            row.items[2].Extra().linkAction = L"act";
+            ASSERT_EQ(g->InsertRowRecord(-1, std::move(row)), i);
+        }
+        // Every third row goes; the places they leave are taken by the rows added next.
+        for (int i = n - 1; i >= 0; i -= 3) ASSERT_TRUE(g->DeleteRow(i));
+        const int kept = g->GetRowCount();
+        for (int i = 0; i < 40; ++i) {
+            const int row = g->InsertRow(0, L"new");
+            ASSERT_TRUE(g->SetSubItem(row, 1, L"", L"fresh"));
+        }
+        ASSERT_TRUE(g->SortItemsByText(0, TRUE));
+        ASSERT_EQ(g->GetRowCount(), kept + 40);
+        for (int r = 0; r < g->GetRowCount(); ++r) {
+            GridRowInfo* row = g->GetRowInfo(r);
+            ASSERT_NE(row, nullptr);
+            if (r < 40) {
+                // Empty titles sort first; their only cell past the first is a second line.
+                ASSERT_STREQ(row->id, L"new");
+                ASSERT_STREQ(g->GetItemInfo(r, 1)->content(), L"fresh");
+                ASSERT_EQ(g->GetItemInfo(r, 2), nullptr);
+                continue;
+            }
+            const int i = _wtoi(row->id);
+            ASSERT_NE(i % 3, (n - 1) % 3);
+            CString text;
+            text.Format(L"second %d", i);
+            ASSERT_STREQ(g->GetItemInfo(r, 1)->content(), text);
+            text.Format(L"link %d", i);
+            ASSERT_STREQ(g->GetItemInfo(r, 2)->link(), text);
+            ASSERT_STREQ(g->GetItemInfo(r, 2)->linkAction(), L"act");
+            ASSERT_EQ(g->GetItemInfo(r, 0)->extra, nullptr);
+        }
+        g->ClearRows();
+        ASSERT_EQ(g->GetRowCount(), 0);
+    }
+}
+
 TEST_F(GridModelTest, SetSubItemFillsMissingCellsAndKeepsTheTitleOfALink) {
     auto g = Make(L"<gridctrl pos='0,0,400,200'><column/><column/><column/><column/></gridctrl>");
     const int row = g->InsertRow(-1, L"x");
