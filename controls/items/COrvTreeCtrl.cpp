@@ -352,6 +352,14 @@ CString ExpandedText(LPCWSTR value) {
     if (wcschr(value, L'[')) OrvSystem::ExpandString(text);
     return text;
 }
+
+// Most texts name no string table entry: they go straight into the item, with no CString between.
+void SetExpanded(TreeItemText& to, LPCWSTR value) {
+    if (IsSet(value) && wcschr(value, L'['))
+        to = ExpandedText(value);
+    else
+        to = value;
+}
 }  // namespace
 
 // The record is made where it will stay, at the end of the list, instead of beside it and moved in.
@@ -403,8 +411,8 @@ void COrvTreeCtrl::LoadItem(int nodeId, int column, CXmlNode it) {
         // What SetSubItem does, filled in place: no string is made but the texts the item keeps.
         item = PrepareItem(nodeId, column);
         if (!item) return;
-        item->strTitle = ExpandedText(a.title);
-        item->strContent = ExpandedText(a.content);
+        SetExpanded(item->strTitle, a.title);
+        SetExpanded(item->strContent, a.content);
         item->bUseTitleFont = IsOne(a.titleFont);
         item->nImageIndex = imageIndex;
         item->clrText = ColorOf(a.text);

@@ -230,7 +230,7 @@ void COrvTreeCtrl::DrawItem(const DrawKit& kit, TreeNodeInfo& node, int index, i
         colour = (hover && node.nHoverColumn == column) ? m_clrTextHover
                  : !IsNone(item.clrText)                ? item.clrText
                                                         : m_clrText;
-    const CString& title = link ? item.strLink : item.strTitle;
+    const TreeItemText& title = link ? item.strLink : item.strTitle;
     Gdiplus::Font* titleFont = item.bUseTitleFont ? kit.titleFont : kit.font;
     item.bTitleCut = !title.IsEmpty() && titleFont && text.Width() < GetTextSize(*titleFont, title).Width;
     item.bContentCut = !single && kit.font && !item.strContent.IsEmpty() &&
@@ -241,14 +241,15 @@ void COrvTreeCtrl::DrawItem(const DrawKit& kit, TreeNodeInfo& node, int index, i
             const Gdiplus::RectF box(static_cast<Gdiplus::REAL>(text.left), static_cast<Gdiplus::REAL>(text.top),
                                      static_cast<Gdiplus::REAL>(text.Width()),
                                      static_cast<Gdiplus::REAL>(text.Height()));
-            graphics.DrawString(title, title.GetLength(), titleFont, box, kit.format, &brush);
+            graphics.DrawString(title.GetString(), title.GetLength(), titleFont, box, kit.format, &brush);
         }
         if (!single && kit.font) {
             Gdiplus::SolidBrush brush(colour);
             const Gdiplus::RectF box(static_cast<Gdiplus::REAL>(text.left),
                                      static_cast<Gdiplus::REAL>(text.top + rh / 2 + 2),
                                      static_cast<Gdiplus::REAL>(text.Width()), static_cast<Gdiplus::REAL>(rh / 2 - 4));
-            graphics.DrawString(item.strContent, item.strContent.GetLength(), kit.font, box, kit.format, &brush);
+            graphics.DrawString(item.strContent.GetString(), item.strContent.GetLength(), kit.font, box, kit.format,
+                                &brush);
         }
     }
 

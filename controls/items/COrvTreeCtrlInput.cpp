@@ -77,7 +77,7 @@ void COrvTreeCtrl::TooltipStep(int index, int column) {
     TreeNodeInfo& node = m_vecNodes[index];
     const TreeItemInfo* item = GetItemInfo(node.nNodeId, column);
     if (item && item->bTitleCut)
-        ShowItemTooltip(node.nNodeId, column, item->strLink.IsEmpty() ? item->strTitle : item->strLink);
+        ShowItemTooltip(node.nNodeId, column, CString(item->strLink.IsEmpty() ? item->strTitle : item->strLink));
     else if (item && item->bContentCut)
         ShowItemTooltip(node.nNodeId, column, item->strContent);
     else

@@ -3,6 +3,7 @@
 #pragma once
 #include "platform/Afx.h"
 #include "core/drawing/OrvGdiplus.h"
+#include "controls/items/TreeItemText.h"
 #include <memory>
 #include <vector>
 
@@ -21,15 +22,15 @@ public:
     void SetImage(Gdiplus::Image* image) { pImage.reset(image); }
 
     CRect rc;  // content coordinates
-    CString strTitle;
-    CString strContent;    // second line, drawn when not empty and there is no link
-    int nImageIndex = -1;  // cell of the control's strip, -1 none
+    TreeItemText strTitle;
+    TreeItemText strContent;  // second line, drawn when not empty and there is no link
+    int nImageIndex = -1;     // cell of the control's strip, -1 none
     std::unique_ptr<Gdiplus::Image> pImage;
     CSize sizeImage;  // one frame for an image item, else the image's size or the strip's cell
     int nFrameCount = 0;
     Gdiplus::Color clrText = Gdiplus::Color(0, 0, 0, 0);  // ARGB 0: none
-    CString strLink;
-    CString strLinkAction;
+    TreeItemText strLink;
+    TreeItemText strLinkAction;
     BOOL bTitleCut = FALSE;
     BOOL bContentCut = FALSE;
     BOOL bUseTitleFont = FALSE;
