@@ -209,6 +209,13 @@ void COrvTreeCtrl::LoadCellImage(const CString& file, int index, std::unique_ptr
     if (index != -1 && m_pImage && m_sizeImage.cx > 0 && m_sizeImage.cy > 0) size = m_sizeImage;
 }
 
+void COrvTreeCtrl::LoadItemImage(TreeItemInfo& item, const CString& file, int index) {
+    // An item with no image of its own and no strip cell needs no extra part for saying so.
+    if (file.IsEmpty() && index == -1 && !item.HasMore()) return;
+    TreeItemExtra& more = item.Edit();
+    LoadCellImage(file, index, more.pImage, more.sizeImage);
+}
+
 namespace {
 // Element names are told apart here, inline: the parser's named searches compare every name through
 // the runtime's wcscmp, and a load asks for several per node.
@@ -412,11 +419,11 @@ void COrvTreeCtrl::LoadItem(int nodeId, int column, CXmlNode it) {
         item = PrepareItem(nodeId, column);
         if (!item) return;
         SetExpanded(item->strTitle, a.title);
-        SetExpanded(item->strContent, a.content);
+        if (IsSet(a.content) || item->HasMore()) SetExpanded(item->Edit().strContent, a.content);
         item->bUseTitleFont = IsOne(a.titleFont);
         item->nImageIndex = imageIndex;
         item->clrText = ColorOf(a.text);
-        LoadCellImage(imageFile, imageIndex, item->pImage, item->sizeImage);
+        LoadItemImage(*item, imageFile, imageIndex);
     }
     if (!item) return;
     for (CXmlNode c = it.GetFirstChild(); c.IsValid(); c = c.GetNextSibling()) {
@@ -425,7 +432,7 @@ void COrvTreeCtrl::LoadItem(int nodeId, int column, CXmlNode it) {
         control->Load(c, TRUE);
         control->SetControlVisible(FALSE);
         AddControl(control);
-        item->vecControls.push_back(control);
+        item->Edit().vecControls.push_back(control);
     }
 }
 
@@ -590,11 +597,11 @@ BOOL COrvTreeCtrl::SetSubItem(int nodeId, int column, CString title, CString con
     TreeItemInfo* item = PrepareItem(nodeId, column);
     if (!item) return FALSE;
     item->strTitle = std::move(title);
-    item->strContent = std::move(content);
+    if (!content.IsEmpty() || item->HasMore()) item->Edit().strContent = std::move(content);
     item->bUseTitleFont = useTitleFont;
     item->nImageIndex = imageIndex;
     item->clrText = clrText;
-    LoadCellImage(imageFile, imageIndex, item->pImage, item->sizeImage);
+    LoadItemImage(*item, imageFile, imageIndex);
     MarkRowsStale();
     return TRUE;
 }
@@ -603,11 +610,12 @@ BOOL COrvTreeCtrl::SetSubItemLink(int nodeId, int column, CString link, CString 
                                   Gdiplus::Color clrText, CString imageFile) {
     TreeItemInfo* item = PrepareItem(nodeId, column);
     if (!item) return FALSE;
-    item->strLink = std::move(link);
-    item->strLinkAction = std::move(linkAction);
+    TreeItemExtra& more = item->Edit();
+    more.strLink = std::move(link);
+    more.strLinkAction = std::move(linkAction);
     item->nImageIndex = imageIndex;
     item->clrText = clrText;
-    LoadCellImage(imageFile, imageIndex, item->pImage, item->sizeImage);
+    LoadItemImage(*item, imageFile, imageIndex);
     MarkRowsStale();
     return TRUE;
 }
@@ -616,19 +624,20 @@ BOOL COrvTreeCtrl::SetSubItemImage(int nodeId, int column, CString imageFile, in
     TreeItemInfo* item = PrepareItem(nodeId, column);
     if (!item) return FALSE;
     item->bImageItem = TRUE;
-    item->nFrameCount = frameCount;
+    TreeItemExtra& more = item->Edit();
+    more.nFrameCount = frameCount;
     if (!imageFile.IsEmpty()) {
         Gdiplus::Image* loaded = nullptr;
         if (OrvSystem::LoadImageFile(imageFile, m_bImageUseECM, loaded) && loaded) {
-            item->pImage.reset(loaded);
-            if (item->nFrameCount <= 0) {
-                if (item->nFrameCount < 0)
+            more.pImage.reset(loaded);
+            if (more.nFrameCount <= 0) {
+                if (more.nFrameCount < 0)
                     OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Tree %s: frame count %d taken as 6",
                                           m_strName.GetString(), frameCount);
-                item->nFrameCount = 6;
+                more.nFrameCount = 6;
             }
-            item->sizeImage =
-                CSize(static_cast<int>(loaded->GetWidth()) / item->nFrameCount, static_cast<int>(loaded->GetHeight()));
+            more.sizeImage =
+                CSize(static_cast<int>(loaded->GetWidth()) / more.nFrameCount, static_cast<int>(loaded->GetHeight()));
         } else {
             delete loaded;
             OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Tree %s: image %s could not be loaded", m_strName.GetString(),
@@ -643,14 +652,21 @@ BOOL COrvTreeCtrl::SetItemInfo(int nodeId, int column, TreeItemInfo& info) {
     TreeItemInfo* item = PrepareItem(nodeId, column);
     if (!item) return FALSE;
     item->strTitle = info.strTitle;
-    item->strContent = info.strContent;
     item->nImageIndex = info.nImageIndex;
-    item->pImage = std::move(info.pImage);
-    item->sizeImage = info.sizeImage;
-    item->nFrameCount = info.nFrameCount;
     item->clrText = info.clrText;
-    item->strLink = info.strLink;
-    item->strLinkAction = info.strLinkAction;
+    if (info.HasMore() || item->HasMore()) {
+        const TreeItemExtra& from = info.More();
+        TreeItemExtra& to = item->Edit();
+        to.strContent = from.strContent;
+        to.sizeImage = from.sizeImage;
+        to.nFrameCount = from.nFrameCount;
+        to.strLink = from.strLink;
+        to.strLinkAction = from.strLinkAction;
+        if (info.HasMore())
+            to.pImage = std::move(info.Edit().pImage);
+        else
+            to.pImage.reset();
+    }
     item->bTitleCut = info.bTitleCut;
     item->bContentCut = info.bContentCut;
     item->bUseTitleFont = info.bUseTitleFont;
@@ -675,28 +691,31 @@ BOOL COrvTreeCtrl::AddSubItemControl(int nodeId, int column, CControlBase* contr
     control->SetParent(this);
     control->SetControlVisible(FALSE);
     AddControl(control);
-    item->vecControls.push_back(control);
+    item->Edit().vecControls.push_back(control);
     Repaint();
     return TRUE;
 }
 
 void COrvTreeCtrl::RemoveItemControls(TreeItemInfo& item) {
-    for (CControlBase* c : item.vecControls) {
+    if (!item.HasMore()) return;
+    for (CControlBase* c : item.More().vecControls) {
         m_vecShownControls.erase(std::remove(m_vecShownControls.begin(), m_vecShownControls.end(), c),
                                  m_vecShownControls.end());
         RemoveControl(c);
     }
-    item.vecControls.clear();
+    item.Edit().vecControls.clear();
 }
 
 BOOL COrvTreeCtrl::RemoveSubItemControl(CString name, UINT id) {
     CControlBase* found = nullptr;
     for (TreeNodeInfo& node : m_vecNodes) {
         for (TreeItemInfo& item : node.vecItems) {
-            for (size_t i = 0; i < item.vecControls.size(); ++i) {
-                if (!item.vecControls[i]->IsThisObject(id, name)) continue;
-                found = item.vecControls[i];
-                item.vecControls.erase(item.vecControls.begin() + static_cast<std::ptrdiff_t>(i));
+            if (!item.HasMore()) continue;
+            std::vector<CControlBase*>& v = item.Edit().vecControls;
+            for (size_t i = 0; i < v.size(); ++i) {
+                if (!v[i]->IsThisObject(id, name)) continue;
+                found = v[i];
+                v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
                 break;
             }
         }
@@ -713,7 +732,8 @@ BOOL COrvTreeCtrl::RemoveSubItemControl(CControlBase* control) {
     if (!control) return TRUE;
     for (TreeNodeInfo& node : m_vecNodes) {
         for (TreeItemInfo& item : node.vecItems) {
-            auto& v = item.vecControls;
+            if (!item.HasMore()) continue;
+            auto& v = item.Edit().vecControls;
             v.erase(std::remove(v.begin(), v.end(), control), v.end());
         }
     }
@@ -753,8 +773,9 @@ BOOL COrvTreeCtrl::DeleteNode(int nodeId) {
 void COrvTreeCtrl::ClearNodes() {
     for (TreeNodeInfo& node : m_vecNodes) {
         for (TreeItemInfo& item : node.vecItems) {
-            for (CControlBase* c : item.vecControls) RemoveControl(c);
-            item.vecControls.clear();
+            if (!item.HasMore()) continue;
+            for (CControlBase* c : item.More().vecControls) RemoveControl(c);
+            item.Edit().vecControls.clear();
         }
     }
     m_vecShownControls.clear();
@@ -795,7 +816,7 @@ BOOL COrvTreeCtrl::ToggleNode(int nodeId) {
 
 void COrvTreeCtrl::HideItemControls(TreeNodeInfo& node) {
     for (TreeItemInfo& item : node.vecItems) {
-        for (CControlBase* c : item.vecControls) {
+        for (CControlBase* c : item.More().vecControls) {
             if (c->GetShow()) c->SetControlVisible(FALSE);
         }
     }
