@@ -383,10 +383,11 @@ int COrvTreeCtrl::LoadNode(int parentId, CXmlNode e, BOOL append, CXmlNode& chil
     info.clrBack = ColorOf(a.back);
     info.bHasTextColor = info.clrText.GetValue() != 0;
     info.bHasBackColor = info.clrBack.GetValue() != 0;
-    if (IsSet(a.id)) info.strId = a.id;
-    if (!file.IsEmpty() || info.nImageIndex != -1) LoadCellImage(file, info.nImageIndex, info.pImage, info.sizeImage);
+    if (IsSet(a.id)) info.Edit().strId = a.id;
+    if (!file.IsEmpty() || info.nImageIndex != -1)
+        LoadCellImage(file, info.nImageIndex, info.Edit().pImage, info.Edit().sizeImage);
     if (!rightFile.IsEmpty() || info.nRightImageIndex != -1)
-        LoadCellImage(rightFile, info.nRightImageIndex, info.pRightImage, info.sizeRightImage);
+        LoadCellImage(rightFile, info.nRightImageIndex, info.Edit().pRightImage, info.Edit().sizeRightImage);
     const int nodeId = AdoptLastNode(parentId, append);
     if (nodeId == 0) return 0;
     // One walk over the children: the items in order, and where the nested nodes begin.
@@ -554,7 +555,7 @@ int COrvTreeCtrl::InsertNode(int parentId, CString id, CString title, BOOL colla
                              Gdiplus::Color clrText, CString imageFile, int rightImageIndex, CString rightImageFile,
                              int check, Gdiplus::Color clrBack) {
     TreeNodeInfo info;
-    info.strId = std::move(id);
+    if (!id.IsEmpty()) info.Edit().strId = std::move(id);
     info.bCollapsed = collapsed;
     info.nImageIndex = imageIndex;
     info.nRightImageIndex = rightImageIndex;
@@ -563,8 +564,10 @@ int COrvTreeCtrl::InsertNode(int parentId, CString id, CString title, BOOL colla
     info.clrBack = clrBack;
     info.bHasTextColor = clrText.GetValue() != 0;
     info.bHasBackColor = clrBack.GetValue() != 0;
-    LoadCellImage(imageFile, imageIndex, info.pImage, info.sizeImage);
-    LoadCellImage(rightImageFile, rightImageIndex, info.pRightImage, info.sizeRightImage);
+    if (!imageFile.IsEmpty() || imageIndex != -1)
+        LoadCellImage(imageFile, imageIndex, info.Edit().pImage, info.Edit().sizeImage);
+    if (!rightImageFile.IsEmpty() || rightImageIndex != -1)
+        LoadCellImage(rightImageFile, rightImageIndex, info.Edit().pRightImage, info.Edit().sizeRightImage);
     const int nodeId = InsertNode(parentId, std::move(info));
     if (nodeId != 0 && !title.IsEmpty()) SetSubItem(nodeId, 0, title);
     return nodeId;
@@ -836,7 +839,7 @@ void COrvTreeCtrl::HideChildren(int nodeId) {
 
 int COrvTreeCtrl::FindNode(CString id) {
     for (const TreeNodeInfo& node : m_vecNodes) {
-        if (node.strId == id) return node.nNodeId;
+        if (node.More().strId == id) return node.nNodeId;
     }
     return 0;
 }

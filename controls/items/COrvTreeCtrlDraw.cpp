@@ -152,17 +152,18 @@ void COrvTreeCtrl::DrawNodeRow(const DrawKit& kit, TreeNodeInfo& node, int index
         DrawStripCell(graphics, m_check.image.get(), m_check.cell, cell, x, y + PlacementFor(m_check.cell.cy));
         x += m_check.cell.cx + 3;
     }
-    if (node.pImage) {
-        graphics.DrawImage(node.pImage.get(), x, y + PlacementFor(node.sizeImage.cy), node.sizeImage.cx,
-                           node.sizeImage.cy);
-        x += node.sizeImage.cx + 3;
+    const TreeNodeExtra& more = node.More();
+    if (more.pImage) {
+        graphics.DrawImage(more.pImage.get(), x, y + PlacementFor(more.sizeImage.cy), more.sizeImage.cx,
+                           more.sizeImage.cy);
+        x += more.sizeImage.cx + 3;
     } else if (node.nImageIndex != -1 &&
                DrawStripCell(graphics, m_pImage, m_sizeImage, node.nImageIndex, x, y + PlacementFor(m_sizeImage.cy))) {
         x += m_sizeImage.cx + 3;
     }
-    if (node.pRightImage) {
-        graphics.DrawImage(node.pRightImage.get(), V - node.sizeRightImage.cx - 1,
-                           y + PlacementFor(node.sizeRightImage.cy), node.sizeRightImage.cx, node.sizeRightImage.cy);
+    if (more.pRightImage) {
+        graphics.DrawImage(more.pRightImage.get(), V - more.sizeRightImage.cx - 1,
+                           y + PlacementFor(more.sizeRightImage.cy), more.sizeRightImage.cx, more.sizeRightImage.cy);
     } else if (node.nRightImageIndex != -1) {
         DrawStripCell(graphics, m_pImage, m_sizeImage, node.nRightImageIndex, V - m_sizeImage.cx - 1,
                       y + PlacementFor(m_sizeImage.cy));
