@@ -259,14 +259,18 @@ void COrvTreeCtrl::LoadNodes(int parentId, CXmlNode element) {
     m_vecNodes.reserve(m_vecNodes.size() + count);
     m_vecIndexOfId.reserve(static_cast<size_t>(m_nNextNodeId) + count);
     // Loaded under the top level, every node goes to the end of the list (its parent's subtree is the
-    // one being read), so the subtree sizes are added up once at the end instead of up the whole
-    // chain of ancestors for every node.
+    // one being read), so a node's subtree size is known when its level is left: everything added
+    // after it, with no walk up the chain of ancestors for every node.
     const BOOL append = parentId == 0;
-    const int first = GetNodeCount();
     stack.push_back({NodeFrom(element.GetFirstChild()), parentId});
+    const size_t outer = stack.size();
     while (!stack.empty()) {
         Level& top = stack.back();
         if (!top.next.IsValid()) {
+            if (append && stack.size() > outer) {
+                const int index = GetNodeIndex(top.parentId);
+                if (index >= 0) m_vecNodes[index].nDescendants = GetNodeCount() - 1 - index;
+            }
             stack.pop_back();
             continue;
         }
@@ -276,11 +280,6 @@ void COrvTreeCtrl::LoadNodes(int parentId, CXmlNode element) {
         CXmlNode children;
         const int nodeId = LoadNode(parent, e, append, children);
         if (nodeId != 0) stack.push_back({children, nodeId});
-    }
-    if (!append) return;
-    for (int i = GetNodeCount() - 1; i >= first; --i) {
-        const int p = GetNodeIndex(m_vecNodes[i].nParentId);
-        if (p >= first) m_vecNodes[p].nDescendants += m_vecNodes[i].nDescendants + 1;
     }
 }
 
