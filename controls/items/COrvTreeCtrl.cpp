@@ -209,6 +209,13 @@ void COrvTreeCtrl::LoadCellImage(const CString& file, int index, std::unique_ptr
     if (index != -1 && m_pImage && m_sizeImage.cx > 0 && m_sizeImage.cy > 0) size = m_sizeImage;
 }
 
+void COrvTreeCtrl::LoadItemImage(TreeItemInfo& item, const CString& file, int index) {
+    // An item with no image of its own and no strip cell needs no extra part for saying so.
+    if (file.IsEmpty() && index == -1 && !item.HasMore()) return;
+    TreeItemExtra& more = item.Edit();
+    LoadCellImage(file, index, more.pImage, more.sizeImage);
+}
+
 namespace {
 // Element names are told apart here, inline: the parser's named searches compare every name through
 // the runtime's wcscmp, and a load asks for several per node.
@@ -252,14 +259,18 @@ void COrvTreeCtrl::LoadNodes(int parentId, CXmlNode element) {
     m_vecNodes.reserve(m_vecNodes.size() + count);
     m_vecIndexOfId.reserve(static_cast<size_t>(m_nNextNodeId) + count);
     // Loaded under the top level, every node goes to the end of the list (its parent's subtree is the
-    // one being read), so the subtree sizes are added up once at the end instead of up the whole
-    // chain of ancestors for every node.
+    // one being read), so a node's subtree size is known when its level is left: everything added
+    // after it, with no walk up the chain of ancestors for every node.
     const BOOL append = parentId == 0;
-    const int first = GetNodeCount();
     stack.push_back({NodeFrom(element.GetFirstChild()), parentId});
+    const size_t outer = stack.size();
     while (!stack.empty()) {
         Level& top = stack.back();
         if (!top.next.IsValid()) {
+            if (append && stack.size() > outer) {
+                const int index = GetNodeIndex(top.parentId);
+                if (index >= 0) m_vecNodes[index].nDescendants = GetNodeCount() - 1 - index;
+            }
             stack.pop_back();
             continue;
         }
@@ -269,11 +280,6 @@ void COrvTreeCtrl::LoadNodes(int parentId, CXmlNode element) {
         CXmlNode children;
         const int nodeId = LoadNode(parent, e, append, children);
         if (nodeId != 0) stack.push_back({children, nodeId});
-    }
-    if (!append) return;
-    for (int i = GetNodeCount() - 1; i >= first; --i) {
-        const int p = GetNodeIndex(m_vecNodes[i].nParentId);
-        if (p >= first) m_vecNodes[p].nDescendants += m_vecNodes[i].nDescendants + 1;
     }
 }
 
@@ -352,6 +358,14 @@ CString ExpandedText(LPCWSTR value) {
     if (wcschr(value, L'[')) OrvSystem::ExpandString(text);
     return text;
 }
+
+// Most texts name no string table entry: they go straight into the item, with no CString between.
+void SetExpanded(TreeItemText& to, LPCWSTR value) {
+    if (IsSet(value) && wcschr(value, L'['))
+        to = ExpandedText(value);
+    else
+        to = value;
+}
 }  // namespace
 
 // The record is made where it will stay, at the end of the list, instead of beside it and moved in.
@@ -368,10 +382,11 @@ int COrvTreeCtrl::LoadNode(int parentId, CXmlNode e, BOOL append, CXmlNode& chil
     info.clrBack = ColorOf(a.back);
     info.bHasTextColor = info.clrText.GetValue() != 0;
     info.bHasBackColor = info.clrBack.GetValue() != 0;
-    if (IsSet(a.id)) info.strId = a.id;
-    if (!file.IsEmpty() || info.nImageIndex != -1) LoadCellImage(file, info.nImageIndex, info.pImage, info.sizeImage);
+    if (IsSet(a.id)) info.Edit().strId = a.id;
+    if (!file.IsEmpty() || info.nImageIndex != -1)
+        LoadCellImage(file, info.nImageIndex, info.Edit().pImage, info.Edit().sizeImage);
     if (!rightFile.IsEmpty() || info.nRightImageIndex != -1)
-        LoadCellImage(rightFile, info.nRightImageIndex, info.pRightImage, info.sizeRightImage);
+        LoadCellImage(rightFile, info.nRightImageIndex, info.Edit().pRightImage, info.Edit().sizeRightImage);
     const int nodeId = AdoptLastNode(parentId, append);
     if (nodeId == 0) return 0;
     // One walk over the children: the items in order, and where the nested nodes begin.
@@ -403,12 +418,12 @@ void COrvTreeCtrl::LoadItem(int nodeId, int column, CXmlNode it) {
         // What SetSubItem does, filled in place: no string is made but the texts the item keeps.
         item = PrepareItem(nodeId, column);
         if (!item) return;
-        item->strTitle = ExpandedText(a.title);
-        item->strContent = ExpandedText(a.content);
+        SetExpanded(item->strTitle, a.title);
+        if (IsSet(a.content) || item->HasMore()) SetExpanded(item->Edit().strContent, a.content);
         item->bUseTitleFont = IsOne(a.titleFont);
         item->nImageIndex = imageIndex;
         item->clrText = ColorOf(a.text);
-        LoadCellImage(imageFile, imageIndex, item->pImage, item->sizeImage);
+        LoadItemImage(*item, imageFile, imageIndex);
     }
     if (!item) return;
     for (CXmlNode c = it.GetFirstChild(); c.IsValid(); c = c.GetNextSibling()) {
@@ -417,7 +432,7 @@ void COrvTreeCtrl::LoadItem(int nodeId, int column, CXmlNode it) {
         control->Load(c, TRUE);
         control->SetControlVisible(FALSE);
         AddControl(control);
-        item->vecControls.push_back(control);
+        item->Edit().vecControls.push_back(control);
     }
 }
 
@@ -539,7 +554,7 @@ int COrvTreeCtrl::InsertNode(int parentId, CString id, CString title, BOOL colla
                              Gdiplus::Color clrText, CString imageFile, int rightImageIndex, CString rightImageFile,
                              int check, Gdiplus::Color clrBack) {
     TreeNodeInfo info;
-    info.strId = std::move(id);
+    if (!id.IsEmpty()) info.Edit().strId = std::move(id);
     info.bCollapsed = collapsed;
     info.nImageIndex = imageIndex;
     info.nRightImageIndex = rightImageIndex;
@@ -548,8 +563,10 @@ int COrvTreeCtrl::InsertNode(int parentId, CString id, CString title, BOOL colla
     info.clrBack = clrBack;
     info.bHasTextColor = clrText.GetValue() != 0;
     info.bHasBackColor = clrBack.GetValue() != 0;
-    LoadCellImage(imageFile, imageIndex, info.pImage, info.sizeImage);
-    LoadCellImage(rightImageFile, rightImageIndex, info.pRightImage, info.sizeRightImage);
+    if (!imageFile.IsEmpty() || imageIndex != -1)
+        LoadCellImage(imageFile, imageIndex, info.Edit().pImage, info.Edit().sizeImage);
+    if (!rightImageFile.IsEmpty() || rightImageIndex != -1)
+        LoadCellImage(rightImageFile, rightImageIndex, info.Edit().pRightImage, info.Edit().sizeRightImage);
     const int nodeId = InsertNode(parentId, std::move(info));
     if (nodeId != 0 && !title.IsEmpty()) SetSubItem(nodeId, 0, title);
     return nodeId;
@@ -582,11 +599,11 @@ BOOL COrvTreeCtrl::SetSubItem(int nodeId, int column, CString title, CString con
     TreeItemInfo* item = PrepareItem(nodeId, column);
     if (!item) return FALSE;
     item->strTitle = std::move(title);
-    item->strContent = std::move(content);
+    if (!content.IsEmpty() || item->HasMore()) item->Edit().strContent = std::move(content);
     item->bUseTitleFont = useTitleFont;
     item->nImageIndex = imageIndex;
     item->clrText = clrText;
-    LoadCellImage(imageFile, imageIndex, item->pImage, item->sizeImage);
+    LoadItemImage(*item, imageFile, imageIndex);
     MarkRowsStale();
     return TRUE;
 }
@@ -595,11 +612,12 @@ BOOL COrvTreeCtrl::SetSubItemLink(int nodeId, int column, CString link, CString 
                                   Gdiplus::Color clrText, CString imageFile) {
     TreeItemInfo* item = PrepareItem(nodeId, column);
     if (!item) return FALSE;
-    item->strLink = std::move(link);
-    item->strLinkAction = std::move(linkAction);
+    TreeItemExtra& more = item->Edit();
+    more.strLink = std::move(link);
+    more.strLinkAction = std::move(linkAction);
     item->nImageIndex = imageIndex;
     item->clrText = clrText;
-    LoadCellImage(imageFile, imageIndex, item->pImage, item->sizeImage);
+    LoadItemImage(*item, imageFile, imageIndex);
     MarkRowsStale();
     return TRUE;
 }
@@ -608,19 +626,20 @@ BOOL COrvTreeCtrl::SetSubItemImage(int nodeId, int column, CString imageFile, in
     TreeItemInfo* item = PrepareItem(nodeId, column);
     if (!item) return FALSE;
     item->bImageItem = TRUE;
-    item->nFrameCount = frameCount;
+    TreeItemExtra& more = item->Edit();
+    more.nFrameCount = frameCount;
     if (!imageFile.IsEmpty()) {
         Gdiplus::Image* loaded = nullptr;
         if (OrvSystem::LoadImageFile(imageFile, m_bImageUseECM, loaded) && loaded) {
-            item->pImage.reset(loaded);
-            if (item->nFrameCount <= 0) {
-                if (item->nFrameCount < 0)
+            more.pImage.reset(loaded);
+            if (more.nFrameCount <= 0) {
+                if (more.nFrameCount < 0)
                     OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Tree %s: frame count %d taken as 6",
                                           m_strName.GetString(), frameCount);
-                item->nFrameCount = 6;
+                more.nFrameCount = 6;
             }
-            item->sizeImage =
-                CSize(static_cast<int>(loaded->GetWidth()) / item->nFrameCount, static_cast<int>(loaded->GetHeight()));
+            more.sizeImage =
+                CSize(static_cast<int>(loaded->GetWidth()) / more.nFrameCount, static_cast<int>(loaded->GetHeight()));
         } else {
             delete loaded;
             OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Tree %s: image %s could not be loaded", m_strName.GetString(),
@@ -635,14 +654,21 @@ BOOL COrvTreeCtrl::SetItemInfo(int nodeId, int column, TreeItemInfo& info) {
     TreeItemInfo* item = PrepareItem(nodeId, column);
     if (!item) return FALSE;
     item->strTitle = info.strTitle;
-    item->strContent = info.strContent;
     item->nImageIndex = info.nImageIndex;
-    item->pImage = std::move(info.pImage);
-    item->sizeImage = info.sizeImage;
-    item->nFrameCount = info.nFrameCount;
     item->clrText = info.clrText;
-    item->strLink = info.strLink;
-    item->strLinkAction = info.strLinkAction;
+    if (info.HasMore() || item->HasMore()) {
+        const TreeItemExtra& from = info.More();
+        TreeItemExtra& to = item->Edit();
+        to.strContent = from.strContent;
+        to.sizeImage = from.sizeImage;
+        to.nFrameCount = from.nFrameCount;
+        to.strLink = from.strLink;
+        to.strLinkAction = from.strLinkAction;
+        if (info.HasMore())
+            to.pImage = std::move(info.Edit().pImage);
+        else
+            to.pImage.reset();
+    }
     item->bTitleCut = info.bTitleCut;
     item->bContentCut = info.bContentCut;
     item->bUseTitleFont = info.bUseTitleFont;
@@ -667,28 +693,31 @@ BOOL COrvTreeCtrl::AddSubItemControl(int nodeId, int column, CControlBase* contr
     control->SetParent(this);
     control->SetControlVisible(FALSE);
     AddControl(control);
-    item->vecControls.push_back(control);
+    item->Edit().vecControls.push_back(control);
     Repaint();
     return TRUE;
 }
 
 void COrvTreeCtrl::RemoveItemControls(TreeItemInfo& item) {
-    for (CControlBase* c : item.vecControls) {
+    if (!item.HasMore()) return;
+    for (CControlBase* c : item.More().vecControls) {
         m_vecShownControls.erase(std::remove(m_vecShownControls.begin(), m_vecShownControls.end(), c),
                                  m_vecShownControls.end());
         RemoveControl(c);
     }
-    item.vecControls.clear();
+    item.Edit().vecControls.clear();
 }
 
 BOOL COrvTreeCtrl::RemoveSubItemControl(CString name, UINT id) {
     CControlBase* found = nullptr;
     for (TreeNodeInfo& node : m_vecNodes) {
         for (TreeItemInfo& item : node.vecItems) {
-            for (size_t i = 0; i < item.vecControls.size(); ++i) {
-                if (!item.vecControls[i]->IsThisObject(id, name)) continue;
-                found = item.vecControls[i];
-                item.vecControls.erase(item.vecControls.begin() + static_cast<std::ptrdiff_t>(i));
+            if (!item.HasMore()) continue;
+            std::vector<CControlBase*>& v = item.Edit().vecControls;
+            for (size_t i = 0; i < v.size(); ++i) {
+                if (!v[i]->IsThisObject(id, name)) continue;
+                found = v[i];
+                v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
                 break;
             }
         }
@@ -705,7 +734,8 @@ BOOL COrvTreeCtrl::RemoveSubItemControl(CControlBase* control) {
     if (!control) return TRUE;
     for (TreeNodeInfo& node : m_vecNodes) {
         for (TreeItemInfo& item : node.vecItems) {
-            auto& v = item.vecControls;
+            if (!item.HasMore()) continue;
+            auto& v = item.Edit().vecControls;
             v.erase(std::remove(v.begin(), v.end(), control), v.end());
         }
     }
@@ -745,8 +775,9 @@ BOOL COrvTreeCtrl::DeleteNode(int nodeId) {
 void COrvTreeCtrl::ClearNodes() {
     for (TreeNodeInfo& node : m_vecNodes) {
         for (TreeItemInfo& item : node.vecItems) {
-            for (CControlBase* c : item.vecControls) RemoveControl(c);
-            item.vecControls.clear();
+            if (!item.HasMore()) continue;
+            for (CControlBase* c : item.More().vecControls) RemoveControl(c);
+            item.Edit().vecControls.clear();
         }
     }
     m_vecShownControls.clear();
@@ -787,7 +818,7 @@ BOOL COrvTreeCtrl::ToggleNode(int nodeId) {
 
 void COrvTreeCtrl::HideItemControls(TreeNodeInfo& node) {
     for (TreeItemInfo& item : node.vecItems) {
-        for (CControlBase* c : item.vecControls) {
+        for (CControlBase* c : item.More().vecControls) {
             if (c->GetShow()) c->SetControlVisible(FALSE);
         }
     }
@@ -807,7 +838,7 @@ void COrvTreeCtrl::HideChildren(int nodeId) {
 
 int COrvTreeCtrl::FindNode(CString id) {
     for (const TreeNodeInfo& node : m_vecNodes) {
-        if (node.strId == id) return node.nNodeId;
+        if (node.More().strId == id) return node.nNodeId;
     }
     return 0;
 }

@@ -121,6 +121,8 @@ protected:
     static void ParseCellImage(CString value, int& index, CString& file);
     // Loads file as a record's own image, or sizes it from the strip for an index.
     void LoadCellImage(const CString& file, int index, std::unique_ptr<Gdiplus::Image>& image, CSize& size);
+    // The same for an item's own image, in the item's extra part.
+    void LoadItemImage(TreeItemInfo& item, const CString& file, int index);
     TreeItemInfo* PrepareItem(int nodeId, int column);
     void LayOutColumns();
     void PlaceItem(const TreeNodeInfo& node, int column, TreeItemInfo& item) const;

@@ -152,17 +152,18 @@ void COrvTreeCtrl::DrawNodeRow(const DrawKit& kit, TreeNodeInfo& node, int index
         DrawStripCell(graphics, m_check.image.get(), m_check.cell, cell, x, y + PlacementFor(m_check.cell.cy));
         x += m_check.cell.cx + 3;
     }
-    if (node.pImage) {
-        graphics.DrawImage(node.pImage.get(), x, y + PlacementFor(node.sizeImage.cy), node.sizeImage.cx,
-                           node.sizeImage.cy);
-        x += node.sizeImage.cx + 3;
+    const TreeNodeExtra& more = node.More();
+    if (more.pImage) {
+        graphics.DrawImage(more.pImage.get(), x, y + PlacementFor(more.sizeImage.cy), more.sizeImage.cx,
+                           more.sizeImage.cy);
+        x += more.sizeImage.cx + 3;
     } else if (node.nImageIndex != -1 &&
                DrawStripCell(graphics, m_pImage, m_sizeImage, node.nImageIndex, x, y + PlacementFor(m_sizeImage.cy))) {
         x += m_sizeImage.cx + 3;
     }
-    if (node.pRightImage) {
-        graphics.DrawImage(node.pRightImage.get(), V - node.sizeRightImage.cx - 1,
-                           y + PlacementFor(node.sizeRightImage.cy), node.sizeRightImage.cx, node.sizeRightImage.cy);
+    if (more.pRightImage) {
+        graphics.DrawImage(more.pRightImage.get(), V - more.sizeRightImage.cx - 1,
+                           y + PlacementFor(more.sizeRightImage.cy), more.sizeRightImage.cx, more.sizeRightImage.cy);
     } else if (node.nRightImageIndex != -1) {
         DrawStripCell(graphics, m_pImage, m_sizeImage, node.nRightImageIndex, V - m_sizeImage.cx - 1,
                       y + PlacementFor(m_sizeImage.cy));
@@ -184,32 +185,33 @@ void COrvTreeCtrl::DrawNodeRow(const DrawKit& kit, TreeNodeInfo& node, int index
 void COrvTreeCtrl::DrawItem(const DrawKit& kit, TreeNodeInfo& node, int index, int column, int y, int s) {
     Gdiplus::Graphics& graphics = *kit.graphics;
     TreeItemInfo& item = node.vecItems[column];
+    const TreeItemExtra& more = item.More();
     const int rh = m_nRowHeight;
     const BOOL hover = index == m_nHoverRow;
     const int h = hover ? 1 : 0;
-    const BOOL single = item.strContent.IsEmpty() || !item.strLink.IsEmpty();
+    const BOOL single = more.strContent.IsEmpty() || !more.strLink.IsEmpty();
     CRect text(s, y + 1, 0, y + 1 + (single ? rh - 2 : rh / 2 - 2));
     int width = column == 0 ? item.rc.Width() - s : item.rc.Width();
     if (static_cast<int64_t>(s) + width > kit.viewWidth) width -= m_nScrollWidth;
     text.right = ClampToInt(static_cast<int64_t>(s) + width);
 
     int drawn = -1;
-    if (!item.pImage || item.nFrameCount > 1) {
+    if (!more.pImage || more.nFrameCount > 1) {
         if (item.nImageIndex != -1 &&
             DrawStripCell(graphics, m_pImage, m_sizeImage, item.nImageIndex, s, y + PlacementFor(m_sizeImage.cy)))
             drawn = m_sizeImage.cx;
     } else {
-        graphics.DrawImage(item.pImage.get(), s, y + PlacementFor(item.sizeImage.cy), item.sizeImage.cx,
-                           item.sizeImage.cy);
-        drawn = item.sizeImage.cx;
+        graphics.DrawImage(more.pImage.get(), s, y + PlacementFor(more.sizeImage.cy), more.sizeImage.cx,
+                           more.sizeImage.cy);
+        drawn = more.sizeImage.cx;
     }
     const int d = drawn >= 0 ? drawn + 3 : 0;
     text.left += d;
     if (item.bImageItem) {
         const BOOL expanded = !node.bCollapsed;
-        if (item.pImage && item.nFrameCount > 0 && item.sizeImage.cx > 0) {
-            const int frame = std::min(expanded ? item.nFrameCount / 2 + h : h, item.nFrameCount - 1);
-            DrawStripCell(graphics, item.pImage.get(), item.sizeImage, frame, s + d, y + (rh - item.sizeImage.cy) / 2);
+        if (more.pImage && more.nFrameCount > 0 && more.sizeImage.cx > 0) {
+            const int frame = std::min(expanded ? more.nFrameCount / 2 + h : h, more.nFrameCount - 1);
+            DrawStripCell(graphics, more.pImage.get(), more.sizeImage, frame, s + d, y + (rh - more.sizeImage.cy) / 2);
         } else if (m_collapse.image) {
             DrawStripCell(graphics, m_collapse.image.get(), m_collapse.cell, (expanded ? 4 : 0) + h, s + d,
                           y + (rh - m_collapse.cell.cy) / 2);
@@ -225,37 +227,38 @@ void COrvTreeCtrl::DrawItem(const DrawKit& kit, TreeNodeInfo& node, int index, i
         colour = item.clrText;
     else if (node.bHasTextColor && !IsNone(node.clrText))
         colour = node.clrText;
-    const BOOL link = !item.strLink.IsEmpty();
+    const BOOL link = !more.strLink.IsEmpty();
     if (link)
         colour = (hover && node.nHoverColumn == column) ? m_clrTextHover
                  : !IsNone(item.clrText)                ? item.clrText
                                                         : m_clrText;
-    const CString& title = link ? item.strLink : item.strTitle;
+    const TreeItemText& title = link ? more.strLink : item.strTitle;
     Gdiplus::Font* titleFont = item.bUseTitleFont ? kit.titleFont : kit.font;
     item.bTitleCut = !title.IsEmpty() && titleFont && text.Width() < GetTextSize(*titleFont, title).Width;
-    item.bContentCut = !single && kit.font && !item.strContent.IsEmpty() &&
-                       text.Width() < GetTextSize(*kit.font, item.strContent).Width;
+    item.bContentCut = !single && kit.font && !more.strContent.IsEmpty() &&
+                       text.Width() < GetTextSize(*kit.font, more.strContent).Width;
     if (text.Width() > 0) {
         if (!title.IsEmpty() && titleFont) {
             Gdiplus::SolidBrush brush(item.bUseTitleFont ? m_clrTitle : colour);
             const Gdiplus::RectF box(static_cast<Gdiplus::REAL>(text.left), static_cast<Gdiplus::REAL>(text.top),
                                      static_cast<Gdiplus::REAL>(text.Width()),
                                      static_cast<Gdiplus::REAL>(text.Height()));
-            graphics.DrawString(title, title.GetLength(), titleFont, box, kit.format, &brush);
+            graphics.DrawString(title.GetString(), title.GetLength(), titleFont, box, kit.format, &brush);
         }
         if (!single && kit.font) {
             Gdiplus::SolidBrush brush(colour);
             const Gdiplus::RectF box(static_cast<Gdiplus::REAL>(text.left),
                                      static_cast<Gdiplus::REAL>(text.top + rh / 2 + 2),
                                      static_cast<Gdiplus::REAL>(text.Width()), static_cast<Gdiplus::REAL>(rh / 2 - 4));
-            graphics.DrawString(item.strContent, item.strContent.GetLength(), kit.font, box, kit.format, &brush);
+            graphics.DrawString(more.strContent.GetString(), more.strContent.GetLength(), kit.font, box, kit.format,
+                                &brush);
         }
     }
 
-    if (item.vecControls.empty()) return;
+    if (more.vecControls.empty()) return;
     CRect box(s, y + 1, text.right, y + rh - 1);
     box.OffsetRect(m_rc.left, m_rc.top - kit.shift);
-    for (CControlBase* c : item.vecControls) {
+    for (CControlBase* c : more.vecControls) {
         c->SetPositionWithParent(box);
         const CRect rc = c->GetRect();
         const BOOL inside = rc.top >= m_rc.top && rc.bottom <= m_rc.bottom;

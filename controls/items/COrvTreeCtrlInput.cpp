@@ -77,9 +77,10 @@ void COrvTreeCtrl::TooltipStep(int index, int column) {
     TreeNodeInfo& node = m_vecNodes[index];
     const TreeItemInfo* item = GetItemInfo(node.nNodeId, column);
     if (item && item->bTitleCut)
-        ShowItemTooltip(node.nNodeId, column, item->strLink.IsEmpty() ? item->strTitle : item->strLink);
+        ShowItemTooltip(node.nNodeId, column,
+                        CString(item->More().strLink.IsEmpty() ? item->strTitle : item->More().strLink));
     else if (item && item->bContentCut)
-        ShowItemTooltip(node.nNodeId, column, item->strContent);
+        ShowItemTooltip(node.nNodeId, column, item->More().strContent);
     else
         ClearItemTooltip();
 }
@@ -268,8 +269,9 @@ LRESULT COrvTreeCtrl::OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARA
         Repaint();
     } else if (uID == m_uID && uMsg == MSG_BUTTON_DOWN && lParam != -1) {
         const TreeItemInfo* item = GetItemInfo(static_cast<int>(wParam), static_cast<int>(lParam));
-        if (item && !item->strLinkAction.IsEmpty())
-            OrvSystem::QueueActionTask(m_uID, MSG_BUTTON_UP, wParam, lParam, m_strName, item->strLinkAction, m_pParent);
+        if (item && !item->More().strLinkAction.IsEmpty())
+            OrvSystem::QueueActionTask(m_uID, MSG_BUTTON_UP, wParam, lParam, m_strName, item->More().strLinkAction,
+                                       m_pParent);
     }
     return COrvPanel::OnControlMessage(uID, uMsg, wParam, lParam);
 }

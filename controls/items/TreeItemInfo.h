@@ -1,12 +1,12 @@
-// One item (column cell) of a tree node: texts, an image it owns, an optional link and the
-// controls hosted in it. Move-only, so that an image is never owned twice.
+// One item (column cell) of a tree node: its title, colours and flags, with the rarer parts (second
+// line, link, image, hosted controls) in an extra part made when one of them is first set.
+// Move-only, so that an image is never owned twice.
 #pragma once
 #include "platform/Afx.h"
 #include "core/drawing/OrvGdiplus.h"
+#include "controls/items/TreeItemExtra.h"
+#include "controls/items/TreeItemText.h"
 #include <memory>
-#include <vector>
-
-class CControlBase;
 
 class TreeItemInfo {
 public:
@@ -16,23 +16,35 @@ public:
     TreeItemInfo(const TreeItemInfo&) = delete;
     TreeItemInfo& operator=(const TreeItemInfo&) = delete;
 
-    Gdiplus::Image* GetImage() const { return pImage.get(); }
+    Gdiplus::Image* GetImage() const { return m_more ? m_more->pImage.get() : nullptr; }
     // Takes ownership; the image held before is released.
-    void SetImage(Gdiplus::Image* image) { pImage.reset(image); }
+    void SetImage(Gdiplus::Image* image) {
+        if (image || m_more) Edit().pImage.reset(image);
+    }
+
+    // The rarer parts for reading: an empty extra part when the item has none.
+    const TreeItemExtra& More() const { return m_more ? *m_more : Empty(); }
+    // The rarer parts for writing, made on first use.
+    TreeItemExtra& Edit() {
+        if (!m_more) m_more.reset(new TreeItemExtra());
+        return *m_more;
+    }
+    bool HasMore() const { return m_more != nullptr; }
 
     CRect rc;  // content coordinates
-    CString strTitle;
-    CString strContent;    // second line, drawn when not empty and there is no link
-    int nImageIndex = -1;  // cell of the control's strip, -1 none
-    std::unique_ptr<Gdiplus::Image> pImage;
-    CSize sizeImage;  // one frame for an image item, else the image's size or the strip's cell
-    int nFrameCount = 0;
+    TreeItemText strTitle;
+    int nImageIndex = -1;                                 // cell of the control's strip, -1 none
     Gdiplus::Color clrText = Gdiplus::Color(0, 0, 0, 0);  // ARGB 0: none
-    CString strLink;
-    CString strLinkAction;
     BOOL bTitleCut = FALSE;
     BOOL bContentCut = FALSE;
     BOOL bUseTitleFont = FALSE;
-    BOOL bImageItem = FALSE;                 // the image is its node's expand/collapse button
-    std::vector<CControlBase*> vecControls;  // children of the tree, which owns them
+    BOOL bImageItem = FALSE;  // the image is its node's expand/collapse button
+
+private:
+    static const TreeItemExtra& Empty() {
+        static const TreeItemExtra none;
+        return none;
+    }
+
+    std::unique_ptr<TreeItemExtra> m_more;
 };

@@ -1,9 +1,11 @@
 // The items of one tree node, column 0 first. Nearly every node has exactly one item, and a tree of
 // a hundred thousand nodes made one heap block per node for it: the first item lives in the node
-// record itself, the items of further columns in a vector beside it. Move-only, as its items are.
+// record itself, the items of further columns in a vector made when a second item comes. Move-only,
+// as its items are.
 #pragma once
 #include "controls/items/TreeItemInfo.h"
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 class TreeItemList {
@@ -34,22 +36,23 @@ public:
     TreeItemList(const TreeItemList&) = delete;
     TreeItemList& operator=(const TreeItemList&) = delete;
 
-    size_t size() const { return m_bHasFirst ? 1 + m_vecRest.size() : 0; }
+    size_t size() const { return m_bHasFirst ? 1 + (m_pRest ? m_pRest->size() : 0) : 0; }
     bool empty() const { return !m_bHasFirst; }
-    TreeItemInfo& operator[](size_t i) { return i == 0 ? m_first : m_vecRest[i - 1]; }
-    const TreeItemInfo& operator[](size_t i) const { return i == 0 ? m_first : m_vecRest[i - 1]; }
-    TreeItemInfo& back() { return m_vecRest.empty() ? m_first : m_vecRest.back(); }
+    TreeItemInfo& operator[](size_t i) { return i == 0 ? m_first : (*m_pRest)[i - 1]; }
+    const TreeItemInfo& operator[](size_t i) const { return i == 0 ? m_first : (*m_pRest)[i - 1]; }
+    TreeItemInfo& back() { return !m_pRest || m_pRest->empty() ? m_first : m_pRest->back(); }
     TreeItemInfo& emplace_back() {
         if (!m_bHasFirst) {
             m_bHasFirst = true;
             return m_first;
         }
-        m_vecRest.emplace_back();
-        return m_vecRest.back();
+        if (!m_pRest) m_pRest.reset(new std::vector<TreeItemInfo>());
+        m_pRest->emplace_back();
+        return m_pRest->back();
     }
     void clear() {
         m_first = TreeItemInfo();
-        m_vecRest.clear();
+        m_pRest.reset();
         m_bHasFirst = false;
     }
 
@@ -60,6 +63,6 @@ public:
 
 private:
     TreeItemInfo m_first;  // default-made until the node has an item
-    std::vector<TreeItemInfo> m_vecRest;
+    std::unique_ptr<std::vector<TreeItemInfo>> m_pRest;
     bool m_bHasFirst = false;
 };

@@ -377,13 +377,13 @@ TEST(COrvTreeCtrlTest, ItemsFillUpToTheirColumnAndImageItemsDefaultToSixFrames) 
     EXPECT_FALSE(tree->SetSubItem(a, 3, L"beyond"));
     EXPECT_FALSE(tree->SetSubItem(a, -1, L"before"));
     EXPECT_TRUE(tree->SetSubItemLink(a, 1, L"open", L"link:x"));
-    EXPECT_EQ(tree->GetItemInfo(a, 1)->strLinkAction, CString(L"link:x"));
+    EXPECT_EQ(tree->GetItemInfo(a, 1)->More().strLinkAction, CString(L"link:x"));
 
     ASSERT_TRUE(tree->SetSubItemImage(a, 0, TreeTestSkin::File(L"tree_frames.bmp")));
     const TreeItemInfo* image = tree->GetItemInfo(a, 0);
     EXPECT_TRUE(image->bImageItem);
-    EXPECT_EQ(image->nFrameCount, 6);
-    EXPECT_EQ(image->sizeImage, CSize(10, 10));
+    EXPECT_EQ(image->More().nFrameCount, 6);
+    EXPECT_EQ(image->More().sizeImage, CSize(10, 10));
 
     TreeItemInfo given;
     given.strTitle = L"given";
@@ -417,12 +417,12 @@ TEST(COrvTreeCtrlTest, LoadsColumnsNodesItemsAndNestedNodesFromXml) {
     EXPECT_TRUE(tree->GetNodeInfo(kid)->bCollapsed);
     EXPECT_TRUE(tree->GetNodeInfo(leaf)->bHidden);
     EXPECT_EQ(tree->GetVisibleNodeCount(), 3);
-    EXPECT_EQ(tree->GetItemInfo(root, 0)->strContent, CString(L"second"));
-    EXPECT_EQ(tree->GetItemInfo(root, 1)->strLink, CString(L"go"));
+    EXPECT_EQ(tree->GetItemInfo(root, 0)->More().strContent, CString(L"second"));
+    EXPECT_EQ(tree->GetItemInfo(root, 1)->More().strLink, CString(L"go"));
     const TreeItemInfo* image = tree->GetItemInfo(tree->FindNode(L"other"), 0);
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->nFrameCount, 3);
-    EXPECT_EQ(image->sizeImage, CSize(20, 10));
+    EXPECT_EQ(image->More().nFrameCount, 3);
+    EXPECT_EQ(image->More().sizeImage, CSize(20, 10));
     EXPECT_EQ(tree->GetNodeInfo(kid)->rc.Height(), 24);
 }
 
