@@ -24,7 +24,12 @@ exe="$b/demo/Kestamo.exe"
 export WINEPREFIX="$b/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 
 if [ $windowed = 1 ]; then
-  [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1 || true
+  # A new prefix is restarted once: until then its service database stays locked and every
+  # program that needs the RPC service (the web browser object does) waits for it in vain.
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -k >/dev/null 2>&1 || true
+  fi
   cd "$b/demo"
   exec wine "$exe"
 fi
@@ -34,7 +39,12 @@ rm -f "$shot"
 cd "$b/demo"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   exe=$1 shot=$2
-  [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1 || true
+  # A new prefix is restarted once: until then its service database stays locked and every
+  # program that needs the RPC service (the web browser object does) waits for it in vain.
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -k >/dev/null 2>&1 || true
+  fi
   wineserver -p
   # Unmanaged X11 windows: without a window manager Wine waits on every hide of a managed one.
   if [ ! -f "$WINEPREFIX/.orv-unmanaged" ]; then
