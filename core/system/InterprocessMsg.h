@@ -27,5 +27,14 @@ static_assert(offsetof(InterprocessMsg, reserved) == 20880, "hand-over record la
 // The mapping on the paging file that carries the record at its start.
 constexpr LPCWSTR INTERPROCESS_MAPPING_NAME = L"DF034858-1608-4147-0604-4A0CD86F6C9F";
 constexpr DWORD INTERPROCESS_MAPPING_SIZE = 41768;
+// Right after the record: the receiver's mark that it has copied the record out. A sender keeps
+// the mapping until the mark appears, since a copy busy during the broadcast still gets the
+// message later; zero (a fresh mapping) means unread, so a sender that knows no mark is read too.
+constexpr DWORD INTERPROCESS_READ_MARK_OFFSET = sizeof(InterprocessMsg);
+constexpr LONG INTERPROCESS_READ_MARK = 0x44414552;
+static_assert(INTERPROCESS_READ_MARK_OFFSET % sizeof(LONG) == 0, "the mark is set atomically");
+static_assert(INTERPROCESS_READ_MARK_OFFSET + sizeof(LONG) <= INTERPROCESS_MAPPING_SIZE, "the mark fits the mapping");
+// How long a sender waits for the mark after the broadcast: a copy that is busy longer loses it.
+constexpr DWORD INTERPROCESS_READ_WAIT_MS = 3000;
 // Control id the sender puts into the record.
 constexpr int INTERPROCESS_CONTROL_ID = 100;

@@ -202,14 +202,16 @@ public:
     void RemoveTray();
     const NOTIFYICONDATAW& GetTrayIconData() const { return trayIconData; }
 
-    // Single-instance hand-over. The sender writes the record and broadcasts; the receiver
-    // (the main dialog, on WM_ORVANE_APPLICATION) reads a checked private copy.
+    // Single-instance hand-over. The sender writes the record, broadcasts and keeps the mapping
+    // until the receiver has marked the record read (at most INTERPROCESS_READ_WAIT_MS); the
+    // receiver (the main dialog, on WM_ORVANE_APPLICATION) reads a checked private copy.
     static BOOL SendInterprocessMessage(UINT msg, WPARAM wParam, LPARAM lParam, CString appKey, CString text);
     // Copies the record out of an existing mapping; FALSE when there is none, it is too small,
     // or its key is empty. Every text of the copy is terminated inside its field.
     static BOOL ReadInterprocessMessage(InterprocessMsg& out);
-    // The receiver's whole check: the application id, the record, its key against "appMutex";
-    // then every handler gets the record. 1 when delivered, else 0.
+    // The receiver's whole check: the application id, the record, its key against "appMutex",
+    // and that no one has marked it read yet; then it is marked and every handler gets it. 1
+    // when delivered, else 0.
     LRESULT ReceiveInterprocessMessage(WPARAM appIdParam);
 
     // Window background exchange with handler 0 (kinds: 0 resource picture, 1 colour, 2 file).

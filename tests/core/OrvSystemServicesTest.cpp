@@ -711,6 +711,120 @@ TEST_F(OrvSystemServicesTest, HostileRecordWithOurKeyIsDeliveredTerminated) {
     CloseHandle(m);
 }
 
+// A top-level window on a thread of its own standing for a running copy that is busy when the
+// broadcast comes: it reads the record only after the sender's 200 ms have passed (a copy that is
+// scheduled out under load after taking the message, or one whose queue held it that long).
+class BusyReceiver {
+public:
+    explicit BusyReceiver(DWORD busyMs) : ready(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        busy = busyMs;
+        worker = std::thread([this] { Run(); });
+        WaitForSingleObject(ready, 10000);
+    }
+    ~BusyReceiver() {
+        PostThreadMessageW(threadId, WM_QUIT, 0, 0);
+        worker.join();
+        CloseHandle(ready);
+    }
+    BusyReceiver(const BusyReceiver&) = delete;
+    BusyReceiver& operator=(const BusyReceiver&) = delete;
+
+private:
+    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg == WM_ORVANE_APPLICATION) {
+            Sleep(busy);
+            return OrvSystem::HasInstance() ? OrvSystem::Instance()->ReceiveInterprocessMessage(wParam) : 0;
+        }
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+    void Run() {
+        WNDCLASSEXW wc = {};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = &WndProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"OrvSvcTestBusy";
+        RegisterClassExW(&wc);
+        HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"busy", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                    nullptr, wc.hInstance, nullptr);
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue, for WM_QUIT
+        threadId = GetCurrentThreadId();
+        SetEvent(ready);
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+        if (hwnd) DestroyWindow(hwnd);
+    }
+    static inline DWORD busy = 0;
+    HANDLE ready;
+    std::atomic<DWORD> threadId{0};
+    std::thread worker;
+};
+
+TEST_F(OrvSystemServicesTest, HandOverToABusyCopyIsNotLostWhenTheBroadcastTimesOut) {
+    RecordingHandler* h = AddHandler();
+    CString key = OrvSystem::GetConfig(L"appMutex");
+    {
+        BusyReceiver receiver(1000);
+        EXPECT_TRUE(OrvSystem::SendInterprocessMessage(0, 7, 1, key, L"C:\\late\\file.txt"));
+    }
+    ASSERT_EQ(h->calls.size(), 1u) << "the record was gone when the busy copy read it";
+    EXPECT_EQ(h->calls[0].id, 100u);
+    EXPECT_EQ(h->calls[0].wParam, 7u);
+    EXPECT_EQ(h->lastText, L"C:\\late\\file.txt");
+    // The sender closed its mapping once the record was read.
+    HANDLE m = OpenFileMappingW(FILE_MAP_READ, FALSE, INTERPROCESS_MAPPING_NAME);
+    EXPECT_EQ(m, nullptr);
+    if (m) CloseHandle(m);
+}
+
+TEST_F(OrvSystemServicesTest, HandOverNobodyReadsEndsWithinTheSendersBound) {
+    RecordingHandler* h = AddHandler();
+    // No window of this application id answers: the sender gives up after its bound.
+    ULONGLONG start = GetTickCount64();
+    EXPECT_TRUE(OrvSystem::SendInterprocessMessage(0, 7, 1, L"a key nobody runs under", L"path"));
+    ULONGLONG spent = GetTickCount64() - start;
+    EXPECT_LT(spent, INTERPROCESS_READ_WAIT_MS + 1500ull);
+    EXPECT_TRUE(h->calls.empty());
+    HANDLE m = OpenFileMappingW(FILE_MAP_READ, FALSE, INTERPROCESS_MAPPING_NAME);
+    EXPECT_EQ(m, nullptr);
+    if (m) CloseHandle(m);
+}
+
+TEST_F(OrvSystemServicesTest, HandedOverRecordIsDeliveredOnlyOnce) {
+    AddMainDialog();
+    RecordingHandler* h = AddHandler();
+    CString key = OrvSystem::GetConfig(L"appMutex");
+    // The test's own handle keeps the mapping, and the record in it, after the sender has gone.
+    HANDLE m = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, INTERPROCESS_MAPPING_SIZE,
+                                  INTERPROCESS_MAPPING_NAME);
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(OrvSystem::SendInterprocessMessage(0, 7, 1, key, L"first"));
+    ASSERT_EQ(h->calls.size(), 1u);
+    EXPECT_EQ(sys->ReceiveInterprocessMessage(7), 0);
+    EXPECT_EQ(h->calls.size(), 1u) << "a stale record was read again";
+    // The next hand-over is delivered, once.
+    EXPECT_TRUE(OrvSystem::SendInterprocessMessage(0, 7, 1, key, L"second"));
+    ASSERT_EQ(h->calls.size(), 2u);
+    EXPECT_EQ(h->lastText, L"second");
+    EXPECT_EQ(sys->ReceiveInterprocessMessage(7), 0);
+
+    // A sender that only writes the record, into a fresh mapping, is read once too.
+    CloseHandle(m);
+    m = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, INTERPROCESS_MAPPING_SIZE,
+                           INTERPROCESS_MAPPING_NAME);
+    ASSERT_NE(m, nullptr);
+    InterprocessMsg* view = static_cast<InterprocessMsg*>(MapViewOfFile(m, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    ASSERT_NE(view, nullptr);
+    wcsncpy_s(view->key, _countof(view->key), key.GetString(), _TRUNCATE);
+    view->controlId = INTERPROCESS_CONTROL_ID;
+    wcsncpy_s(view->text, _countof(view->text), L"third", _TRUNCATE);
+    UnmapViewOfFile(view);
+    EXPECT_EQ(sys->ReceiveInterprocessMessage(7), 1);
+    EXPECT_EQ(sys->ReceiveInterprocessMessage(7), 0);
+    ASSERT_EQ(h->calls.size(), 3u);
+    EXPECT_EQ(h->lastText, L"third");
+    CloseHandle(m);
+}
+
 // ---------------------------------------------------------------- tasks
 
 struct NotifySeen {
