@@ -163,7 +163,8 @@ int main() {
             viewWheelRatio <= 1 ? "OK" : "MISSED");
         std::printf("paint with a valid cache: %ld heap allocations in %d paints\n", repaintAllocations, kOps);
         std::printf(
-            "memory per row: list %.0f private bytes (record %u bytes in a block of its own, %.1f heap allocations per "
+            "memory per row: list %.0f private bytes (record %u bytes, carved from pooled blocks, %.1f heap "
+            "allocations per "
             "row); list "
             "view %.0f private bytes\n",
             listBytes, static_cast<unsigned>(sizeof(ListRowInfo)), listAllocations, viewBytes);

@@ -238,7 +238,7 @@ int COrvListCtrl::InsertItem(int index, CString id, CString title, CString conte
                              Gdiplus::Color textColour, CString imageFile, int rightImageIndex, CString rightImageFile,
                              CString link1, CString linkAction1, CString link2, CString linkAction2, int check,
                              Gdiplus::Color backColour) {
-    std::unique_ptr<ListRowInfo> made(new (std::nothrow) ListRowInfo);
+    ListRowPool::Owned made = m_rowPool.Make();
     if (!made) {
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"List %s: no memory for a row", m_strName.GetString());
         return -1;
@@ -256,10 +256,17 @@ int COrvListCtrl::InsertItem(int index, CString id, CString title, CString conte
     row.clrText = textColour;
     row.bUseBackColor = IsSet(backColour);
     row.clrBack = backColour;
-    row.strLink1 = std::move(link1);
-    row.strLinkAction1 = std::move(linkAction1);
-    row.strLink2 = std::move(link2);
-    row.strLinkAction2 = std::move(linkAction2);
+    if (!link1.IsEmpty() || !linkAction1.IsEmpty() || !link2.IsEmpty() || !linkAction2.IsEmpty()) {
+        ListRowLinks* links = row.EditLinks();
+        if (!links) {
+            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"List %s: no memory for a row", m_strName.GetString());
+            return -1;
+        }
+        links->strLink1 = std::move(link1);
+        links->strLinkAction1 = std::move(linkAction1);
+        links->strLink2 = std::move(link2);
+        links->strLinkAction2 = std::move(linkAction2);
+    }
     row.uKey = ++g_nextRowKey;
     if (!imageFile.IsEmpty())
         LoadRowImage(imageFile, row.pImage, row.sizeImage);
@@ -301,6 +308,7 @@ BOOL COrvListCtrl::DeleteItem(int index) {
 
 void COrvListCtrl::ClearItems() {
     m_vecItems.clear();
+    m_rowPool.Trim();
     if (m_pVScroll && m_pVScroll->GetShow()) m_pVScroll->SetControlVisible(FALSE);
     UpdateBar();
     RequestRepaint();
@@ -357,7 +365,7 @@ CRect COrvListCtrl::GetItemCheckRect(int index) const {
 CRect COrvListCtrl::GetItemLinkRect(int index, int link) const {
     if (index < 0 || index >= static_cast<int>(m_vecItems.size())) return CRect();
     const ListRowInfo& row = (*m_vecItems[static_cast<size_t>(index)]);
-    CRect r = link == 0 ? row.rcLink1 : row.rcLink2;
+    CRect r = link == 0 ? row.Links().rcLink1 : row.Links().rcLink2;
     if (!r.IsRectEmpty()) r.OffsetRect(0, ClampToInt(static_cast<int64_t>(index) * m_nRowHeight));
     return r;
 }
@@ -569,8 +577,11 @@ void COrvListCtrl::RenderRow(Gdiplus::Graphics& graphics, int i, int y, int W) {
         reserved = s.cx + 1;
     }
 
-    row.rcLink1.SetRectEmpty();
-    row.rcLink2.SetRectEmpty();
+    ListRowLinks* rowLinks = row.HasLinks() ? row.EditLinks() : nullptr;
+    if (rowLinks) {
+        rowLinks->rcLink1.SetRectEmpty();
+        rowLinks->rcLink2.SetRectEmpty();
+    }
     Gdiplus::Font* titleFont = m_pTitleFont.get();
     Gdiplus::Font* textFont = m_pTextFont.get();
     if (titleFont && textFont) {
@@ -588,13 +599,13 @@ void COrvListCtrl::RenderRow(Gdiplus::Graphics& graphics, int i, int y, int W) {
 
         // Links, the second rightmost.
         int links = 0;
-        for (int k = 1; k >= 0; --k) {
-            const CString& text = k == 0 ? row.strLink1 : row.strLink2;
+        for (int k = 1; rowLinks && k >= 0; --k) {
+            const CString& text = k == 0 ? rowLinks->strLink1 : rowLinks->strLink2;
             if (text.IsEmpty()) continue;
             const Gdiplus::Size bounds = GetTextBounds(*textFont, &formatF, text);
             links += bounds.Width + 10;
             const int left = W - links - reserved, top = y + (h - bounds.Height) / 2;
-            CRect& where = k == 0 ? row.rcLink1 : row.rcLink2;
+            CRect& where = k == 0 ? rowLinks->rcLink1 : rowLinks->rcLink2;
             where = CRect(left, top - y, left + bounds.Width, top - y + bounds.Height);
             const BOOL lit = (hover || selected) && row.nHoverLink == k;
             Gdiplus::SolidBrush brush(lit ? m_clrTextHover : m_clrText);
@@ -683,8 +694,8 @@ int COrvListCtrl::HitLink(int index, CPoint p) const {
     if (index < 0 || index >= static_cast<int>(m_vecItems.size())) return -1;
     const ListRowInfo& row = (*m_vecItems[static_cast<size_t>(index)]);
     const int64_t top = static_cast<int64_t>(m_rc.top) + static_cast<int64_t>(index) * m_nRowHeight - m_nVirtualTop;
-    if (InRowPart(row.rcLink1, p, m_rc.left, top)) return 0;
-    if (InRowPart(row.rcLink2, p, m_rc.left, top)) return 1;
+    if (InRowPart(row.Links().rcLink1, p, m_rc.left, top)) return 0;
+    if (InRowPart(row.Links().rcLink2, p, m_rc.left, top)) return 1;
     return -1;
 }
 
@@ -836,7 +847,7 @@ void COrvListCtrl::QueueLinkAction(int index, int link) {
     const ListRowInfo* row = GetItemInfo(index);
     // A report for a row deleted meanwhile carries nothing out.
     if (!row || (link != 0 && link != 1)) return;
-    const CString& action = link == 0 ? row->strLinkAction1 : row->strLinkAction2;
+    const CString& action = link == 0 ? row->Links().strLinkAction1 : row->Links().strLinkAction2;
     if (action.IsEmpty()) return;
     ListLinkTask::Queue(m_uID, m_strName, static_cast<WPARAM>(index), link, action, m_pParent, row->uKey);
 }

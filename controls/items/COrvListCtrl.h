@@ -5,6 +5,7 @@
 #pragma once
 #include "controls/containers/COrvPanel.h"
 #include "controls/items/ListRowInfo.h"
+#include "controls/items/RecordPool.h"
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -89,9 +90,11 @@ protected:
     void RenderRow(Gdiplus::Graphics& graphics, int index, int y, int viewWidth);
     void QueueLinkAction(int index, int link);
 
-    // Each record in a block of its own: growing and inserting move pointers, and a row's address
-    // stays the same while it lives.
-    std::vector<std::unique_ptr<ListRowInfo>> m_vecItems;
+    using ListRowPool = RecordPool<ListRowInfo>;
+    // Records live in the pool, which must outlive the rows handed out from it. Growing and
+    // inserting move pointers, and a row's address stays the same while it lives.
+    ListRowPool m_rowPool;
+    std::vector<ListRowPool::Owned> m_vecItems;
     CString m_strFontTitle;
     int m_nFontTitleWidth = 12;
     int m_fontTitleStyle = 0;

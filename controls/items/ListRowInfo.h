@@ -1,10 +1,13 @@
 // One row of the list control. A row owns its pictures, so records are moved, never copied: a
-// copy would leave two rows deleting the same picture.
+// copy would leave two rows deleting the same picture. The links live in a part of their own, made
+// when a row is first given one.
 #pragma once
+#include "controls/items/ListRowLinks.h"
 #include "core/drawing/OrvGdiplus.h"
 #include "platform/Afx.h"
 #include <cstdint>
 #include <memory>
+#include <new>
 
 struct ListRowInfo {
     ListRowInfo() = default;
@@ -31,16 +34,26 @@ struct ListRowInfo {
     Gdiplus::Color clrText;
     BOOL bUseBackColor = FALSE;
     Gdiplus::Color clrBack;
-    CString strLink1;
-    CString strLinkAction1;
-    CRect rcLink1;
-    CString strLink2;
-    CString strLinkAction2;
-    CRect rcLink2;
+    // The links for reading: empty ones when the row has none.
+    const ListRowLinks& Links() const { return m_links ? *m_links : NoLinks(); }
+    // The links for writing, made on first use; nullptr when there is no memory for them.
+    ListRowLinks* EditLinks() {
+        if (!m_links) m_links.reset(new (std::nothrow) ListRowLinks());
+        return m_links.get();
+    }
+    bool HasLinks() const { return m_links != nullptr; }
     int nHoverLink = -1;  // -1 none, 0 link1, 1 link2
     BOOL bTitleCut = FALSE;
     BOOL bContentCut = FALSE;
     // Unique among all rows of all lists: a link action queued for a row finds out whether that
     // row still exists when its turn comes.
     uint64_t uKey = 0;
+
+private:
+    static const ListRowLinks& NoLinks() {
+        static const ListRowLinks none;
+        return none;
+    }
+
+    std::unique_ptr<ListRowLinks> m_links;
 };

@@ -193,7 +193,7 @@ TEST_F(COrvListCtrlTest, RowsLoadFromXmlWithTheirTextsChecksPicturesAndColours) 
     EXPECT_TRUE(one->strTime == L"10:00");
     EXPECT_TRUE(one->bUseTitleColor);
     EXPECT_EQ(one->clrText.GetValue(), Gdiplus::Color(255, 255, 0, 0).GetValue());
-    EXPECT_TRUE(one->strLinkAction1 == L"link:a");
+    EXPECT_TRUE(one->Links().strLinkAction1 == L"link:a");
     const ListRowInfo* two = list->GetItemInfo(1);
     EXPECT_EQ(two->nCheck, -1);
     ASSERT_NE(two->pImage, nullptr);
