@@ -576,24 +576,30 @@ BOOL COrvTabCtrl::DeleteItem(CString strName) {
 
 // ---- layout -----------------------------------------------------------------------------------
 
+namespace {
+
+// A tab's size along the strip: the largest size while the tabs fit, else an equal share of the
+// room, never below the smallest. The separators between the tabs take their room first; a smallest
+// size of 0 or below keeps the largest size whatever the room.
+int TabShare(long long room, int count, int separator, int largest, int smallest) {
+    if (smallest <= 0) return largest;
+    room -= static_cast<long long>(count - 1) * separator;
+    const long long share = room / count;
+    if (share < smallest) return smallest;
+    if (share >= largest) return largest;
+    return static_cast<int>(share);
+}
+
+}  // namespace
+
 void COrvTabCtrl::SetItemWidth(int nTabItemWidth, int nTabItemMinWidth, BOOL bRefresh) {
     m_nTabItemMaxWidth = nTabItemWidth;
     m_nTabItemMinWidth = nTabItemMinWidth;
     const int count = GetItemCount();
     if (count == 0) return;
-    int width = nTabItemWidth;
-    if (nTabItemMinWidth > 0) {
-        // The separators between the tabs take their room before the tabs share the rest.
-        long long room = static_cast<long long>(m_rc.Width()) - m_nTabLeftPading - m_nTabRightPading;
-        if (m_pImageSeperator) room -= static_cast<long long>(count - 1) * m_sizeSeperator.cx;
-        const long long share = room / count;
-        if (share < nTabItemMinWidth)
-            width = nTabItemMinWidth;
-        else if (share >= nTabItemWidth)
-            width = nTabItemWidth;
-        else
-            width = static_cast<int>(share);
-    }
+    const long long room = static_cast<long long>(m_rc.Width()) - m_nTabLeftPading - m_nTabRightPading;
+    const int width =
+        TabShare(room, count, m_pImageSeperator ? m_sizeSeperator.cx : 0, nTabItemWidth, nTabItemMinWidth);
     if (width == m_nTabItemWidth) return;
     m_nTabItemWidth = width;
     if (bRefresh) RefreshItems();
@@ -604,18 +610,9 @@ void COrvTabCtrl::SetItemHeight(int nTabItemHeight, int nTabItemMinHeight, BOOL 
     m_nTabItemMinHeight = nTabItemMinHeight;
     const int count = GetItemCount();
     if (count == 0) return;
-    int height = nTabItemHeight;
-    if (nTabItemMinHeight > 0) {
-        long long room = static_cast<long long>(m_rc.Height()) - m_nTabTopPading - m_nTabBottomPading;
-        if (m_pImageSeperator) room -= static_cast<long long>(count - 1) * m_sizeSeperator.cy;
-        const long long share = room / count;
-        if (share < nTabItemMinHeight)
-            height = nTabItemMinHeight;
-        else if (share >= nTabItemHeight)
-            height = nTabItemHeight;
-        else
-            height = static_cast<int>(share);
-    }
+    const long long room = static_cast<long long>(m_rc.Height()) - m_nTabTopPading - m_nTabBottomPading;
+    const int height =
+        TabShare(room, count, m_pImageSeperator ? m_sizeSeperator.cy : 0, nTabItemHeight, nTabItemMinHeight);
     if (height == m_nTabItemHeight) return;
     m_nTabItemHeight = height;
     if (bRefresh) RefreshItems();

@@ -1,6 +1,7 @@
 // Grid control: settings and attributes, loading from XML, column and row layout, and the
 // operations that add, change, remove and sort rows and columns.
 #include "controls/items/COrvGridCtrl.h"
+#include "controls/items/ItemPicture.h"
 #include "controls/basic/COrvScrollHorizontal.h"
 #include "controls/basic/COrvScrollVertical.h"
 #include "core/system/OrvSystem.h"
@@ -187,17 +188,6 @@ int COrvGridCtrl::OnAttributeControlImage(int which, CString value, BOOL bLoadin
 
 // ---- loading -----------------------------------------------------------------------------------
 
-void COrvGridCtrl::ParseCellImage(CString value, int& index, CString& file) {
-    index = -1;
-    file.Empty();
-    if (value.Left(5) == L"skin:") value = OrvSystem::GetSkin(value);
-    if (value.IsEmpty()) return;
-    if (value.Find(L'.') >= 0)
-        file = value;
-    else
-        index = _wtoi(value);
-}
-
 BOOL COrvGridCtrl::Load(CXmlNode node, BOOL) {
     if (!CControlBaseFont::Load(node, TRUE)) return FALSE;
     if (!node.IsValid()) {
@@ -228,8 +218,8 @@ BOOL COrvGridCtrl::Load(CXmlNode node, BOOL) {
         const CString check = Attribute(r, L"check");
         int image = -1, rightImage = -1;
         CString imageFile, rightFile;
-        ParseCellImage(Attribute(r, L"image"), image, imageFile);
-        ParseCellImage(Attribute(r, L"right-img"), rightImage, rightFile);
+        ParseItemPicture(Attribute(r, L"image"), image, imageFile);
+        ParseItemPicture(Attribute(r, L"right-img"), rightImage, rightFile);
         const int row = InsertRow(-1, Attribute(r, L"id"), image, ColorAttribute(r, L"crtext"), imageFile, rightImage,
                                   rightFile, check.IsEmpty() ? -1 : _wtoi(check), ColorAttribute(r, L"crback"));
         int column = 0;
@@ -237,7 +227,7 @@ BOOL COrvGridCtrl::Load(CXmlNode node, BOOL) {
             if (column >= GetColumnCount()) break;
             int index = -1;
             CString file;
-            ParseCellImage(Attribute(it, L"image"), index, file);
+            ParseItemPicture(Attribute(it, L"image"), index, file);
             const Gdiplus::Color color = ColorAttribute(it, L"crtext");
             const CString link = ExpandedAttribute(it, L"link");
             if (link.IsEmpty()) {
@@ -395,15 +385,7 @@ void COrvGridCtrl::LoadCellImage(const CString& file, int index, std::unique_ptr
     image.reset();
     size = CSize(0, 0);
     if (!file.IsEmpty()) {
-        Gdiplus::Image* loaded = nullptr;
-        if (OrvSystem::LoadImageFile(file, m_bImageUseECM, loaded) && loaded) {
-            image.reset(loaded);
-            size = CSize(static_cast<int>(loaded->GetWidth()), static_cast<int>(loaded->GetHeight()));
-        } else {
-            delete loaded;
-            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Grid %s: image %s could not be loaded", m_strName.GetString(),
-                                  file.GetString());
-        }
+        LoadItemPictureFile(file, m_bImageUseECM, L"Grid", m_strName, image, size);
         return;
     }
     if (index != -1 && m_pImage && m_sizeImage.cx > 0 && m_sizeImage.cy > 0) size = m_sizeImage;

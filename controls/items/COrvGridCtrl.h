@@ -130,7 +130,6 @@ private:
     };
 
     // Cell image value: "skin:" names, a file with a '.', else a strip cell index.
-    static void ParseCellImage(CString value, int& index, CString& file);
     // Loads file (when given) as the record's own image and gives the size to draw.
     void LoadCellImage(const CString& file, int index, std::unique_ptr<Gdiplus::Image>& image, CSize& size) const;
     // The same for a cell, whose own image lives in its extra part.

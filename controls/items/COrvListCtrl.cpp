@@ -1,6 +1,7 @@
 // List control: attributes, rows from XML and code, the bar, drawing of the rows in view, hit
 // tests, pointer, keys and link actions.
 #include "controls/items/COrvListCtrl.h"
+#include "controls/items/ItemPicture.h"
 #include "controls/basic/COrvScrollHorizontal.h"
 #include "controls/basic/COrvScrollVertical.h"
 #include "controls/containers/IOrvPluginPanel.h"
@@ -204,13 +205,7 @@ void COrvListCtrl::LoadRows(CXmlNode node) {
         CString image[2] = {AttributeOf(e, L"image"), AttributeOf(e, L"right-img")};
         CString file[2];
         int index[2] = {-1, -1};
-        for (int k = 0; k < 2; ++k) {
-            if (image[k].Left(5) == L"skin:") image[k] = OrvSystem::GetSkin(image[k]);
-            if (image[k].Find(L'.') >= 0)
-                file[k] = image[k];
-            else if (!image[k].IsEmpty())
-                index[k] = _wtoi(image[k]);
-        }
+        for (int k = 0; k < 2; ++k) ParseItemPicture(image[k], index[k], file[k]);
         const Gdiplus::Color text = ParseColor(AttributeOf(e, L"crtext"), 0);
         const Gdiplus::Color back = ParseColor(AttributeOf(e, L"crback"), 0);
         InsertItem(-1, AttributeOf(e, L"id"), title, content, AttributeOf(e, L"time"), index[0], text, file[0],
@@ -220,16 +215,7 @@ void COrvListCtrl::LoadRows(CXmlNode node) {
 }
 
 BOOL COrvListCtrl::LoadRowImage(CString file, std::unique_ptr<Gdiplus::Image>& out, CSize& size) {
-    Gdiplus::Image* image = nullptr;
-    if (!OrvSystem::LoadImageFile(file, m_bImageUseECM, image) || !image) {
-        delete image;
-        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"List %s: row image %s could not be loaded", m_strName.GetString(),
-                              file.GetString());
-        return FALSE;
-    }
-    out.reset(image);
-    size = CSize(static_cast<int>(image->GetWidth()), static_cast<int>(image->GetHeight()));
-    return TRUE;
+    return LoadItemPictureFile(file, m_bImageUseECM, L"List", m_strName, out, size);
 }
 
 // ---- rows --------------------------------------------------------------------------------------

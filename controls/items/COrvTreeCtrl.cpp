@@ -1,6 +1,7 @@
 // Tree control: attributes, loading from XML, the node list with its id index and subtree counts,
 // the operations that add, change, query and remove nodes and items, and the row layout.
 #include "controls/items/COrvTreeCtrl.h"
+#include "controls/items/ItemPicture.h"
 #include "controls/basic/COrvScrollHorizontal.h"
 #include "controls/basic/COrvScrollVertical.h"
 #include "core/skin/OrvFontInfo.h"
@@ -22,8 +23,6 @@ int ClampToInt(int64_t v) {
     if (v < INT_MIN) return INT_MIN;
     return static_cast<int>(v);
 }
-
-BOOL StartsWithSkin(const CString& value) { return value.GetLength() >= 5 && wcsncmp(value, L"skin:", 5) == 0; }
 
 // Loading reads a dozen attributes per node of trees with a hundred thousand nodes: the absent
 // ones are told from the parser's own text, without making a string for each.
@@ -180,30 +179,11 @@ BOOL COrvTreeCtrl::Load(CXmlNode node, BOOL) {
     return TRUE;
 }
 
-void COrvTreeCtrl::ParseCellImage(CString value, int& index, CString& file) {
-    index = -1;
-    file.Empty();
-    if (StartsWithSkin(value)) value = OrvSystem::GetSkin(value);
-    if (value.IsEmpty()) return;
-    if (value.Find(L'.') >= 0)
-        file = value;
-    else
-        index = _wtoi(value);
-}
-
 void COrvTreeCtrl::LoadCellImage(const CString& file, int index, std::unique_ptr<Gdiplus::Image>& image, CSize& size) {
     image.reset();
     size = CSize(0, 0);
     if (!file.IsEmpty()) {
-        Gdiplus::Image* loaded = nullptr;
-        if (OrvSystem::LoadImageFile(file, m_bImageUseECM, loaded) && loaded) {
-            image.reset(loaded);
-            size = CSize(static_cast<int>(loaded->GetWidth()), static_cast<int>(loaded->GetHeight()));
-        } else {
-            delete loaded;
-            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Tree %s: image %s could not be loaded", m_strName.GetString(),
-                                  file.GetString());
-        }
+        LoadItemPictureFile(file, m_bImageUseECM, L"Tree", m_strName, image, size);
         return;
     }
     if (index != -1 && m_pImage && m_sizeImage.cx > 0 && m_sizeImage.cy > 0) size = m_sizeImage;
@@ -376,8 +356,8 @@ int COrvTreeCtrl::LoadNode(int parentId, CXmlNode e, BOOL append, CXmlNode& chil
     info.nCheck = IsSet(a.check) ? _wtoi(a.check) : -1;
     info.bCollapsed = IsOne(a.collapse);
     CString file, rightFile;
-    if (IsSet(a.image)) ParseCellImage(a.image, info.nImageIndex, file);
-    if (IsSet(a.rightImage)) ParseCellImage(a.rightImage, info.nRightImageIndex, rightFile);
+    if (IsSet(a.image)) ParseItemPicture(a.image, info.nImageIndex, file);
+    if (IsSet(a.rightImage)) ParseItemPicture(a.rightImage, info.nRightImageIndex, rightFile);
     info.clrText = ColorOf(a.text);
     info.clrBack = ColorOf(a.back);
     info.bHasTextColor = info.clrText.GetValue() != 0;
@@ -405,7 +385,7 @@ void COrvTreeCtrl::LoadItem(int nodeId, int column, CXmlNode it) {
     const ItemAttributes a = ReadItemAttributes(it);
     int imageIndex = -1;
     CString imageFile;
-    if (IsSet(a.image)) ParseCellImage(a.image, imageIndex, imageFile);
+    if (IsSet(a.image)) ParseItemPicture(a.image, imageIndex, imageFile);
     TreeItemInfo* item = nullptr;
     CString link;
     if (IsOne(a.collapse)) {
@@ -628,23 +608,18 @@ BOOL COrvTreeCtrl::SetSubItemImage(int nodeId, int column, CString imageFile, in
     item->bImageItem = TRUE;
     TreeItemExtra& more = item->Edit();
     more.nFrameCount = frameCount;
-    if (!imageFile.IsEmpty()) {
-        Gdiplus::Image* loaded = nullptr;
-        if (OrvSystem::LoadImageFile(imageFile, m_bImageUseECM, loaded) && loaded) {
-            more.pImage.reset(loaded);
-            if (more.nFrameCount <= 0) {
-                if (more.nFrameCount < 0)
-                    OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Tree %s: frame count %d taken as 6",
-                                          m_strName.GetString(), frameCount);
-                more.nFrameCount = 6;
-            }
-            more.sizeImage =
-                CSize(static_cast<int>(loaded->GetWidth()) / more.nFrameCount, static_cast<int>(loaded->GetHeight()));
-        } else {
-            delete loaded;
-            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Tree %s: image %s could not be loaded", m_strName.GetString(),
-                                  imageFile.GetString());
+    CSize whole;
+    std::unique_ptr<Gdiplus::Image> loaded;
+    // A file that fails to load leaves the item's picture as it was.
+    if (!imageFile.IsEmpty() && LoadItemPictureFile(imageFile, m_bImageUseECM, L"Tree", m_strName, loaded, whole)) {
+        more.pImage = std::move(loaded);
+        if (more.nFrameCount <= 0) {
+            if (more.nFrameCount < 0)
+                OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Tree %s: frame count %d taken as 6",
+                                      m_strName.GetString(), frameCount);
+            more.nFrameCount = 6;
         }
+        more.sizeImage = CSize(whole.cx / more.nFrameCount, whole.cy);
     }
     MarkRowsStale();
     return TRUE;

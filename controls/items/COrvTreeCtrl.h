@@ -118,7 +118,6 @@ protected:
     int LoadNode(int parentId, CXmlNode element, BOOL append, CXmlNode& children);
     void LoadItem(int nodeId, int column, CXmlNode element);
     // The cell image value rule: a file name (with '.'), a strip index, or nothing.
-    static void ParseCellImage(CString value, int& index, CString& file);
     // Loads file as a record's own image, or sizes it from the strip for an index.
     void LoadCellImage(const CString& file, int index, std::unique_ptr<Gdiplus::Image>& image, CSize& size);
     // The same for an item's own image, in the item's extra part.

@@ -3,6 +3,7 @@
 // cells live in the row record, the cells of further columns in a vector beside them.
 // Move-only, as its cells are.
 #pragma once
+#include "controls/items/IndexWalker.h"
 #include "controls/items/GridItemInfo.h"
 #include <cstddef>
 #include <vector>
@@ -11,25 +12,8 @@ class GridItemList {
 public:
     enum { kInline = 2 };
 
-    template <class List, class Item>
-    class Walker {
-    public:
-        Walker(List* list, size_t at) : m_list(list), m_at(at) {}
-        Item& operator*() const { return (*m_list)[m_at]; }
-        Item* operator->() const { return &(*m_list)[m_at]; }
-        Walker& operator++() {
-            ++m_at;
-            return *this;
-        }
-        bool operator==(const Walker& other) const { return m_at == other.m_at; }
-        bool operator!=(const Walker& other) const { return m_at != other.m_at; }
-
-    private:
-        List* m_list;
-        size_t m_at;
-    };
-    using iterator = Walker<GridItemList, GridItemInfo>;
-    using const_iterator = Walker<const GridItemList, const GridItemInfo>;
+    using iterator = IndexWalker<GridItemList, GridItemInfo>;
+    using const_iterator = IndexWalker<const GridItemList, const GridItemInfo>;
 
     GridItemList() = default;
     GridItemList(GridItemList&&) noexcept = default;

@@ -3,6 +3,7 @@
 // record itself, the items of further columns in a vector made when a second item comes. Move-only,
 // as its items are.
 #pragma once
+#include "controls/items/IndexWalker.h"
 #include "controls/items/TreeItemInfo.h"
 #include <cstddef>
 #include <memory>
@@ -10,25 +11,8 @@
 
 class TreeItemList {
 public:
-    template <class List, class Item>
-    class Walker {
-    public:
-        Walker(List* list, size_t at) : m_list(list), m_at(at) {}
-        Item& operator*() const { return (*m_list)[m_at]; }
-        Item* operator->() const { return &(*m_list)[m_at]; }
-        Walker& operator++() {
-            ++m_at;
-            return *this;
-        }
-        bool operator==(const Walker& other) const { return m_at == other.m_at; }
-        bool operator!=(const Walker& other) const { return m_at != other.m_at; }
-
-    private:
-        List* m_list;
-        size_t m_at;
-    };
-    using iterator = Walker<TreeItemList, TreeItemInfo>;
-    using const_iterator = Walker<const TreeItemList, const TreeItemInfo>;
+    using iterator = IndexWalker<TreeItemList, TreeItemInfo>;
+    using const_iterator = IndexWalker<const TreeItemList, const TreeItemInfo>;
 
     TreeItemList() = default;
     TreeItemList(TreeItemList&&) noexcept = default;
