@@ -23,34 +23,15 @@ namespace {
 
 const UINT kAnimationTickMs = 30;
 
-CControlBase* FindInList(std::vector<CControlBase*>& list, const CString& name, bool deep) {
-    for (CControlBase* c : list) {
-        if (!c) continue;
-        if (c->GetName() == name) return c;
-        if (deep) {
-            if (CControlBase* inner = c->GetControl(name)) return inner;
-        }
-    }
-    return nullptr;
-}
-
-CControlBase* FindInList(std::vector<CControlBase*>& list, UINT id, bool deep) {
-    for (CControlBase* c : list) {
-        if (!c) continue;
-        if (c->GetID() == id) return c;
-        if (deep) {
-            if (CControlBase* inner = c->GetControl(id)) return inner;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- construction
 
 CDlgBase::CDlgBase(UINT templateId, CWnd* parentWindow)
-    : CDialog(templateId, parentWindow), m_uTemplateId(templateId), m_dwThreadId(GetCurrentThreadId()) {
+    : CDialog(templateId, parentWindow),
+      CControlHost(Rules{TRUE, TRUE, FALSE, FALSE}),
+      m_uTemplateId(templateId),
+      m_dwThreadId(GetCurrentThreadId()) {
     CString icon = OrvSystem::GetSkin(L"IDB_TRAY_ICON");
     if (icon.IsEmpty()) return;
     if (icon.Find(L'.') < 0) {
@@ -82,15 +63,7 @@ CDlgBase::~CDlgBase() {
     m_hIcon = nullptr;
     m_font.DeleteObject();
 
-    m_pControl = m_pFocusControl = m_pCaptureControl = nullptr;
-    std::vector<CControlBase*> lists[4];
-    lists[0].swap(m_vecControl);
-    lists[1].swap(m_vecBaseControl);
-    lists[2].swap(m_vecArea);
-    lists[3].swap(m_vecBaseArea);
-    for (auto& list : lists) {
-        for (CControlBase* c : list) delete c;
-    }
+    DeleteAllControls();
     delete m_pImageShadow;
     m_pImageShadow = nullptr;
     if (m_MemBKDC.GetSafeHdc()) {
@@ -371,74 +344,4 @@ void CDlgBase::ApplyControlValues() {
             }
         }
     }
-}
-
-// ---------------------------------------------------------------- lookups and control state
-
-CControlBase* CDlgBase::GetControl(CString name) {
-    if (CControlBase* c = FindInList(m_vecControl, name, true)) return c;
-    return FindInList(m_vecArea, name, true);
-}
-
-CControlBase* CDlgBase::GetControl(UINT id) {
-    if (CControlBase* c = FindInList(m_vecControl, id, true)) return c;
-    return FindInList(m_vecArea, id, true);
-}
-
-CControlBase* CDlgBase::GetBaseControl(CString name) {
-    if (CControlBase* c = FindInList(m_vecBaseControl, name, false)) return c;
-    return FindInList(m_vecBaseArea, name, false);
-}
-
-CControlBase* CDlgBase::GetBaseControl(UINT id) {
-    if (CControlBase* c = FindInList(m_vecBaseControl, id, false)) return c;
-    return FindInList(m_vecBaseArea, id, false);
-}
-
-CControlBase* CDlgBase::SetControlRect(CControlBase* control, CRect rc) {
-    if (!control) return nullptr;
-    control->SetRect(rc);
-    RefreshHover();
-    return control;
-}
-
-CControlBase* CDlgBase::SetControlRect(UINT id, CRect rc) { return SetControlRect(GetControl(id), rc); }
-
-CControlBase* CDlgBase::SetControlVisible(CControlBase* control, BOOL visible) {
-    if (!control) return nullptr;
-    control->SetControlVisible(visible);
-    RefreshHover();
-    return control;
-}
-
-CControlBase* CDlgBase::SetControlVisible(UINT id, BOOL visible) { return SetControlVisible(GetControl(id), visible); }
-
-CControlBase* CDlgBase::SetControlDisable(CControlBase* control, BOOL disable) {
-    if (!control) return nullptr;
-    control->SetControlDisable(disable);
-    RefreshHover();
-    return control;
-}
-
-CControlBase* CDlgBase::SetControlDisable(UINT id, BOOL disable) { return SetControlDisable(GetControl(id), disable); }
-
-void CDlgBase::SetFocusControl(CControlBase* control) {
-    if (control == m_pFocusControl) return;
-    if (m_pFocusControl) m_pFocusControl->SetControlFocus(FALSE);
-    if (control) control->SetControlFocus(TRUE);
-    m_pFocusControl = control;
-}
-
-void CDlgBase::OnControlRemoved(CControlBase* subtreeRoot) {
-    if (!subtreeRoot) return;
-    if (m_pFocusControl && m_pFocusControl->IsInSubtree(subtreeRoot)) m_pFocusControl = nullptr;
-    if (m_pControl && m_pControl->IsInSubtree(subtreeRoot)) m_pControl = nullptr;
-    if (m_pCaptureControl && m_pCaptureControl->IsInSubtree(subtreeRoot)) {
-        m_pCaptureControl = nullptr;
-        if (m_bIsSetCapture && m_hWnd && ::GetCapture() == m_hWnd) ReleaseCapture();
-        m_bIsSetCapture = FALSE;
-    }
-    // A top-level control deleted directly leaves the lists too.
-    for (auto* list : {&m_vecControl, &m_vecBaseControl, &m_vecArea, &m_vecBaseArea})
-        list->erase(std::remove(list->begin(), list->end(), subtreeRoot), list->end());
 }

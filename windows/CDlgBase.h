@@ -4,6 +4,7 @@
 #include "platform/AfxWin.h"
 #include "core/model/COrvObject.h"
 #include "core/runtime/CTimer.h"
+#include "windows/CControlHost.h"
 #include "windows/ControlValue.h"
 #include "windows/CPopupRef.h"
 #include "windows/CWndShadow.h"
@@ -22,7 +23,7 @@ constexpr UINT WM_ORV_SKIN = WM_USER + 1;       // skin choice: 1001 record, 100
 constexpr UINT WM_ORV_TRAY = WM_USER + 4;       // tray callback: lParam the mouse message
 constexpr UINT WM_ORV_ENDDIALOG = WM_USER + 5;  // posted: wParam the result
 
-class CDlgBase : public CDialog, public CTimer, public COrvObject {
+class CDlgBase : public CDialog, public CTimer, public COrvObject, public CControlHost {
     friend class CDlgBaseTestApi;
 
 public:
@@ -69,37 +70,13 @@ public:
     void SetShowOnInit(BOOL show) { m_bShowOnInit = show; }
     CWndShadow& GetShadow() { return m_Shadow; }
 
-    // Controls.
+    // Controls (lookups, state changes, focus and hover come from the control host).
     std::vector<CControlBase*>& GetControls() { return m_vecControl; }
     std::vector<CControlBase*>& GetBaseControls() { return m_vecBaseControl; }
     std::vector<CControlBase*>& GetAreas() { return m_vecArea; }
     std::vector<CControlBase*>& GetBaseAreas() { return m_vecBaseArea; }
-    CControlBase* GetControl(CString name);
-    CControlBase* GetControl(UINT id);
-    CControlBase* GetBaseControl(CString name);
-    CControlBase* GetBaseControl(UINT id);
     CControlBase* CreateControl(LPCTSTR elementName);
-    virtual CControlBase* SetControlRect(CControlBase* control, CRect rc);
-    virtual CControlBase* SetControlRect(UINT id, CRect rc);
-    virtual CControlBase* SetControlVisible(CControlBase* control, BOOL visible);
-    virtual CControlBase* SetControlVisible(UINT id, BOOL visible);
-    virtual CControlBase* SetControlDisable(CControlBase* control, BOOL disable);
-    virtual CControlBase* SetControlDisable(UINT id, BOOL disable);
-
-    // Focus, hover and capture.
-    void SetFocusControl(CControlBase* control);
-    // A plain store without telling either control (for a control that is being deleted).
-    void SetFocusControlPtr(CControlBase* control) { m_pFocusControl = control; }
-    CControlBase* GetFocusControl() const { return m_pFocusControl; }
-    void SetHoverControl(CControlBase* control) { m_pControl = control; }
-    CControlBase* GetHoverControl() const { return m_pControl; }
-    void SetCaptureControl(CControlBase* control) { m_pCaptureControl = control; }
-    CControlBase* GetCaptureControl() const { return m_pCaptureControl; }
-    // A control subtree is going: forget every pointer into it (and a top-level entry itself).
-    void OnControlRemoved(CControlBase* subtreeRoot);
-    CControlBase* GetNextFocusControl();
-    CControlBase* GetPrevFocusControl();
-    void RefreshHover();
+    HWND GetHostHwnd() const override { return m_hWnd; }
 
     // Tooltip.
     void SetTooltip(CControlBase* control, CString tip, CRect rect, BOOL useControlWidth, int maxWidth);
@@ -189,11 +166,10 @@ protected:
     void OpenTrayMenu();
     LRESULT OnInterprocessMessage(WPARAM wParam, LPARAM lParam);
 
+    void OnMouseTrackingStarted() override;
+    void ReplayMouseMove(CPoint point) override;
+
 private:
-    BOOL IsEligible(CControlBase* control, UINT flags, CPoint point);
-    // The hover control after a release or double click: forgotten unless still under point.
-    template <class Route>
-    void ReleaseHover(CPoint point, Route route);
     void StartAutoCloseTimer();
     // The paint buffer, made compatible with like at the given size unless it already has that size.
     BOOL PreparePaintBuffer(CDC& like, CSize size);
@@ -245,12 +221,6 @@ private:
     int m_nFadeWidth = 0;
     int m_nFadeHeight = 0;
     BOOL m_bNCActive = FALSE;
-    BOOL m_bTracking = FALSE;
-    BOOL m_bIsLButtonDown = FALSE;
-    BOOL m_bIsLButtonDblClk = FALSE;
-    BOOL m_bIsRButtonDown = FALSE;
-    BOOL m_bIsRButtonDblClk = FALSE;
-    BOOL m_bIsSetCapture = FALSE;
     BOOL m_bAutoClose = FALSE;
     BOOL m_bAutoHide = FALSE;
     UINT m_uAutoCloseDelayTime = 0;
@@ -260,11 +230,6 @@ private:
     CString m_strTooltip;
     COrvHandler* m_pTrayHandler = nullptr;
     CString m_strTrayMenuXml;
-    std::vector<CControlBase*> m_vecControl;
-    std::vector<CControlBase*> m_vecArea;
-    CControlBase* m_pControl = nullptr;  // hover control
-    CControlBase* m_pFocusControl = nullptr;
-    CControlBase* m_pCaptureControl = nullptr;
     std::vector<ControlValue> m_vecControlValue;
     int m_nShadowWLT = 0;
     int m_nShadowHLT = 0;
@@ -272,8 +237,6 @@ private:
     int m_nShadowHRB = 0;
     int m_nShadowSize = 0;
     CWndShadow m_Shadow;
-    std::vector<CControlBase*> m_vecBaseControl;
-    std::vector<CControlBase*> m_vecBaseArea;
     Gdiplus::Image* m_pImageShadow = nullptr;
     SIZE m_sizeShadow = {0, 0};
     BOOL m_bDeleting = FALSE;

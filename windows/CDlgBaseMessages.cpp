@@ -69,6 +69,8 @@ void CDlgBase::OnDropFiles(HDROP drop) {
 // ---------------------------------------------------------------- window messages
 
 LRESULT CDlgBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // Controls removed by what this message sets off are deleted once the outermost dispatch returns.
+    DispatchScope dispatch(*this);
     switch (message) {
         case CTimer::WM_TIMER_TICK:
             CTimer::DispatchTimerMessage(wParam, lParam);

@@ -25,14 +25,6 @@ std::unordered_map<unsigned long long, CDlgPopup*>& LivePopups() {
 }
 unsigned long long g_nextSerial = 0;
 
-template <class List, class Fn>
-BOOL AnyOf(List& list, Fn fn) {
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i] && fn(list[i])) return TRUE;
-    }
-    return FALSE;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- weak references
@@ -73,20 +65,17 @@ void CDlgPopup::ForgetParentObject(COrvObject* gone) {
 
 // ---------------------------------------------------------------- life
 
-CDlgPopup::CDlgPopup() : m_serial(++g_nextSerial) { LivePopups()[m_serial] = this; }
+// A popup looks at visibility and the point alone for presses, keeps focus to the left button,
+// drops a held hover control when the pointer leaves and replays hover only while it is shown.
+CDlgPopup::CDlgPopup() : CControlHost(Rules{FALSE, FALSE, TRUE, TRUE}), m_serial(++g_nextSerial) {
+    LivePopups()[m_serial] = this;
+}
 
 CDlgPopup::~CDlgPopup() {
     LivePopups().erase(m_serial);
     StopAllTimers();
     SetTimerWindow(nullptr);
-    // Controls may ask the popup for things while they go (their own sub-popups close).
-    std::vector<CControlBase*> controls;
-    controls.swap(m_vecControl);
-    std::vector<CControlBase*> areas;
-    areas.swap(m_vecArea);
-    m_pControl = m_pFocusControl = nullptr;
-    for (CControlBase* c : controls) delete c;
-    for (CControlBase* c : areas) delete c;
+    DeleteAllControls();
     delete m_pImage;
     m_pImage = nullptr;
     ForgetParentObject(this);
@@ -318,7 +307,7 @@ void CDlgPopup::OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params) {
 // ---------------------------------------------------------------- dispatch and deletion
 
 LRESULT CDlgPopup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    ++m_nDispatchDepth;
+    BeginDispatch();
     LRESULT result = 0;
     switch (message) {
         case CTimer::WM_TIMER_TICK:
@@ -346,14 +335,15 @@ LRESULT CDlgPopup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             result = CWnd::WindowProc(message, wParam, lParam);
             break;
     }
-    if (--m_nDispatchDepth == 0 && m_bDeletePending) delete this;
+    // Controls removed on the way are deleted first; then the popup itself when its window is gone.
+    if (EndDispatch() && m_bDeletePending) delete this;
     return result;
 }
 
 void CDlgPopup::PostNcDestroy() {
     CWnd::PostNcDestroy();
     // The window is gone; the object follows once no code of its own is on the stack any more.
-    if (m_nDispatchDepth > 0)
+    if (IsDispatching())
         m_bDeletePending = TRUE;
     else
         delete this;
@@ -407,105 +397,9 @@ void CDlgPopup::OnDestroy() {
     m_bIsSetCapture = FALSE;
 }
 
-// ---------------------------------------------------------------- lookups and state
+// ---------------------------------------------------------------- hover
 
-CControlBase* CDlgPopup::GetControl(CString name) {
-    for (auto* list : {&m_vecControl, &m_vecArea}) {
-        for (CControlBase* c : *list) {
-            if (c->GetName() == name) return c;
-            if (CControlBase* inner = c->GetControl(name)) return inner;
-        }
-    }
-    return nullptr;
-}
-
-CControlBase* CDlgPopup::GetControl(UINT id) {
-    for (auto* list : {&m_vecControl, &m_vecArea}) {
-        for (CControlBase* c : *list) {
-            if (c->GetID() == id) return c;
-            if (CControlBase* inner = c->GetControl(id)) return inner;
-        }
-    }
-    return nullptr;
-}
-
-CControlBase* CDlgPopup::SetControlRect(CControlBase* control, CRect rc) {
-    if (!control) return nullptr;
-    control->SetRect(rc);
-    RefreshHover();
-    return control;
-}
-
-CControlBase* CDlgPopup::SetControlRect(UINT id, CRect rc) { return SetControlRect(GetControl(id), rc); }
-
-CControlBase* CDlgPopup::SetControlVisible(CControlBase* control, BOOL visible) {
-    if (!control) return nullptr;
-    control->SetControlVisible(visible);
-    RefreshHover();
-    return control;
-}
-
-CControlBase* CDlgPopup::SetControlVisible(UINT id, BOOL visible) { return SetControlVisible(GetControl(id), visible); }
-
-CControlBase* CDlgPopup::SetControlDisable(CControlBase* control, BOOL disable) {
-    if (!control) return nullptr;
-    control->SetControlDisable(disable);
-    RefreshHover();
-    return control;
-}
-
-CControlBase* CDlgPopup::SetControlDisable(UINT id, BOOL disable) { return SetControlDisable(GetControl(id), disable); }
-
-void CDlgPopup::RefreshHover() {
-    if (!m_hWnd || !::IsWindowVisible(m_hWnd)) return;
-    CPoint pt;
-    ::GetCursorPos(&pt);
-    ScreenToClient(&pt);
-    CDlgPopup::OnMouseMove(0, pt);
-}
-
-void CDlgPopup::SetFocusControl(CControlBase* control) {
-    if (control == m_pFocusControl) return;
-    if (m_pFocusControl) m_pFocusControl->SetControlFocus(FALSE);
-    if (control) control->SetControlFocus(TRUE);
-    m_pFocusControl = control;
-}
-
-namespace {
-BOOL CanTakeFocus(CControlBase* c) { return c && c->IsVisible() && !c->GetDisable() && c->GetTabStop(); }
-}  // namespace
-
-CControlBase* CDlgPopup::GetNextFocusControl() {
-    bool passed = false;
-    for (CControlBase* c : m_vecControl) {
-        if (passed && CanTakeFocus(c)) return c;
-        if (c == m_pFocusControl) passed = true;
-    }
-    for (CControlBase* c : m_vecControl) {
-        if (CanTakeFocus(c)) return c;
-    }
-    return m_pFocusControl;
-}
-
-CControlBase* CDlgPopup::GetPrevFocusControl() {
-    bool passed = false;
-    for (auto it = m_vecControl.rbegin(); it != m_vecControl.rend(); ++it) {
-        if (passed && CanTakeFocus(*it)) return *it;
-        if (*it == m_pFocusControl) passed = true;
-    }
-    for (auto it = m_vecControl.rbegin(); it != m_vecControl.rend(); ++it) {
-        if (CanTakeFocus(*it)) return *it;
-    }
-    return m_pFocusControl;
-}
-
-void CDlgPopup::OnControlRemoved(CControlBase* subtreeRoot) {
-    if (!subtreeRoot) return;
-    if (m_pFocusControl && m_pFocusControl->IsInSubtree(subtreeRoot)) m_pFocusControl = nullptr;
-    if (m_pControl && m_pControl->IsInSubtree(subtreeRoot)) m_pControl = nullptr;
-    for (auto* list : {&m_vecControl, &m_vecArea})
-        list->erase(std::remove(list->begin(), list->end(), subtreeRoot), list->end());
-}
+void CDlgPopup::ReplayMouseMove(CPoint point) { CDlgPopup::OnMouseMove(0, point); }
 
 // ---------------------------------------------------------------- reporting
 
@@ -681,177 +575,68 @@ BOOL CDlgPopup::OnNcActivate(BOOL active) {
         return TRUE;
     }
     m_bNCActive = active;
-    if (!active) {
-        m_bIsTracking = FALSE;
-        m_bIsSetCapture = FALSE;
-        m_bIsLButtonDblClk = FALSE;
-        CControlBase* hover = m_pControl;
-        m_pControl = nullptr;
-        if (!m_bIsLButtonDown) {
-            if (hover) hover->OnMouseMove(0, CPoint(-1, -1));
-        } else {
-            m_bIsLButtonDown = FALSE;
-            if (hover) hover->OnLButtonUp(0, CPoint(-1, -1));
-        }
-    }
+    if (!active) RouteDeactivate();
     RequestPaint();
     return TRUE;
 }
 
-BOOL CDlgPopup::IsEligible(CControlBase* c, UINT flags, CPoint point) {
-    return c && c->IsVisible() && c->PtInRect(point) && c->OnCheckMouseResponse(flags, point);
-}
-
 void CDlgPopup::OnMouseMove(UINT flags, CPoint point) {
-    if (!m_bIsTracking) {
-        TRACKMOUSEEVENT tme = {sizeof(tme), TME_HOVER | TME_LEAVE, m_hWnd, 1};
-        m_bIsTracking = ::TrackMouseEvent(&tme);
-    }
-    if (m_pControl && m_bIsTracking && (m_bIsLButtonDown || IsEligible(m_pControl, flags, point))) {
-        m_pControl->OnMouseMove(flags, point);
-    } else if (!m_bIsLButtonDown) {
-        CControlBase* hover = nullptr;
-        if (m_bIsTracking) {
-            for (size_t i = 0; i < m_vecControl.size(); ++i) {
-                CControlBase* c = m_vecControl[i];
-                c->OnMouseMove(flags, point);
-                if (i < m_vecControl.size() && m_vecControl[i] == c && c->IsVisible() && c->GetResponse() &&
-                    c->PtInRect(point))
-                    hover = c;
-            }
-        }
-        m_pControl = hover;
-        if (OnPopupMouseMove(point)) Repaint();
-    }
+    if (RouteMouseMove(flags, point) && OnPopupMouseMove(point)) Repaint();
 }
 
-void CDlgPopup::OnMouseLeave() {
-    m_bIsTracking = FALSE;
-    if (!m_bIsLButtonDown && m_pControl) {
-        CControlBase* hover = m_pControl;
-        m_pControl = nullptr;
-        hover->OnMouseMove(0, CPoint(-1, -1));
-    }
-    m_pControl = nullptr;
-}
+void CDlgPopup::OnMouseLeave() { RouteMouseLeave(); }
 
 BOOL CDlgPopup::OnMouseWheel(UINT flags, short delta, CPoint screenPoint) {
     CPoint point = screenPoint;
     ScreenToClient(&point);
-    const int steps = std::abs(delta / 120);
-    BOOL any = FALSE;
-    for (int s = 0; s < steps; ++s) {
-        const BOOL down = delta / 120 <= 0;
-        if (m_pControl && m_pControl->OnScroll(TRUE, down, point)) {
-            any = TRUE;
-            continue;
-        }
-        if (AnyOf(m_vecControl, [&](CControlBase* c) { return c->OnScroll(TRUE, down, point) != FALSE; })) any = TRUE;
-    }
-    return any;
+    return RouteWheel(delta, point);
 }
 
+// A press never moves a popup.
 void CDlgPopup::OnLButtonDown(UINT flags, CPoint point) {
-    m_bIsLButtonDblClk = FALSE;
-    if (m_pFocusControl && m_pFocusControl != m_pControl) {
-        m_pFocusControl->OnFocus(FALSE);
-        m_pFocusControl = nullptr;
-    }
-    if (m_pControl && !m_pControl->IsVisible()) m_pControl = nullptr;
-    BOOL pressed = FALSE;
-    if (IsEligible(m_pControl, flags, point)) {
-        m_bIsLButtonDown = TRUE;
-        m_pFocusControl = m_pControl;
-        m_pControl->OnLButtonDown(flags, point);
-        pressed = TRUE;
-    }
+    BOOL handled = FALSE;
+    const BOOL pressed = RouteLButtonDown(flags, point, handled);
     if (!m_hWnd) return;  // the press closed the popup at once
     if (pressed && !m_bIsSetCapture && (!m_pControl || IsEligible(m_pControl, flags, point))) {
-        ::SetCapture(m_hWnd);
-        m_bIsSetCapture = TRUE;
+        CaptureForPress();
         return;
     }
     if (OnPopupLButtonDown(point)) Repaint();
 }
 
 void CDlgPopup::OnLButtonUp(UINT flags, CPoint point) {
-    if (m_bIsSetCapture) {
-        m_bIsSetCapture = FALSE;
-        if (::GetCapture() == m_hWnd) ::ReleaseCapture();
-    }
-    m_bIsLButtonDown = FALSE;
-    if (m_pControl) {
-        CControlBase* c = m_pControl;
-        if (c->IsVisible()) {
-            c->OnLButtonUp(flags, point);
-            if (m_pControl == c && !c->PtInRect(point)) m_pControl = nullptr;
-        } else {
-            m_pControl = nullptr;
-        }
-    }
-    m_bIsLButtonDblClk = FALSE;
+    RouteLButtonUp(flags, point);
     if (OnPopupLButtonUp(point)) Repaint();
 }
 
 void CDlgPopup::OnLButtonDblClk(UINT flags, CPoint point) {
-    m_bIsLButtonDblClk = TRUE;
-    if (m_pControl && m_pControl->IsVisible() && m_pControl->GetResponse()) {
-        CControlBase* c = m_pControl;
-        c->OnLButtonDblClk(flags, point);
-        if (m_pControl == c && !c->PtInRect(point)) m_pControl = nullptr;
-    } else {
-        m_pControl = nullptr;
-    }
+    RouteLButtonDblClk(flags, point);
     if (OnPopupLButtonDblClk(point)) Repaint();
 }
 
 void CDlgPopup::OnRButtonDown(UINT flags, CPoint point) {
-    m_bIsRButtonDblClk = FALSE;
-    if (m_pControl && !m_pControl->IsVisible()) m_pControl = nullptr;
-    if (IsEligible(m_pControl, flags, point)) {
-        m_bIsRButtonDown = TRUE;
-        m_pControl->OnRButtonDown(flags, point);
-    }
+    RouteRButtonDown(flags, point);
     if (OnPopupRButtonDown(point)) Repaint();
 }
 
 void CDlgPopup::OnRButtonUp(UINT flags, CPoint point) {
-    m_bIsRButtonDown = FALSE;
-    if (m_pControl) {
-        CControlBase* c = m_pControl;
-        if (c->IsVisible()) {
-            c->OnRButtonUp(flags, point);
-            if (m_pControl == c && !c->PtInRect(point)) m_pControl = nullptr;
-        } else {
-            m_pControl = nullptr;
-        }
-    }
-    m_bIsRButtonDblClk = FALSE;
+    RouteRButtonUp(flags, point);
     if (OnPopupRButtonUp(point)) Repaint();
 }
 
 void CDlgPopup::OnRButtonDblClk(UINT flags, CPoint point) {
-    m_bIsRButtonDblClk = TRUE;
-    if (m_pControl && m_pControl->IsVisible() && m_pControl->GetResponse()) {
-        CControlBase* c = m_pControl;
-        c->OnRButtonDblClk(flags, point);
-        if (m_pControl == c && !c->PtInRect(point)) m_pControl = nullptr;
-    } else {
-        m_pControl = nullptr;
-    }
+    RouteRButtonDblClk(flags, point);
     if (OnPopupRButtonDblClk(point)) Repaint();
 }
 
 void CDlgPopup::OnKeyDown(UINT key, UINT repeat, UINT flags) {
-    if (m_pControl && m_pControl->OnKeyDown(key, repeat, flags)) return;
-    if (AnyOf(m_vecControl, [&](CControlBase* c) { return c->OnKeyDown(key, repeat, flags) != FALSE; })) return;
+    if (RouteKey(TRUE, key, repeat, flags)) return;
     if (OnPopupKeyDown(key, repeat, flags)) return;
     Default();
 }
 
 void CDlgPopup::OnKeyUp(UINT key, UINT repeat, UINT flags) {
-    if (m_pControl && m_pControl->OnKeyUp(key, repeat, flags)) return;
-    if (AnyOf(m_vecControl, [&](CControlBase* c) { return c->OnKeyUp(key, repeat, flags) != FALSE; })) return;
+    if (RouteKey(FALSE, key, repeat, flags)) return;
     if (OnPopupKeyUp(key, repeat, flags)) return;
     Default();
 }

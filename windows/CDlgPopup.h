@@ -6,6 +6,7 @@
 #include "core/model/COrvObject.h"
 #include "core/runtime/CTimer.h"
 #include "core/xml/CXmlNode.h"
+#include "windows/CControlHost.h"
 #include <vector>
 
 class CControlBase;
@@ -18,7 +19,7 @@ class Image;
 constexpr UINT WM_ORV_POPUP = WM_USER + 6;
 enum { POPUP_NOTIFY_CLOSED = 1, POPUP_NOTIFY_NOT_CREATED = 2 };
 
-class CDlgPopup : public CWnd, public CTimer, public COrvObject {
+class CDlgPopup : public CWnd, public CTimer, public COrvObject, public CControlHost {
 public:
     CDlgPopup();
     ~CDlgPopup() override;
@@ -59,24 +60,8 @@ public:
     BOOL IsInit() const { return m_bInit; }
     CString GetXmlFile() const { return m_strXmlFile; }
 
-    CControlBase* GetControl(CString name);
-    CControlBase* GetControl(UINT id);
     CControlBase* CreateControl(LPCTSTR elementName);
-    virtual CControlBase* SetControlRect(CControlBase* control, CRect rc);
-    virtual CControlBase* SetControlRect(UINT id, CRect rc);
-    virtual CControlBase* SetControlVisible(CControlBase* control, BOOL visible);
-    virtual CControlBase* SetControlVisible(UINT id, BOOL visible);
-    virtual CControlBase* SetControlDisable(CControlBase* control, BOOL disable);
-    virtual CControlBase* SetControlDisable(UINT id, BOOL disable);
-    void RefreshHover();
-
-    CControlBase* GetFocusControl() const { return m_pFocusControl; }
-    void SetFocusControl(CControlBase* control);
-    CControlBase* GetHoverControl() const { return m_pControl; }
-    CControlBase* GetNextFocusControl();
-    CControlBase* GetPrevFocusControl();
-    // A control subtree is going: forget every pointer into it.
-    void OnControlRemoved(CControlBase* subtreeRoot);
+    HWND GetHostHwnd() const override { return m_hWnd; }
 
     LRESULT SendMessageToParent(UINT msg, WPARAM wParam, LPARAM lParam);
     BOOL PostParentMessage(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -116,6 +101,7 @@ protected:
     virtual BOOL OnPopupKeyDown(UINT key, UINT repeat, UINT flags) { return FALSE; }
     virtual BOOL OnPopupKeyUp(UINT key, UINT repeat, UINT flags) { return FALSE; }
 
+    void ReplayMouseMove(CPoint point) override;
     void PaintWindow(CDC* dc);
     // A paint of the whole popup, coalesced: many requests in one dispatch give one push.
     void RequestPaint();
@@ -145,12 +131,6 @@ protected:
     void OnDestroy() override;
 
     BOOL m_bInit = FALSE;
-    BOOL m_bIsTracking = FALSE;
-    BOOL m_bIsLButtonDown = FALSE;
-    BOOL m_bIsLButtonDblClk = FALSE;
-    BOOL m_bIsRButtonDown = FALSE;
-    BOOL m_bIsRButtonDblClk = FALSE;
-    BOOL m_bIsSetCapture = FALSE;
     COrvObject* m_pParentObject = nullptr;
     Gdiplus::Image* m_pImage = nullptr;
     CSize m_sizeBKImage;
@@ -171,22 +151,15 @@ protected:
     BOOL m_bTopMost = TRUE;
     BOOL m_bImageUseECM = FALSE;
     BOOL m_bNCActive = FALSE;
-    std::vector<CControlBase*> m_vecControl;
-    std::vector<CControlBase*> m_vecArea;
-    CControlBase* m_pControl = nullptr;
-    CControlBase* m_pFocusControl = nullptr;
     UINT m_uTimerAnimation = 0;
     CString m_strXmlFile;
     CString m_strXmlContent;
 
 private:
     BOOL CreatePopupWindow(HWND owner, CRect rect);
-    BOOL IsEligible(CControlBase* control, UINT flags, CPoint point);
     BOOL ApplyBkImageValue(CString value, BOOL bLoading);
 
     unsigned long long m_serial = 0;
-    // Depth of this popup's own message dispatches: it is deleted only once the outermost returns.
-    int m_nDispatchDepth = 0;
     BOOL m_bDeletePending = FALSE;
     BOOL m_bPaintPending = FALSE;
     int m_nPaintCount = 0;

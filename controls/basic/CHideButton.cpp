@@ -63,8 +63,11 @@ BOOL CHideButton::OnControlLButtonDown(UINT, CPoint point) {
 BOOL CHideButton::OnControlLButtonUp(UINT, CPoint point) {
     if (m_bDisable) return FALSE;
     if (m_rcTitle.PtInRect(point)) {
-        if (m_nState == STATE_PRESSED) SendMessageToParent(MSG_BUTTON_UP, 0, 0);
-        return SetState(STATE_HOVER);
+        // The report comes last: the handler may delete the button.
+        const BOOL wasPressed = m_nState == STATE_PRESSED;
+        const BOOL changed = SetState(STATE_HOVER);
+        if (wasPressed) SendMessageToParent(MSG_BUTTON_UP, 0, 0);
+        return changed;
     }
     const BOOL leaving = m_bPointerInside && !m_rc.PtInRect(point);
     if (leaving) m_bPointerInside = FALSE;

@@ -291,7 +291,8 @@ BOOL COrvButton::OnControlLButtonUp(UINT, CPoint point) {
 BOOL COrvButton::OnControlKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     if (m_bIsFocus && nChar == VK_SPACE && nFlags == 0) {
         SendMessageToParent(MSG_BUTTON_DOWN, 0, 0);
-        SendMessageToParent(MSG_BUTTON_UP, 0, 0);
+        // A handler that removed the button on the press hears nothing more of it.
+        if (!m_bDetached) SendMessageToParent(MSG_BUTTON_UP, 0, 0);
         return TRUE;
     }
     return CControlBaseFont::OnControlKeyDown(nChar, nRepCnt, nFlags);

@@ -266,6 +266,8 @@ int COrvScroll::MoveThumbAlong(int delta, bool vertical) {
     if (travel > 0)
         pos = static_cast<int64_t>(Start(m_rcThumb, vertical) - start - m_nArrowLength) * m_nMaxRange / travel;
     m_nCurrentPos = ClampPosition(ClampToInt(pos));
+    // A dragged thumb keeps its grip under the pointer.
+    if (m_nThumbState == THUMB_PRESSED) m_nDragAnchor += delta;
     UpdateControl(TRUE, FALSE);
     // A handler may delete the bar: nothing of it is touched after the report.
     SendMessageToParent(MSG_SCROLL_CHANGE, static_cast<WPARAM>(m_nCurrentPos), 0);
@@ -318,8 +320,7 @@ BOOL COrvScroll::LButtonDownAlong(CPoint point, bool vertical) {
 BOOL COrvScroll::MouseMoveAlong(CPoint point, bool vertical) {
     if (!m_bShowThumb || m_bDisable) return FALSE;
     if (m_nThumbState == THUMB_PRESSED) {
-        const int applied = MoveThumb(Along(point, vertical) - m_nDragAnchor);
-        m_nDragAnchor += applied;
+        MoveThumb(Along(point, vertical) - m_nDragAnchor);
         return TRUE;
     }
     if (m_bMouseDown) return FALSE;

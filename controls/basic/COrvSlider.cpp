@@ -86,19 +86,26 @@ int COrvSlider::SetValue(int value) {
     return m_nValue;
 }
 
-int COrvSlider::SetValueFromPoint(int x) {
+BOOL COrvSlider::MoveValueToPoint(int x) {
     const int width = m_rc.Width();
     int value = 0;
     if (width > 0 && m_nMaxValue > 0) {
         const long long v = static_cast<long long>(x - m_rc.left) * m_nMaxValue / width;
         value = static_cast<int>(std::min<long long>(std::max<long long>(v, 0), m_nMaxValue));
     }
-    if (value == m_nValue) return value;
+    if (value == m_nValue) return FALSE;
     m_nValue = value;
     m_nValueAsked = value;
     UpdateThumbRect();
     UpdateControl(TRUE, FALSE);
-    SendMessageToParent(MSG_SCROLL_CHANGE, static_cast<WPARAM>(value), 0);
+    return TRUE;
+}
+
+int COrvSlider::SetValueFromPoint(int x) {
+    const BOOL moved = MoveValueToPoint(x);
+    const int value = m_nValue;
+    // The report comes last: the handler may delete the slider.
+    if (moved) SendMessageToParent(MSG_SCROLL_CHANGE, static_cast<WPARAM>(value), 0);
     return value;
 }
 
@@ -108,10 +115,12 @@ BOOL COrvSlider::OnControlLButtonDown(UINT, CPoint point) {
     if (m_bDisable) return FALSE;
     const int before = m_enThumbState;
     if (m_rcThumb.PtInRect(point)) m_enThumbState = THUMB_HELD;
-    SetValueFromPoint(point.x);
-    if (m_enThumbState == before) return FALSE;
-    UpdateControl(FALSE, FALSE);
-    return TRUE;
+    const BOOL moved = MoveValueToPoint(point.x);
+    const BOOL looks = m_enThumbState != before;
+    if (looks) UpdateControl(FALSE, FALSE);
+    // The report comes last: the handler may delete the slider.
+    if (moved) SendMessageToParent(MSG_SCROLL_CHANGE, static_cast<WPARAM>(m_nValue), 0);
+    return looks;
 }
 
 BOOL COrvSlider::OnControlLButtonUp(UINT, CPoint point) {

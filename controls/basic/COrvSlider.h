@@ -36,6 +36,8 @@ protected:
     int ThumbHeight() const;
     int ThumbOffset() const;
     void UpdateThumbRect();
+    // The value the point gives, without a report; TRUE when it changed.
+    BOOL MoveValueToPoint(int x);
     void RenderCell(Gdiplus::Graphics& graphics, Gdiplus::Font* font, int state, int width, int height);
 
     int m_enThumbState = THUMB_NORMAL;

@@ -223,7 +223,12 @@ BOOL CSelectBox::OnControlLButtonDown(UINT, CPoint point) {
             m_clrSelect = info.colour;
             report = TRUE;
         }
-        if (report) SendMessageToParent(MSG_BUTTON_DOWN, 0, reinterpret_cast<LPARAM>(&info));
+        if (report) {
+            // The report comes last: the handler may delete the box.
+            UpdateControl(FALSE, FALSE);
+            SendMessageToParent(MSG_BUTTON_DOWN, 0, reinterpret_cast<LPARAM>(&info));
+            return TRUE;
+        }
     }
     if (!hoverChanged && !selectChanged) return FALSE;
     UpdateControl(FALSE, FALSE);

@@ -33,8 +33,11 @@ BOOL CTextButton::OnControlLButtonDown(UINT, CPoint point) {
 BOOL CTextButton::OnControlLButtonUp(UINT, CPoint point) {
     if (m_bDisable) return FALSE;
     if (!m_rc.PtInRect(point)) return SetState(STATE_NORMAL);
-    if (m_nState == STATE_PRESSED) SendMessageToParent(MSG_BUTTON_UP, 0, 0);
-    return SetState(STATE_HOVER);
+    // The report comes last: the handler may delete the button.
+    const BOOL wasPressed = m_nState == STATE_PRESSED;
+    const BOOL changed = SetState(STATE_HOVER);
+    if (wasPressed) SendMessageToParent(MSG_BUTTON_UP, 0, 0);
+    return changed;
 }
 
 // A disabled button shows its disabled colour; the handlers leave its state alone meanwhile.

@@ -890,21 +890,25 @@ BOOL COrvRichEdit::OnControlLButtonDown(UINT nFlags, CPoint point) {
     if (m_bDisable) return FALSE;
     const int oldBack = m_nBackState;
     const int oldSmall = m_nSmallState;
+    // Which part was pressed (1 the small picture, 2 the text); the report comes last, as the
+    // handler may delete the control.
+    WPARAM part = 0;
     if (!m_rc.PtInRect(point)) {
         m_nBackState = m_nSmallState = 0;
     } else if (m_bSmallImageFour && GetSmallImageRect().PtInRect(point)) {
         m_bSmallActive = !m_bSmallActive;
         m_nSmallState = m_bSmallActive ? 2 : 1;
-        SendMessageToParent(MSG_CONTROL_BUTTON, 1, 1);
+        part = 1;
     } else {
         // A press in the text gives the control the focus first, so the text services place the
         // caret and start a selection as a focused editor does.
         TakeFocusFromHost();
         ForwardMouse(WM_LBUTTONDOWN, nFlags, point);
-        SendMessageToParent(MSG_CONTROL_BUTTON, 2, 1);
+        part = 2;
     }
     const BOOL changed = oldBack != m_nBackState || oldSmall != m_nSmallState;
     if (changed) UpdateControl(FALSE, FALSE);
+    if (part) SendMessageToParent(MSG_CONTROL_BUTTON, part, 1);
     return TRUE;
 }
 
@@ -913,20 +917,22 @@ BOOL COrvRichEdit::OnControlLButtonUp(UINT nFlags, CPoint point) {
     ForwardMouse(WM_LBUTTONUP, nFlags, point);
     const int oldBack = m_nBackState;
     const int oldSmall = m_nSmallState;
+    WPARAM part = 0;
     if (m_rc.PtInRect(point)) {
         if (m_nBackState != 2) m_nBackState = 1;
         if (m_bSmallImageFour && GetSmallImageRect().PtInRect(point)) {
             m_nSmallState = m_bSmallActive ? 2 : 1;
-            SendMessageToParent(MSG_CONTROL_BUTTON, 1, 2);
+            part = 1;
         } else {
             m_nSmallState = m_bFocus ? 2 : 0;
-            SendMessageToParent(MSG_CONTROL_BUTTON, 2, 2);
+            part = 2;
         }
     } else if (!m_bFocus) {
         m_nBackState = m_nSmallState = 0;
     }
     const BOOL changed = oldBack != m_nBackState || oldSmall != m_nSmallState;
     if (changed) UpdateControl(FALSE, FALSE);
+    if (part) SendMessageToParent(MSG_CONTROL_BUTTON, part, 2);
     return changed;
 }
 

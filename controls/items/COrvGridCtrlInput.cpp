@@ -157,8 +157,9 @@ BOOL COrvGridCtrl::PressRow(CPoint point, UINT msg) {
             m_nHoverRow = -1;
             reported = m_nDownRow;
         }
-        SendMessageToParent(msg, static_cast<WPARAM>(reported), static_cast<LPARAM>(column));
+        // The report comes last: the handler may delete the row or the grid.
         Repaint();
+        SendMessageToParent(msg, static_cast<WPARAM>(reported), static_cast<LPARAM>(column));
         return TRUE;
     }
     if (inRange(m_nDownRow) && PtInRow(point, m_nDownRow) && !PtInRowCheck(point, m_nDownRow)) {
@@ -215,8 +216,9 @@ BOOL COrvGridCtrl::OnControlLButtonUp(UINT, CPoint point) {
     if (!PtInRow(point, row) || !PtInRowCheck(point, row)) return FALSE;
     GridRowInfo& r = *m_vecRows[static_cast<size_t>(row)];
     r.check = r.check == 1 ? 0 : 1;
-    SendMessageToParent(MSG_BUTTON_CHECK, static_cast<WPARAM>(row), static_cast<LPARAM>(r.check));
+    const int check = r.check;
     Repaint();
+    SendMessageToParent(MSG_BUTTON_CHECK, static_cast<WPARAM>(row), static_cast<LPARAM>(check));
     return TRUE;
 }
 
@@ -248,9 +250,9 @@ BOOL COrvGridCtrl::OnControlRButtonUp(UINT, CPoint point) {
         return FALSE;
     if (!PtInRow(point, row) || PtInRowCheck(point, row)) return FALSE;
     UpdateHoveredColumn(row, point);
-    SendMessageToParent(MSG_MOUSE_RUP, static_cast<WPARAM>(row),
-                        static_cast<LPARAM>(m_vecRows[static_cast<size_t>(row)]->hoveredColumn));
+    const int column = m_vecRows[static_cast<size_t>(row)]->hoveredColumn;
     Repaint();
+    SendMessageToParent(MSG_MOUSE_RUP, static_cast<WPARAM>(row), static_cast<LPARAM>(column));
     return TRUE;
 }
 

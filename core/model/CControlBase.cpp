@@ -4,6 +4,7 @@
 #include "core/system/OrvSystem.h"
 #include "core/xml/ValueParser.h"
 #include "controls/containers/IOrvHostWnd.h"
+#include "windows/CControlHost.h"
 #include "windows/CDlgBase.h"
 #include "windows/CDlgPopup.h"
 #include <algorithm>
@@ -15,7 +16,8 @@
 
 namespace {
 void MarkRoutesGone(const CControlBase* c);
-}
+void MarkSubtreeRoutesGone(CControlBase* root);
+}  // namespace
 
 UINT CControlBase::s_controlCounter = 1000;
 CControlBase::HostWndOfPanelFn CControlBase::s_hostWndOfPanel = nullptr;
@@ -105,20 +107,7 @@ void CControlBase::ReleaseRenderCache() {
 }
 
 void CControlBase::NotifyRemoved() {
-    COrvObject* p = m_pParent;
-    for (int steps = 0; p && steps < kMaxChainSteps; ++steps) {
-        if (p->IsClass(L"dlg")) {
-            static_cast<CDlgBase*>(p)->OnControlRemoved(this);
-            return;
-        }
-        if (p->IsClass(L"popup")) {
-            static_cast<CDlgPopup*>(p)->OnControlRemoved(this);
-            return;
-        }
-        CControlBase* c = dynamic_cast<CControlBase*>(p);
-        if (!c) return;
-        p = c->m_pParent;
-    }
+    if (CControlHost* host = CControlHost::FromControl(this)) host->OnControlRemoved(this);
 }
 
 BOOL CControlBase::IsInSubtree(const CControlBase* root) {
@@ -546,10 +535,17 @@ BOOL CControlBase::RemoveControl(CControlBase* pControl) {
     if (!pControl) return FALSE;
     auto it = std::find(m_vecControls.begin(), m_vecControls.end(), pControl);
     if (it == m_vecControls.end()) return FALSE;
+    // Unlisted at once, so no hover, focus, capture, drawing or routing reaches it again; deleted
+    // when the window's outermost dispatch returns, since the code that reported may be its own.
     pControl->NotifyRemoved();
     if (m_pControl == pControl) m_pControl = nullptr;
     m_vecControls.erase(it);
-    DeleteOwnedChild(pControl);
+    MarkSubtreeRoutesGone(pControl);
+    pControl->m_bDetached = TRUE;
+    if (CControlHost* host = CControlHost::FromControl(this))
+        host->DisposeControl(pControl);
+    else
+        delete pControl;
     return TRUE;
 }
 
@@ -780,6 +776,14 @@ private:
 void MarkRoutesGone(const CControlBase* c) {
     for (RouteFrame* f = g_routeFrames; f; f = f->outer) {
         if (f->control == c) f->gone = true;
+    }
+}
+
+// A removed subtree stays in memory until the dispatch ends, but no router on the stack may go on
+// with any control of it.
+void MarkSubtreeRoutesGone(CControlBase* root) {
+    for (RouteFrame* f = g_routeFrames; f; f = f->outer) {
+        if (f->control && const_cast<CControlBase*>(f->control)->IsInSubtree(root)) f->gone = true;
     }
 }
 }  // namespace

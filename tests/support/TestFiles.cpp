@@ -1,6 +1,8 @@
 #include "tests/support/TestFiles.h"
 #include "core/runtime/CLogWriter.h"
 #include <gtest/gtest.h>
+#include <shellapi.h>
+#include <string>
 
 namespace testfiles {
 
@@ -19,6 +21,18 @@ CString TempFolder(LPCWSTR tag) {
     folder.Format(L"%sorvtest_%s_%lu\\", base, tag, GetCurrentProcessId());
     CreateDirectoryW(folder, nullptr);
     return folder;
+}
+
+void RemoveFolder(const CString& folder) {
+    if (folder.IsEmpty()) return;
+    std::wstring from = folder.GetString();
+    if (from.back() == L'\\') from.pop_back();
+    from += L'\0';  // the list of names ends with an empty one
+    SHFILEOPSTRUCTW op = {};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NO_UI;
+    SHFileOperationW(&op);
 }
 
 std::string ReadBytes(const CString& path) {

@@ -12,6 +12,8 @@ CString WinPath(const char* unixPath);
 CString DataFolder(LPCWSTR sub);
 // A folder under the temp folder, unique to this process and tag; created if missing.
 CString TempFolder(LPCWSTR tag);
+// Deletes a folder made by TempFolder with everything in it.
+void RemoveFolder(const CString& folder);
 std::string ReadBytes(const CString& path);
 bool WriteBytes(const CString& path, const void* data, size_t size);
 inline bool WriteBytes(const CString& path, const std::string& bytes) {

@@ -1,0 +1,381 @@
+// CControlHost: lookups, state changes, focus walk, mouse and key routing over the control lists,
+// and the deferred deletion of removed controls.
+#include "windows/CControlHost.h"
+#include "core/model/CControlBase.h"
+#include "windows/CDlgBase.h"
+#include "windows/CDlgPopup.h"
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+const int kMaxChainSteps = 100000;
+
+template <class Key>
+CControlBase* FindInList(std::vector<CControlBase*>& list, const Key& key, bool deep) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        CControlBase* c = list[i];
+        if (!c) continue;
+        if constexpr (std::is_same<Key, CString>::value) {
+            if (c->GetName() == key) return c;
+        } else {
+            if (c->GetID() == key) return c;
+        }
+        if (deep) {
+            if (CControlBase* inner = c->GetControl(key)) return inner;
+        }
+    }
+    return nullptr;
+}
+
+// Walks a list by index, so a control removed mid-walk cannot leave the iteration on a stale
+// entry; stops at the first call returning true.
+template <class Fn>
+bool AnyOf(std::vector<CControlBase*>& list, Fn fn) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i] && fn(list[i])) return true;
+    }
+    return false;
+}
+
+bool CanTakeFocus(CControlBase* c) { return c->IsVisible() && !c->GetDisable() && c->GetTabStop(); }
+
+}  // namespace
+
+CControlHost::~CControlHost() { FlushGraveyard(); }
+
+CControlHost* CControlHost::FromControl(CControlBase* control) {
+    COrvObject* p = control ? control->GetParent() : nullptr;
+    for (int steps = 0; p && steps < kMaxChainSteps; ++steps) {
+        if (p->IsClass(L"dlg")) return static_cast<CDlgBase*>(p);
+        if (p->IsClass(L"popup")) return static_cast<CDlgPopup*>(p);
+        CControlBase* c = dynamic_cast<CControlBase*>(p);
+        if (!c) return nullptr;
+        p = c->GetParent();
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- deferred deletion
+
+BOOL CControlHost::EndDispatch() {
+    if (m_nDispatchDepth > 0) --m_nDispatchDepth;
+    if (m_nDispatchDepth > 0) return FALSE;
+    FlushGraveyard();
+    return TRUE;
+}
+
+void CControlHost::DisposeControl(CControlBase* control) {
+    if (!control) return;
+    if (m_nDispatchDepth > 0) {
+        if (std::find(m_vecGraveyard.begin(), m_vecGraveyard.end(), control) == m_vecGraveyard.end())
+            m_vecGraveyard.push_back(control);
+        return;
+    }
+    delete control;
+}
+
+void CControlHost::FlushGraveyard() {
+    // A control's destructor may remove more (its own popups close); each round takes what is there.
+    while (!m_vecGraveyard.empty()) {
+        std::vector<CControlBase*> dead;
+        dead.swap(m_vecGraveyard);
+        for (CControlBase* c : dead) delete c;
+    }
+}
+
+void CControlHost::DeleteAllControls() {
+    m_pControl = m_pFocusControl = m_pCaptureControl = nullptr;
+    // Controls may ask the window for things while they go (their own popups close).
+    std::vector<CControlBase*> lists[4];
+    lists[0].swap(m_vecControl);
+    lists[1].swap(m_vecBaseControl);
+    lists[2].swap(m_vecArea);
+    lists[3].swap(m_vecBaseArea);
+    for (auto& list : lists) {
+        for (CControlBase* c : list) delete c;
+    }
+    m_nDispatchDepth = 0;
+    FlushGraveyard();
+}
+
+void CControlHost::OnControlRemoved(CControlBase* subtreeRoot) {
+    if (!subtreeRoot) return;
+    if (m_pFocusControl && m_pFocusControl->IsInSubtree(subtreeRoot)) m_pFocusControl = nullptr;
+    if (m_pControl && m_pControl->IsInSubtree(subtreeRoot)) m_pControl = nullptr;
+    if (m_pCaptureControl && m_pCaptureControl->IsInSubtree(subtreeRoot)) {
+        m_pCaptureControl = nullptr;
+        ReleasePressCapture();
+    }
+    // A top-level control deleted directly leaves the lists too.
+    for (auto* list : {&m_vecControl, &m_vecBaseControl, &m_vecArea, &m_vecBaseArea})
+        list->erase(std::remove(list->begin(), list->end(), subtreeRoot), list->end());
+}
+
+// ---------------------------------------------------------------- lookups and state
+
+CControlBase* CControlHost::GetControl(CString name) {
+    if (CControlBase* c = FindInList(m_vecControl, name, true)) return c;
+    return FindInList(m_vecArea, name, true);
+}
+
+CControlBase* CControlHost::GetControl(UINT id) {
+    if (CControlBase* c = FindInList(m_vecControl, id, true)) return c;
+    return FindInList(m_vecArea, id, true);
+}
+
+CControlBase* CControlHost::GetBaseControl(CString name) {
+    if (CControlBase* c = FindInList(m_vecBaseControl, name, false)) return c;
+    return FindInList(m_vecBaseArea, name, false);
+}
+
+CControlBase* CControlHost::GetBaseControl(UINT id) {
+    if (CControlBase* c = FindInList(m_vecBaseControl, id, false)) return c;
+    return FindInList(m_vecBaseArea, id, false);
+}
+
+CControlBase* CControlHost::SetControlRect(CControlBase* control, CRect rc) {
+    if (!control) return nullptr;
+    control->SetRect(rc);
+    RefreshHover();
+    return control;
+}
+
+CControlBase* CControlHost::SetControlRect(UINT id, CRect rc) { return SetControlRect(GetControl(id), rc); }
+
+CControlBase* CControlHost::SetControlVisible(CControlBase* control, BOOL visible) {
+    if (!control) return nullptr;
+    control->SetControlVisible(visible);
+    RefreshHover();
+    return control;
+}
+
+CControlBase* CControlHost::SetControlVisible(UINT id, BOOL visible) {
+    return SetControlVisible(GetControl(id), visible);
+}
+
+CControlBase* CControlHost::SetControlDisable(CControlBase* control, BOOL disable) {
+    if (!control) return nullptr;
+    control->SetControlDisable(disable);
+    RefreshHover();
+    return control;
+}
+
+CControlBase* CControlHost::SetControlDisable(UINT id, BOOL disable) {
+    return SetControlDisable(GetControl(id), disable);
+}
+
+void CControlHost::RefreshHover() {
+    HWND hwnd = GetHostHwnd();
+    if (!hwnd) return;
+    if (m_rules.refreshNeedsVisibleWindow && !::IsWindowVisible(hwnd)) return;
+    POINT pt;
+    ::GetCursorPos(&pt);
+    ::ScreenToClient(hwnd, &pt);
+    ReplayMouseMove(CPoint(pt.x, pt.y));
+}
+
+// ---------------------------------------------------------------- focus
+
+void CControlHost::SetFocusControl(CControlBase* control) {
+    if (control == m_pFocusControl) return;
+    if (m_pFocusControl) m_pFocusControl->SetControlFocus(FALSE);
+    if (control) control->SetControlFocus(TRUE);
+    m_pFocusControl = control;
+}
+
+CControlBase* CControlHost::GetNextFocusControl() {
+    bool passed = false;
+    for (CControlBase* c : m_vecControl) {
+        if (passed && CanTakeFocus(c)) return c;
+        if (c == m_pFocusControl) passed = true;
+    }
+    for (CControlBase* c : m_vecControl) {
+        if (!m_pControl) m_pControl = c;
+        if (CanTakeFocus(c) && (passed || !m_pFocusControl)) return c;
+        if (c == m_pControl) {
+            if (CControlBase* inner = c->GetNextFocusControl(m_pFocusControl)) return inner;
+        }
+    }
+    return nullptr;
+}
+
+CControlBase* CControlHost::GetPrevFocusControl() {
+    bool passed = false;
+    for (auto it = m_vecControl.rbegin(); it != m_vecControl.rend(); ++it) {
+        if (passed && CanTakeFocus(*it)) return *it;
+        if (*it == m_pFocusControl) passed = true;
+    }
+    for (auto it = m_vecControl.rbegin(); it != m_vecControl.rend(); ++it) {
+        CControlBase* c = *it;
+        if (!m_pControl) m_pControl = c;
+        if (CanTakeFocus(c) && (passed || !m_pFocusControl)) return c;
+        if (c == m_pControl) {
+            if (CControlBase* inner = c->GetPrevFocusControl(m_pFocusControl)) return inner;
+        }
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- mouse
+
+BOOL CControlHost::IsEligible(CControlBase* c, UINT flags, CPoint point) {
+    return c && c->IsVisible() && (!m_rules.pressNeedsResponse || c->GetResponse()) && c->PtInRect(point) &&
+           c->OnCheckMouseResponse(flags, point);
+}
+
+void CControlHost::CaptureForPress() {
+    HWND hwnd = GetHostHwnd();
+    if (!hwnd) return;
+    ::SetCapture(hwnd);
+    m_bIsSetCapture = TRUE;
+    m_pCaptureControl = m_pControl;
+}
+
+void CControlHost::ReleasePressCapture() {
+    HWND hwnd = GetHostHwnd();
+    if (m_bIsSetCapture && hwnd && ::GetCapture() == hwnd) ::ReleaseCapture();
+    m_bIsSetCapture = FALSE;
+    m_pCaptureControl = nullptr;
+}
+
+BOOL CControlHost::RouteMouseMove(UINT flags, CPoint point) {
+    HWND hwnd = GetHostHwnd();
+    if (!m_bTracking && hwnd) {
+        TRACKMOUSEEVENT tme = {sizeof(tme), TME_HOVER | TME_LEAVE, hwnd, 1};
+        m_bTracking = ::TrackMouseEvent(&tme);
+        if (m_bTracking) OnMouseTrackingStarted();
+    }
+    if (CControlBase* hover = m_pControl) {
+        if (m_bTracking && (m_bIsLButtonDown || (hover->IsVisible() && hover->PtInRect(point) &&
+                                                 hover->OnCheckMouseResponse(flags, point)))) {
+            hover->OnMouseMove(flags, point);
+            return FALSE;
+        }
+    }
+    if (m_bIsLButtonDown) return FALSE;
+    if (!m_bTracking) return TRUE;
+    // Every control sees the move, so each can leave its hover state; a base control under the
+    // point wins over the body, and the last one in list order wins within a list.
+    CControlBase* hover = nullptr;
+    bool baseWon = false;
+    for (auto* list : {&m_vecBaseControl, &m_vecControl}) {
+        const bool base = list == &m_vecBaseControl;
+        for (size_t i = 0; i < list->size(); ++i) {
+            CControlBase* c = (*list)[i];
+            c->OnMouseMove(flags, point);
+            // The move may have removed it: only a control still listed can hover.
+            if (i >= list->size() || (*list)[i] != c) continue;
+            if ((base || !baseWon) && c->IsVisible() && c->GetResponse() && c->PtInRect(point)) {
+                hover = c;
+                if (base) baseWon = true;
+            }
+        }
+    }
+    m_pControl = hover;
+    return TRUE;
+}
+
+void CControlHost::RouteMouseLeave() {
+    m_bTracking = FALSE;
+    if (!m_bIsLButtonDown) {
+        CControlBase* hover = m_pControl;
+        m_pControl = nullptr;
+        if (hover) hover->OnMouseMove(0, CPoint(-1, -1));
+    } else if (m_rules.leaveDropsHeldHover) {
+        m_pControl = nullptr;
+    }
+}
+
+void CControlHost::RouteDeactivate() {
+    m_bTracking = FALSE;
+    m_bIsSetCapture = FALSE;
+    m_pCaptureControl = nullptr;
+    m_bIsLButtonDblClk = FALSE;
+    CControlBase* hover = m_pControl;
+    m_pControl = nullptr;
+    if (!m_bIsLButtonDown) {
+        if (hover) hover->OnMouseMove(0, CPoint(-1, -1));
+    } else {
+        m_bIsLButtonDown = FALSE;
+        if (hover) hover->OnLButtonUp(0, CPoint(-1, -1));
+    }
+}
+
+BOOL CControlHost::RouteLButtonDown(UINT flags, CPoint point, BOOL& handled) {
+    handled = FALSE;
+    m_bIsLButtonDblClk = FALSE;
+    if (m_pFocusControl && m_pFocusControl != m_pControl) SetFocusControl(nullptr);
+    if (m_pControl && !m_pControl->IsVisible()) m_pControl = nullptr;
+    if (!IsEligible(m_pControl, flags, point)) return FALSE;
+    m_bIsLButtonDown = TRUE;
+    m_pFocusControl = m_pControl;
+    handled = m_pControl->OnLButtonDown(flags, point);
+    return TRUE;
+}
+
+template <class Route>
+void CControlHost::ReleaseHover(CPoint point, BOOL needsResponse, Route route) {
+    CControlBase* c = m_pControl;
+    if (!c) return;
+    if (!c->IsVisible() || (needsResponse && !c->GetResponse())) {
+        m_pControl = nullptr;
+        return;
+    }
+    // The rectangle is read before the report: the handler may remove the control.
+    const CRect rc = c->GetRect();
+    route(c);
+    if (m_pControl == c && !rc.PtInRect(point)) m_pControl = nullptr;
+}
+
+void CControlHost::RouteLButtonUp(UINT flags, CPoint point) {
+    if (m_bIsSetCapture) ReleasePressCapture();
+    m_bIsLButtonDown = FALSE;
+    ReleaseHover(point, m_rules.pressNeedsResponse, [&](CControlBase* c) { c->OnLButtonUp(flags, point); });
+    m_bIsLButtonDblClk = FALSE;
+}
+
+void CControlHost::RouteLButtonDblClk(UINT flags, CPoint point) {
+    m_bIsLButtonDblClk = TRUE;
+    ReleaseHover(point, TRUE, [&](CControlBase* c) { c->OnLButtonDblClk(flags, point); });
+}
+
+void CControlHost::RouteRButtonDown(UINT flags, CPoint point) {
+    m_bIsRButtonDblClk = FALSE;
+    if (m_rules.rightPressTakesFocus && m_pFocusControl && m_pFocusControl != m_pControl) SetFocusControl(nullptr);
+    if (m_pControl && !m_pControl->IsVisible()) m_pControl = nullptr;
+    if (!IsEligible(m_pControl, flags, point)) return;
+    m_bIsRButtonDown = TRUE;
+    if (m_rules.rightPressTakesFocus) m_pFocusControl = m_pControl;
+    m_pControl->OnRButtonDown(flags, point);
+}
+
+void CControlHost::RouteRButtonUp(UINT flags, CPoint point) {
+    m_bIsRButtonDown = FALSE;
+    ReleaseHover(point, m_rules.pressNeedsResponse, [&](CControlBase* c) { c->OnRButtonUp(flags, point); });
+    m_bIsRButtonDblClk = FALSE;
+}
+
+void CControlHost::RouteRButtonDblClk(UINT flags, CPoint point) {
+    m_bIsRButtonDblClk = TRUE;
+    ReleaseHover(point, TRUE, [&](CControlBase* c) { c->OnRButtonDblClk(flags, point); });
+}
+
+BOOL CControlHost::RouteWheel(short delta, CPoint point) {
+    const int steps = std::abs(delta / 120);
+    const BOOL downward = (delta / 120 <= 0);
+    BOOL any = FALSE;
+    auto take = [&](CControlBase* c) { return c->OnScroll(TRUE, downward, point) != FALSE; };
+    for (int s = 0; s < steps; ++s) {
+        if ((m_pControl && take(m_pControl)) || AnyOf(m_vecBaseControl, take) || AnyOf(m_vecControl, take)) any = TRUE;
+    }
+    return any;
+}
+
+BOOL CControlHost::RouteKey(BOOL down, UINT key, UINT repeat, UINT flags) {
+    auto take = [&](CControlBase* c) {
+        return (down ? c->OnKeyDown(key, repeat, flags) : c->OnKeyUp(key, repeat, flags)) != FALSE;
+    };
+    if (m_pControl && take(m_pControl)) return TRUE;
+    return AnyOf(m_vecBaseControl, take) || AnyOf(m_vecControl, take);
+}

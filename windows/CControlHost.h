@@ -1,0 +1,146 @@
+// CControlHost: what a dialog and a popup share in hosting windowless controls: the control and
+// area lists, hover, focus and capture, the mouse, wheel and key routing into the lists, the focus
+// walk, and the deferred deletion of controls removed while a dispatch of the window is running.
+#pragma once
+#include "platform/AfxWin.h"
+#include <vector>
+
+class CControlBase;
+
+class CControlHost {
+public:
+    // Where a dialog and a popup route differently.
+    struct Rules {
+        // A press and a release reach only a control with "response" (the dialog); the popup
+        // looks at visibility and the point alone.
+        BOOL pressNeedsResponse;
+        // A right press makes the pressed control the focus control (the dialog).
+        BOOL rightPressTakesFocus;
+        // The pointer leaving the window drops the hover control even while a press holds it (the
+        // popup); the dialog keeps it until the release.
+        BOOL leaveDropsHeldHover;
+        // A hover refresh is replayed only while the window is shown (the popup).
+        BOOL refreshNeedsVisibleWindow;
+    };
+
+    explicit CControlHost(const Rules& rules) : m_rules(rules) {}
+    virtual ~CControlHost();
+    CControlHost(const CControlHost&) = delete;
+    CControlHost& operator=(const CControlHost&) = delete;
+
+    // The window the controls live in (null before it exists).
+    virtual HWND GetHostHwnd() const = 0;
+
+    // Lookups: the body lists (controls, then areas), each entry and then inside it; the base
+    // lists (a dialog's frame furniture) hold their entries only.
+    CControlBase* GetControl(CString name);
+    CControlBase* GetControl(UINT id);
+    CControlBase* GetBaseControl(CString name);
+    CControlBase* GetBaseControl(UINT id);
+
+    // State changes that move what is under the pointer, followed by a hover refresh.
+    virtual CControlBase* SetControlRect(CControlBase* control, CRect rc);
+    virtual CControlBase* SetControlRect(UINT id, CRect rc);
+    virtual CControlBase* SetControlVisible(CControlBase* control, BOOL visible);
+    virtual CControlBase* SetControlVisible(UINT id, BOOL visible);
+    virtual CControlBase* SetControlDisable(CControlBase* control, BOOL disable);
+    virtual CControlBase* SetControlDisable(UINT id, BOOL disable);
+    // Replays a mouse move at the cursor so hover states follow a control that changed.
+    void RefreshHover();
+
+    // Focus, hover and capture.
+    void SetFocusControl(CControlBase* control);
+    // A plain store without telling either control (for a control that is being deleted).
+    void SetFocusControlPtr(CControlBase* control) { m_pFocusControl = control; }
+    CControlBase* GetFocusControl() const { return m_pFocusControl; }
+    void SetHoverControl(CControlBase* control) { m_pControl = control; }
+    CControlBase* GetHoverControl() const { return m_pControl; }
+    void SetCaptureControl(CControlBase* control) { m_pCaptureControl = control; }
+    CControlBase* GetCaptureControl() const { return m_pCaptureControl; }
+    CControlBase* GetNextFocusControl();
+    CControlBase* GetPrevFocusControl();
+
+    // A control subtree is leaving the window: hover, focus and capture forget it, and a top-level
+    // entry leaves the lists.
+    void OnControlRemoved(CControlBase* subtreeRoot);
+
+    // Dispatches of the window: a control removed while one runs is kept, unlisted, until the
+    // outermost one returns, because the code that reported it may still be on the stack.
+    void BeginDispatch() { ++m_nDispatchDepth; }
+    // TRUE when the outermost dispatch just ended (the kept controls are deleted by then).
+    BOOL EndDispatch();
+    BOOL IsDispatching() const { return m_nDispatchDepth > 0; }
+    // Deletes a removed control now, or once the outermost dispatch returns.
+    void DisposeControl(CControlBase* control);
+    // Removed controls waiting for the outermost dispatch to return.
+    size_t GetPendingDeleteCount() const { return m_vecGraveyard.size(); }
+
+    // The control host that a control lives in: its dialog or popup, or null.
+    static CControlHost* FromControl(CControlBase* control);
+
+    class DispatchScope {
+    public:
+        explicit DispatchScope(CControlHost& host) : m_host(host) { m_host.BeginDispatch(); }
+        ~DispatchScope() { m_host.EndDispatch(); }
+        DispatchScope(const DispatchScope&) = delete;
+        DispatchScope& operator=(const DispatchScope&) = delete;
+
+    private:
+        CControlHost& m_host;
+    };
+
+protected:
+    // Mouse routing into the lists. Each leaves the window's own work (caption drag, the popup's
+    // hooks, repaints, default processing) to the caller.
+    // FALSE when the move went to the held or hovered control alone; TRUE when the hover control
+    // was chosen again (or the window is not tracking the pointer).
+    BOOL RouteMouseMove(UINT flags, CPoint point);
+    void RouteMouseLeave();
+    // TRUE when a control took the press; handled gets its answer.
+    BOOL RouteLButtonDown(UINT flags, CPoint point, BOOL& handled);
+    void RouteLButtonUp(UINT flags, CPoint point);
+    void RouteLButtonDblClk(UINT flags, CPoint point);
+    void RouteRButtonDown(UINT flags, CPoint point);
+    void RouteRButtonUp(UINT flags, CPoint point);
+    void RouteRButtonDblClk(UINT flags, CPoint point);
+    BOOL RouteWheel(short delta, CPoint point);
+    // Hover control first, then the base and the body controls in order; the first taker wins.
+    BOOL RouteKey(BOOL down, UINT key, UINT repeat, UINT flags);
+    // The window lost activation: tracking, capture and a held press end.
+    void RouteDeactivate();
+    // The window holds the mouse for the control just pressed.
+    void CaptureForPress();
+    void ReleasePressCapture();
+    // Visible, under the point and accepting it (with "response" where the rules want it).
+    BOOL IsEligible(CControlBase* control, UINT flags, CPoint point);
+    // Hook for the window: pointer tracking just started.
+    virtual void OnMouseTrackingStarted() {}
+    // Hook for the window: replay a move with its own full mouse-move handling.
+    virtual void ReplayMouseMove(CPoint point) = 0;
+    // Every control and area is deleted (the window's destructor): the graveyard too.
+    void DeleteAllControls();
+
+    const Rules m_rules;
+    std::vector<CControlBase*> m_vecControl;
+    std::vector<CControlBase*> m_vecArea;
+    std::vector<CControlBase*> m_vecBaseControl;
+    std::vector<CControlBase*> m_vecBaseArea;
+    CControlBase* m_pControl = nullptr;  // hover control
+    CControlBase* m_pFocusControl = nullptr;
+    CControlBase* m_pCaptureControl = nullptr;
+    BOOL m_bTracking = FALSE;
+    BOOL m_bIsLButtonDown = FALSE;
+    BOOL m_bIsLButtonDblClk = FALSE;
+    BOOL m_bIsRButtonDown = FALSE;
+    BOOL m_bIsRButtonDblClk = FALSE;
+    BOOL m_bIsSetCapture = FALSE;
+
+private:
+    // The hover control after a release or double click: forgotten unless still under point.
+    template <class Route>
+    void ReleaseHover(CPoint point, BOOL needsResponse, Route route);
+    void FlushGraveyard();
+
+    int m_nDispatchDepth = 0;
+    std::vector<CControlBase*> m_vecGraveyard;
+};
