@@ -6,6 +6,7 @@
 #include "core/model/COrvObject.h"
 #include "core/runtime/CTimer.h"
 #include "core/xml/CXmlNode.h"
+#include "windows/CPopupRef.h"
 #include <vector>
 
 class CControlBase;
@@ -183,6 +184,11 @@ private:
     BOOL CreatePopupWindow(HWND owner, CRect rect);
     BOOL IsEligible(CControlBase* control, UINT flags, CPoint point);
     BOOL ApplyBkImageValue(CString value, BOOL bLoading);
+    // Whether this popup was opened from a control of host (or of a popup opened from one).
+    BOOL WasOpenedFrom(CDlgPopup* host);
+    // TRUE when a popup opened from this one's controls is showing; each such one keeps this one as
+    // the host that closes with it.
+    BOOL HoldOpenForOpenedPopups();
 
     unsigned long long m_serial = 0;
     // Depth of this popup's own message dispatches: it is deleted only once the outermost returns.
@@ -190,4 +196,6 @@ private:
     BOOL m_bDeletePending = FALSE;
     BOOL m_bPaintPending = FALSE;
     int m_nPaintCount = 0;
+    // The auto-closing popup that stays open while this one shows.
+    CPopupRef m_heldHost;
 };
