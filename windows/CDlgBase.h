@@ -56,7 +56,10 @@ public:
     virtual COrvObject* GetParentObject() { return m_pParentObject; }
     UINT GetTemplateId() const { return m_uTemplateId; }
     void SetTrayMenuXml(CString xml) { m_strTrayMenuXml = xml; }
-    void SetTrayHandler(COrvHandler* handler) { m_pTrayHandler = handler; }
+    void SetTrayHandler(COrvHandler* handler) {
+        if (handler != m_pTrayHandler) m_bTrayHandlerInitialised = FALSE;
+        m_pTrayHandler = handler;
+    }
     void SetMinSize(int cx, int cy) {
         m_nWidth = cx;
         m_nHeight = cy;
@@ -259,6 +262,8 @@ private:
     UINT m_uTooltipCtrlID = 0;
     CString m_strTooltip;
     COrvHandler* m_pTrayHandler = nullptr;
+    // The tray handler's OnInit has run, with the first tray menu or as this dialog's own handler.
+    BOOL m_bTrayHandlerInitialised = FALSE;
     CString m_strTrayMenuXml;
     std::vector<CControlBase*> m_vecControl;
     std::vector<CControlBase*> m_vecArea;
