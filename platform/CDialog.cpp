@@ -2,6 +2,25 @@
 #include "platform/CDialog.h"
 #include "platform/CWinApp.h"
 
+namespace {
+
+// The owner of a modal dialog given no parent: the active window, unless that is an owned popup
+// that is no dialog (a menu, a drop-down list). Such a popup closes as soon as the dialog takes
+// the activation, and its owned windows go with it: its own owner takes the dialog instead.
+HWND OwnerForParentless(HWND active) {
+    HWND owner = active;
+    wchar_t cls[8] = {};
+    for (int steps = 0; owner && steps < 64; ++steps) {
+        if (::GetClassNameW(owner, cls, 8) && wcscmp(cls, L"#32770") == 0) break;
+        HWND next = ::GetWindow(owner, GW_OWNER);
+        if (!next) break;
+        owner = next;
+    }
+    return owner;
+}
+
+}  // namespace
+
 CDialog::CDialog() : m_lpszTemplateName(nullptr), m_nIDTemplate(0), m_pParentWnd(nullptr), m_bInDoModal(false) {}
 
 CDialog::CDialog(UINT templateId, CWnd* parent)
@@ -70,7 +89,7 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent) { return Create(MAKEINTRESOU
 INT_PTR CDialog::DoModal() {
     HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
     while (owner && (::GetWindowLongW(owner, GWL_STYLE) & WS_CHILD)) owner = ::GetParent(owner);
-    if (!m_pParentWnd) owner = ::GetActiveWindow();
+    if (!m_pParentWnd) owner = OwnerForParentless(::GetActiveWindow());
     bool reenable = false;
     if (owner && ::IsWindowEnabled(owner)) {
         ::EnableWindow(owner, FALSE);

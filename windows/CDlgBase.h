@@ -57,7 +57,10 @@ public:
     virtual COrvObject* GetParentObject() { return m_pParentObject; }
     UINT GetTemplateId() const { return m_uTemplateId; }
     void SetTrayMenuXml(CString xml) { m_strTrayMenuXml = xml; }
-    void SetTrayHandler(COrvHandler* handler) { m_pTrayHandler = handler; }
+    void SetTrayHandler(COrvHandler* handler) {
+        if (handler != m_pTrayHandler) m_bTrayHandlerInitialised = FALSE;
+        m_pTrayHandler = handler;
+    }
     void SetMinSize(int cx, int cy) {
         m_nWidth = cx;
         m_nHeight = cy;
@@ -229,6 +232,8 @@ private:
     UINT m_uTooltipCtrlID = 0;
     CString m_strTooltip;
     COrvHandler* m_pTrayHandler = nullptr;
+    // The tray handler's OnInit has run, with the first tray menu or as this dialog's own handler.
+    BOOL m_bTrayHandlerInitialised = FALSE;
     CString m_strTrayMenuXml;
     std::vector<ControlValue> m_vecControlValue;
     int m_nShadowWLT = 0;

@@ -358,7 +358,13 @@ void CDlgBase::OpenTrayMenu() {
     CPoint pt;
     ::GetCursorPos(&pt);
     COrvHandler* handler = OrvSystem::IsHandlerUsable(m_pTrayHandler) ? m_pTrayHandler : nullptr;
-    COrvMenu::Open(xml, this, m_hWnd, pt, handler, &PlaceTrayMenu, nullptr);
+    // A menu runs the OnInit of the handler it is given; the tray's handler is often the main one,
+    // whose OnInit adds the tray icon and the timers: it runs once, not on every right click.
+    const BOOL initialised = m_bTrayHandlerInitialised || handler == m_pHandler;
+    COrvMenu* menu = COrvMenu::Open(xml, this, m_hWnd, pt, initialised ? nullptr : handler, &PlaceTrayMenu, nullptr);
+    if (!menu || !handler) return;
+    if (initialised) menu->SetHandler(handler);
+    m_bTrayHandlerInitialised = TRUE;
 }
 
 LRESULT CDlgBase::OnTrayMessage(WPARAM, LPARAM lParam) {

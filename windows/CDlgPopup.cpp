@@ -15,6 +15,8 @@
 namespace {
 
 const UINT kAnimationTickMs = 30;
+// Opener chains are short; a longer one can only be a loop.
+const int kMaxOpenerSteps = 100000;
 // Posted to the popup itself: one coalesced repaint of the whole image.
 const UINT WM_ORV_POPUP_PAINT = WM_USER + 7;
 
@@ -395,6 +397,11 @@ void CDlgPopup::OnDestroy() {
     SetTimerWindow(nullptr);
     if (m_bIsSetCapture && ::GetCapture() == m_hWnd) ::ReleaseCapture();
     m_bIsSetCapture = FALSE;
+    // The popup held open for this one closes with it, unless the activation went back to it.
+    if (CDlgPopup* host = m_heldHost.Get()) {
+        m_heldHost.Reset();
+        if (host->m_bAutoClose && host->m_hWnd && ::GetForegroundWindow() != host->m_hWnd) host->OnCloseWindow();
+    }
 }
 
 // ---------------------------------------------------------------- hover
@@ -570,7 +577,7 @@ void CDlgPopup::OnTimer(UINT timerId) {
 // ---------------------------------------------------------------- activation and input
 
 BOOL CDlgPopup::OnNcActivate(BOOL active) {
-    if (!active && m_bAutoClose) {
+    if (!active && m_bAutoClose && !HoldOpenForOpenedPopups()) {
         OnCloseWindow();
         return TRUE;
     }
@@ -578,6 +585,36 @@ BOOL CDlgPopup::OnNcActivate(BOOL active) {
     if (!active) RouteDeactivate();
     RequestPaint();
     return TRUE;
+}
+
+BOOL CDlgPopup::WasOpenedFrom(CDlgPopup* host) {
+    const COrvObject* target = host;
+    COrvObject* p = m_pParentObject;
+    for (int steps = 0; p && steps < kMaxOpenerSteps; ++steps) {
+        if (p == target) return TRUE;
+        if (p->IsClass(L"popup")) {
+            p = static_cast<CDlgPopup*>(p)->GetParentObject();
+        } else if (CControlBase* c = dynamic_cast<CControlBase*>(p)) {
+            p = c->GetParent();
+        } else {
+            return FALSE;  // a dialog's controls, or no control at all
+        }
+    }
+    return FALSE;
+}
+
+BOOL CDlgPopup::HoldOpenForOpenedPopups() {
+    // Opening a menu or a list from a control here takes the activation: closing now would delete
+    // the opener under the popup it has just opened.
+    BOOL held = FALSE;
+    for (auto& entry : LivePopups()) {
+        CDlgPopup* other = entry.second;
+        if (other == this || !other->m_bInit || !other->m_hWnd || !::IsWindowVisible(other->m_hWnd)) continue;
+        if (!other->WasOpenedFrom(this)) continue;
+        other->m_heldHost.Set(this);
+        held = TRUE;
+    }
+    return held;
 }
 
 void CDlgPopup::OnMouseMove(UINT flags, CPoint point) {

@@ -7,6 +7,7 @@
 #include "core/runtime/CTimer.h"
 #include "core/xml/CXmlNode.h"
 #include "windows/CControlHost.h"
+#include "windows/CPopupRef.h"
 #include <vector>
 
 class CControlBase;
@@ -158,9 +159,16 @@ protected:
 private:
     BOOL CreatePopupWindow(HWND owner, CRect rect);
     BOOL ApplyBkImageValue(CString value, BOOL bLoading);
+    // Whether this popup was opened from a control of host (or of a popup opened from one).
+    BOOL WasOpenedFrom(CDlgPopup* host);
+    // TRUE when a popup opened from this one's controls is showing; each such one keeps this one as
+    // the host that closes with it.
+    BOOL HoldOpenForOpenedPopups();
 
     unsigned long long m_serial = 0;
     BOOL m_bDeletePending = FALSE;
     BOOL m_bPaintPending = FALSE;
     int m_nPaintCount = 0;
+    // The auto-closing popup that stays open while this one shows.
+    CPopupRef m_heldHost;
 };

@@ -862,7 +862,9 @@ BOOL CControlBase::OnLButtonDown(UINT nFlags, CPoint point) {
 
     for (size_t i = m_vecControls.size(); i-- > 0;) {
         CControlBase* child = m_vecControls[i];
-        if (child->PtInRect(PointForChild(child, raw, point)) && child->IsVisible() && !child->m_bDisable &&
+        // Its own flag is enough: this control and every one above it are shown, or the press
+        // would not have come down to here (a walk up at every level costs the square of the depth).
+        if (child->PtInRect(PointForChild(child, raw, point)) && child->m_bIsVisible && !child->m_bDisable &&
             child->m_bResponse) {
             m_pControl = child;
             break;
@@ -943,11 +945,15 @@ BOOL CControlBase::OnRButtonDblClk(UINT nFlags, CPoint point) { return RouteDblC
 BOOL CControlBase::RouteKey(BOOL bDown, UINT nChar, UINT nRepCnt, UINT nFlags) {
     if (!m_bIsVisible || !m_bResponse) return FALSE;
     RouteGuard guard(this);
-    if (m_pControl && m_pControl->RouteKey(bDown, nChar, nRepCnt, nFlags)) return TRUE;
+    // The current child is asked once: asked again with the others, every level would double the
+    // work of the one below it.
+    CControlBase* const asked = m_pControl;
+    if (asked && asked->RouteKey(bDown, nChar, nRepCnt, nFlags)) return TRUE;
     if (guard.Gone()) return FALSE;
     BOOL taken = bDown ? OnControlKeyDown(nChar, nRepCnt, nFlags) : OnControlKeyUp(nChar, nRepCnt, nFlags);
-    for (size_t i = 0; !taken && !guard.Gone() && i < m_vecControls.size(); ++i)
-        taken = m_vecControls[i]->RouteKey(bDown, nChar, nRepCnt, nFlags);
+    for (size_t i = 0; !taken && !guard.Gone() && i < m_vecControls.size(); ++i) {
+        if (m_vecControls[i] != asked) taken = m_vecControls[i]->RouteKey(bDown, nChar, nRepCnt, nFlags);
+    }
     if (guard.Gone()) return taken;
     if (m_bEvent[bDown ? EVENT_KEYDOWN : EVENT_KEYUP])
         SendMessageToParent(bDown ? MSG_KEY_DOWN : MSG_KEY_UP, nChar, nFlags);

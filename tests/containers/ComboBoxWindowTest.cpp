@@ -165,3 +165,38 @@ TEST_F(ComboBoxWindowTest, DeleteReportWithoutADeletePictureDeletesNothing) {
 }
 
 }  // namespace
+
+// A popup that closes when it loses activation hosts the combo box: opening the list takes the
+// activation, and the popup stays open while its list is open (deleted, it would delete the combo
+// box under its own list); a row taken closes the list and the popup with it.
+TEST_F(ComboBoxWindowTest, ListOpenedFromAnAutoClosingPopupKeepsThePopupOpenUntilItCloses) {
+    Open(L"");
+    auto* host = new CDlgPopup;
+    host->SetParentObject(dialog);
+    host->LoadXmlText(CString(L"<popup width='240' height='200'>") + kCombo + L"</popup>");
+    POINT at = {40, 40};
+    ClientToScreen(hwnd, &at);
+    ASSERT_TRUE(host->Create(hwnd, CRect(at.x, at.y, at.x + 10, at.y + 10), 1029));
+    const CPopupRef ref(host);
+    const HWND hostWnd = host->GetSafeHwnd();
+    ShowWindow(hostWnd, SW_SHOW);
+    SetForegroundWindow(hostWnd);
+    ASSERT_TRUE(Until([&] { return GetForegroundWindow() == hostWnd; }));
+    // Not the fixture's: this one goes with the popup.
+    auto* box = dynamic_cast<COrvComboBox*>(host->GetControl(CString(L"recent")));
+    ASSERT_NE(box, nullptr);
+    auto listShown = [&] {
+        CPopupList* list = ref.Get() ? box->GetOpenList() : nullptr;
+        return list && IsWindowVisible(list->GetSafeHwnd());
+    };
+    const CPoint button = box->GetSmallImageRect().CenterPoint();
+    ClickAt(button.x, button.y, hostWnd);
+    Until(listShown);
+    testpump::Pump(200);
+    ASSERT_NE(ref.Get(), nullptr) << "the popup closed as its list opened";
+    ASSERT_TRUE(listShown());
+    CPopupList* list = box->GetOpenList();
+    const CPoint row = list->GetItemRect(0).CenterPoint();
+    ClickAt(row.x, row.y, list->GetSafeHwnd());
+    EXPECT_TRUE(Until([&] { return !IsWindow(hostWnd); }));
+}
