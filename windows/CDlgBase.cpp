@@ -91,8 +91,7 @@ CDlgBase::~CDlgBase() {
     for (auto& list : lists) {
         for (CControlBase* c : list) delete c;
     }
-    delete m_pImageShadow;
-    m_pImageShadow = nullptr;
+    m_pImageShadow.reset();
     if (m_MemBKDC.GetSafeHdc()) {
         if (m_hOldBKBitmap) m_MemBKDC.SelectObject(m_hOldBKBitmap);
         m_MemBKDC.DeleteDC();
@@ -178,8 +177,8 @@ int CDlgBase::SetAttribute(CString name, CString value, BOOL bLoading) {
             source = OrvSystem::GetSkin(source);
             if (source.IsEmpty()) return E_FAIL;
         }
-        delete m_pImageShadow;
-        m_pImageShadow = nullptr;
+        // The shadow shares the old image: it keeps drawing it until it is given the new one.
+        m_pImageShadow.reset();
         m_sizeShadow = SIZE{0, 0};
         Gdiplus::Image* image = nullptr;
         if (source.Find(L'.') < 0) {
@@ -191,8 +190,10 @@ int CDlgBase::SetAttribute(CString name, CString value, BOOL bLoading) {
             return E_FAIL;
         }
         if (!image) return E_FAIL;
-        m_pImageShadow = image;
+        m_pImageShadow.reset(image);
         m_sizeShadow = SIZE{static_cast<LONG>(image->GetWidth()), static_cast<LONG>(image->GetHeight())};
+        if (m_Shadow.GetSafeHwnd())
+            m_Shadow.SetShadowImage(m_pImageShadow, m_nShadowWLT, m_nShadowHLT, m_nShadowWRB, m_nShadowHRB);
         return bLoading ? 1 : 0;
     } else if (name == L"shadow-wlt") {
         m_nShadowWLT = ParseDecimal(value);

@@ -7,6 +7,7 @@
 #include "windows/ControlValue.h"
 #include "windows/CPopupRef.h"
 #include "windows/CWndShadow.h"
+#include <memory>
 #include <vector>
 
 class CControlBase;
@@ -274,7 +275,8 @@ private:
     CWndShadow m_Shadow;
     std::vector<CControlBase*> m_vecBaseControl;
     std::vector<CControlBase*> m_vecBaseArea;
-    Gdiplus::Image* m_pImageShadow = nullptr;
+    // Shared with the drop shadow, which draws from it and keeps it alive when the attribute replaces it.
+    std::shared_ptr<Gdiplus::Image> m_pImageShadow;
     SIZE m_sizeShadow = {0, 0};
     BOOL m_bDeleting = FALSE;
 };
