@@ -55,16 +55,19 @@ BOOL COrvMenu::LoadImageValue(CString value, std::shared_ptr<Gdiplus::Image>& sh
 void COrvMenu::ApplyItemImages() {
     for (CControlBase* c : m_vecControl) {
         auto* item = dynamic_cast<CMenuItem*>(c);
-        if (!item || item->IsSeparator()) continue;
-        if (m_pImageRowHover) {
-            item->SetHoverImage(m_pImageRowHover, m_sizeRowHover);
-        } else {
-            item->SetHoverImage(nullptr, CSize());
-            item->SetHoverColor(m_clrRowHover);
-        }
-        item->SetArrowImage(m_pImagePopupArrow, m_sizePopupArrow);
+        if (item && !item->IsSeparator()) GiveItemImages(*item);
     }
     if (m_bInit) RedrawAll();
+}
+
+void COrvMenu::GiveItemImages(CMenuItem& item) {
+    if (m_pImageRowHover) {
+        item.SetHoverImage(m_pImageRowHover, m_sizeRowHover);
+    } else {
+        item.SetHoverImage(nullptr, CSize());
+        item.SetHoverColor(m_clrRowHover);
+    }
+    item.SetArrowImage(m_pImagePopupArrow, m_sizePopupArrow);
 }
 
 int COrvMenu::SetAttribute(CString name, CString value, BOOL bLoading) {
@@ -382,13 +385,7 @@ void COrvMenu::SetItemPosition() {
                 rc = CRect(2, y, m_nMenuWidth - 2, y + m_nItemHeight);
                 y += m_nItemHeight;
                 item->SetTextIndent(m_nLeft);
-                if (m_pImageRowHover) {
-                    item->SetHoverImage(m_pImageRowHover, m_sizeRowHover);
-                } else {
-                    item->SetHoverImage(nullptr, CSize());
-                    item->SetHoverColor(m_clrRowHover);
-                }
-                item->SetArrowImage(m_pImagePopupArrow, m_sizePopupArrow);
+                GiveItemImages(*item);
             }
             if (item->GetRect() != rc) CDlgPopup::SetControlRect(item, rc);
         } else if (c->GetID() == static_cast<UINT>(-1)) {

@@ -74,6 +74,7 @@ private:
     // Gives every item the menu's current row-hover and arrow images (shared: an item keeps what it
     // draws from alive) after either changes.
     void ApplyItemImages();
+    void GiveItemImages(CMenuItem& item);
     BOOL LoadResourceImage(UINT resourceId, CString resourceType, std::shared_ptr<Gdiplus::Image>& shared, CSize& size,
                            BOOL half);
 
