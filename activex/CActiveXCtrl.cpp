@@ -300,7 +300,7 @@ STDMETHODIMP CActiveXCtrl::GetWindowContext(IOleInPlaceFrame** ppFrame, IOleInPl
     RECT rc = ObjectRect();
     *lprcPosRect = rc;
     *lprcClipRect = rc;
-    *ppFrame = new (std::nothrow) CActiveXFrameWnd(m_pOwner);
+    *ppFrame = new (std::nothrow) CActiveXFrameWnd(this);
     if (lpFrameInfo) {
         // The object owns no accelerators of ours: an empty table, nothing to leak.
         lpFrameInfo->cb = sizeof(OLEINPLACEFRAMEINFO);

@@ -1,9 +1,15 @@
 // The in-place frame: answers for the owner window and keeps the active object.
 #include "activex/CActiveXFrameWnd.h"
+#include "activex/CActiveXCtrl.h"
 #include "activex/COrvActiveX.h"
+
+CActiveXFrameWnd::CActiveXFrameWnd(CActiveXCtrl* site) : m_pSite(site) {
+    if (m_pSite) m_pSite->AddRef();
+}
 
 CActiveXFrameWnd::~CActiveXFrameWnd() {
     if (m_pActiveObject) m_pActiveObject->Release();
+    if (m_pSite) m_pSite->Release();
 }
 
 STDMETHODIMP CActiveXFrameWnd::QueryInterface(REFIID riid, void** ppv) {
@@ -28,8 +34,9 @@ STDMETHODIMP_(ULONG) CActiveXFrameWnd::Release() {
 STDMETHODIMP CActiveXFrameWnd::GetWindow(HWND* phwnd) {
     if (!phwnd) return E_POINTER;
     *phwnd = nullptr;
-    if (!m_pOwner) return E_UNEXPECTED;
-    *phwnd = m_pOwner->GetOwnerHWnd();
+    COrvActiveX* owner = m_pSite ? m_pSite->GetOwner() : nullptr;
+    if (!owner) return E_UNEXPECTED;
+    *phwnd = owner->GetOwnerHWnd();
     return S_OK;
 }
 

@@ -3,11 +3,14 @@
 #include "platform/Afx.h"
 #include <ole2.h>
 
-class COrvActiveX;
+class CActiveXCtrl;
 
+// It reaches the control through the site, which it holds a reference on: the control's
+// ReleaseControl clears the site's owner, so an object that keeps the frame past it and calls it
+// later gets E_UNEXPECTED instead of reaching a freed control.
 class CActiveXFrameWnd : public IOleInPlaceFrame {
 public:
-    explicit CActiveXFrameWnd(COrvActiveX* owner) : m_pOwner(owner) {}
+    explicit CActiveXFrameWnd(CActiveXCtrl* site);
     virtual ~CActiveXFrameWnd();
     CActiveXFrameWnd(const CActiveXFrameWnd&) = delete;
     CActiveXFrameWnd& operator=(const CActiveXFrameWnd&) = delete;
@@ -30,6 +33,6 @@ public:
 
 private:
     int m_dwRef = 1;
-    COrvActiveX* m_pOwner;
+    CActiveXCtrl* m_pSite;
     IOleInPlaceActiveObject* m_pActiveObject = nullptr;
 };

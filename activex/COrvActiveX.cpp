@@ -235,6 +235,11 @@ BOOL COrvActiveX::CreateControl() {
     return SUCCEEDED(hr);
 }
 
+void COrvActiveX::OnHostWindowDestroy() {
+    ReleaseControl();
+    CControlBase::OnHostWindowDestroy();
+}
+
 void COrvActiveX::ReleaseControl() {
     if (m_pCP) {
         m_pCP->Unadvise(m_dwCookie);

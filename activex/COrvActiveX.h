@@ -25,6 +25,9 @@ public:
     void SetVisible(BOOL bVisible) override;
     // A scrolling panel above moved its content: the object's window follows it.
     void OnViewMoved() override;
+    // The host window is being destroyed and its child windows still exist: the object is closed
+    // and let go now, while its own window is there, not after the windows are gone.
+    void OnHostWindowDestroy() override;
     // A windowless object gets the input its rectangle receives through its windowless interface.
     BOOL OnControlMouseMove(UINT nFlags, CPoint point) override;
     BOOL OnControlLButtonDown(UINT nFlags, CPoint point) override;

@@ -64,8 +64,7 @@ CDlgBase::~CDlgBase() {
     m_font.DeleteObject();
 
     DeleteAllControls();
-    delete m_pImageShadow;
-    m_pImageShadow = nullptr;
+    m_pImageShadow.reset();
     if (m_MemBKDC.GetSafeHdc()) {
         if (m_hOldBKBitmap) m_MemBKDC.SelectObject(m_hOldBKBitmap);
         m_MemBKDC.DeleteDC();
@@ -151,8 +150,8 @@ int CDlgBase::SetAttribute(CString name, CString value, BOOL bLoading) {
             source = OrvSystem::GetSkin(source);
             if (source.IsEmpty()) return E_FAIL;
         }
-        delete m_pImageShadow;
-        m_pImageShadow = nullptr;
+        // The shadow shares the old image: it keeps drawing it until it is given the new one.
+        m_pImageShadow.reset();
         m_sizeShadow = SIZE{0, 0};
         Gdiplus::Image* image = nullptr;
         if (source.Find(L'.') < 0) {
@@ -164,8 +163,10 @@ int CDlgBase::SetAttribute(CString name, CString value, BOOL bLoading) {
             return E_FAIL;
         }
         if (!image) return E_FAIL;
-        m_pImageShadow = image;
+        m_pImageShadow.reset(image);
         m_sizeShadow = SIZE{static_cast<LONG>(image->GetWidth()), static_cast<LONG>(image->GetHeight())};
+        if (m_Shadow.GetSafeHwnd())
+            m_Shadow.SetShadowImage(m_pImageShadow, m_nShadowWLT, m_nShadowHLT, m_nShadowWRB, m_nShadowHRB);
         return bLoading ? 1 : 0;
     } else if (name == L"shadow-wlt") {
         m_nShadowWLT = ParseDecimal(value);

@@ -8,6 +8,7 @@
 #include "windows/ControlValue.h"
 #include "windows/CPopupRef.h"
 #include "windows/CWndShadow.h"
+#include <memory>
 #include <vector>
 
 class CControlBase;
@@ -242,7 +243,8 @@ private:
     int m_nShadowHRB = 0;
     int m_nShadowSize = 0;
     CWndShadow m_Shadow;
-    Gdiplus::Image* m_pImageShadow = nullptr;
+    // Shared with the drop shadow, which draws from it and keeps it alive when the attribute replaces it.
+    std::shared_ptr<Gdiplus::Image> m_pImageShadow;
     SIZE m_sizeShadow = {0, 0};
     BOOL m_bDeleting = FALSE;
 };

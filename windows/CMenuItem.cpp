@@ -1,5 +1,6 @@
 // CMenuItem: attributes, states and check groups, the sub-menu it opens, and its cell strip.
 #include "windows/CMenuItem.h"
+#include <utility>
 #include "core/drawing/DrawFunctions.h"
 #include "core/system/OrvSystem.h"
 #include "core/xml/ValueParser.h"
@@ -106,16 +107,16 @@ void CMenuItem::CloseSubMenu() {
     m_subMenu.Reset();
 }
 
-void CMenuItem::SetHoverImage(Gdiplus::Image* image, CSize size) {
+void CMenuItem::SetHoverImage(std::shared_ptr<Gdiplus::Image> image, CSize size) {
     if (image == m_pHoverImage && size == m_sizeHoverImage) return;
-    m_pHoverImage = image;
+    m_pHoverImage = std::move(image);
     m_sizeHoverImage = size;
     m_bUpdate = FALSE;
 }
 
-void CMenuItem::SetArrowImage(Gdiplus::Image* image, CSize frame) {
+void CMenuItem::SetArrowImage(std::shared_ptr<Gdiplus::Image> image, CSize frame) {
     if (image == m_pArrowImage && frame == m_sizeArrowImage) return;
-    m_pArrowImage = image;
+    m_pArrowImage = std::move(image);
     m_sizeArrowImage = frame;
     m_bUpdate = FALSE;
 }
@@ -346,7 +347,7 @@ void CMenuItem::RenderCell(CDC& dc, int i, int w, int h) {
     if (!m_bSeparator && IsHoverCell(i)) {
         const Gdiplus::Rect hover(x0 + m_nFrameWidth, 0, w - 2 * m_nFrameWidth, h);
         if (m_pHoverImage && m_sizeHoverImage.cx > 0 && m_sizeHoverImage.cy > 0) {
-            graphics.DrawImage(m_pHoverImage, hover, 0, 0, m_sizeHoverImage.cx, m_sizeHoverImage.cy,
+            graphics.DrawImage(m_pHoverImage.get(), hover, 0, 0, m_sizeHoverImage.cx, m_sizeHoverImage.cy,
                                Gdiplus::UnitPixel);
         } else {
             Gdiplus::SolidBrush brush(m_clrHover);
@@ -370,9 +371,10 @@ void CMenuItem::RenderCell(CDC& dc, int i, int w, int h) {
     }
     if (m_bHasSubMenu && m_pArrowImage && m_sizeArrowImage.cx > 0 && m_sizeArrowImage.cy > 0) {
         const int y = (h - m_sizeArrowImage.cy) / 2;
-        graphics.DrawImage(
-            m_pArrowImage, Gdiplus::Rect(x0 + w - m_sizeArrowImage.cx - 6, y, m_sizeArrowImage.cx, m_sizeArrowImage.cy),
-            (i % 2) * m_sizeArrowImage.cx, 0, m_sizeArrowImage.cx, m_sizeArrowImage.cy, Gdiplus::UnitPixel);
+        graphics.DrawImage(m_pArrowImage.get(),
+                           Gdiplus::Rect(x0 + w - m_sizeArrowImage.cx - 6, y, m_sizeArrowImage.cx, m_sizeArrowImage.cy),
+                           (i % 2) * m_sizeArrowImage.cx, 0, m_sizeArrowImage.cx, m_sizeArrowImage.cy,
+                           Gdiplus::UnitPixel);
     }
     if (m_strTitle.IsEmpty()) return;
     std::unique_ptr<Gdiplus::Font> font = CreateTitleFont();

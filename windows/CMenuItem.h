@@ -2,6 +2,7 @@
 // optionally a check item (grouped like radio buttons), a separator row or an item that opens a
 // sub-menu when the pointer rests on it.
 #pragma once
+#include <memory>
 #include "core/model/CControlBaseFont.h"
 #include "windows/CPopupRef.h"
 #include <vector>
@@ -46,8 +47,9 @@ public:
     COrvMenu* GetParentMenu();
     void SetHoverColor(Gdiplus::Color colour) { m_clrHover = colour; }
     Gdiplus::Color GetHoverColor() const { return m_clrHover; }
-    void SetHoverImage(Gdiplus::Image* image, CSize size);
-    void SetArrowImage(Gdiplus::Image* image, CSize frame);
+    // The menu's images, shared: the item keeps the one it draws from alive until it is given another.
+    void SetHoverImage(std::shared_ptr<Gdiplus::Image> image, CSize size);
+    void SetArrowImage(std::shared_ptr<Gdiplus::Image> image, CSize frame);
 
 private:
     BOOL SetState(int state);
@@ -73,9 +75,9 @@ private:
     CString m_strGroup;
     CString m_strValue;
     Gdiplus::Color m_clrHover;
-    Gdiplus::Image* m_pHoverImage = nullptr;  // the menu's, not owned
+    std::shared_ptr<Gdiplus::Image> m_pHoverImage;  // the menu's, shared
     CSize m_sizeHoverImage;
-    Gdiplus::Image* m_pArrowImage = nullptr;  // the menu's, not owned
+    std::shared_ptr<Gdiplus::Image> m_pArrowImage;  // the menu's, shared
     CSize m_sizeArrowImage;
     BOOL m_bTooWideLogged = FALSE;
     unsigned m_nCellsRendered = 0;  // one bit per cell of the cache drawn since it was last made stale

@@ -4,6 +4,7 @@
 #include "core/drawing/DrawFunctions.h"
 #include "core/model/CControlBase.h"
 #include "core/system/OrvSystem.h"
+#include "core/system/SkinIncludeGuard.h"
 #include "core/xml/CXmlDocument.h"
 #include "core/xml/ValueParser.h"
 #include "windows/CDlgBase.h"
@@ -20,22 +21,18 @@ const Gdiplus::ARGB kSeparator = Gdiplus::Color::MakeARGB(254, 227, 229, 230);
 COrvMenu::COrvMenu(CString fontFace, int fontSize, int fontStyle)
     : m_strFont(fontFace), m_nFontWidth(fontSize), m_fontStyle(fontStyle), m_clrRowHover(kRowHover) {}
 
-COrvMenu::~COrvMenu() {
-    delete m_pImageRowHover;
-    m_pImageRowHover = nullptr;
-    delete m_pImagePopupArrow;
-    m_pImagePopupArrow = nullptr;
-}
+COrvMenu::~COrvMenu() = default;
 
 BOOL COrvMenu::IsClass(LPCTSTR className) {
     if (className && wcscmp(className, L"menu") == 0) return TRUE;
     return CDlgPopup::IsClass(className);
 }
 
-BOOL COrvMenu::LoadImageValue(CString value, Gdiplus::Image*& image, CSize& size, BOOL half) {
-    delete image;
-    image = nullptr;
+BOOL COrvMenu::LoadImageValue(CString value, std::shared_ptr<Gdiplus::Image>& shared, CSize& size, BOOL half) {
+    // The items share the old image and keep it until ApplyItemImages gives them the new one.
+    shared.reset();
     size = CSize();
+    Gdiplus::Image* image = nullptr;
     if (value.Find(L"skin:") == 0) value = OrvSystem::GetSkin(value.Mid(5));
     if (value.IsEmpty()) return FALSE;
     BOOL ok = FALSE;
@@ -48,11 +45,29 @@ BOOL COrvMenu::LoadImageValue(CString value, Gdiplus::Image*& image, CSize& size
     }
     if (!ok || !image) {
         delete image;
-        image = nullptr;
         return FALSE;
     }
+    shared.reset(image);
     size = CSize(static_cast<int>(image->GetWidth()) / (half ? 2 : 1), static_cast<int>(image->GetHeight()));
     return TRUE;
+}
+
+void COrvMenu::ApplyItemImages() {
+    for (CControlBase* c : m_vecControl) {
+        auto* item = dynamic_cast<CMenuItem*>(c);
+        if (item && !item->IsSeparator()) GiveItemImages(*item);
+    }
+    if (m_bInit) RedrawAll();
+}
+
+void COrvMenu::GiveItemImages(CMenuItem& item) {
+    if (m_pImageRowHover) {
+        item.SetHoverImage(m_pImageRowHover, m_sizeRowHover);
+    } else {
+        item.SetHoverImage(nullptr, CSize());
+        item.SetHoverColor(m_clrRowHover);
+    }
+    item.SetArrowImage(m_pImagePopupArrow, m_sizePopupArrow);
 }
 
 int COrvMenu::SetAttribute(CString name, CString value, BOOL bLoading) {
@@ -80,10 +95,14 @@ int COrvMenu::SetAttribute(CString name, CString value, BOOL bLoading) {
     } else if (name == L"crrowhover") {
         m_clrRowHover = value.Find(L',') >= 0 ? ParseColor(value, m_clrRowHover.GetValue()) : ParseHexColor(value);
     } else if (name == L"img-rowhover") {
-        if (!LoadImageValue(value, m_pImageRowHover, m_sizeRowHover, FALSE)) return E_FAIL;
+        const BOOL ok = LoadImageValue(value, m_pImageRowHover, m_sizeRowHover, FALSE);
+        ApplyItemImages();
+        if (!ok) return E_FAIL;
         return bLoading ? 1 : 0;
     } else if (name == L"img-popuparrow") {
-        if (!LoadImageValue(value, m_pImagePopupArrow, m_sizePopupArrow, TRUE)) return E_FAIL;
+        const BOOL ok = LoadImageValue(value, m_pImagePopupArrow, m_sizePopupArrow, TRUE);
+        ApplyItemImages();
+        if (!ok) return E_FAIL;
         return bLoading ? 1 : 0;
     } else {
         return E_FAIL;
@@ -92,33 +111,41 @@ int COrvMenu::SetAttribute(CString name, CString value, BOOL bLoading) {
 }
 
 BOOL COrvMenu::SetRowHoverImage(UINT resourceId, CString resourceType) {
-    delete m_pImageRowHover;
-    m_pImageRowHover = nullptr;
-    m_sizeRowHover = CSize();
-    if (!LoadImageFromResource(resourceId, resourceType, m_bImageUseECM, m_pImageRowHover) || !m_pImageRowHover)
-        return FALSE;
-    m_sizeRowHover =
-        CSize(static_cast<int>(m_pImageRowHover->GetWidth()), static_cast<int>(m_pImageRowHover->GetHeight()));
-    return TRUE;
+    const BOOL ok = LoadResourceImage(resourceId, resourceType, m_pImageRowHover, m_sizeRowHover, FALSE);
+    ApplyItemImages();
+    return ok;
 }
 
 BOOL COrvMenu::SetRowHoverImage(CString file) {
-    return LoadImageValue(file.Find(L'.') >= 0 ? file : CString(), m_pImageRowHover, m_sizeRowHover, FALSE);
+    const BOOL ok = LoadImageValue(file.Find(L'.') >= 0 ? file : CString(), m_pImageRowHover, m_sizeRowHover, FALSE);
+    ApplyItemImages();
+    return ok;
 }
 
 BOOL COrvMenu::SetPopupArrowImage(UINT resourceId, CString resourceType) {
-    delete m_pImagePopupArrow;
-    m_pImagePopupArrow = nullptr;
-    m_sizePopupArrow = CSize();
-    if (!LoadImageFromResource(resourceId, resourceType, m_bImageUseECM, m_pImagePopupArrow) || !m_pImagePopupArrow)
-        return FALSE;
-    m_sizePopupArrow =
-        CSize(static_cast<int>(m_pImagePopupArrow->GetWidth()) / 2, static_cast<int>(m_pImagePopupArrow->GetHeight()));
-    return TRUE;
+    const BOOL ok = LoadResourceImage(resourceId, resourceType, m_pImagePopupArrow, m_sizePopupArrow, TRUE);
+    ApplyItemImages();
+    return ok;
 }
 
 BOOL COrvMenu::SetPopupArrowImage(CString file) {
-    return LoadImageValue(file.Find(L'.') >= 0 ? file : CString(), m_pImagePopupArrow, m_sizePopupArrow, TRUE);
+    const BOOL ok = LoadImageValue(file.Find(L'.') >= 0 ? file : CString(), m_pImagePopupArrow, m_sizePopupArrow, TRUE);
+    ApplyItemImages();
+    return ok;
+}
+
+BOOL COrvMenu::LoadResourceImage(UINT resourceId, CString resourceType, std::shared_ptr<Gdiplus::Image>& shared,
+                                 CSize& size, BOOL half) {
+    shared.reset();
+    size = CSize();
+    Gdiplus::Image* image = nullptr;
+    if (!LoadImageFromResource(resourceId, resourceType, m_bImageUseECM, image) || !image) {
+        delete image;
+        return FALSE;
+    }
+    shared.reset(image);
+    size = CSize(static_cast<int>(image->GetWidth()) / (half ? 2 : 1), static_cast<int>(image->GetHeight()));
+    return TRUE;
 }
 
 // ---------------------------------------------------------------- loading
@@ -131,6 +158,9 @@ BOOL COrvMenu::LoadXmlFile(CString xml, HWND ownerWnd, CPoint pt, UINT messageId
     m_hOwnerWnd = ownerWnd;
     m_ptOpen = pt;
     m_uMessageID = messageId;
+    // A menu file already being loaded higher up (or a chain too deep) is refused, logged once.
+    SkinIncludeGuard include(xml);
+    if (!include.IsAdmitted()) return FALSE;
     CXmlDocument doc;
     if (!OrvSystem::LoadXmlFile(doc, xml)) {
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Menu \"%s\" did not load: nothing opened", xml.GetString());
@@ -201,6 +231,8 @@ BOOL COrvMenu::Load(CXmlNode node, BOOL createControls) {
 }
 
 BOOL COrvMenu::LoadMenuXml(CString xml, CString subMenuName) {
+    SkinIncludeGuard include(xml);
+    if (!include.IsAdmitted()) return FALSE;
     CXmlDocument doc;
     if (!OrvSystem::LoadXmlFile(doc, xml)) {
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Menu file \"%s\" did not load", xml.GetString());
@@ -353,13 +385,7 @@ void COrvMenu::SetItemPosition() {
                 rc = CRect(2, y, m_nMenuWidth - 2, y + m_nItemHeight);
                 y += m_nItemHeight;
                 item->SetTextIndent(m_nLeft);
-                if (m_pImageRowHover) {
-                    item->SetHoverImage(m_pImageRowHover, m_sizeRowHover);
-                } else {
-                    item->SetHoverImage(nullptr, CSize());
-                    item->SetHoverColor(m_clrRowHover);
-                }
-                if (m_pImagePopupArrow) item->SetArrowImage(m_pImagePopupArrow, m_sizePopupArrow);
+                GiveItemImages(*item);
             }
             if (item->GetRect() != rc) CDlgPopup::SetControlRect(item, rc);
         } else if (c->GetID() == static_cast<UINT>(-1)) {

@@ -70,7 +70,13 @@ protected:
 private:
     int InsertControl(CControlBase* control, int index);
     void Widen(const CString& title);
-    BOOL LoadImageValue(CString value, Gdiplus::Image*& image, CSize& size, BOOL half);
+    BOOL LoadImageValue(CString value, std::shared_ptr<Gdiplus::Image>& image, CSize& size, BOOL half);
+    // Gives every item the menu's current row-hover and arrow images (shared: an item keeps what it
+    // draws from alive) after either changes.
+    void ApplyItemImages();
+    void GiveItemImages(CMenuItem& item);
+    BOOL LoadResourceImage(UINT resourceId, CString resourceType, std::shared_ptr<Gdiplus::Image>& shared, CSize& size,
+                           BOOL half);
 
     CString m_strTitle;
     CString m_strFont;
@@ -87,9 +93,9 @@ private:
     HWND m_hOwnerWnd = nullptr;
     Gdiplus::Color m_clrRowHover;
     std::vector<MenuItemValue> m_vecMenuItemValue;
-    Gdiplus::Image* m_pImageRowHover = nullptr;
+    std::shared_ptr<Gdiplus::Image> m_pImageRowHover;
     CSize m_sizeRowHover;
-    Gdiplus::Image* m_pImagePopupArrow = nullptr;
+    std::shared_ptr<Gdiplus::Image> m_pImagePopupArrow;
     CSize m_sizePopupArrow;
     // While the "item" elements are read, the layout runs once at the end instead of per item.
     BOOL m_bBatchLayout = FALSE;

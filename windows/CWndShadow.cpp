@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -159,13 +160,14 @@ BOOL CWndShadow::SetColor(COLORREF colour) {
     return TRUE;
 }
 
-BOOL CWndShadow::SetShadowImage(Gdiplus::Image* image, int left, int top, int right, int bottom) {
-    m_pImage = image;
+BOOL CWndShadow::SetShadowImage(std::shared_ptr<Gdiplus::Image> image, int left, int top, int right, int bottom) {
+    m_pImage = std::move(image);
     m_nImageLeft = left;
     m_nImageTop = top;
     m_nImageRight = right;
     m_nImageBottom = bottom;
     m_bDirty = true;
+    if (m_Status & SS_VISABLE) Update(GetWindow(m_hWnd, GW_OWNER));
     return TRUE;
 }
 
@@ -406,7 +408,7 @@ void CWndShadow::Update(HWND parent) {
     if (m_pImage) {
         memset(out, 0, static_cast<size_t>(sw) * sh * 4);
         Gdiplus::Graphics graphics(mem);
-        DrawImageFrameEdges(graphics, m_pImage, CRect(0, 0, sw, sh), 0, 0, static_cast<int>(m_pImage->GetWidth()),
+        DrawImageFrameEdges(graphics, m_pImage.get(), CRect(0, 0, sw, sh), 0, 0, static_cast<int>(m_pImage->GetWidth()),
                             static_cast<int>(m_pImage->GetHeight()), m_nImageLeft, m_nImageTop, m_nImageRight + 1,
                             m_nImageBottom + 1);
         GdiFlush();

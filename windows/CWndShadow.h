@@ -2,6 +2,7 @@
 // of its own that the parent owns and that follows the parent through its window procedure.
 #pragma once
 #include "platform/AfxWin.h"
+#include <memory>
 #include <vector>
 
 namespace Gdiplus {
@@ -27,8 +28,10 @@ public:
     BOOL SetDarkness(unsigned int darkness);
     BOOL SetPosition(int x, int y);
     BOOL SetColor(COLORREF colour);
-    // Picture mode: the image (not owned) drawn in four-edge nine parts around the parent.
-    BOOL SetShadowImage(Gdiplus::Image* image, int left, int top, int right, int bottom);
+    // Picture mode: the image drawn in four-edge nine parts around the parent. Shared: the shadow keeps
+    // the image it draws from alive while the dialog replaces or drops its own (null: size mode).
+    BOOL SetShadowImage(std::shared_ptr<Gdiplus::Image> image, int left, int top, int right, int bottom);
+    Gdiplus::Image* GetShadowImage() const { return m_pImage.get(); }
 
     HWND GetSafeHwnd() const { return m_hWnd; }
     BOOL IsShown() const { return (m_Status & SS_VISABLE) != 0; }
@@ -67,7 +70,7 @@ private:
     LPARAM m_WndSize = 0;
     bool m_bUpdate = false;
     COLORREF m_Color = RGB(0, 0, 0);
-    Gdiplus::Image* m_pImage = nullptr;
+    std::shared_ptr<Gdiplus::Image> m_pImage;
     int m_nImageLeft = 0;
     int m_nImageTop = 0;
     int m_nImageRight = 0;

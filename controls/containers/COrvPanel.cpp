@@ -5,6 +5,7 @@
 #include "controls/basic/COrvScrollVertical.h"
 #include "controls/containers/IOrvPluginPanel.h"
 #include "core/system/OrvSystem.h"
+#include "core/system/SkinIncludeGuard.h"
 #include "core/xml/CXmlDocument.h"
 #include "core/xml/ValueParser.h"
 #include "windows/CDlgBase.h"
@@ -170,6 +171,9 @@ int COrvPanel::SetAttribute(CString name, CString value, BOOL bLoading) {
 
 int COrvPanel::OnAttributeXml(CString value, BOOL bLoading) {
     if (value.IsEmpty()) return E_FAIL;
+    // A file already being loaded higher up (or a chain too deep) is refused, logged once.
+    SkinIncludeGuard include(value);
+    if (!include.IsAdmitted()) return bLoading ? 1 : 0;
     CXmlDocument doc;
     if (OrvSystem::LoadXmlFile(doc, value)) {
         m_strXmlFile = value;
@@ -180,6 +184,8 @@ int COrvPanel::OnAttributeXml(CString value, BOOL bLoading) {
 }
 
 BOOL COrvPanel::LoadXmlFile(CString file) {
+    SkinIncludeGuard include(file);
+    if (!include.IsAdmitted()) return FALSE;
     CXmlDocument doc;
     if (!OrvSystem::LoadXmlFile(doc, file)) {
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"COrvPanel::LoadXmlFile %s failed", file.GetString());

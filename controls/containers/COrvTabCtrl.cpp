@@ -3,6 +3,7 @@
 #include "controls/containers/COrvTabCtrl.h"
 #include "core/drawing/DrawFunctions.h"
 #include "core/system/OrvSystem.h"
+#include "core/system/SkinIncludeGuard.h"
 #include "core/xml/CXmlDocument.h"
 #include "core/xml/ValueParser.h"
 #include "windows/CDlgBase.h"
@@ -13,10 +14,6 @@
 #include <utility>
 
 namespace {
-// Tab XML files may name further tab XML files; a file that names itself must not recurse for ever.
-const int kMaxTabXmlDepth = 8;
-int g_tabXmlDepth = 0;
-
 // Looks of the strip in the render cache: normal, hover and current, with the tab buttons, then
 // the same three without them.
 const int kLookCount = 6;
@@ -354,17 +351,14 @@ BOOL COrvTabCtrl::LoadTabXml(CString strFileName) {
     for (TabItemInfo& t : m_vecItemInfo) {
         if (t.pControl) t.pControl->SetControlVisible(FALSE);
     }
-    if (g_tabXmlDepth >= kMaxTabXmlDepth) {
-        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Tab control %s: tab XML %s nested too deeply",
-                              m_strName.GetString(), strFileName.GetString());
-    } else {
+    // A file already being loaded higher up (or a chain too deep) is refused, logged once.
+    SkinIncludeGuard include(strFileName);
+    if (include.IsAdmitted()) {
         CXmlDocument doc;
         if (OrvSystem::LoadXmlFile(doc, strFileName)) {
             CXmlNode root = doc.GetChild(L"tabctrl");
             if (root.IsValid()) {
-                ++g_tabXmlDepth;
                 Load(root, FALSE);
-                --g_tabXmlDepth;
             } else {
                 OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Tab control %s: %s has no tabctrl root",
                                       m_strName.GetString(), strFileName.GetString());

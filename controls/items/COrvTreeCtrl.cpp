@@ -237,7 +237,7 @@ void COrvTreeCtrl::LoadNodes(int parentId, CXmlNode element) {
         stack.push_back({NodeFrom(e.GetFirstChild()), 0});
     }
     m_vecNodes.reserve(m_vecNodes.size() + count);
-    m_vecIndexOfId.reserve(static_cast<size_t>(m_nNextNodeId) + count);
+    m_mapIndexOfId.reserve(m_mapIndexOfId.size() + count);
     // Loaded under the top level, every node goes to the end of the list (its parent's subtree is the
     // one being read), so a node's subtree size is known when its level is left: everything added
     // after it, with no walk up the chain of ancestors for every node.
@@ -450,14 +450,15 @@ const TreeColumnInfo* COrvTreeCtrl::GetColumnInfo(int column) const {
 TreeNodeInfo* COrvTreeCtrl::GetNodeAt(int index) { return ValidRow(index) ? &m_vecNodes[index] : nullptr; }
 
 int COrvTreeCtrl::GetNodeIndex(int nodeId) {
-    if (nodeId <= 0 || nodeId >= static_cast<int>(m_vecIndexOfId.size())) return -1;
-    return m_vecIndexOfId[nodeId];
+    if (nodeId <= 0) return -1;
+    const auto found = m_mapIndexOfId.find(nodeId);
+    return found == m_mapIndexOfId.end() ? -1 : found->second;
 }
 
 TreeNodeInfo* COrvTreeCtrl::GetNodeInfo(int nodeId) { return GetNodeAt(GetNodeIndex(nodeId)); }
 
 void COrvTreeCtrl::ReindexFrom(int index) {
-    for (int i = std::max(index, 0); i < GetNodeCount(); ++i) m_vecIndexOfId[m_vecNodes[i].nNodeId] = i;
+    for (int i = std::max(index, 0); i < GetNodeCount(); ++i) m_mapIndexOfId[m_vecNodes[i].nNodeId] = i;
 }
 
 void COrvTreeCtrl::MarkRowsStale() {
@@ -517,9 +518,8 @@ int COrvTreeCtrl::AdoptLastNode(int parentId, BOOL append) {
         ++m_nTopLevelCount;
     }
     const int nodeId = node.nNodeId;
-    if (static_cast<int>(m_vecIndexOfId.size()) <= nodeId) m_vecIndexOfId.resize(static_cast<size_t>(nodeId) + 1, -1);
     if (at >= last) {
-        m_vecIndexOfId[nodeId] = last;
+        m_mapIndexOfId[nodeId] = last;
     } else {
         TreeNodeInfo moved = std::move(node);
         m_vecNodes.pop_back();
@@ -731,7 +731,7 @@ BOOL COrvTreeCtrl::DeleteNode(int nodeId) {
     const int count = m_vecNodes[index].nDescendants + 1;
     for (int i = index; i < index + count; ++i) {
         for (TreeItemInfo& item : m_vecNodes[i].vecItems) RemoveItemControls(item);
-        m_vecIndexOfId[m_vecNodes[i].nNodeId] = -1;
+        m_mapIndexOfId.erase(m_vecNodes[i].nNodeId);
     }
     const int parentIndex = GetNodeIndex(m_vecNodes[index].nParentId);
     if (parentIndex >= 0) {
@@ -757,7 +757,8 @@ void COrvTreeCtrl::ClearNodes() {
     }
     m_vecShownControls.clear();
     m_vecNodes.clear();
-    std::fill(m_vecIndexOfId.begin(), m_vecIndexOfId.end(), -1);
+    // Emptied and its buckets given back: the next load starts from nothing.
+    std::unordered_map<int, int>().swap(m_mapIndexOfId);
     m_vecVisible.clear();
     m_nTopLevelCount = 0;
     m_nVisibleNodeCount = 0;

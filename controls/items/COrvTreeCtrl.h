@@ -6,6 +6,7 @@
 #include "controls/items/TreeColumnInfo.h"
 #include "controls/items/TreeNodeInfo.h"
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class COrvTreeCtrl : public COrvPanel {
@@ -97,6 +98,8 @@ public:
     int GetFirstVisibleRow() const { return m_nFirstViewRow; }
     int GetVirtualTop() const { return m_nVirtualTop; }
     int GetNextNodeId() const { return m_nNextNodeId; }
+    // Entries of the id-to-position index: one for each live node.
+    size_t GetIndexEntryCount() const { return m_mapIndexOfId.size(); }
     int GetToggleWidth() const { return m_toggle.cell.cx; }
     BOOL GetRowSelectMode() const { return m_bDownRow; }
 
@@ -150,8 +153,9 @@ protected:
 
     std::vector<TreeColumnInfo> m_vecColumns;
     std::vector<TreeNodeInfo> m_vecNodes;
-    // Node id to list position (-1: no such node); ids are handed out in order, so a vector.
-    std::vector<int> m_vecIndexOfId;
+    // Node id -> list position, for the live nodes only: ids are never reused, so an index by id
+    // number would grow with every id ever issued (a tree reloaded again and again).
+    std::unordered_map<int, int> m_mapIndexOfId;
     // List positions of the visible nodes in order: row r shows m_vecVisible[r].
     std::vector<int> m_vecVisible;
     int m_nTopLevelCount = 0;

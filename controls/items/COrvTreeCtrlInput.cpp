@@ -202,6 +202,11 @@ BOOL COrvTreeCtrl::OnControlScroll(BOOL, UINT nFlags, CPoint) {
 
 BOOL COrvTreeCtrl::OnControlKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     if (IsFocusControl() && m_bDownRow && nFlags == 0 && (nChar == VK_UP || nChar == VK_DOWN)) {
+        // A tree emptied by ClearNodes or deletions has no row to move to, whatever was selected.
+        if (GetNodeCount() == 0) {
+            m_nSelectRow = -1;
+            return TRUE;
+        }
         if (nChar == VK_UP) {
             if (m_nSelectRow <= 0) return TRUE;
             m_nSelectRow = std::min(m_nSelectRow, GetNodeCount()) - 1;

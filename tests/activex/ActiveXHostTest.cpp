@@ -135,6 +135,24 @@ TEST(ActiveXHostTest, ModuleObjectIsMadeInOrderAndItsWindowFollowsTheControl) {
     EXPECT_EQ(Log(), CString(L"Close(1);SetClientSite(0);Destroyed;")) << Log().ToUtf8();
 }
 
+// Regression: a windowed object was closed only when the control was deleted, after the dialog's
+// child windows (its own among them) were gone; the dialog's OnHostWindowDestroy, called while they
+// exist, closes it now.
+TEST(ActiveXHostTest, DestroyingTheDialogWindowClosesTheObjectWhileItsWindowExists) {
+    Reset(0);
+    ActiveXDialog dlg(ModuleElement());
+    ASSERT_NE(dlg.Control(), nullptr);
+    ASSERT_NE(ObjectWindow(), nullptr);
+    Reset(0);
+    // The window goes first; the C++ objects stay until the dialog object is deleted.
+    ::DestroyWindow(dlg.Hwnd());
+    EXPECT_EQ(Log().Find(L"WindowGoneBeforeClose"), -1) << Log().ToUtf8();
+    EXPECT_EQ(Log(), CString(L"Close(1);SetClientSite(0);Destroyed;")) << Log().ToUtf8();
+    EXPECT_EQ(Alive(), 0);
+    dlg.Destroy();
+    EXPECT_EQ(Log(), CString(L"Close(1);SetClientSite(0);Destroyed;")) << Log().ToUtf8();
+}
+
 TEST(ActiveXHostTest, ClientSiteComesFirstWhenTheObjectAsksForIt) {
     Reset(TestActiveXObject::MODE_SETCLIENTSITEFIRST);
     ActiveXDialog dlg(ModuleElement());

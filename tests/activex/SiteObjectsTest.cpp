@@ -182,4 +182,37 @@ TEST(SiteObjectsTest, LateCallsAfterTheControlLetGoDoNoHarm) {
     EXPECT_EQ(site->Release(), 0u);
 }
 
+// Regression: the frame kept a raw pointer to the control that nothing cleared; an object that kept
+// the frame past ReleaseControl and asked it for its window read the freed control.
+TEST(SiteObjectsTest, FrameKeptPastTheControlAnswersLateCallsHarmlessly) {
+    Reset(0);
+    IOleInPlaceFrame* frame = nullptr;
+    {
+        SiteDialog d;
+        ASSERT_NE(d.site, nullptr);
+        IOleInPlaceUIWindow* doc = nullptr;
+        RECT pos = {}, clip = {};
+        OLEINPLACEFRAMEINFO info = {};
+        info.cb = sizeof(info);
+        ASSERT_EQ(d.site->GetWindowContext(&frame, &doc, &pos, &clip, &info), S_OK);
+        ASSERT_NE(frame, nullptr);
+        HWND hwnd = nullptr;
+        EXPECT_EQ(frame->GetWindow(&hwnd), S_OK);
+        EXPECT_EQ(hwnd, d.dialog->GetSafeHwnd());
+        // The control lets its object go first, and is deleted with the dialog after.
+        d.ax->ReleaseControl();
+        hwnd = reinterpret_cast<HWND>(1);
+        EXPECT_EQ(frame->GetWindow(&hwnd), E_UNEXPECTED);
+        EXPECT_EQ(hwnd, nullptr);
+    }
+    EXPECT_EQ(Alive(), 0);
+    HWND hwnd = reinterpret_cast<HWND>(1);
+    EXPECT_EQ(frame->GetWindow(&hwnd), E_UNEXPECTED);
+    EXPECT_EQ(hwnd, nullptr);
+    EXPECT_EQ(frame->RequestBorderSpace(nullptr), INPLACE_E_NOTOOLSPACE);
+    EXPECT_EQ(frame->SetActiveObject(nullptr, nullptr), S_OK);
+    // The frame's reference is the last one: with it go the frame and the site it held.
+    EXPECT_EQ(frame->Release(), 0u);
+}
+
 }  // namespace

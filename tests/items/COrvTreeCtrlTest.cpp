@@ -10,6 +10,7 @@
 #include "tests/items/TreeTestSkin.h"
 #include "tests/support/TestFiles.h"
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
@@ -428,6 +429,46 @@ TEST(COrvTreeCtrlTest, LoadsColumnsNodesItemsAndNestedNodesFromXml) {
 
 // Ten thousand levels of nesting load, collapse, open and delete without recursion and with
 // every walk up the chain bounded by the depth.
+// Regression: the id-to-position index had an entry for every id ever issued (ids are never
+// reused) and ClearNodes only refilled it, so a tree reloaded again and again grew without bound:
+// a million ids issued over 400 reloads of 2,500 nodes kept 4 MB or more of index alive.
+TEST(COrvTreeCtrlTest, ReloadingAgainAndAgainKeepsTheIdIndexToTheLiveNodes) {
+    auto tree = MakeTree();
+    const int kNodes = 2500;
+    auto reload = [&] {
+        tree->ClearNodes();
+        for (int i = 0; i < kNodes; ++i) tree->InsertNode(0, L"", L"n");
+    };
+    // Private memory committed, from a walk of the address space: Wine answers 0 for the process's
+    // private usage counter, while this sum moves with every large block the heap maps.
+    auto privateBytes = [] {
+        size_t total = 0;
+        MEMORY_BASIC_INFORMATION info = {};
+        for (const char* at = nullptr; VirtualQuery(at, &info, sizeof(info)) == sizeof(info);
+             at = static_cast<const char*>(info.BaseAddress) + info.RegionSize) {
+            if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE) total += info.RegionSize;
+            if (info.RegionSize == 0) break;
+        }
+        return total;
+    };
+    for (int i = 0; i < 5; ++i) reload();
+    const size_t before = privateBytes();
+    for (int i = 0; i < 400; ++i) reload();
+    const size_t after = privateBytes();
+    std::printf("tree index: %d ids issued, %zu entries, private memory %zu -> %zu KB\n", tree->GetNextNodeId() - 1,
+                tree->GetIndexEntryCount(), before / 1024, after / 1024);
+    EXPECT_LT(after, before + 1536 * 1024);
+    EXPECT_EQ(tree->GetIndexEntryCount(), static_cast<size_t>(kNodes));
+    // Deletions take their entries along; the ids left are still found.
+    const int last = tree->GetNodeAt(kNodes - 1)->nNodeId;
+    for (int i = 0; i < kNodes / 2; ++i) tree->DeleteNode(tree->GetNodeAt(0)->nNodeId);
+    EXPECT_EQ(tree->GetIndexEntryCount(), static_cast<size_t>(kNodes - kNodes / 2));
+    EXPECT_EQ(tree->GetNodeIndex(last), kNodes - kNodes / 2 - 1);
+    EXPECT_EQ(tree->GetNodeIndex(1), -1);
+    tree->ClearNodes();
+    EXPECT_EQ(tree->GetIndexEntryCount(), 0u);
+}
+
 TEST(COrvTreeCtrlTest, TenThousandLevelsDeepLoadsWithoutRunningOutOfStack) {
     const int kDepth = 10000;
     std::wstring xml = L"<treectrl>";

@@ -231,3 +231,45 @@ TEST_F(TreeWindowTest, ALinkReportsAtOnceAndRunsItsActionOnceLater) {
     ASSERT_EQ(g_links.size(), 1u);
     EXPECT_EQ(g_links[0], CString(L"https://x.test/"));
 }
+
+namespace {
+
+// Regression: Up in row-select mode on a tree with no nodes read node -1. A tree that never had a
+// node has no node storage at all, so the old read faulted at once (the test program died); on a
+// tree emptied by ClearNodes or deletions it read before the storage.
+TEST_F(TreeWindowTest, UpAndDownOnATreeWithNoNodesSelectNothing) {
+    Open(TreeXml(L"down-row='1'", L""));
+    ASSERT_NE(tree, nullptr);
+    dialog->SetFocusControl(tree);
+    ASSERT_EQ(tree->GetNodeCount(), 0);
+    tree->SetSelectedRow(3);  // a selection left from rows that are gone
+    EXPECT_TRUE(tree->OnControlKeyDown(VK_UP, 1, 0));
+    EXPECT_EQ(tree->GetSelectedRow(), -1);
+    EXPECT_TRUE(tree->OnControlKeyDown(VK_DOWN, 1, 0));
+    EXPECT_EQ(tree->GetSelectedRow(), -1);
+
+    // Filled, a row selected, then emptied by ClearNodes and by deletions.
+    for (int way = 0; way < 2; ++way) {
+        const int a = tree->InsertNode(0, L"a", L"A");
+        const int b = tree->InsertNode(a, L"b", L"B");
+        tree->InsertNode(0, L"c", L"C");
+        tree->SetSelectedRow(2);
+        if (way == 0) {
+            tree->ClearNodes();
+        } else {
+            EXPECT_TRUE(tree->DeleteNode(b));
+            EXPECT_TRUE(tree->DeleteNode(a));
+            EXPECT_TRUE(tree->DeleteNode(tree->GetNodeAt(0)->nNodeId));
+        }
+        ASSERT_EQ(tree->GetNodeCount(), 0) << way;
+        EXPECT_TRUE(tree->OnControlKeyDown(VK_UP, 1, 0));
+        EXPECT_EQ(tree->GetSelectedRow(), -1) << way;
+        // The tree goes on working: a new node is reached by Down.
+        tree->InsertNode(0, L"d", L"D");
+        EXPECT_TRUE(tree->OnControlKeyDown(VK_DOWN, 1, 0));
+        EXPECT_EQ(tree->GetSelectedRow(), 0) << way;
+        tree->ClearNodes();
+    }
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "tests/support/PumpedInput.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestImageFiles.h"
 #include "tests/windows/PopupTestSupport.h"
 #include "core/system/COrvHandler.h"
 #include "core/system/OrvSystem.h"
@@ -13,6 +14,7 @@
 #include "windows/CMenuItem.h"
 #include "windows/COrvMenu.h"
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -154,6 +156,58 @@ TEST_F(COrvMenuTest, RowsShowTheirHoverAndPlainFacesAsThePointerMoves) {
     }
     realinput::Key(VK_ESCAPE, false);
     realinput::Key(VK_ESCAPE, true);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(h); }, 2000));
+}
+
+// Regression: replacing the row-hover image on an open menu deleted the image its items kept a
+// pointer to, and the next hover face was drawn from the freed image. The items share the menu's
+// images now and are given the new ones (none: the hover colour) when they change.
+TEST_F(COrvMenuTest, RowHoverImageReplacedOnAnOpenMenuIsTheOneItsRowsDraw) {
+    const CString folder = testfiles::TempFolder(L"menuimg");
+    ASSERT_TRUE(
+        testfiles::WriteBytes(folder + L"red.bmp", testimages::Bmp(150, 24, [](int, int) { return RGB(220, 0, 0); })));
+    ASSERT_TRUE(testfiles::WriteBytes(folder + L"green.bmp",
+                                      testimages::Bmp(150, 24, [](int, int) { return RGB(0, 200, 0); })));
+    const std::string xml = "<?xml version='1.0' encoding='utf-8'?>\n<menu name='m' width='150' img-rowhover='" +
+                            std::string((folder + L"red.bmp").ToUtf8()) +
+                            "'><menuitem name='one' title='One'/><menuitem name='last' title='Last'/></menu>\n";
+    const CString file = folder + L"pictured.xml";
+    ASSERT_TRUE(testfiles::WriteBytes(file, xml));
+    COrvMenu* menu = COrvMenu::Open(file, main, main->GetSafeHwnd(), CPoint(300, 300), nullptr, nullptr, nullptr);
+    ASSERT_NE(menu, nullptr);
+    HWND h = menu->GetSafeHwnd();
+    PumpUntil([&] { return menu->GetPaintCount() > 0; }, 2000);
+    CMenuItem* one = Item(menu, L"one");
+    CMenuItem* last = Item(menu, L"last");
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(last, nullptr);
+    CRect wr;
+    GetWindowRect(h, &wr);
+    auto face = [&](CMenuItem* item) {
+        const CRect rc = item->GetRect();
+        return ScreenPixel(wr.left + rc.left + 6, wr.top + rc.top + rc.Height() / 2);
+    };
+    // Over "one" and back to it from "last", so that its hover face is drawn again.
+    auto hoverOne = [&] {
+        pumpedinput::MoveTo(h, Centre(last));
+        PumpUntil([&] { return last->IsHover(); }, 1000);
+        pumpedinput::MoveTo(h, Centre(one));
+        PumpUntil([&] { return one->IsHover(); }, 1000);
+        Pump(60);
+    };
+    const COLORREF red = RGB(220, 0, 0), green = RGB(0, 200, 0), plain = RGB(255, 255, 255);
+    hoverOne();
+    ASSERT_TRUE(PumpUntil([&] { return face(one) == red; }, 2000)) << std::hex << face(one);
+
+    // A file that does not load: no image, the rows fall back to the hover colour.
+    EXPECT_FALSE(menu->SetRowHoverImage(folder + L"missing.bmp"));
+    hoverOne();
+    EXPECT_TRUE(PumpUntil([&] { return face(one) != red && face(one) != plain; }, 2000)) << std::hex << face(one);
+    // A file that loads: the rows draw it.
+    EXPECT_TRUE(menu->SetRowHoverImage(folder + L"green.bmp"));
+    hoverOne();
+    EXPECT_TRUE(PumpUntil([&] { return face(one) == green; }, 2000)) << std::hex << face(one);
+    menu->ClosePopup();
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(h); }, 2000));
 }
 

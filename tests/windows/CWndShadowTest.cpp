@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
+#include "core/drawing/OrvGdiplus.h"
 #include "core/system/OrvSystem.h"
 #include "windows/CDlgBase.h"
 #include "windows/CWndShadow.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestImageFiles.h"
 #include <vector>
 
 namespace {
@@ -232,6 +235,48 @@ TEST_F(CWndShadowWindowTest, ShadowIsDrawnAndLetsClicksThrough) {
     EXPECT_LT(GetRValue(dark) + GetGValue(dark) + GetBValue(dark), 3 * 200) << std::hex << dark;
     realinput::Click(nullptr, inShadow);
     EXPECT_TRUE(PumpUntil([] { return g_catcherDowns > 0; }, 2000));
+}
+
+// Regression: the shadow kept the dialog's "img-shadow" image as a raw pointer, and setting the
+// attribute again deleted it: the next picture the shadow made (any resize) read the freed image.
+// The shadow shares the image now, and is given the new one when the attribute sets one.
+TEST_F(CWndShadowWindowTest, SettingTheShadowImageAgainLeavesTheShadowAPictureThatLives) {
+    const CString folder = testfiles::TempFolder(L"shadowimg");
+    ASSERT_TRUE(
+        testfiles::WriteBytes(folder + L"red.bmp", testimages::Bmp(30, 30, [](int, int) { return RGB(220, 0, 0); })));
+    ASSERT_TRUE(
+        testfiles::WriteBytes(folder + L"green.bmp", testimages::Bmp(30, 30, [](int, int) { return RGB(0, 200, 0); })));
+    catcher = MakeCatcher(CRect(40, 40, 600, 500));
+    Pump(30);
+    const CString xml = L"<dlg title='Pictured' width='200' height='150' crbk='3060C0' img-shadow='" + folder +
+                        L"red.bmp' shadow-wlt='10' shadow-hlt='10' shadow-wrb='10' shadow-hrb='10'><body/></dlg>";
+    CDlgBase* d = Open(xml.GetString());
+    HWND dlg = d->GetSafeHwnd();
+    ASSERT_NE(d->GetShadow().GetSafeHwnd(), nullptr);
+    SetWindowPos(dlg, HWND_TOP, 150, 150, 0, 0, SWP_NOSIZE);
+    Pump(80);
+    auto band = [&] {
+        const CRect wr = WindowRectOf(dlg);
+        return ScreenPixel(POINT{wr.right + 4, wr.top + wr.Height() / 2});
+    };
+    ASSERT_TRUE(PumpUntil([&] { return band() == RGB(220, 0, 0); }, 2000)) << std::hex << band();
+
+    // A value that does not load: the dialog lets its image go, the shadow keeps drawing its own
+    // share, also when a resize makes the picture again.
+    EXPECT_EQ(d->SetAttribute(L"img-shadow", folder + L"missing.bmp", FALSE), E_FAIL);
+    // Other images loaded meanwhile take the freed memory, as a running program's do.
+    std::vector<Gdiplus::Bitmap*> others;
+    for (int i = 0; i < 16; ++i) others.push_back(new Gdiplus::Bitmap(30, 30, PixelFormat32bppARGB));
+    SetWindowPos(dlg, nullptr, 0, 0, 260, 180, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump(80);
+    EXPECT_TRUE(PumpUntil([&] { return band() == RGB(220, 0, 0); }, 2000)) << std::hex << band();
+    for (Gdiplus::Bitmap* b : others) delete b;
+
+    // A value that loads: the shadow draws the new image.
+    EXPECT_EQ(d->SetAttribute(L"img-shadow", folder + L"green.bmp", FALSE), 0);
+    SetWindowPos(dlg, nullptr, 0, 0, 240, 170, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump(80);
+    EXPECT_TRUE(PumpUntil([&] { return band() == RGB(0, 200, 0); }, 2000)) << std::hex << band();
 }
 
 TEST_F(CWndShadowWindowTest, DestroyingTheDialogTakesItsShadowAlong) {

@@ -122,6 +122,8 @@ public:
         return S_OK;
     }
     STDMETHODIMP Close(DWORD save) override {
+        // A windowed object closed after its window was taken down with the host's (too late).
+        if (m_hwnd && !IsWindow(m_hwnd)) Record(L"WindowGoneBeforeClose");
         Record(L"Close(%lu)", save);
         Deactivate();
         return S_OK;
