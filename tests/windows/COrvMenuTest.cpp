@@ -4,6 +4,7 @@
 // the popup a "menu:" button sits in, lost activation and repetition.
 #include <gtest/gtest.h>
 #include "tests/support/MessagePump.h"
+#include "tests/support/ProcessCounters.h"
 #include "tests/support/PumpedInput.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/TestFiles.h"
@@ -424,12 +425,13 @@ TEST_F(COrvMenuTest, HundredOpenCloseCyclesLeaveWindowsAndMemoryAlone) {
     Pump(50);
     const int windows = popuptest::ThreadWindowCount();
     const int live = CDlgPopup::GetLiveCount();
-    const size_t memory = popuptest::ProcessMemory();
+    const size_t memory = processcounters::PrivateBytes();
+    ASSERT_GT(memory, 0u);
     for (int i = 0; i < 100; ++i) cycle();
     Pump(50);
     EXPECT_EQ(popuptest::ThreadWindowCount(), windows);
     EXPECT_EQ(CDlgPopup::GetLiveCount(), live);
-    EXPECT_LT(popuptest::ProcessMemory(), memory + 2 * 1024 * 1024);
+    EXPECT_LT(processcounters::PrivateBytes(), memory + 2 * 1024 * 1024);
 }
 
 // A menu file that does not load opens nothing, is logged and leaves no object behind.
