@@ -1,8 +1,8 @@
 // The dialog fixture of the edit and combo box tests.
 #include "tests/containers/EditDialogFixture.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/ProcessCounters.h"
 #include "tests/support/RealInput.h"
-#include <psapi.h>
 
 void EditDialogFixture::Open(const CString& body, const std::vector<Preset>& presets) {
     dialog = new CDlgBase(102, nullptr);
@@ -101,9 +101,4 @@ int EditDialogFixture::ThreadWindowCount() {
     return n;
 }
 
-size_t EditDialogFixture::PrivateBytes() {
-    PROCESS_MEMORY_COUNTERS pmc = {};
-    pmc.cb = sizeof(pmc);
-    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof(pmc))) return 0;
-    return pmc.PagefileUsage;
-}
+size_t EditDialogFixture::PrivateBytes() { return processcounters::PrivateBytes(); }

@@ -6,10 +6,14 @@
 #include "controls/containers/CColorEdit.h"
 #include "controls/containers/COrvComboBox.h"
 #include "controls/containers/COrvEdit.h"
+#include "controls/containers/COrvRichEdit.h"
 #include "tests/containers/ContainersTestSkin.h"
 #include "tests/containers/EditTestSkin.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/ProcessCounters.h"
+#include "tests/support/TestFiles.h"
 #include "windows/CDlgPopup.h"
+#include "windows/COrvMenu.h"
 #include <cstdio>
 #include <string>
 
@@ -269,8 +273,115 @@ TEST_F(EditLifetimeTest, HundredOpenCloseCyclesLeaveTheWindowCountWhereItWas) {
     EXPECT_EQ(ThreadWindowCount(), windows);
     EXPECT_EQ(CDlgPopup::GetLiveCount(), popups);
     const size_t after = PrivateBytes();
-    std::printf("[ memory   ] committed bytes before %zu, after 100 cycles %zu (%+lld KiB)\n", memory, after,
+    std::printf("[ memory   ] private bytes before %zu, after 100 cycles %zu (%+lld KiB)\n", memory, after,
                 (static_cast<long long>(after) - static_cast<long long>(memory)) / 1024);
+}
+
+// A dialog deleted with everything that makes windows or objects of its own in use: a menu and a
+// drop-down list open, the rich edit's text services focused, and an edit's native window holding
+// typed text. Counted after each deletion: a window, a dialog or a control tree left behind by a
+// cycle shows in the window count or in the private bytes.
+class BusyDialogLifetimeTest : public EditDialogFixture {
+protected:
+    void SetUp() override {
+        folder = testfiles::TempFolder(L"busy_dialog");
+        const CString menu = folder + L"menu.xml";
+        const char xml[] =
+            "<?xml version='1.0' encoding='utf-8'?>\n<menu name='m' width='150'>"
+            "<menuitem name='one' title='One'/><menuitem name='two' title='Two'/></menu>\n";
+        ASSERT_TRUE(testfiles::WriteBytes(menu, xml, sizeof(xml) - 1));
+        body =
+            L"<edit name='a' id='81' pos='20,20,220,50' tip='Account'/>"
+            L"<combobox name='c' id='83' pos='20,60,220,90' small-image='skin:edit_btn'>"
+            L"<item name='One' value='1'/><item name='Two' value='2'/></combobox>"
+            L"<richedit name='r' id='84' pos='20,100,220,160' multiline='1'/>"
+            L"<button name='m' id='85' pos='20,200,100,230' title='Menu' action='menu:" +
+            menu + L"'/>";
+    }
+    void TearDown() override {
+        EditDialogFixture::TearDown();
+        testfiles::RemoveFolder(folder);
+    }
+    // One dialog opened, put to use and deleted with its popups still open.
+    void Cycle() {
+        dialog = new CDlgBase(102, nullptr);
+        dialog->SetXmlContent(L"<dlg width='320' height='260' crbk='FFFFFF'><body>" + body + L"</body></dlg>");
+        ASSERT_TRUE(dialog->Create(102u, nullptr));
+        hwnd = dialog->GetSafeHwnd();
+        SetForegroundWindow(hwnd);
+        auto* a = Control<COrvEdit>(L"a");
+        auto* c = Control<COrvComboBox>(L"c");
+        auto* r = Control<COrvRichEdit>(L"r");
+        CControlBase* m = dialog->GetControl(CString(L"m"));
+        ASSERT_TRUE(a && c && r && m);
+        dialog->SetFocusControl(a);
+        ASSERT_NE(a->GetEditWnd(), nullptr);
+        const HWND native = a->GetEditWnd()->GetSafeHwnd();
+        for (const wchar_t ch : {L'x', L'y', L'z'}) ::SendMessageW(native, WM_CHAR, ch, 1);
+        ::SetWindowTextW(native, L"set while editing");
+        dialog->SetFocusControl(r);
+        ASSERT_EQ(dialog->GetFocusControl(), r);
+        // Each popup takes the activation and the other one closes on losing it: turn about, each is
+        // the one still open when the dialog goes.
+        auto openMenu = [&] { m->OnControlMessage(85, MSG_BUTTON_UP, 0, 0); };
+        auto openList = [&] { c->OnControlMessage(83, MSG_CONTROL_BUTTON, 1, 1); };
+        if (++cycles % 2) {
+            openList();
+            openMenu();
+        } else {
+            openMenu();
+            openList();
+        }
+        testpump::Drain();
+        if (c->GetOpenList()) ++listsOpen;
+        if (dynamic_cast<COrvMenu*>(CDlgPopup::FromWindow(GetForegroundWindow()))) ++menusOpen;
+        windowsInUse = ThreadWindowCount();
+        delete dialog;
+        dialog = nullptr;
+        testpump::Drain();
+    }
+    CString folder, body;
+    // How many cycles deleted the dialog with its list, or its menu, still open.
+    int cycles = 0, listsOpen = 0, menusOpen = 0;
+    // The thread's windows just before the last deletion.
+    int windowsInUse = 0;
+};
+
+TEST_F(BusyDialogLifetimeTest, TwoHundredCyclesKeepTheWindowCountAndPrivateBytesFlat) {
+    const int warmUp = 10, counted = 200;
+    for (int i = 0; i < warmUp && !HasFatalFailure(); ++i) Cycle();
+    testpump::Pump(50);
+    const int windows = ThreadWindowCount();
+    const int popups = CDlgPopup::GetLiveCount();
+    const size_t memory = PrivateBytes();
+    ASSERT_GT(memory, 0u) << "no private bytes from " << processcounters::PrivateBytesCounter();
+    int firstWindows = 0;
+    size_t firstMemory = 0;
+    for (int i = 0; i < counted && !HasFatalFailure(); ++i) {
+        Cycle();
+        if (i == 0) {
+            firstWindows = ThreadWindowCount();
+            firstMemory = PrivateBytes();
+        }
+    }
+    testpump::Pump(50);
+    const int lastWindows = ThreadWindowCount();
+    const size_t lastMemory = PrivateBytes();
+    std::printf("[ figures  ] private bytes read from %s\n", processcounters::PrivateBytesCounter());
+    std::printf("[ figures  ] after %d warm-up cycles: %d windows, %zu private bytes\n", warmUp, windows, memory);
+    std::printf("[ figures  ] first cycle after them: %d windows, %zu private bytes\n", firstWindows, firstMemory);
+    std::printf("[ figures  ] cycle %d: %d windows, %zu private bytes (%+lld KiB)\n", counted, lastWindows, lastMemory,
+                (static_cast<long long>(lastMemory) - static_cast<long long>(memory)) / 1024);
+    std::printf(
+        "[ figures  ] %d windows before a deletion; deleted with the list open %d times, with the menu open %d "
+        "times\n",
+        windowsInUse, listsOpen, menusOpen);
+    EXPECT_EQ(firstWindows, windows);
+    EXPECT_EQ(lastWindows, windows);
+    EXPECT_EQ(CDlgPopup::GetLiveCount(), popups);
+    // The heap's own growth stays at some kilobytes; a dialog object kept with its controls adds
+    // some hundred kilobytes every cycle.
+    EXPECT_LT(lastMemory, memory + 4 * 1024 * 1024);
 }
 
 TEST_F(EditLifetimeTest, DialogDeletedWhileEditingLeavesNoWindowBehind) {

@@ -1,8 +1,10 @@
 // The popup menu with real windows, real mouse and keys under Xvfb: where the tray and "menu:"
 // menus open, hover into a sub-menu, a choice that runs once and closes the tree, a check group,
-// Escape and a click outside, and the lifetimes around handlers, lost activation and repetition.
+// Escape and a click outside, and the lifetimes around handlers, message boxes opened from an item,
+// the popup a "menu:" button sits in, lost activation and repetition.
 #include <gtest/gtest.h>
 #include "tests/support/MessagePump.h"
+#include "tests/support/ProcessCounters.h"
 #include "tests/support/PumpedInput.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/TestFiles.h"
@@ -39,6 +41,8 @@ const char kMenuXml[] =
 struct RecordingHandler : COrvHandler {
     std::vector<CString> ups;
     std::function<void(const CString&)> onUp;
+    int inits = 0;
+    void OnInit() override { ++inits; }
     LRESULT OnOrvMessage(UINT, CString name, UINT msg, WPARAM, LPARAM) override {
         if (msg == MSG_BUTTON_UP) {
             ups.push_back(name);
@@ -316,6 +320,134 @@ TEST_F(COrvMenuTest, TrayItemWhoseHandlerOpensAModalMessageBox) {
     EXPECT_EQ(boxResult, IDOK);
 }
 
+// A box given no parent, opened from the tray menu's item: the menu is the active window then, yet
+// the box outlives the menu's closing and ends with the code of the button clicked on it.
+
+// Thread timer state: the callback runs inside the box's modal loop.
+struct BoxClicker {
+    HWND exclude = nullptr;  // the main window, never the box
+    HWND box = nullptr;
+    bool visible = false;
+    int stage = 0;
+    int ticks = 0;
+};
+BoxClicker* g_clicker = nullptr;
+
+void CALLBACK ClickShownBoxOk(HWND, UINT, UINT_PTR, DWORD) {
+    BoxClicker& c = *g_clicker;
+    OrvSystem* sys = OrvSystem::Instance();
+    CDlgBase* box = nullptr;
+    for (int i = sys->GetOrvDialogCount() - 1; i >= 0 && !box; --i) {
+        CDlgBase* d = sys->GetOrvDialog(i);
+        if (d && d->GetSafeHwnd() != c.exclude && IsWindow(d->GetSafeHwnd())) box = d;
+    }
+    if (++c.ticks > 250) {  // whatever happened, the box's loop ends
+        if (box) PostMessageW(box->GetSafeHwnd(), WM_ORV_ENDDIALOG, 9999, 0);
+        return;
+    }
+    if (!box || !box->IsInit() || !IsWindowVisible(box->GetSafeHwnd())) return;
+    CControlBase* ok = box->GetControl(CString(L"button.ok"));
+    if (!ok) return;
+    if (c.stage == 0) {
+        c.box = box->GetSafeHwnd();
+        c.visible = true;
+        SetForegroundWindow(c.box);
+        realinput::MoveTo(c.box, ok->GetRect().CenterPoint());
+    } else if (c.stage == 1) {
+        realinput::Buttons({MOUSEEVENTF_LEFTDOWN});
+    } else if (c.stage == 2) {
+        realinput::Buttons({MOUSEEVENTF_LEFTUP});
+    }
+    ++c.stage;
+}
+
+TEST_F(COrvMenuTest, ParentlessMessageBoxFromATrayItemOutlivesTheMenuAndGivesTheClickedButton) {
+    const int live = CDlgPopup::GetLiveCount();
+    COrvMenu* menu = OpenTray(POINT{300, 600});
+    ASSERT_NE(menu, nullptr);
+    HWND h = menu->GetSafeHwnd();
+    BoxClicker clicker;
+    clicker.exclude = main->GetSafeHwnd();
+    int boxResult = 0;
+    handler->onUp = [&](const CString&) {
+        g_clicker = &clicker;
+        UINT_PTR t = SetTimer(nullptr, 0, 20, &ClickShownBoxOk);
+        boxResult = OrvSystem::OrvMessageBox(nullptr, L"Chosen", L"Tray", MB_OK);
+        KillTimer(nullptr, t);
+        g_clicker = nullptr;
+    };
+    pumpedinput::ClickAt(h, Centre(Item(menu, L"last")));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(h) && CDlgPopup::GetLiveCount() == live; }, 8000));
+    ASSERT_EQ(handler->ups.size(), 1u);
+    EXPECT_TRUE(clicker.visible) << "the box never showed";
+    EXPECT_GE(clicker.stage, 3) << "the box went before its button was clicked";
+    EXPECT_EQ(boxResult, IDOK);
+    EXPECT_FALSE(IsWindow(clicker.box));
+}
+
+// The tray's handler is told OnInit with the first tray menu only; later menus still report to it.
+TEST_F(COrvMenuTest, TrayHandlerIsInitialisedOnceOverSeveralTrayMenus) {
+    const int before = handler->inits;
+    for (int i = 0; i < 3; ++i) {
+        COrvMenu* menu = OpenTray(POINT{300, 600});
+        ASSERT_NE(menu, nullptr);
+        HWND h = menu->GetSafeHwnd();
+        if (i < 2) {
+            menu->ClosePopup();
+        } else {
+            pumpedinput::ClickAt(h, Centre(Item(menu, L"one")));
+        }
+        ASSERT_TRUE(PumpUntil([&] { return !IsWindow(h); }, 2000));
+    }
+    EXPECT_EQ(handler->inits, before + 1);
+    ASSERT_EQ(handler->ups.size(), 1u);
+    EXPECT_EQ(handler->ups[0], L"one");
+}
+
+// A "menu:" button in a popup that closes when it loses activation: the menu takes the activation
+// and the popup stays open under it; a choice in the menu, or the menu's Escape, closes both.
+TEST_F(COrvMenuTest, MenuActionInAnAutoClosingPopupKeepsThePopupOpenUntilTheMenuCloses) {
+    for (const bool choose : {true, false}) {
+        SCOPED_TRACE(choose ? "item chosen" : "escape");
+        auto* host = new CDlgPopup;
+        host->SetParentObject(main);
+        ASSERT_TRUE(
+            host->LoadXmlText(L"<popup width='200' height='120'><button name='opener' pos='20,20,140,50' "
+                              L"title='Menu' action='menu:" +
+                              menuFile + L"'/></popup>"));
+        ASSERT_TRUE(host->Create(main->GetSafeHwnd(), CRect(200, 200, 210, 210), 1029));
+        const CPopupRef ref(host);
+        const HWND hostWnd = host->GetSafeHwnd();
+        ShowWindow(hostWnd, SW_SHOW);
+        SetForegroundWindow(hostWnd);
+        ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == hostWnd; }, 2000));
+        CControlBase* opener = host->GetControl(CString(L"opener"));
+        ASSERT_NE(opener, nullptr);
+        const int live = CDlgPopup::GetLiveCount();
+        COrvMenu* menu = nullptr;
+        pumpedinput::ClickAt(hostWnd, opener->GetRect().CenterPoint());
+        PumpUntil([&] {
+            menu = dynamic_cast<COrvMenu*>(CDlgPopup::FromWindow(GetForegroundWindow()));
+            return menu && IsWindowVisible(menu->GetSafeHwnd());
+        });
+        ASSERT_NE(menu, nullptr) << "no menu stayed open";
+        const HWND menuWnd = menu->GetSafeHwnd();
+        Pump(200);
+        EXPECT_EQ(CDlgPopup::GetLiveCount(), live + 1);
+        ASSERT_NE(ref.Get(), nullptr) << "the popup closed as its menu opened";
+        ASSERT_TRUE(IsWindow(menuWnd)) << "the menu closed with its opener's popup";
+        EXPECT_TRUE(IsWindowVisible(hostWnd));
+        if (choose) {
+            pumpedinput::ClickAt(menuWnd, Centre(Item(menu, L"one")));
+        } else {
+            realinput::Key(VK_ESCAPE, false);
+            realinput::Key(VK_ESCAPE, true);
+        }
+        EXPECT_TRUE(PumpUntil([&] { return !IsWindow(menuWnd) && !IsWindow(hostWnd); }, 2000));
+        EXPECT_EQ(CDlgPopup::GetLiveCount(), live - 1);
+    }
+}
+
 // A menu that loses its activation while its item's handler runs (the handler itself activates
 // another window and serves messages) is closed and deleted only after the handler has returned.
 TEST_F(COrvMenuTest, MenuThatLosesActivationWhileItsItemRuns) {
@@ -347,12 +479,13 @@ TEST_F(COrvMenuTest, HundredOpenCloseCyclesLeaveWindowsAndMemoryAlone) {
     Pump(50);
     const int windows = popuptest::ThreadWindowCount();
     const int live = CDlgPopup::GetLiveCount();
-    const size_t memory = popuptest::ProcessMemory();
+    const size_t memory = processcounters::PrivateBytes();
+    ASSERT_GT(memory, 0u);
     for (int i = 0; i < 100; ++i) cycle();
     Pump(50);
     EXPECT_EQ(popuptest::ThreadWindowCount(), windows);
     EXPECT_EQ(CDlgPopup::GetLiveCount(), live);
-    EXPECT_LT(popuptest::ProcessMemory(), memory + 2 * 1024 * 1024);
+    EXPECT_LT(processcounters::PrivateBytes(), memory + 2 * 1024 * 1024);
 }
 
 // A menu file that does not load opens nothing, is logged and leaves no object behind.

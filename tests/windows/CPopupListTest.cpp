@@ -3,6 +3,7 @@
 // open/close cycles that leave windows and memory as they were.
 #include <gtest/gtest.h>
 #include "tests/support/MessagePump.h"
+#include "tests/support/ProcessCounters.h"
 #include "tests/support/RealInput.h"
 #include "core/model/CControlBase.h"
 #include "core/system/COrvHandler.h"
@@ -12,7 +13,6 @@
 #include "windows/CDlgBase.h"
 #include "windows/CDlgSkin.h"
 #include "windows/CPopupList.h"
-#include <psapi.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -144,15 +144,6 @@ int ThreadWindows() {
     int n = 0;
     EnumThreadWindows(GetCurrentThreadId(), &CountWindow, reinterpret_cast<LPARAM>(&n));
     return n;
-}
-
-SIZE_T PrivateBytes() {
-    using Fn = BOOL(WINAPI*)(HANDLE, PROCESS_MEMORY_COUNTERS*, DWORD);
-    static Fn fn = reinterpret_cast<Fn>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "K32GetProcessMemoryInfo"));
-    PROCESS_MEMORY_COUNTERS_EX pmc = {};
-    pmc.cb = sizeof(pmc);
-    if (!fn || !fn(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof(pmc))) return 0;
-    return pmc.PrivateUsage;
 }
 
 class PopupListWindowTest : public ::testing::Test {
@@ -307,7 +298,7 @@ TEST_F(PopupListWindowTest, HundredOpenCloseCyclesLeaveWindowsAndMemoryAsTheyWer
     const int windows = ThreadWindows(), live = CDlgPopup::GetLiveCount();
     const DWORD gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     const DWORD user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
-    const SIZE_T memory = PrivateBytes();
+    const size_t memory = processcounters::PrivateBytes();
     for (int i = 0; i < 100; ++i) {
         OpenList();
         dlg->CloseDlgPopup();
@@ -325,9 +316,8 @@ TEST_F(PopupListWindowTest, HundredOpenCloseCyclesLeaveWindowsAndMemoryAsTheyWer
     EXPECT_EQ(CDlgPopup::GetLiveCount(), live);
     EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdi + 2);
     EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), user + 2);
-    if (memory) {
-        EXPECT_LT(PrivateBytes(), memory + 4u * 1024 * 1024);
-    }
+    EXPECT_GT(memory, 0u);
+    EXPECT_LT(processcounters::PrivateBytes(), memory + 4u * 1024 * 1024);
 }
 
 // ---------------------------------------------------------------- skin chooser

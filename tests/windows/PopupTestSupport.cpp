@@ -1,6 +1,5 @@
-// Owner window, screen pixels and the process counters of the popup tests.
+// Owner window, screen pixels and the window count of the popup tests.
 #include "tests/windows/PopupTestSupport.h"
-#include <psapi.h>
 
 namespace popuptest {
 
@@ -79,13 +78,6 @@ int ThreadWindowCount() {
     int count = 0;
     EnumThreadWindows(GetCurrentThreadId(), CountOne, reinterpret_cast<LPARAM>(&count));
     return count;
-}
-
-size_t ProcessMemory() {
-    PROCESS_MEMORY_COUNTERS_EX pmc = {};
-    pmc.cb = sizeof(pmc);
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof(pmc));
-    return pmc.PrivateUsage;
 }
 
 }  // namespace popuptest

@@ -18,7 +18,5 @@ struct OwnerWindow {
 COLORREF ScreenPixel(int x, int y);
 // Number of top-level windows of this thread.
 int ThreadWindowCount();
-// Bytes of the process's private memory in use.
-size_t ProcessMemory();
 
 }  // namespace popuptest

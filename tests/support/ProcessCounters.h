@@ -1,0 +1,13 @@
+// The process's private bytes for the tests that check a repetition leaves memory alone.
+#pragma once
+#include <cstddef>
+
+namespace processcounters {
+
+// Bytes the process has committed privately: PrivateUsage, or the basic record's PagefileUsage
+// where the host fills only that record (Wine does; on Windows the two are the same count).
+size_t PrivateBytes();
+// The name of the counter PrivateBytes reads on this host, for the figures a test prints.
+const char* PrivateBytesCounter();
+
+}  // namespace processcounters
