@@ -147,7 +147,6 @@ LRESULT CALLBACK CWindowWnd::OwnClassProc(HWND hWnd, UINT uMsg, WPARAM wParam, L
             const LRESULT result = ::CallWindowProcW(self->m_OldWndProc, hWnd, uMsg, wParam, lParam);
             ::SetWindowLongPtrW(hWnd, GWLP_USERDATA, 0);
             if (self->m_bSubclassed) self->Unsubclass();
-            self->ReleaseIcons();
             self->m_hWnd = nullptr;
             self->OnFinalMessage(hWnd);
             return result;
@@ -173,7 +172,6 @@ LRESULT CALLBACK CWindowWnd::SuperclassProc(HWND hWnd, UINT uMsg, WPARAM wParam,
             const LRESULT result = ::CallWindowProcW(self->m_OldWndProc, hWnd, uMsg, wParam, lParam);
             ::RemovePropW(hWnd, kObjectProperty);
             if (self->m_bSubclassed) self->Unsubclass();
-            self->ReleaseIcons();
             self->m_hWnd = nullptr;
             self->OnFinalMessage(hWnd);
             return result;
@@ -312,26 +310,11 @@ void CWindowWnd::SetIcon(UINT nRes) {
     HICON bigIcon =
         static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(nRes), IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
                                         ::GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
-    ReplaceIcon(ICON_BIG, bigIcon, m_hBigIcon);
+    ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
     HICON smallIcon =
         static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(nRes), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
                                         ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
-    ReplaceIcon(ICON_SMALL, smallIcon, m_hSmallIcon);
-}
-
-void CWindowWnd::ReplaceIcon(WPARAM kind, HICON icon, HICON& own) {
-    // WM_SETICON hands back the icon it replaces. The one this object made last is destroyed, whether
-    // it is the one handed back or another's icon displaced it in between; a handed-back icon that
-    // this object did not make stays its maker's (it may be shared, or destroyed by its maker).
-    ::SendMessageW(m_hWnd, WM_SETICON, kind, reinterpret_cast<LPARAM>(icon));
-    if (own && own != icon) ::DestroyIcon(own);
-    own = icon;
-}
-
-void CWindowWnd::ReleaseIcons() {
-    if (m_hBigIcon) ::DestroyIcon(m_hBigIcon);
-    if (m_hSmallIcon) ::DestroyIcon(m_hSmallIcon);
-    m_hBigIcon = m_hSmallIcon = nullptr;
+    ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
 }
 
 void CWindowWnd::ResizeClient(int cx, int cy) {

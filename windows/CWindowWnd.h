@@ -28,8 +28,6 @@ public:
     void Close();
     void Destroy();
     void CenterWindow();
-    // The window's big and small icons from the resource nRes. The icons it made before (handed back
-    // by WM_SETICON, or displaced by another's) are destroyed, and its last ones go with the window.
     void SetIcon(UINT nRes);
     void ResizeClient(int cx = -1, int cy = -1);
 
@@ -55,10 +53,6 @@ public:
     virtual LRESULT OnPaint(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
 
 protected:
-    // Destroys the icons SetIcon made that the window no longer shows.
-    void ReplaceIcon(WPARAM kind, HICON icon, HICON& own);
-    void ReleaseIcons();
-
     // The procedure of an own class (object in the window's user data) and of a superclass
     // (object in the window property "WndX", the user data being the superclass's own).
     static LRESULT CALLBACK OwnClassProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -67,7 +61,4 @@ protected:
     HWND m_hWnd;
     WNDPROC m_OldWndProc;
     BOOL m_bSubclassed;
-    // The icons SetIcon made and gave the window last (null: none).
-    HICON m_hBigIcon = nullptr;
-    HICON m_hSmallIcon = nullptr;
 };

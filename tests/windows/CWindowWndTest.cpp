@@ -4,8 +4,6 @@
 #include "windows/CWindowWnd.h"
 #include "tests/support/MessagePump.h"
 #include <new>
-#include <cstdio>
-#include <set>
 #include <vector>
 
 using namespace testpump;
@@ -421,58 +419,6 @@ TEST_F(CWindowWndTest, CentredOverOwnerScreenOrParent) {
     const RECT rc = WindowRect(w);
     EXPECT_EQ(rc.left, 200 + 150);
     EXPECT_EQ(rc.top, 150 + 125);
-}
-
-// Regression: every SetIcon loaded two icons and destroyed none, neither the pair WM_SETICON handed
-// back nor the last pair when the window ended. The icons' own handles are counted: an icon that
-// was destroyed no longer answers GetIconInfo.
-TEST_F(CWindowWndTest, SetIconDestroysTheIconsItReplacesAndItsLastWithTheWindow) {
-    auto alive = [](HICON icon) {
-        ICONINFO info = {};
-        if (!icon || !::GetIconInfo(icon, &info)) return false;
-        if (info.hbmMask) ::DeleteObject(info.hbmMask);
-        if (info.hbmColor) ::DeleteObject(info.hbmColor);
-        return true;
-    };
-    auto shown = [](HWND w, WPARAM kind) { return reinterpret_cast<HICON>(::SendMessageW(w, WM_GETICON, kind, 0)); };
-    RecordingWnd wnd(L"OrvTestIcons");
-    HWND w = Keep(wnd.Create(nullptr, L"", WS_OVERLAPPEDWINDOW, 0, 50, 50, 200, 100));
-    ASSERT_NE(w, nullptr);
-    wnd.SetIcon(301);
-    const HICON big1 = shown(w, ICON_BIG), small1 = shown(w, ICON_SMALL);
-    ASSERT_TRUE(alive(big1));
-    ASSERT_TRUE(alive(small1));
-    wnd.SetIcon(301);
-    const HICON big2 = shown(w, ICON_BIG), small2 = shown(w, ICON_SMALL);
-    EXPECT_TRUE(alive(big2));
-    EXPECT_TRUE(alive(small2));
-    EXPECT_FALSE(alive(big1)) << "the big icon handed back was not destroyed";
-    EXPECT_FALSE(alive(small1)) << "the small icon handed back was not destroyed";
-
-    // Many calls leave two icons alive, whatever the system's own object count says.
-    const DWORD usersBefore = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
-    std::set<HICON> made = {big1, small1, big2, small2};
-    for (int i = 0; i < 200; ++i) {
-        wnd.SetIcon(301);
-        made.insert(shown(w, ICON_BIG));
-        made.insert(shown(w, ICON_SMALL));
-    }
-    int living = 0;
-    for (HICON icon : made) living += alive(icon) ? 1 : 0;
-    EXPECT_EQ(living, 2) << made.size() << " icons made";
-    const DWORD usersAfter = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
-    if (usersBefore == 0 && usersAfter == 0)
-        std::printf(
-            "SetIcon: GetGuiResources answers 0 USER objects on this system (Wine), so that count cannot "
-            "fail here; the %u icon handles were counted instead (%d alive)\n",
-            static_cast<unsigned>(made.size()), living);
-    else
-        EXPECT_LE(usersAfter, usersBefore + 2) << usersBefore << " -> " << usersAfter;
-
-    const HICON lastBig = shown(w, ICON_BIG), lastSmall = shown(w, ICON_SMALL);
-    ::DestroyWindow(w);
-    EXPECT_FALSE(alive(lastBig)) << "the last big icon outlived its window";
-    EXPECT_FALSE(alive(lastSmall)) << "the last small icon outlived its window";
 }
 
 TEST_F(CWindowWndTest, ShowAndResizeClient) {
