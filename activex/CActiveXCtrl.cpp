@@ -93,19 +93,9 @@ STDMETHODIMP CActiveXCtrl::QueryInterface(REFIID riid, void** ppv) {
 STDMETHODIMP_(ULONG) CActiveXCtrl::AddRef() { return static_cast<ULONG>(++m_dwRef); }
 
 STDMETHODIMP_(ULONG) CActiveXCtrl::Release() {
-    const int left = --m_dwRef;
-    // An object that released more than it took brings the count to zero (or below) early: the
-    // site stays until the control has let go as well.
-    if (left <= 0) {
-        if (!m_bOwnerHeld) delete this;
-        return 0;
-    }
+    int left = --m_dwRef;
+    if (left == 0) delete this;
     return static_cast<ULONG>(left);
-}
-
-void CActiveXCtrl::ReleaseByOwner() {
-    m_bOwnerHeld = false;
-    Release();
 }
 
 // ---------------------------------------------------------------- IObjectWithSite
