@@ -266,7 +266,8 @@ BOOL CControlHost::RouteMouseMove(UINT flags, CPoint point) {
             c->OnMouseMove(flags, point);
             // The move may have removed it: only a control still listed can hover.
             if (i >= list->size() || (*list)[i] != c) continue;
-            if ((base || !baseWon) && c->IsVisible() && c->GetResponse() && c->PtInRect(point)) {
+            // The walk up of IsVisible comes last: most controls are not under the point.
+            if ((base || !baseWon) && c->GetResponse() && c->PtInRect(point) && c->IsVisible()) {
                 hover = c;
                 if (base) baseWon = true;
             }

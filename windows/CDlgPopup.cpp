@@ -395,8 +395,7 @@ void CDlgPopup::OnDestroy() {
     StopAllTimers();
     m_uTimerAnimation = 0;
     SetTimerWindow(nullptr);
-    if (m_bIsSetCapture && ::GetCapture() == m_hWnd) ::ReleaseCapture();
-    m_bIsSetCapture = FALSE;
+    ReleasePressCapture();
     // The popup held open for this one closes with it, unless the activation went back to it.
     if (CDlgPopup* host = m_heldHost.Get()) {
         m_heldHost.Reset();

@@ -16,7 +16,7 @@
 
 namespace {
 void MarkRoutesGone(const CControlBase* c);
-void MarkSubtreeRoutesGone(CControlBase* root);
+void MarkSubtreeRoutesGone(const CControlBase* root);
 }  // namespace
 
 UINT CControlBase::s_controlCounter = 1000;
@@ -110,9 +110,9 @@ void CControlBase::NotifyRemoved() {
     if (CControlHost* host = CControlHost::FromControl(this)) host->OnControlRemoved(this);
 }
 
-BOOL CControlBase::IsInSubtree(const CControlBase* root) {
+BOOL CControlBase::IsInSubtree(const CControlBase* root) const {
     if (!root) return FALSE;
-    CControlBase* c = this;
+    const CControlBase* c = this;
     for (int steps = 0; c && steps < kMaxChainSteps; ++steps) {
         if (c == root) return TRUE;
         c = dynamic_cast<CControlBase*>(c->m_pParent);
@@ -781,9 +781,9 @@ void MarkRoutesGone(const CControlBase* c) {
 
 // A removed subtree stays in memory until the dispatch ends, but no router on the stack may go on
 // with any control of it.
-void MarkSubtreeRoutesGone(CControlBase* root) {
+void MarkSubtreeRoutesGone(const CControlBase* root) {
     for (RouteFrame* f = g_routeFrames; f; f = f->outer) {
-        if (f->control && const_cast<CControlBase*>(f->control)->IsInSubtree(root)) f->gone = true;
+        if (f->control && f->control->IsInSubtree(root)) f->gone = true;
     }
 }
 }  // namespace

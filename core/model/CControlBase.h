@@ -166,7 +166,7 @@ public:
     CControlBase* GetControl(UINT id);
     void SetParent(COrvObject* pParent) { m_pParent = pParent; }
     // TRUE when this control is root or lies below it.
-    BOOL IsInSubtree(const CControlBase* root);
+    BOOL IsInSubtree(const CControlBase* root) const;
 
     // Parent chain.
     CDlgBase* GetParentDialog(BOOL bThroughPopup = TRUE);

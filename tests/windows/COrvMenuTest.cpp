@@ -92,6 +92,13 @@ protected:
     }
     CMenuItem* Item(COrvMenu* menu, LPCWSTR name) { return dynamic_cast<CMenuItem*>(menu->GetControl(CString(name))); }
     POINT Centre(CMenuItem* item) { return item->GetRect().CenterPoint(); }
+    // A row's face on the screen: left of its title, inside the hover background.
+    COLORREF RowFace(HWND menuWnd, CMenuItem* item) {
+        CRect wr;
+        GetWindowRect(menuWnd, &wr);
+        const CRect rc = item->GetRect();
+        return ScreenPixel(wr.left + rc.left + 6, wr.top + rc.top + rc.Height() / 2);
+    }
 
     CString menuFile;
     RecordingHandler* handler = nullptr;
@@ -138,13 +145,7 @@ TEST_F(COrvMenuTest, RowsShowTheirHoverAndPlainFacesAsThePointerMoves) {
     CMenuItem* last = Item(menu, L"last");
     ASSERT_NE(one, nullptr);
     ASSERT_NE(last, nullptr);
-    CRect wr;
-    GetWindowRect(h, &wr);
-    // Left of the titles, inside the hover background.
-    auto face = [&](CMenuItem* item) {
-        const CRect rc = item->GetRect();
-        return ScreenPixel(wr.left + rc.left + 6, wr.top + rc.top + rc.Height() / 2);
-    };
+    auto face = [&](CMenuItem* item) { return RowFace(h, item); };
     const COLORREF plain = RGB(255, 255, 255);
     EXPECT_EQ(face(one), plain);
     EXPECT_EQ(face(last), plain);
@@ -185,12 +186,7 @@ TEST_F(COrvMenuTest, RowHoverImageReplacedOnAnOpenMenuIsTheOneItsRowsDraw) {
     CMenuItem* last = Item(menu, L"last");
     ASSERT_NE(one, nullptr);
     ASSERT_NE(last, nullptr);
-    CRect wr;
-    GetWindowRect(h, &wr);
-    auto face = [&](CMenuItem* item) {
-        const CRect rc = item->GetRect();
-        return ScreenPixel(wr.left + rc.left + 6, wr.top + rc.top + rc.Height() / 2);
-    };
+    auto face = [&](CMenuItem* item) { return RowFace(h, item); };
     // Over "one" and back to it from "last", so that its hover face is drawn again.
     auto hoverOne = [&] {
         pumpedinput::MoveTo(h, Centre(last));
