@@ -15,6 +15,31 @@ HINSTANCE ModuleInstance() {
 
 CWindowWnd::CWindowWnd() : m_hWnd(nullptr), m_OldWndProc(::DefWindowProcW), m_bSubclassed(FALSE) {}
 
+CWindowWnd::~CWindowWnd() {
+    HWND hWnd = m_hWnd;
+    if (!hWnd || !::IsWindow(hWnd)) return;
+    // The window outlives its object: nothing may reach the object from here on. A subclassed
+    // window is someone else's and goes on with its previous procedure; a window of a superclass
+    // gets its base class's procedure for the rest of its life, and the object's own windows end.
+    if (m_bSubclassed) {
+        Unsubclass();
+        if (::GetWindowLongPtrW(hWnd, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(this))
+            ::SetWindowLongPtrW(hWnd, GWLP_USERDATA, 0);
+        m_hWnd = nullptr;
+        return;
+    }
+    if (::GetPropW(hWnd, kObjectProperty) == static_cast<HANDLE>(this)) {
+        ::RemovePropW(hWnd, kObjectProperty);
+        ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_OldWndProc));
+    } else if (::GetWindowLongPtrW(hWnd, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(this)) {
+        ::SetWindowLongPtrW(hWnd, GWLP_USERDATA, 0);
+    }
+    m_hWnd = nullptr;
+    ::DestroyWindow(hWnd);
+    // A window of another thread refuses to be destroyed from here and keeps showing its icons.
+    if (!::IsWindow(hWnd)) ReleaseIcons();
+}
+
 void CWindowWnd::ReservedHook(UINT32, UINT32, UINT32, UINT32, UINT32) {}
 LPCTSTR CWindowWnd::GetWindowClassName() const { return nullptr; }
 LPCTSTR CWindowWnd::GetSuperClassName() const { return nullptr; }
@@ -147,6 +172,7 @@ LRESULT CALLBACK CWindowWnd::OwnClassProc(HWND hWnd, UINT uMsg, WPARAM wParam, L
             const LRESULT result = ::CallWindowProcW(self->m_OldWndProc, hWnd, uMsg, wParam, lParam);
             ::SetWindowLongPtrW(hWnd, GWLP_USERDATA, 0);
             if (self->m_bSubclassed) self->Unsubclass();
+            self->ReleaseIcons();
             self->m_hWnd = nullptr;
             self->OnFinalMessage(hWnd);
             return result;
@@ -172,6 +198,7 @@ LRESULT CALLBACK CWindowWnd::SuperclassProc(HWND hWnd, UINT uMsg, WPARAM wParam,
             const LRESULT result = ::CallWindowProcW(self->m_OldWndProc, hWnd, uMsg, wParam, lParam);
             ::RemovePropW(hWnd, kObjectProperty);
             if (self->m_bSubclassed) self->Unsubclass();
+            self->ReleaseIcons();
             self->m_hWnd = nullptr;
             self->OnFinalMessage(hWnd);
             return result;
@@ -310,11 +337,26 @@ void CWindowWnd::SetIcon(UINT nRes) {
     HICON bigIcon =
         static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(nRes), IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
                                         ::GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
-    ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
+    ReplaceIcon(ICON_BIG, bigIcon, m_hBigIcon);
     HICON smallIcon =
         static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(nRes), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
                                         ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
-    ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+    ReplaceIcon(ICON_SMALL, smallIcon, m_hSmallIcon);
+}
+
+void CWindowWnd::ReplaceIcon(WPARAM kind, HICON icon, HICON& own) {
+    // WM_SETICON hands back the icon it replaces. The one this object made last is destroyed, whether
+    // it is the one handed back or another's icon displaced it in between; a handed-back icon that
+    // this object did not make stays its maker's (it may be shared, or destroyed by its maker).
+    ::SendMessageW(m_hWnd, WM_SETICON, kind, reinterpret_cast<LPARAM>(icon));
+    if (own && own != icon) ::DestroyIcon(own);
+    own = icon;
+}
+
+void CWindowWnd::ReleaseIcons() {
+    if (m_hBigIcon) ::DestroyIcon(m_hBigIcon);
+    if (m_hSmallIcon) ::DestroyIcon(m_hSmallIcon);
+    m_hBigIcon = m_hSmallIcon = nullptr;
 }
 
 void CWindowWnd::ResizeClient(int cx, int cy) {

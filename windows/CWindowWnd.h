@@ -6,8 +6,10 @@
 class CWindowWnd {
 public:
     CWindowWnd();
-    // The object must outlive its window; a derived class may delete itself in OnFinalMessage.
-    virtual ~CWindowWnd() = default;
+    // A derived class may delete itself in OnFinalMessage. An object that ends while its window
+    // lives first unbinds it (no message reaches the object any more) and then destroys a window
+    // it created; a window it only subclassed gets its previous procedure back and goes on.
+    virtual ~CWindowWnd();
     CWindowWnd(const CWindowWnd&) = delete;
     CWindowWnd& operator=(const CWindowWnd&) = delete;
 
@@ -28,6 +30,8 @@ public:
     void Close();
     void Destroy();
     void CenterWindow();
+    // The window's big and small icons from the resource nRes. The icons it made before (handed back
+    // by WM_SETICON, or displaced by another's) are destroyed, and its last ones go with the window.
     void SetIcon(UINT nRes);
     void ResizeClient(int cx = -1, int cy = -1);
 
@@ -53,6 +57,10 @@ public:
     virtual LRESULT OnPaint(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
 
 protected:
+    // Destroys the icons SetIcon made that the window no longer shows.
+    void ReplaceIcon(WPARAM kind, HICON icon, HICON& own);
+    void ReleaseIcons();
+
     // The procedure of an own class (object in the window's user data) and of a superclass
     // (object in the window property "WndX", the user data being the superclass's own).
     static LRESULT CALLBACK OwnClassProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -61,4 +69,7 @@ protected:
     HWND m_hWnd;
     WNDPROC m_OldWndProc;
     BOOL m_bSubclassed;
+    // The icons SetIcon made and gave the window last (null: none).
+    HICON m_hBigIcon = nullptr;
+    HICON m_hSmallIcon = nullptr;
 };

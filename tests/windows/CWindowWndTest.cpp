@@ -4,6 +4,8 @@
 #include "windows/CWindowWnd.h"
 #include "tests/support/MessagePump.h"
 #include <new>
+#include <cstdio>
+#include <set>
 #include <vector>
 
 using namespace testpump;
@@ -419,6 +421,91 @@ TEST_F(CWindowWndTest, CentredOverOwnerScreenOrParent) {
     const RECT rc = WindowRect(w);
     EXPECT_EQ(rc.left, 200 + 150);
     EXPECT_EQ(rc.top, 150 + 125);
+}
+
+// Regression: every SetIcon loaded two icons and destroyed none, neither the pair WM_SETICON handed
+// back nor the last pair when the window ended. The icons' own handles are counted: an icon that
+// was destroyed no longer answers GetIconInfo.
+// Regression: an object that ended while its window lived left the window calling through a dead
+// pointer (the next message, its end included, ran on freed memory). Now the object's own windows
+// end with it and a subclassed window goes on with its previous procedure.
+TEST_F(CWindowWndTest, AnObjectEndingBeforeItsWindowUnbindsIt) {
+    HWND own = nullptr, super = nullptr;
+    {
+        RecordingWnd ownObject(L"OrvTestEndsFirst");
+        RecordingWnd superObject(L"OrvTestEditEndsFirst", L"EDIT");
+        own = ownObject.Create(nullptr, L"", WS_POPUP, 0, 0, 0, 50, 50);
+        super = superObject.Create(nullptr, L"", WS_POPUP, 0, 0, 60, 80, 20);
+        ASSERT_NE(own, nullptr);
+        ASSERT_NE(super, nullptr);
+        ownObject.SetIcon(301);
+    }
+    EXPECT_FALSE(::IsWindow(own));
+    EXPECT_FALSE(::IsWindow(super));
+
+    HWND plain =
+        Keep(::CreateWindowExW(0, L"STATIC", L"kept", WS_POPUP, 0, 0, 50, 20, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_NE(plain, nullptr);
+    const LONG_PTR procBefore = ::GetWindowLongPtrW(plain, GWLP_WNDPROC);
+    {
+        RecordingWnd sub;
+        ASSERT_EQ(sub.Subclass(plain), plain);
+        EXPECT_EQ(::SendMessageW(plain, WM_APP + 1, 0, 0), 0x1234);
+    }
+    ASSERT_TRUE(::IsWindow(plain));
+    EXPECT_EQ(::GetWindowLongPtrW(plain, GWLP_WNDPROC), procBefore);
+    EXPECT_EQ(::GetWindowLongPtrW(plain, GWLP_USERDATA), 0);
+    EXPECT_EQ(::SendMessageW(plain, WM_APP + 1, 0, 0), 0);
+    EXPECT_EQ(TextOf(plain), L"kept");
+}
+
+TEST_F(CWindowWndTest, SetIconDestroysTheIconsItReplacesAndItsLastWithTheWindow) {
+    auto alive = [](HICON icon) {
+        ICONINFO info = {};
+        if (!icon || !::GetIconInfo(icon, &info)) return false;
+        if (info.hbmMask) ::DeleteObject(info.hbmMask);
+        if (info.hbmColor) ::DeleteObject(info.hbmColor);
+        return true;
+    };
+    auto shown = [](HWND w, WPARAM kind) { return reinterpret_cast<HICON>(::SendMessageW(w, WM_GETICON, kind, 0)); };
+    RecordingWnd wnd(L"OrvTestIcons");
+    HWND w = Keep(wnd.Create(nullptr, L"", WS_OVERLAPPEDWINDOW, 0, 50, 50, 200, 100));
+    ASSERT_NE(w, nullptr);
+    wnd.SetIcon(301);
+    const HICON big1 = shown(w, ICON_BIG), small1 = shown(w, ICON_SMALL);
+    ASSERT_TRUE(alive(big1));
+    ASSERT_TRUE(alive(small1));
+    wnd.SetIcon(301);
+    const HICON big2 = shown(w, ICON_BIG), small2 = shown(w, ICON_SMALL);
+    EXPECT_TRUE(alive(big2));
+    EXPECT_TRUE(alive(small2));
+    EXPECT_FALSE(alive(big1)) << "the big icon handed back was not destroyed";
+    EXPECT_FALSE(alive(small1)) << "the small icon handed back was not destroyed";
+
+    // Many calls leave two icons alive, whatever the system's own object count says.
+    const DWORD usersBefore = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
+    std::set<HICON> made = {big1, small1, big2, small2};
+    for (int i = 0; i < 200; ++i) {
+        wnd.SetIcon(301);
+        made.insert(shown(w, ICON_BIG));
+        made.insert(shown(w, ICON_SMALL));
+    }
+    int living = 0;
+    for (HICON icon : made) living += alive(icon) ? 1 : 0;
+    EXPECT_EQ(living, 2) << made.size() << " icons made";
+    const DWORD usersAfter = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
+    if (usersBefore == 0 && usersAfter == 0)
+        std::printf(
+            "SetIcon: GetGuiResources answers 0 USER objects on this system (Wine), so that count cannot "
+            "fail here; the %u icon handles were counted instead (%d alive)\n",
+            static_cast<unsigned>(made.size()), living);
+    else
+        EXPECT_LE(usersAfter, usersBefore + 2) << usersBefore << " -> " << usersAfter;
+
+    const HICON lastBig = shown(w, ICON_BIG), lastSmall = shown(w, ICON_SMALL);
+    ::DestroyWindow(w);
+    EXPECT_FALSE(alive(lastBig)) << "the last big icon outlived its window";
+    EXPECT_FALSE(alive(lastSmall)) << "the last small icon outlived its window";
 }
 
 TEST_F(CWindowWndTest, ShowAndResizeClient) {
