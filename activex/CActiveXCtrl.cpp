@@ -93,9 +93,19 @@ STDMETHODIMP CActiveXCtrl::QueryInterface(REFIID riid, void** ppv) {
 STDMETHODIMP_(ULONG) CActiveXCtrl::AddRef() { return static_cast<ULONG>(++m_dwRef); }
 
 STDMETHODIMP_(ULONG) CActiveXCtrl::Release() {
-    int left = --m_dwRef;
-    if (left == 0) delete this;
+    const int left = --m_dwRef;
+    // An object that released more than it took brings the count to zero (or below) early: the
+    // site stays until the control has let go as well.
+    if (left <= 0) {
+        if (!m_bOwnerHeld) delete this;
+        return 0;
+    }
     return static_cast<ULONG>(left);
+}
+
+void CActiveXCtrl::ReleaseByOwner() {
+    m_bOwnerHeld = false;
+    Release();
 }
 
 // ---------------------------------------------------------------- IObjectWithSite

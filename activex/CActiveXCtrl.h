@@ -110,6 +110,8 @@ public:
     STDMETHOD(FilterDataObject)(IDataObject* pDO, IDataObject** ppDORet) override;
 
     // The container's side.
+    // The control's own reference, the last thing it does with the site.
+    void ReleaseByOwner();
     void SetOwner(COrvActiveX* owner) { m_pOwner = owner; }
     COrvActiveX* GetOwner() const { return m_pOwner; }
     // Takes one reference of its own to view.
@@ -139,6 +141,11 @@ protected:
     void DestroyActiveXWnd();
 
     int m_dwRef = 1;
+    // The control's reference is counted in m_dwRef and also kept here, apart from what the objects
+    // do with the count: the system's media player lets go of the site once more than it took on
+    // in-place activation, so its last Release would otherwise delete the site under the control
+    // that still uses it.
+    bool m_bOwnerHeld = true;
     COrvActiveX* m_pOwner = nullptr;
     CActiveXWnd* m_pWindow = nullptr;
     IUnknown* m_pUnkSite = nullptr;

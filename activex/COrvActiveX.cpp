@@ -249,6 +249,7 @@ void COrvActiveX::ReleaseControl() {
     }
     m_hwndControl = nullptr;
     if (m_pUnk) {
+        OnReleaseObject();
         IOleObject* object = m_pUnk;
         IObjectWithSite* withSite = nullptr;
         if (SUCCEEDED(object->QueryInterface(IID_IObjectWithSite, reinterpret_cast<void**>(&withSite))) && withSite) {
@@ -265,7 +266,7 @@ void COrvActiveX::ReleaseControl() {
         m_pSite = nullptr;
         site->ReleaseObjectInterfaces();
         site->SetOwner(nullptr);
-        site->Release();
+        site->ReleaseByOwner();
     }
 }
 

@@ -43,6 +43,9 @@ public:
     virtual void OnObjectCreated(IUnknown* object) {}
     virtual CActiveXCtrl* CreateSite();
     virtual void OnAfterCreate() {}
+    // The object is being let go: a kind drops the interfaces it took from it, so none of its calls
+    // reaches a closed object between the host window's end and the control's deletion.
+    virtual void OnReleaseObject() {}
     virtual int Navigate(CString url) { return 1; }
 
     BOOL SetCLSID(const CLSID& clsid);

@@ -13,7 +13,9 @@ const IID kIidShockwaveFlash = {0xd27cdb6c, 0xae6d, 0x11cf, {0x96, 0xb8, 0x44, 0
 
 COrvFlashCtrl::COrvFlashCtrl(HWND hWnd, COrvObject* pParent) : COrvActiveX(hWnd, pParent) {}
 
-COrvFlashCtrl::~COrvFlashCtrl() {
+COrvFlashCtrl::~COrvFlashCtrl() { OnReleaseObject(); }
+
+void COrvFlashCtrl::OnReleaseObject() {
     if (m_pFlash) m_pFlash->Release();
     m_pFlash = nullptr;
 }

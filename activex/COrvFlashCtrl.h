@@ -22,6 +22,7 @@ public:
 
     void OnBeforeCreate() override;
     void OnObjectCreated(IUnknown* object) override;
+    void OnReleaseObject() override;
     int Navigate(CString url) override;
     void SetFlashVars(CString vars);
     bool IsTransparent() const { return m_bTransparent; }

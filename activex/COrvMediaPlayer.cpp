@@ -10,7 +10,9 @@ const IID kIidWmpPlayer4 = {0x6c497d62, 0x8919, 0x413c, {0x82, 0xdb, 0xe9, 0x35,
 
 COrvMediaPlayer::COrvMediaPlayer(HWND hWnd, COrvObject* pParent) : COrvActiveX(hWnd, pParent) {}
 
-COrvMediaPlayer::~COrvMediaPlayer() {
+COrvMediaPlayer::~COrvMediaPlayer() { OnReleaseObject(); }
+
+void COrvMediaPlayer::OnReleaseObject() {
     if (m_pPlayer) m_pPlayer->Release();
     m_pPlayer = nullptr;
 }

@@ -16,6 +16,7 @@ public:
 
     void OnBeforeCreate() override;
     void OnObjectCreated(IUnknown* object) override;
+    void OnReleaseObject() override;
     int Navigate(CString url) override;
     IDispatch* GetPlayer() const { return m_pPlayer; }
 
