@@ -118,6 +118,8 @@ protected:
     void KeepPagePicture(CDC& dc, CRect rcUpdate);
     BOOL DrawSlide(CDC& dc, CRect rcUpdate);
     CRect PageArea(int tab) const;
+    // Moves every kept tab index at or past from by the given step (an insert or a delete).
+    void ShiftIndices(int from, int by);
     BOOL ValidIndex(int i) const { return i >= 0 && i < static_cast<int>(m_vecItemInfo.size()); }
 
     int m_nTabType = TAB_HORIZONTAL;

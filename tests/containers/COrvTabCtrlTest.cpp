@@ -248,6 +248,56 @@ TEST_F(TabCtrlTest, DeletingATabBeforeTheCurrentKeepsTheSamePageCurrent) {
     EXPECT_FALSE(tab->DeleteItem(5));
 }
 
+// Regression: an insert at or before the current tab moved no index, so the tab before it became
+// current without a word; deleting the current tab could make a hidden tab or an outlink current.
+TEST_F(TabCtrlTest, InsertsKeepTheSameTabCurrentAndADeletedCurrentPassesToATabThatMayBe) {
+    MakeByCode(CRect(0, 0, 600, 200), 4, 60);
+    tab->SetSelectItem(2);
+    CControlBase* page = tab->GetItem(2)->pControl;
+    ASSERT_EQ(tab->GetPreviousItem(), 0);
+    parent.messages.clear();
+    auto insert = [&](int at, LPCWSTR name) {
+        COrvPanel* p = new COrvPanel(host, tab.get());
+        p->SetRect(CRect(0, 30, 600, 200));
+        p->SetVisible(FALSE);
+        tab->AddControl(p);
+        return tab->InsertItem(at, 9, name, name, CString(), CString(), p, -1, FALSE, 60);
+    };
+    struct InsertCase {
+        int at;
+        int current;   // afterwards
+        int previous;  // afterwards
+    };
+    const InsertCase inserts[] = {{0, 3, 1}, {3, 4, 1}, {5, 4, 1}, {-1, 4, 1}, {1, 5, 2}};
+    for (const InsertCase& c : inserts) {
+        ASSERT_TRUE(insert(c.at, L"new"));
+        EXPECT_EQ(tab->GetSelectItem(), c.current) << "insert at " << c.at;
+        EXPECT_EQ(tab->GetItem(tab->GetSelectItem())->pControl, page) << "insert at " << c.at;
+        EXPECT_EQ(tab->GetPreviousItem(), c.previous) << "insert at " << c.at;
+    }
+    std::vector<BOOL> shown(tab->GetItemCount(), FALSE);
+    shown[5] = TRUE;
+    EXPECT_EQ(PagesShown(), shown);
+    EXPECT_TRUE(parent.messages.empty());
+
+    // Tabs: new new t0 t1 new [t2] new t3 new. Behind the current: a hidden tab, then an outlink.
+    tab->SetItemVisible(6, FALSE);
+    tab->GetItem(7)->bOutLink = TRUE;
+    ASSERT_TRUE(tab->DeleteItem(5));
+    EXPECT_EQ(tab->GetSelectItem(), 7);
+    EXPECT_EQ(tab->GetItem(7)->strName, CString(L"new"));
+    shown.assign(tab->GetItemCount(), FALSE);
+    shown[7] = TRUE;
+    EXPECT_EQ(PagesShown(), shown);
+    // Nothing behind it may be current: the last before it that may.
+    tab->GetItem(4)->bOutLink = TRUE;
+    ASSERT_TRUE(tab->DeleteItem(7));
+    EXPECT_EQ(tab->GetSelectItem(), 3);
+    EXPECT_EQ(tab->GetItem(3)->strName, CString(L"t1"));
+    EXPECT_TRUE(tab->GetItem(3)->pControl->GetShow());
+    EXPECT_TRUE(parent.messages.empty());
+}
+
 struct SlideCase {
     int count;
     int ticks;  // to the end of a slide over 400 pixels
