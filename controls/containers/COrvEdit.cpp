@@ -1,6 +1,7 @@
 // The edit control: attributes, side pictures, pointer and focus states, drawing and the native
 // edit window that exists only while the user edits.
 #include "controls/containers/COrvEdit.h"
+#include "controls/containers/COrvPanel.h"
 #include "controls/containers/CColorEdit.h"
 #include "core/drawing/DrawFunctions.h"
 #include "core/system/OrvSystem.h"
@@ -440,6 +441,26 @@ CRect COrvEdit::ContentToWindow(CRect rc) {
     return rc;
 }
 
+CRect COrvEdit::NativeEditRect() const {
+    CRect rc = m_rcText;
+    if (m_bMultiLine) {
+        rc.top += 2;
+    } else {
+        rc.top = m_rc.top + (m_rc.Height() - 24) / 2;
+        if (m_nFontWidth > 12) rc.top -= 1;
+    }
+    if (rc.bottom <= rc.top) rc.bottom = rc.top + 1;
+    return rc;
+}
+
+void COrvEdit::OnViewMoved() {
+    const HWND h = m_pEdit ? m_pEdit->GetSafeHwnd() : nullptr;
+    if (!h || !::IsWindow(h)) return;
+    // The native edit goes along with the content it edits, cut to the panels' views; scrolled out
+    // of sight, editing ends (a hidden edit would keep the keys).
+    if (!COrvPanel::PlaceChildWindow(h, this, NativeEditRect())) DestroyEditWnd();
+}
+
 void COrvEdit::ShowEditWnd() {
     TestMainThread();
     if (m_bReadOnly || m_bDisable) return;
@@ -456,15 +477,7 @@ void COrvEdit::ShowEditWnd() {
             OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Edit %s: no window to edit in", m_strName.GetString());
             return;
         }
-        CRect rc = m_rcText;
-        if (m_bMultiLine) {
-            rc.top += 2;
-        } else {
-            rc.top = m_rc.top + (m_rc.Height() - 24) / 2;
-            if (m_nFontWidth > 12) rc.top -= 1;
-        }
-        if (rc.bottom <= rc.top) rc.bottom = rc.top + 1;
-        rc = ContentToWindow(rc);
+        const CRect rc = ContentToWindow(NativeEditRect());
         std::unique_ptr<CEdit> edit;
         if (m_bBackColor || m_clrText.GetValue() != kOpaqueBlack)
             edit.reset(new (std::nothrow) CColorEdit(ToColorRef(m_clrBack), ToColorRef(m_clrText),

@@ -28,6 +28,8 @@ public:
     void DrawControl(CDC& dc, CRect rcUpdate) override;
     BOOL OnCheckHoverChange(CPoint point) override;
     void SetControlRect(CRect rc) override;
+    // The panels above scrolled: the native edit follows the content.
+    void OnViewMoved() override;
     void SetVisible(BOOL bVisible) override;
     void SetControlWndVisible(BOOL bVisible) override;
     void SetDisable(BOOL bDisable) override;
@@ -84,6 +86,8 @@ protected:
     HWND GetHostWindow();
     // The text rectangle in the host window's coordinates (a scrolling panel moves its content).
     CRect ContentToWindow(CRect rc);
+    // Where the native edit lies, in content coordinates.
+    CRect NativeEditRect() const;
     // The native edit's text into the title, read to its real length.
     void ReadBackText();
     // Single-line Return and the like: editing ends as when the control loses the focus.

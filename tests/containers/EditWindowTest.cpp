@@ -6,11 +6,13 @@
 #include "controls/containers/CColorEdit.h"
 #include "controls/containers/COrvComboBox.h"
 #include "controls/containers/COrvEdit.h"
+#include "controls/containers/COrvPanel.h"
 #include "controls/containers/COrvRichEdit.h"
 #include "tests/containers/ContainersTestSkin.h"
 #include "tests/containers/EditTestSkin.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ProcessCounters.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/TestFiles.h"
 #include "windows/CDlgPopup.h"
 #include "windows/COrvMenu.h"
@@ -193,6 +195,49 @@ TEST_F(EditWindowTest, ReadOnlyEditNeverShowsANativeEdit) {
     dialog->SetFocusControl(account);
     testpump::Pump(50);
     EXPECT_EQ(account->GetEditWnd(), nullptr);
+}
+
+// Regression: the native edit stayed where it was made when the panel around it scrolled while
+// editing, so it covered other content and typed text showed away from its control. It now goes
+// with the content, and editing ends once it is scrolled out of sight.
+TEST_F(EditDialogFixture, EditingInAScrollingPanelTheNativeEditGoesWithTheContent) {
+    Open(
+        L"<div name='panel' id='50' pos='20,20,300,200' img-scroll='skin:scroll_v' scroll-width='12'>"
+        L"<rect name='tall' pos='0,0,260,900' color='FFFFFF'/>"
+        L"<edit name='inner' id='64' pos='20,20,220,50' autohscroll='1'/></div>");
+    auto* edit = Control<COrvEdit>(L"inner");
+    auto* panel = dynamic_cast<COrvPanel*>(dialog->GetControl(50u));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(panel, nullptr);
+    auto native = [&]() -> HWND { return edit->GetEditWnd() ? edit->GetEditWnd()->GetSafeHwnd() : nullptr; };
+    auto topOf = [&](HWND h) {
+        CRect rc;
+        GetWindowRect(h, &rc);
+        MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&rc), 2);
+        return rc.top;
+    };
+    ClickAt(140, 55);
+    ASSERT_TRUE(Until([&] { return native() && GetFocus() == native(); }));
+    Type(L"ab");
+    ASSERT_TRUE(Until([&] { return GetWindowTextLengthW(native()) == 2; }));
+    const int madeAt = topOf(native());
+
+    realinput::Wheel(hwnd, POINT{150, 150}, -120);
+    ASSERT_TRUE(Until([&] { return panel->GetOffsetY() > 0; }));
+    const int offset = panel->GetOffsetY();
+    ASSERT_LT(offset, 30);  // the edit is still in sight
+    ASSERT_NE(native(), nullptr);
+    EXPECT_EQ(topOf(native()), madeAt - offset);
+
+    // Scrolled out of sight: editing ends with the typed text kept.
+    for (int i = 0; i < 20 && panel->GetOffsetY() < 60; ++i) {
+        const int before = panel->GetOffsetY();
+        realinput::Wheel(hwnd, POINT{150, 150}, -120);
+        Until([&] { return panel->GetOffsetY() > before; }, 500);
+    }
+    ASSERT_GE(panel->GetOffsetY(), 60);
+    EXPECT_TRUE(Until([&] { return native() == nullptr; }));
+    EXPECT_EQ(edit->GetTitle(), CString(L"ab"));
 }
 
 // Which native edit the colours ask for: a plain one for opaque black text without a back colour,
