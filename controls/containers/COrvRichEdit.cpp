@@ -120,6 +120,8 @@ int COrvRichEdit::SetAttribute(CString name, CString value, BOOL bLoading) {
         }
     }
     if (name == L"file") {
+        // Text references in brackets in the name are expanded, as in other texts of the skin.
+        COrvObject::ExpandString(value);
         m_strFile = value;
         return 1;
     }
@@ -826,6 +828,24 @@ BOOL COrvRichEdit::OnFocus(BOOL bFocus) {
     const BOOL changed = oldBack != m_nBackState || oldSmall != m_nSmallState;
     if (changed) InvalidateRect(&m_rc, TRUE);
     return changed;
+}
+
+CPoint COrvRichEdit::ContentToWindow(CPoint point) {
+    CRect visible;
+    const CRect shown = COrvPanel::MapToWindow(this, m_rc, visible);
+    return point + (shown.TopLeft() - m_rc.TopLeft());
+}
+
+CPoint COrvRichEdit::WindowToContent(CPoint point) {
+    CRect visible;
+    const CRect shown = COrvPanel::MapToWindow(this, m_rc, visible);
+    return point - (shown.TopLeft() - m_rc.TopLeft());
+}
+
+void COrvRichEdit::InvalidateRect(LPCRECT rect, BOOL bErase) {
+    CRect visible;
+    COrvPanel::MapToWindow(this, rect ? CRect(*rect) : m_rc, visible);
+    if (!visible.IsRectEmpty()) COrvPanel::InvalidateRect(&visible, bErase);
 }
 
 void COrvRichEdit::TakeFocusFromHost() {

@@ -39,6 +39,12 @@ public:
     // The one way every message reaches the text services; S_FALSE without a host.
     virtual HRESULT SendTextMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
     virtual BOOL CanRedraw() { return TRUE; }
+    // The text services work in the control's content coordinates; the host window's lie apart
+    // from them by the scrolling of the panels above.
+    CPoint ContentToWindow(CPoint point);
+    CPoint WindowToContent(CPoint point);
+    // The rectangle, given in content coordinates, invalidated where it shows in the window.
+    void InvalidateRect(LPCRECT rect, BOOL bErase = TRUE) override;
     virtual void OnTextNotify(DWORD code, void* data);
 
     void InitTextHost();

@@ -370,7 +370,10 @@ WINBOOL CTxtWinHost::TxCreateCaret(HBITMAP bitmap, INT width, INT height) {
 }
 
 WINBOOL CTxtWinHost::TxShowCaret(WINBOOL show) { return show ? ::ShowCaret(HostWnd()) : ::HideCaret(HostWnd()); }
-WINBOOL CTxtWinHost::TxSetCaretPos(INT x, INT y) { return ::SetCaretPos(x, y); }
+WINBOOL CTxtWinHost::TxSetCaretPos(INT x, INT y) {
+    const CPoint at = m_pOwner ? m_pOwner->ContentToWindow(CPoint(x, y)) : CPoint(x, y);
+    return ::SetCaretPos(at.x, at.y);
+}
 
 WINBOOL CTxtWinHost::TxSetTimer(UINT, UINT) {
     m_dwFlags |= FLAG_TIMER;
@@ -396,8 +399,17 @@ void CTxtWinHost::TxSetFocus() {
 }
 
 void CTxtWinHost::TxSetCursor(HCURSOR cursor, WINBOOL) { ::SetCursor(cursor); }
-WINBOOL CTxtWinHost::TxScreenToClient(LPPOINT pt) { return ::ScreenToClient(HostWnd(), pt); }
-WINBOOL CTxtWinHost::TxClientToScreen(LPPOINT pt) { return ::ClientToScreen(HostWnd(), pt); }
+WINBOOL CTxtWinHost::TxScreenToClient(LPPOINT pt) {
+    if (!pt || !::ScreenToClient(HostWnd(), pt)) return FALSE;
+    if (m_pOwner) *pt = m_pOwner->WindowToContent(*pt);
+    return TRUE;
+}
+
+WINBOOL CTxtWinHost::TxClientToScreen(LPPOINT pt) {
+    if (!pt) return FALSE;
+    if (m_pOwner) *pt = m_pOwner->ContentToWindow(*pt);
+    return ::ClientToScreen(HostWnd(), pt);
+}
 HRESULT CTxtWinHost::TxActivate(LONG*) { return S_OK; }
 HRESULT CTxtWinHost::TxDeactivate(LONG) { return S_OK; }
 

@@ -2,12 +2,14 @@
 // characters of every kind, caret keys, an input-method composition, a mouse selection, RTF and text
 // files streamed in, bad files, notifications, pixels and the text services' lifetime.
 #include <gtest/gtest.h>
+#include "controls/containers/COrvPanel.h"
 #include "controls/containers/COrvRichEdit.h"
 #include "controls/containers/CTxtWinHost.h"
 #include "tests/containers/ContainersTestSkin.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/TestFiles.h"
+#include "core/system/COrvHandler.h"
 #include "windows/CDlgBase.h"
 #include <commctrl.h>
 #include <string>
@@ -28,12 +30,19 @@ LRESULT CALLBACK RecordNotify(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, 
 class RichEditWindowTest : public ::testing::Test {
 protected:
     void Open(const CString& attributes) {
+        CString body =
+            L"<richedit name='rich' id='60' pos='20,20,300,160' fontname='Tahoma' fontwidth='16' "
+            L"multiline='1' ";
+        body += attributes;
+        body += L"/>";
+        OpenBody(body);
+    }
+    // A dialog of the given body, which holds a rich edit of id 60.
+    void OpenBody(const CString& body) {
         dialog = new CDlgBase(102, nullptr);
-        CString xml =
-            L"<dlg width='360' height='240' crbk='FFFFFF'><body><richedit name='rich' id='60' "
-            L"pos='20,20,300,160' fontname='Tahoma' fontwidth='16' multiline='1' ";
-        xml += attributes;
-        xml += L"/></body></dlg>";
+        CString xml = L"<dlg width='360' height='240' crbk='FFFFFF'><body>";
+        xml += body;
+        xml += L"</body></dlg>";
         dialog->SetXmlContent(xml);
         ASSERT_TRUE(dialog->Create(102u, nullptr));
         hwnd = dialog->GetSafeHwnd();
@@ -182,6 +191,96 @@ TEST_F(RichEditWindowTest, RtfFileLoadsWithBoldColourAndTwoParagraphs) {
     EXPECT_EQ(cf.crTextColor, RGB(200, 0, 0));
 }
 
+// Regression: in a scrolled panel the caret went where the text lies in the content, not where it
+// shows: as far below the text as the panel had scrolled.
+TEST_F(RichEditWindowTest, InAScrolledPanelTheCaretShowsAtTheText) {
+    OpenBody(
+        L"<div name='panel' id='50' pos='10,10,340,200' img-scroll='skin:scroll_v' scroll-width='12'>"
+        L"<rect name='tall' pos='0,0,300,900' color='FFFFFF'/>"
+        L"<richedit name='rich' id='60' pos='10,80,200,170' fontname='Tahoma' fontwidth='16' multiline='1'/>"
+        L"</div>");
+    auto* panel = dynamic_cast<COrvPanel*>(dialog->GetControl(50u));
+    ASSERT_NE(panel, nullptr);
+    for (int i = 0; i < 20 && panel->GetOffsetY() < 40; ++i) {
+        const int before = panel->GetOffsetY();
+        realinput::Wheel(hwnd, POINT{280, 120}, -120);
+        PumpUntil([&] { return panel->GetOffsetY() > before; }, 500);
+    }
+    const int offset = panel->GetOffsetY();
+    ASSERT_GE(offset, 40);
+    ASSERT_LT(offset, 70);  // the rich edit still shows
+    CRect visible;
+    const CRect shown = COrvPanel::MapToWindow(rich, rich->GetRect(), visible);
+    ASSERT_EQ(shown.top, 10 + 80 - offset);
+    ClickIn(POINT{shown.left + 30, shown.top + 20});
+    Press('A');
+    ASSERT_TRUE(TextBecomes(L"a"));
+    POINT caret = {};
+    ASSERT_TRUE(GetCaretPos(&caret));
+    EXPECT_GE(caret.y, shown.top);
+    EXPECT_LT(caret.y, shown.top + 30) << "caret " << caret.x << "," << caret.y << ", offset " << offset;
+    EXPECT_GT(caret.x, shown.left);
+    EXPECT_LT(caret.x, shown.left + 60);
+}
+
+// Counts the presses the dialog's shortcut buttons report.
+class PressCounter : public COrvHandler {
+public:
+    LRESULT OnOrvMessage(UINT, CString, UINT msg, WPARAM, LPARAM) override {
+        if (msg == MSG_BUTTON_DOWN) ++presses;
+        return 0;
+    }
+    int presses = 0;
+};
+
+// Return makes a line break only when the control wants it (with Ctrl held, only when it wants
+// that too), and then exactly one; otherwise the key is the dialog's, where a shortcut takes it.
+TEST_F(RichEditWindowTest, ReturnBreaksTheLineOnlyWhenWantedAndIsOtherwiseTheDialogs) {
+    struct Case {
+        LPCWSTR attributes;
+        bool ctrl;
+        int breaks;
+        int dialogPresses;
+    };
+    // Both are wanted unless the skin says otherwise.
+    const Case cases[] = {
+        {L"multiline='1' wantreturn='0'", false, 0, 1},
+        {L"multiline='1'", false, 1, 0},
+        {L"multiline='1' wantctrlreturn='0'", true, 0, 1},
+        {L"multiline='1'", true, 1, 0},
+        {L"multiline='0'", false, 0, 1},
+    };
+    for (const Case& c : cases) {
+        CString body = L"<richedit name='rich' id='60' pos='20,20,300,160' fontname='Tahoma' fontwidth='16' ";
+        body += c.attributes;
+        body +=
+            L"/><button name='plain' id='70' pos='20,180,100,210' shortcut='RETURN'/>"
+            L"<button name='withctrl' id='71' pos='120,180,200,210' shortcut='ctrl+RETURN'/>";
+        OpenBody(body);
+        PressCounter counter;
+        dialog->GetControl(70u)->SetHandler(&counter);
+        dialog->GetControl(71u)->SetHandler(&counter);
+        ClickIn();
+        Press('X');
+        if (c.ctrl) realinput::Key(VK_CONTROL, false);
+        Press(VK_RETURN);
+        if (c.ctrl) realinput::Key(VK_CONTROL, true);
+        Press('Y');
+        const CString label = CString(c.attributes) + (c.ctrl ? L" ctrl" : L"");
+        ASSERT_TRUE(PumpUntil([&] { return rich->GetText().Find(L'y') >= 0; })) << label.ToUtf8();
+        const CString text = rich->GetText();
+        int breaks = 0;
+        for (int i = 0; i < text.GetLength(); ++i) breaks += text[i] == L'\r' || text[i] == L'\n' ? 1 : 0;
+        EXPECT_EQ(text.Left(1), CString(L"x")) << label.ToUtf8();
+        EXPECT_EQ(breaks, c.breaks) << label.ToUtf8() << ": " << text.ToUtf8();
+        EXPECT_EQ(counter.presses, c.dialogPresses) << label.ToUtf8();
+        dialog->GetControl(70u)->SetHandler(nullptr);
+        dialog->GetControl(71u)->SetHandler(nullptr);
+        delete dialog;
+        dialog = nullptr;
+    }
+}
+
 TEST_F(RichEditWindowTest, TextFilesLoadInTheirEncoding) {
     struct Case {
         LPCWSTR name;
@@ -202,6 +301,10 @@ TEST_F(RichEditWindowTest, TextFilesLoadInTheirEncoding) {
         delete dialog;
         dialog = nullptr;
     }
+    // The name's text references are expanded ("APP_NAME" is "Panel Host" in the test skin).
+    WriteFile(L"Panel Host.txt", "named by a reference");
+    Open(L"file='[APP_NAME].txt'");
+    EXPECT_EQ(rich->GetText(), L"named by a reference");
 }
 
 TEST_F(RichEditWindowTest, MissingOrMalformedFileIsLoggedAndLeavesNoText) {
