@@ -244,6 +244,37 @@ TEST_F(EditDialogFixture, EditingInAScrollingPanelTheNativeEditGoesWithTheConten
 // a coloured one otherwise, transparent for a back colour of alpha 0.
 class EditColourTest : public EditDialogFixture {};
 
+// A transparent native edit over a coloured background: characters deleted while editing leave no
+// trails of their glyphs, and the background shows through around the text.
+TEST_F(EditColourTest, TransparentEditLeavesNoTrailsWhenCharactersGo) {
+    Open(
+        L"<rect name='under' pos='10,10,260,70' color='3060C0'/>"
+        L"<edit name='clear' id='65' pos='20,20,240,60' crback='0,255,255,255' crtext='000000' fontwidth='20' "
+        L"autohscroll='1'/>");
+    auto* edit = Control<COrvEdit>(L"clear");
+    ASSERT_NE(edit, nullptr);
+    ClickAt(120, 40);
+    ASSERT_TRUE(Until([&] { return edit->GetEditWnd() && GetFocus() == edit->GetEditWnd()->GetSafeHwnd(); }));
+    const HWND native = edit->GetEditWnd()->GetSafeHwnd();
+    CRect area;
+    GetWindowRect(native, &area);
+    MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&area), 2);
+    auto dark = [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 120; };
+    auto blue = [](COLORREF c) { return GetBValue(c) > 150 && GetRValue(c) < 90; };
+    // Before typing, the edit shows what lies under it.
+    EXPECT_TRUE(Until([&] { return CountPixels(area, blue) > area.Width() * area.Height() / 2; }))
+        << CountPixels(area, blue) << " of " << area.Width() * area.Height();
+    Type(L"wwwwww");
+    ASSERT_TRUE(Until([&] { return GetWindowTextLengthW(native) == 6; }));
+    ASSERT_TRUE(Until([&] { return CountPixels(area, dark) > 30; }));
+    for (int i = 0; i < 6; ++i) Press(VK_BACK);
+    ASSERT_TRUE(Until([&] { return GetWindowTextLengthW(native) == 0; }));
+    // Only the caret may stay dark.
+    EXPECT_TRUE(Until([&] { return CountPixels(area, dark) <= 2 * area.Height(); }))
+        << CountPixels(area, dark) << " dark pixels left";
+    EXPECT_GT(CountPixels(area, blue), area.Width() * area.Height() / 2);
+}
+
 TEST_F(EditColourTest, NativeEditClassFollowsTheColours) {
     const struct {
         LPCWSTR attributes;
