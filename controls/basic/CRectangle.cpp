@@ -68,11 +68,18 @@ void CRectangle::DrawControl(CDC& dc, CRect) {
         {
             Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
             graphics.Clear(m_clr);
-            // A pen of width 0 would still draw a hairline; no border is meant there.
-            if (fw > 0 && width - 2 * fw > 0 && height - 2 * fw > 0) {
+            // A pen of width 0 would still draw a hairline; no border is meant there. The pen's
+            // band covers whole pixels and lies as far in from every side (half the frame width,
+            // rounded up): a stroke along whole coordinates would fall half a pixel off the
+            // pixel grid and round to one pixel further in at the left and top than at the right
+            // and bottom.
+            const int gap = (fw + 1) / 2;
+            if (fw > 0 && width - 2 * gap - fw > 0 && height - 2 * gap - fw > 0) {
                 Gdiplus::Pen pen(m_clrFrame, static_cast<Gdiplus::REAL>(fw));
                 pen.SetDashStyle(static_cast<Gdiplus::DashStyle>(m_nDashStyle));
-                graphics.DrawRectangle(&pen, fw, fw, width - 2 * fw, height - 2 * fw);
+                const Gdiplus::REAL corner = gap + fw / 2.0f - 0.5f;
+                graphics.DrawRectangle(&pen, corner, corner, static_cast<Gdiplus::REAL>(width - 2 * gap - fw),
+                                       static_cast<Gdiplus::REAL>(height - 2 * gap - fw));
             }
             graphics.Flush(Gdiplus::FlushIntentionSync);
         }

@@ -8,6 +8,7 @@
 #include "core/system/OrvSystem.h"
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -118,6 +119,36 @@ TEST_F(CAreaRectangleTest, RectangleStrokesItsFrameInTheFrameColour) {
     EXPECT_TRUE(Near(canvas.Pixel(10 + 2, 60), RGB(255, 0, 0), 40));
     EXPECT_TRUE(Near(canvas.Pixel(30, 10 + 2), RGB(255, 0, 0), 40));
     EXPECT_TRUE(Near(canvas.Pixel(30, 60), RGB(255, 255, 255)));
+}
+
+// Regression: the frame lay one pixel inside at the left and top but on the edge at the right and
+// bottom. Read from each side along the middle row and column: the same gap, the same width.
+TEST_F(CAreaRectangleTest, RectangleFrameLiesAlikeOnAllFourSides) {
+    for (int fw : {1, 2, 3}) {
+        auto rect = Make<CRectangle>(L"rect", parent);
+        rect->SetAttribute(L"crframe", L"FF0000", TRUE);
+        CString width;
+        width.Format(L"%d", fw);
+        rect->SetAttribute(L"frame-width", width, TRUE);
+        Paint(*rect);
+        auto red = [&](int x, int y) { return Near(canvas.Pixel(x, y), RGB(255, 0, 0), 60); };
+        // Gap to the first red pixel and the run of red pixels, walking in from a side.
+        auto walk = [&](int x, int y, int dx, int dy) {
+            int gap = 0, run = 0;
+            while (gap < 10 && !red(x + dx * gap, y + dy * gap)) ++gap;
+            while (run < 10 && red(x + dx * (gap + run), y + dy * (gap + run))) ++run;
+            return std::make_pair(gap, run);
+        };
+        const int midX = kRect.CenterPoint().x, midY = kRect.CenterPoint().y;
+        const auto left = walk(kRect.left, midY, 1, 0), right = walk(kRect.right - 1, midY, -1, 0);
+        const auto top = walk(midX, kRect.top, 0, 1), bottom = walk(midX, kRect.bottom - 1, 0, -1);
+        EXPECT_EQ(left, right) << "width " << fw << ": left " << left.first << "+" << left.second << ", right "
+                               << right.first << "+" << right.second;
+        EXPECT_EQ(top, bottom) << "width " << fw << ": top " << top.first << "+" << top.second << ", bottom "
+                               << bottom.first << "+" << bottom.second;
+        EXPECT_EQ(left, top) << "width " << fw;
+        EXPECT_EQ(left.second, fw) << "width " << fw;
+    }
 }
 
 TEST_F(CAreaRectangleTest, WordsOutsideTheirListFailAndKeepTheOldValue) {
