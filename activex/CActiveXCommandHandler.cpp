@@ -8,7 +8,8 @@ CActiveXCommandHandler::~CActiveXCommandHandler() {
 STDMETHODIMP CActiveXCommandHandler::QueryInterface(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    if (riid != IID_IDispatch) return E_NOINTERFACE;
+    // The object's identity is asked for as IUnknown.
+    if (riid != IID_IDispatch && riid != IID_IUnknown) return E_NOINTERFACE;
     *ppv = static_cast<IDispatch*>(this);
     AddRef();
     return S_OK;

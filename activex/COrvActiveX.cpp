@@ -346,9 +346,10 @@ void COrvActiveX::SetControlWndVisible(BOOL bVisible) {
     ::ShowWindow(m_hwndControl, bVisible && !visible.IsRectEmpty() ? SW_SHOW : SW_HIDE);
 }
 
+// The window follows the control's own flag and every parent's, as the control's drawing does.
 void COrvActiveX::SetVisible(BOOL bVisible) {
     CControlBase::SetVisible(bVisible);
-    SetControlWndVisible(bVisible);
+    SetControlWndVisible(IsVisible());
 }
 
 BOOL COrvActiveX::ForwardWindowless(UINT msg, WPARAM wParam, LPARAM lParam) {

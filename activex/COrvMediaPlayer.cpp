@@ -48,7 +48,8 @@ int COrvMediaPlayer::Navigate(CString url) {
 }
 
 void COrvMediaPlayer::SetControlWndVisible(BOOL bVisible) {
-    // The player's window goes with its interface: a hidden control shows nothing of the player.
-    if (m_hwndControl && m_pSite && !m_pSite->IsWindowless()) ::ShowWindow(m_hwndControl, bVisible ? SW_SHOW : SW_HIDE);
+    // The player's window goes with its interface: a hidden control shows nothing of the player,
+    // and a shown one only where a scrolling panel leaves it in sight.
+    COrvActiveX::SetControlWndVisible(bVisible);
     if (m_pPlayer) DispatchCalls::PutString(m_pPlayer, L"uiMode", bVisible ? L"full" : L"Invisible");
 }

@@ -135,6 +135,29 @@ TEST(ActiveXHostTest, ModuleObjectIsMadeInOrderAndItsWindowFollowsTheControl) {
     EXPECT_EQ(Log(), CString(L"Close(1);SetClientSite(0);Destroyed;")) << Log().ToUtf8();
 }
 
+// Regression: showing the control showed its object's window by the control's own flag, also
+// inside a hidden panel, where nothing of the control is drawn.
+TEST(ActiveXHostTest, ObjectWindowShowsOnlyWhileTheControlIsVisibleInItsParents) {
+    Reset(0);
+    CString element = L"<div name='holder' id='40' pos='0,0,200,140'>" + ModuleElement() + L"</div>";
+    ActiveXDialog dlg(element);
+    ASSERT_TRUE(dlg.Created());
+    COrvActiveX* ax = dlg.Control();
+    ASSERT_NE(ax, nullptr);
+    HWND host = ax->GetControlWnd();
+    ASSERT_TRUE(IsWindow(host));
+    ASSERT_TRUE(testpump::PumpUntil([&] { return IsWindowVisible(host) != FALSE; }, kWait));
+    auto* holder = dynamic_cast<CControlBase*>(ax->GetParent());
+    ASSERT_NE(holder, nullptr);
+    holder->SetVisible(FALSE);
+    EXPECT_FALSE(IsWindowVisible(host));
+    ax->SetVisible(FALSE);
+    ax->SetVisible(TRUE);
+    EXPECT_FALSE(IsWindowVisible(host)) << "shown inside a hidden panel";
+    holder->SetVisible(TRUE);
+    EXPECT_TRUE(IsWindowVisible(host));
+}
+
 // Regression: a windowed object was closed only when the control was deleted, after the dialog's
 // child windows (its own among them) were gone; the dialog's OnHostWindowDestroy, called while they
 // exist, closes it now.

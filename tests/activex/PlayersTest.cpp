@@ -1,6 +1,8 @@
 // The Flash and media player kinds: no Flash Player makes no "flash" control and the skin still
 // loads; the media player's window goes with the control's visibility.
 #include <gtest/gtest.h>
+#include "controls/containers/COrvPanel.h"
+#include "controls/basic/COrvScrollVertical.h"
 #include "activex/COrvFlashCtrl.h"
 #include "activex/COrvMediaPlayer.h"
 #include "core/system/FlashAvailability.h"
@@ -86,6 +88,43 @@ TEST(PlayersTest, HidingTheMediaPlayerHidesItsWindow) {
     delete dialog;
     testpump::Pump(20);
     EXPECT_EQ(ActiveXTestEnv::Alive(), 0);
+}
+
+// Regression: the player's own visibility override showed its window wherever the control was
+// shown, also where a scrolling panel had moved it out of sight.
+TEST(PlayersTest, AMediaPlayerScrolledOutOfSightStaysHiddenWhenShown) {
+    auto* dialog = new CDlgBase(102, nullptr);
+    dialog->SetXmlContent(
+        L"<dlg width='200' height='150'><body><div name='p' id='60' pos='0,0,200,150' scroll-width='12'>"
+        L"<rect name='tall' id='70' pos='0,0,180,900'/></div></body></dlg>");
+    ASSERT_TRUE(dialog->Create(102u, nullptr));
+    dialog->ShowWindow(SW_SHOWNOACTIVATE);
+    auto* panel = dynamic_cast<COrvPanel*>(dialog->GetControl(60u));
+    ASSERT_NE(panel, nullptr);
+    auto* mp = new TestObjectPlayer(dialog->GetSafeHwnd(), panel);
+    mp->SetAttribute(L"id", L"71", TRUE);
+    mp->SetModuleName(TestActiveXObject::kDllName);
+    panel->GetControls().push_back(mp);
+    ASSERT_TRUE(mp->SetCLSIDString(TestActiveXObject::kClsidText));
+    mp->SetRect(CRect(10, 10, 170, 100));
+    HWND wnd = mp->GetControlWnd();
+    ASSERT_TRUE(IsWindow(wnd));
+    ASSERT_TRUE(IsWindowVisible(wnd));
+    // The content scrolled far down: the player lies above the view.
+    panel->UpdatePosition();
+    ASSERT_NE(panel->GetVScroll(), nullptr);
+    panel->GetVScroll()->SetScrollCurrentPos(900);
+    panel->OnViewMoved();
+    ASSERT_GT(panel->GetOffsetY(), 100);
+    CRect visible;
+    COrvPanel::MapToWindow(mp, mp->GetRect(), visible);
+    ASSERT_TRUE(visible.IsRectEmpty());
+    EXPECT_FALSE(IsWindowVisible(wnd));
+    mp->SetControlVisible(FALSE);
+    mp->SetControlVisible(TRUE);
+    EXPECT_FALSE(IsWindowVisible(wnd)) << "shown out of sight";
+    delete dialog;
+    testpump::Pump(20);
 }
 
 }  // namespace

@@ -128,9 +128,15 @@ TEST(SiteObjectsTest, ExternalObjectEnumeratorAndHostInfo) {
     EXPECT_EQ(id, 1);
     DISPPARAMS none = {};
     EXPECT_EQ(external->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), S_OK);
-    void* unk = reinterpret_cast<void*>(1);
-    EXPECT_EQ(external->QueryInterface(IID_IUnknown, &unk), E_NOINTERFACE);
-    EXPECT_EQ(unk, nullptr);
+    // COM identity: asked for IUnknown it answers itself (it refused before); other interfaces it
+    // has not.
+    void* unk = nullptr;
+    ASSERT_EQ(external->QueryInterface(IID_IUnknown, &unk), S_OK);
+    EXPECT_EQ(unk, static_cast<void*>(external));
+    EXPECT_EQ(static_cast<IUnknown*>(unk)->Release(), 1u);
+    void* other = reinterpret_cast<void*>(1);
+    EXPECT_EQ(external->QueryInterface(IID_IOleObject, &other), E_NOINTERFACE);
+    EXPECT_EQ(other, nullptr);
     EXPECT_EQ(external->Release(), 0u);
 
     IEnumUnknown* objects = nullptr;
