@@ -303,8 +303,25 @@ void CControlHost::RouteDeactivate() {
     }
 }
 
+void CControlHost::TakeKeysFromHiddenWindows(MSG* msg) {
+    const HWND own = GetHostHwnd();
+    if (!msg || !own || msg->hwnd == own) return;
+    const UINT m = msg->message;
+    const bool key =
+        m == WM_KEYDOWN || m == WM_KEYUP || m == WM_CHAR || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP || m == WM_SYSCHAR;
+    if (!key || !::IsChild(own, msg->hwnd) || ::IsWindowVisible(msg->hwnd)) return;
+    ::SetFocus(own);
+    msg->hwnd = own;
+}
+
 BOOL CControlHost::RouteLButtonDown(UINT flags, CPoint point, BOOL& handled) {
     handled = FALSE;
+    // A press on the host window itself (on a windowless control or bare background) takes the
+    // keyboard focus back from a child window that holds it, a hosted object's among them; a
+    // control that edits in a window of its own moves it there again as it takes the press.
+    const HWND own = GetHostHwnd();
+    const HWND focus = ::GetFocus();
+    if (own && focus && focus != own && ::IsChild(own, focus)) ::SetFocus(own);
     m_bIsLButtonDblClk = FALSE;
     if (m_pFocusControl && m_pFocusControl != m_pControl) SetFocusControl(nullptr);
     if (m_pControl && !m_pControl->IsVisible()) m_pControl = nullptr;

@@ -31,6 +31,11 @@ public:
     // The window the controls live in (null before it exists).
     virtual HWND GetHostHwnd() const = 0;
 
+    // A key typed while a hidden child window holds the keyboard focus (a hosted object's window
+    // on a page that went, which may also have taken the focus back on its own) is the host
+    // window's: the focus comes back to it and the message is retargeted there.
+    void TakeKeysFromHiddenWindows(MSG* msg);
+
     // Lookups: the body lists (controls, then areas), each entry and then inside it; the base
     // lists (a dialog's frame furniture) hold their entries only.
     CControlBase* GetControl(CString name);

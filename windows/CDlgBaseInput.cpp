@@ -31,6 +31,7 @@ UINT ModifierCode() {
 BOOL CDlgBase::PreTranslateMessage(MSG* msg) {
     // Keys reach controls from here, outside the window procedure: this is a dispatch too.
     DispatchScope dispatch(*this);
+    TakeKeysFromHiddenWindows(msg);
     // A focus control that edits text sees its keys before the dialog's own key handling; a key it
     // takes is translated here, so the characters the keyboard layout makes of it follow as WM_CHAR.
     if (m_pFocusControl && msg->hwnd == m_hWnd &&

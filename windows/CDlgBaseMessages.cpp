@@ -97,6 +97,11 @@ LRESULT CDlgBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             PaintClient(dc, client, client);
             return 0;
         }
+        case WM_SETFOCUS:
+            // The window itself keeps the focus it was given: the controls take their keys from
+            // it. A dialog's default handling would pass it on to the child window that had it
+            // last, a hosted object's window even while hidden, and the keys would go there.
+            return 0;
         case WM_CHAR:
         case WM_IME_STARTCOMPOSITION:
         case WM_IME_COMPOSITION:

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include "activex/CActiveXCtrl.h"
 #include "activex/COrvActiveX.h"
+#include "controls/containers/COrvRichEdit.h"
 #include "tests/activex/ActiveXTestEnv.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
 #include "windows/CDlgBase.h"
 #include <memory>
 
@@ -62,9 +64,8 @@ public:
     }
     bool Created() const { return m_created; }
     HWND Hwnd() const { return m_dialog ? m_dialog->GetSafeHwnd() : nullptr; }
-    COrvActiveX* Control(UINT id = 31) {
-        return m_dialog ? dynamic_cast<COrvActiveX*>(m_dialog->GetControl(id)) : nullptr;
-    }
+    COrvActiveX* Control(UINT id = 31) { return dynamic_cast<COrvActiveX*>(Any(id)); }
+    CControlBase* Any(UINT id) { return m_dialog ? m_dialog->GetControl(id) : nullptr; }
 
 private:
     CDlgBase* m_dialog = nullptr;
@@ -156,6 +157,53 @@ TEST(ActiveXHostTest, ObjectWindowShowsOnlyWhileTheControlIsVisibleInItsParents)
     EXPECT_FALSE(IsWindowVisible(host)) << "shown inside a hidden panel";
     holder->SetVisible(TRUE);
     EXPECT_TRUE(IsWindowVisible(host));
+}
+
+// Regression: a hosted object's window kept the keyboard focus when its control was hidden (and an
+// object may take the focus back on its own later, as the system's web browser does), so keys
+// typed into the dialog's rich edit went to the hidden window; and a click on a windowless control
+// left the focus in the object's window.
+TEST(ActiveXHostTest, AHiddenObjectWindowGivesItsKeysToTheDialogAndAClickTakesTheFocusBack) {
+    Reset(0);
+    // The pointer goes back where it was: later tests take their hover from where it rests.
+    POINT pointerWas = {};
+    GetCursorPos(&pointerWas);
+    struct PointerBack {
+        POINT at;
+        ~PointerBack() { SetCursorPos(at.x, at.y); }
+    } pointerBack{pointerWas};
+    ActiveXDialog dlg(ModuleElement() + L"<richedit name='rich' id='32' pos='20,90,180,130' multiline='1'/>", 200, 140);
+    ASSERT_TRUE(dlg.Created());
+    SetForegroundWindow(dlg.Hwnd());
+    COrvActiveX* ax = dlg.Control();
+    ASSERT_NE(ax, nullptr);
+    HWND objectWnd = ObjectWindow();
+    ASSERT_TRUE(IsWindow(objectWnd));
+    auto* rich = dynamic_cast<COrvRichEdit*>(dlg.Any(32));
+    ASSERT_NE(rich, nullptr);
+    ASSERT_TRUE(testpump::PumpUntil([&] { return IsWindowVisible(objectWnd) != FALSE; }, kWait));
+
+    // A click on the dialog's bare background takes the focus from the object's window.
+    SetFocus(objectWnd);
+    ASSERT_EQ(GetFocus(), objectWnd);
+    const realinput::Approach settle{true, realinput::Rounding::Down, 500};
+    POINT at = {160, 20};
+    ClientToScreen(dlg.Hwnd(), &at);
+    ASSERT_EQ(WindowFromPoint(at), dlg.Hwnd());
+    realinput::Click(dlg.Hwnd(), POINT{160, 20}, settle);
+    EXPECT_TRUE(testpump::PumpUntil([&] { return GetFocus() == dlg.Hwnd(); }, kWait)) << GetFocus();
+
+    // The rich edit has the focus; the object hides, and its window takes the keyboard focus.
+    realinput::Click(dlg.Hwnd(), POINT{100, 110}, settle);
+    ASSERT_TRUE(testpump::PumpUntil([&] { return GetFocus() == dlg.Hwnd(); }, kWait));
+    ax->SetControlVisible(FALSE);
+    ASSERT_FALSE(IsWindowVisible(objectWnd) && IsWindowVisible(GetParent(objectWnd)));
+    SetFocus(objectWnd);
+    ASSERT_EQ(GetFocus(), objectWnd);
+    realinput::Key('K', false);
+    realinput::Key('K', true);
+    EXPECT_TRUE(testpump::PumpUntil([&] { return rich->GetText() == L"k"; }, kWait)) << rich->GetText().ToUtf8();
+    EXPECT_EQ(GetFocus(), dlg.Hwnd());
 }
 
 // Regression: a windowed object was closed only when the control was deleted, after the dialog's
