@@ -84,8 +84,9 @@ int COrvLayout::OnAttributeSplitImage(CString value, BOOL bLoading, BOOL thumb) 
         loaded = thumb ? SetThumbImageFile(value) : SetSplitImageFile(value);
     }
     if (!loaded) {
-        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Layout %s: picture %s could not be loaded", m_strName.GetString(),
-                              value.GetString());
+        if (!OrvSystem::IsUndecodableImage(value))
+            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Layout %s: picture %s could not be loaded",
+                                  m_strName.GetString(), value.GetString());
         return E_FAIL;
     }
     return bLoading ? 1 : 0;
