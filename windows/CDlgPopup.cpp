@@ -209,7 +209,8 @@ BOOL CDlgPopup::LoadBkImageFile(CString file) {
     delete m_pImage;
     m_pImage = nullptr;
     if (!OrvSystem::LoadImageFile(file, m_bImageUseECM, m_pImage) || !m_pImage) {
-        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Popup: picture \"%s\" did not load", file.GetString());
+        if (!OrvSystem::IsUndecodableImage(file))
+            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Popup: picture \"%s\" did not load", file.GetString());
         return FALSE;
     }
     m_sizeBKImage = CSize(static_cast<int>(m_pImage->GetWidth()), static_cast<int>(m_pImage->GetHeight()));

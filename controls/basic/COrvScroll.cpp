@@ -144,8 +144,9 @@ BOOL COrvScroll::LoadStripFile(CString file, int columns, int rows) {
     DeleteImage();
     Gdiplus::Image* image = nullptr;
     if (!OrvSystem::LoadImageFile(file, m_bImageUseECM, image) || !image) {
-        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Scroll bar %s: image file %s could not be loaded",
-                              m_strName.GetString(), file.GetString());
+        if (!OrvSystem::IsUndecodableImage(file))
+            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Scroll bar %s: image file %s could not be loaded",
+                                  m_strName.GetString(), file.GetString());
         return FALSE;
     }
     m_pImage = image;

@@ -11,6 +11,7 @@
 
 namespace {
 const wchar_t kSkinPrefix[] = L"skin:";
+const int kMaxSplitWidth = 4096;
 
 HCURSOR SystemCursor(LPCWSTR id) { return LoadCursorW(nullptr, id); }
 }  // namespace
@@ -54,12 +55,12 @@ int COrvLayout::SetAttribute(CString name, CString value, BOOL bLoading) {
     if (name == L"img-split") return OnAttributeSplitImage(std::move(value), bLoading, FALSE);
     if (name == L"img-thumb") return OnAttributeSplitImage(std::move(value), bLoading, TRUE);
     if (name == L"split-width") {
-        m_nSplitWidth = ParseDecimal(value);
-        if (m_nSplitWidth < 0) {
-            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Layout %s: split-width %d taken as 0", m_strName.GetString(),
-                                  m_nSplitWidth);
-            m_nSplitWidth = 0;
-        }
+        // The bar is added to division sizes and positions: one wider than any screen overflows them.
+        const int asked = ParseDecimal(value);
+        m_nSplitWidth = std::min(std::max(asked, 0), kMaxSplitWidth);
+        if (m_nSplitWidth != asked)
+            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Layout %s: split-width %d taken as %d", m_strName.GetString(),
+                                  asked, m_nSplitWidth);
         return bLoading ? 1 : 0;
     }
     if (name == L"split-imm") {
@@ -84,8 +85,9 @@ int COrvLayout::OnAttributeSplitImage(CString value, BOOL bLoading, BOOL thumb) 
         loaded = thumb ? SetThumbImageFile(value) : SetSplitImageFile(value);
     }
     if (!loaded) {
-        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Layout %s: picture %s could not be loaded", m_strName.GetString(),
-                              value.GetString());
+        if (!OrvSystem::IsUndecodableImage(value))
+            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Layout %s: picture %s could not be loaded",
+                                  m_strName.GetString(), value.GetString());
         return E_FAIL;
     }
     return bLoading ? 1 : 0;

@@ -81,6 +81,15 @@ int COrvTabCtrl::SetAttribute(CString name, CString value, BOOL bLoading) {
     for (const IntField& f : kInts) {
         if (name == f.name) {
             this->*f.field = StrToIntW(value);
+            // The strip's render cache holds three looks of the strip: a side past any screen's
+            // would overflow its size.
+            if (f.field == &COrvTabCtrl::m_nTabCtrlHeight || f.field == &COrvTabCtrl::m_nTabCtrlWidth) {
+                const int kMaxStripSide = 4096, asked = this->*f.field;
+                this->*f.field = std::min(std::max(asked, 0), kMaxStripSide);
+                if (this->*f.field != asked)
+                    OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Tab control %s: %s %d taken as %d",
+                                          m_strName.GetString(), f.name, asked, this->*f.field);
+            }
             return 1;
         }
     }

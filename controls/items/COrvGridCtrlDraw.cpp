@@ -19,6 +19,21 @@ int ClampToInt(int64_t v) {
 
 bool IsNone(const Gdiplus::Color& c) { return c.GetValue() == 0; }
 
+// A 64-bit FNV-1a fingerprint of a cell's title and content: a title or content written straight
+// into the cell (through GetItemInfo) tells the kept widths apart from the texts they measured.
+uint64_t TextsFingerprint(const CString& title, const CString& content) {
+    uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](const CString& text) {
+        const int n = text.GetLength();
+        const wchar_t* p = text.GetString();
+        for (int i = 0; i < n; ++i) h = (h ^ static_cast<uint16_t>(p[i])) * 1099511628211ull;
+        h = (h ^ static_cast<uint64_t>(n)) * 1099511628211ull;
+    };
+    mix(title);
+    mix(content);
+    return h;
+}
+
 Gdiplus::StringAlignment Alignment(UINT align) {
     if (align == 0x4000) return Gdiplus::StringAlignmentCenter;
     if (align == 0x8000) return Gdiplus::StringAlignmentFar;
@@ -348,12 +363,16 @@ void COrvGridCtrl::DrawCell(Gdiplus::Graphics& graphics, GridRowInfo& row, int r
     Gdiplus::Font* titleFont = item.useTitleFont ? m_pTitleFont.get() : m_pTextFont.get();
     const Gdiplus::Color& titleColor = item.useTitleFont ? m_clrTitle : *color;
     const CString& first = hasLink ? item.link() : item.title;
-    // Measured once per text and font: a repaint of the same rows measures nothing again.
-    if (item.measuredFonts != m_nFontGeneration || item.titleWidth < 0 || item.contentWidth < 0) {
+    // Measured once per text and font: a repaint of the same rows measures nothing again, while the
+    // cut flags below always follow the texts the cell holds now.
+    const uint64_t texts = TextsFingerprint(item.title, item.content());
+    if (item.measuredFonts != m_nFontGeneration || item.titleWidth < 0 || item.contentWidth < 0 ||
+        item.measuredTexts != texts) {
         item.titleWidth = titleFont && !item.title.IsEmpty() ? GetTextSize(*titleFont, item.title).Width : 0;
         item.contentWidth =
             m_pTextFont && !item.content().IsEmpty() ? GetTextSize(*m_pTextFont, item.content()).Width : 0;
         item.measuredFonts = m_nFontGeneration;
+        item.measuredTexts = texts;
     }
     item.titleCut = text.Width() < item.titleWidth;
     item.contentCut = text.Width() < item.contentWidth;

@@ -274,7 +274,10 @@ BOOL COrvGridCtrl::OnControlKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     if (IsFocusControl() && m_bEnableDownRow && nFlags == 0 && (nChar == VK_UP || nChar == VK_DOWN)) {
         if (nChar == VK_UP) {
             if (m_nDownRow <= 0) return TRUE;
-            --m_nDownRow;
+            // A selection left past the end by deletions moves onto the last row (none when the grid
+            // is empty).
+            m_nDownRow = std::min(m_nDownRow, GetRowCount()) - 1;
+            if (m_nDownRow < 0) return TRUE;
         } else {
             if (m_nDownRow >= GetRowCount() - 1) return TRUE;
             m_nDownRow = m_nDownRow < 0 ? 0 : m_nDownRow + 1;

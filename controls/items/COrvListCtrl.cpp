@@ -24,8 +24,6 @@ const UINT kVScrollId = 1;
 const int kMaxRowHeight = 4096;
 const int kCheckCells = 6;
 
-uint64_t g_nextRowKey = 0;
-
 bool IsSet(const Gdiplus::Color& c) { return c.GetValue() != 0; }
 // A fully transparent hover or selection colour would paint nothing: the row's own colour shows.
 bool Paints(const Gdiplus::Color& c) { return c.GetA() != 0; }
@@ -253,7 +251,6 @@ int COrvListCtrl::InsertItem(int index, CString id, CString title, CString conte
         links->strLink2 = std::move(link2);
         links->strLinkAction2 = std::move(linkAction2);
     }
-    row.uKey = ++g_nextRowKey;
     if (!imageFile.IsEmpty())
         LoadRowImage(imageFile, row.pImage, row.sizeImage);
     else if (imageIndex != -1 && m_pImage)
@@ -326,13 +323,6 @@ void COrvListCtrl::SetItemTextColor(int index, Gdiplus::Color colour) {
         row->clrText = colour;
         row->bUseTitleColor = TRUE;
     }
-}
-
-int COrvListCtrl::FindItemByKey(uint64_t key) const {
-    for (size_t i = 0; i < m_vecItems.size(); ++i) {
-        if (m_vecItems[i]->uKey == key) return static_cast<int>(i);
-    }
-    return -1;
 }
 
 CRect COrvListCtrl::GetItemRect(int index) const {
@@ -835,7 +825,7 @@ void COrvListCtrl::QueueLinkAction(int index, int link) {
     if (!row || (link != 0 && link != 1)) return;
     const CString& action = link == 0 ? row->Links().strLinkAction1 : row->Links().strLinkAction2;
     if (action.IsEmpty()) return;
-    ListLinkTask::Queue(m_uID, m_strName, static_cast<WPARAM>(index), link, action, m_pParent, row->uKey);
+    ListLinkTask::Queue(m_uID, m_strName, static_cast<WPARAM>(index), link, action, m_pParent);
 }
 
 LRESULT COrvListCtrl::OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) {

@@ -57,8 +57,6 @@ public:
     CRect GetItemRect(int index) const;
     CRect GetItemCheckRect(int index) const;
     CRect GetItemLinkRect(int index, int link) const;
-    // The index of the row with that key, -1 when no row has it any more.
-    int FindItemByKey(uint64_t key) const;
 
     int GetRowHeight() const { return m_nRowHeight; }
     int GetHoverRow() const { return m_nHoverRow; }

@@ -608,18 +608,23 @@ BOOL COrvTreeCtrl::SetSubItemImage(int nodeId, int column, CString imageFile, in
     item->bImageItem = TRUE;
     TreeItemExtra& more = item->Edit();
     more.nFrameCount = frameCount;
-    CSize whole;
-    std::unique_ptr<Gdiplus::Image> loaded;
-    // A file that fails to load leaves the item's picture as it was.
-    if (!imageFile.IsEmpty() && LoadItemPictureFile(imageFile, m_bImageUseECM, L"Tree", m_strName, loaded, whole)) {
+    if (!imageFile.IsEmpty()) {
+        // A file that fails to load (the loader logs it) leaves the item with no picture of its
+        // own: the old one kept would be cut by the new frame count.
+        std::unique_ptr<Gdiplus::Image> loaded;
+        CSize whole;
+        const BOOL ok = LoadItemPictureFile(imageFile, m_bImageUseECM, L"Tree", m_strName, loaded, whole);
         more.pImage = std::move(loaded);
-        if (more.nFrameCount <= 0) {
-            if (more.nFrameCount < 0)
-                OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Tree %s: frame count %d taken as 6",
-                                      m_strName.GetString(), frameCount);
-            more.nFrameCount = 6;
+        more.sizeImage = CSize(0, 0);
+        if (ok) {
+            if (more.nFrameCount <= 0) {
+                if (more.nFrameCount < 0)
+                    OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Tree %s: frame count %d taken as 6",
+                                          m_strName.GetString(), frameCount);
+                more.nFrameCount = 6;
+            }
+            more.sizeImage = CSize(whole.cx / more.nFrameCount, whole.cy);
         }
-        more.sizeImage = CSize(whole.cx / more.nFrameCount, whole.cy);
     }
     MarkRowsStale();
     return TRUE;
@@ -684,24 +689,21 @@ void COrvTreeCtrl::RemoveItemControls(TreeItemInfo& item) {
 }
 
 BOOL COrvTreeCtrl::RemoveSubItemControl(CString name, UINT id) {
-    CControlBase* found = nullptr;
+    // Every item gives up its first match; each control unlisted so is removed, once.
+    std::vector<CControlBase*> found;
     for (TreeNodeInfo& node : m_vecNodes) {
         for (TreeItemInfo& item : node.vecItems) {
             if (!item.HasMore()) continue;
             std::vector<CControlBase*>& v = item.Edit().vecControls;
-            for (size_t i = 0; i < v.size(); ++i) {
-                if (!v[i]->IsThisObject(id, name)) continue;
-                found = v[i];
-                v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
-                break;
-            }
+            auto it = std::find_if(v.begin(), v.end(), [&](CControlBase* c) { return c->IsThisObject(id, name); });
+            if (it == v.end()) continue;
+            found.push_back(*it);
+            v.erase(it);
         }
     }
-    if (found) {
-        m_vecShownControls.erase(std::remove(m_vecShownControls.begin(), m_vecShownControls.end(), found),
-                                 m_vecShownControls.end());
-        RemoveControl(found);
-    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    for (CControlBase* c : found) RemoveSubItemControl(c);
     return TRUE;
 }
 

@@ -3,6 +3,7 @@
 // A cell owns its image, so it moves and is never copied.
 #pragma once
 #include "controls/items/GridItemExtra.h"
+#include <cstdint>
 
 struct GridItemInfo {
     GridItemInfo() = default;
@@ -33,11 +34,12 @@ struct GridItemInfo {
     BOOL titleCut = FALSE;
     BOOL contentCut = FALSE;
     BOOL useTitleFont = FALSE;
-    // Widths of the title and the content as last measured, for the fonts of that measuring;
-    // -1 until measured. Setting the cell's texts forgets them.
+    // Widths of the title and the content as last measured, for the fonts and the texts (by their
+    // fingerprint) of that measuring; -1 until measured. Setting the cell's texts forgets them.
     int titleWidth = -1;
     int contentWidth = -1;
     unsigned measuredFonts = 0;
+    uint64_t measuredTexts = 0;
     std::unique_ptr<GridItemExtra> extra;
 
 private:

@@ -20,8 +20,10 @@ BOOL LoadItemPictureFile(const CString& file, BOOL useIcm, LPCTSTR kind, const C
     Gdiplus::Image* loaded = nullptr;
     if (!OrvSystem::LoadImageFile(file, useIcm, loaded) || !loaded) {
         delete loaded;
-        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"%s %s: image %s could not be loaded", kind, owner.GetString(),
-                              file.GetString());
+        // A picture that does not decode has had its one line.
+        if (!OrvSystem::IsUndecodableImage(file))
+            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"%s %s: image %s could not be loaded", kind, owner.GetString(),
+                                  file.GetString());
         return FALSE;
     }
     image.reset(loaded);

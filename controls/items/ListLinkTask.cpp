@@ -1,4 +1,4 @@
-// The deferred link action of a list row: queued with the row's key, run only while that row exists.
+// The deferred link action of a list row: run while its dialog and its list exist, whatever became of the row.
 #include "controls/items/ListLinkTask.h"
 #include "controls/items/COrvListCtrl.h"
 #include "core/system/OrvSystem.h"
@@ -6,13 +6,12 @@
 #include <new>
 
 ListLinkTask::ListLinkTask(UINT listId, const CString& listName, WPARAM row, LPARAM link, const CString& action,
-                           HWND ownerWnd, UINT parentId, const CString& parentName, uint64_t rowKey)
+                           HWND ownerWnd, UINT parentId, const CString& parentName)
     : COrvActionTask(TASK_TYPE_ACTION, listId, MSG_BUTTON_UP, row, link, listName, action, ownerWnd, parentId,
-                     parentName),
-      m_rowKey(rowKey) {}
+                     parentName) {}
 
 int ListLinkTask::Queue(UINT listId, const CString& listName, WPARAM row, LPARAM link, const CString& action,
-                        COrvObject* parent, uint64_t rowKey) {
+                        COrvObject* parent) {
     if (!OrvSystem::HasInstance()) return 0;
     CDlgBase* owner = OrvSystem::GetOwnerDialog(parent);
     HWND ownerWnd = owner ? owner->GetSafeHwnd() : nullptr;
@@ -22,9 +21,8 @@ int ListLinkTask::Queue(UINT listId, const CString& listName, WPARAM row, LPARAM
                               listName.GetString());
         return 0;
     }
-    auto* task =
-        new (std::nothrow) ListLinkTask(listId, listName, row, link, action, ownerWnd, parent ? parent->GetID() : 0,
-                                        parent ? parent->GetName() : CString(), rowKey);
+    auto* task = new (std::nothrow) ListLinkTask(listId, listName, row, link, action, ownerWnd,
+                                                 parent ? parent->GetID() : 0, parent ? parent->GetName() : CString());
     if (!task) return 0;
     CTaskQueue* queue = OrvSystem::Instance()->GetTaskQueue();
     const int id = queue->AddTask(task);
@@ -46,8 +44,9 @@ BOOL ListLinkTask::Execute(CTaskQueue*) {
                                                      : OrvSystem::GetControlByName(dialog, GetControlName());
         list = dynamic_cast<COrvListCtrl*>(c);
     }
-    if (!list || list->GetControlID() != GetControlId() || list->FindItemByKey(m_rowKey) < 0) {
-        OrvSystem::LogMessage(OrvSystem::LOG_DEBUG, L"List %s: the row of a link action is gone",
+    // The action text was taken when the link was pressed: a row deleted since changes nothing.
+    if (!list || list->GetControlID() != GetControlId()) {
+        OrvSystem::LogMessage(OrvSystem::LOG_DEBUG, L"List %s: the list of a link action is gone",
                               GetControlName().GetString());
         return TRUE;
     }

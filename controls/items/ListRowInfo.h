@@ -45,9 +45,6 @@ struct ListRowInfo {
     int nHoverLink = -1;  // -1 none, 0 link1, 1 link2
     BOOL bTitleCut = FALSE;
     BOOL bContentCut = FALSE;
-    // Unique among all rows of all lists: a link action queued for a row finds out whether that
-    // row still exists when its turn comes.
-    uint64_t uKey = 0;
 
 private:
     static const ListRowLinks& NoLinks() {

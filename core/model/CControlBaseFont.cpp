@@ -201,8 +201,10 @@ BOOL CControlBaseFont::LoadImageValue(CString value, Gdiplus::Image*& out) const
     if (loaded && out) return TRUE;
     delete out;
     out = nullptr;
-    OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Control %s: image %s could not be loaded", m_strName.GetString(),
-                          asked.GetString());
+    // A picture that does not decode has had its one line.
+    if (!OrvSystem::IsUndecodableImage(value))
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Control %s: image %s could not be loaded", m_strName.GetString(),
+                              asked.GetString());
     return FALSE;
 }
 
@@ -210,8 +212,9 @@ BOOL CControlBaseFont::SetImageFile(CString file) {
     DeleteImage();
     Gdiplus::Image* image = nullptr;
     if (!OrvSystem::LoadImageFile(file, m_bImageUseECM, image) || !image) {
-        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Control %s: image file %s could not be loaded",
-                              m_strName.GetString(), file.GetString());
+        if (!OrvSystem::IsUndecodableImage(file))
+            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Control %s: image file %s could not be loaded",
+                                  m_strName.GetString(), file.GetString());
         return FALSE;
     }
     m_pImage = image;

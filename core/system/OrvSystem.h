@@ -3,6 +3,7 @@
 #pragma once
 #include "platform/Afx.h"
 #include <shellapi.h>
+#include <unordered_set>
 #include <vector>
 #include "core/skin/OrvFontInfo.h"
 #include "core/skin/MemFileInfo.h"
@@ -100,7 +101,12 @@ public:
     static void AddZipFileCache(CString entryPath, MemFileInfo info);
     static void ClearZipFileCache();
     static BOOL LoadXmlFile(CXmlDocument& doc, CString name);
+    // A file of the loaded skin whose picture does not decode is decoded once: its failure is
+    // logged then, and later loads of it fail at once until a skin is loaded anew.
     static BOOL LoadImageFile(CString file, BOOL useIcm, Gdiplus::Image*& image);
+    // TRUE for a file that LoadImageFile found but could not decode in the loaded skin; a caller
+    // that would log the failure again for its own control leaves it at that one line.
+    static BOOL IsUndecodableImage(CString file);
     static BOOL LoadIconFile(CString file, HICON& icon);
     static BOOL LoadBitmapFile(CString file, CBitmap& bitmap, SIZE& size);
     static BOOL LoadFileToBuffer(CString file, BYTE*& data, DWORD& size);
@@ -268,6 +274,8 @@ private:
     OrvStringTable fontTable;  // each value a packed font record (PackFontRecord)
     CMap<CString, const CString&, MemFileInfo, const MemFileInfo&> zipFileCache;
     CZipCachePool zipCachePool;  // memory of the entries LoadZipFile unpacked
+    // Image files of this skin (lower case, backslashes) that were found but did not decode.
+    std::unordered_set<CString> undecodableImages;
     HINSTANCE instanceHandle = nullptr;
     UINT appId = 0;
     LANGID languageId = 0;

@@ -68,6 +68,8 @@ BOOL OrvSystem::LoadResources() {
     stringTable.RemoveAll();
     fontTable.RemoveAll();
     FreeZipFileCache();
+    // A new skin may bring its pictures anew: each is tried again.
+    undecodableImages.clear();
     CString indexPath;
     OpenSkinArchive(indexPath);
     includeStack.clear();

@@ -52,6 +52,13 @@ BOOL ReadWholeFile(const CString& path, BYTE*& data, DWORD& size) {
     return TRUE;
 }
 
+// One name for one skin file however its name is written (case, slashes).
+CString UndecodableImageKey(CString file) {
+    file.Replace(L'/', L'\\');
+    file.MakeLower();
+    return file;
+}
+
 // Where one of the shared skin-file searches found its data.
 struct SkinFileSource {
     CString diskPath;             // set when found on disk
@@ -190,10 +197,24 @@ BOOL OrvSystem::LoadXmlFile(CXmlDocument& doc, CString name) {
 }
 
 BOOL OrvSystem::LoadImageFile(CString file, BOOL useIcm, Gdiplus::Image*& image) {
+    if (IsUndecodableImage(file)) return FALSE;
     SkinFileSource src;
     if (!FindSkinFile(file, src)) return FALSE;
-    if (!src.diskPath.IsEmpty()) return LoadImageFromFile(src.diskPath, useIcm, image);
-    return LoadImageFromMemory(src.bytes, static_cast<int>(src.size), useIcm, image);
+    const BOOL decoded = !src.diskPath.IsEmpty()
+                             ? LoadImageFromFile(src.diskPath, useIcm, image)
+                             : LoadImageFromMemory(src.bytes, static_cast<int>(src.size), useIcm, image);
+    if (!decoded && instance) {
+        // Every control naming a damaged picture would decode it again and say so again.
+        instance->undecodableImages.insert(UndecodableImageKey(file));
+        LogMessage(LOG_ERROR, L"image %s could not be read or decoded; it is not tried again until a skin is loaded",
+                   file.GetString());
+    }
+    return decoded;
+}
+
+BOOL OrvSystem::IsUndecodableImage(CString file) {
+    if (!instance || instance->undecodableImages.empty()) return FALSE;
+    return instance->undecodableImages.count(UndecodableImageKey(file)) != 0;
 }
 
 BOOL OrvSystem::LoadIconFile(CString file, HICON& icon) {

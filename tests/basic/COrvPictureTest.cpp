@@ -7,6 +7,7 @@
 #include "tests/support/TestImageFiles.h"
 #include "tests/support/TestFiles.h"
 #include "controls/basic/COrvPicture.h"
+#include "core/system/OrvSystem.h"
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -181,6 +182,31 @@ TEST_F(COrvPictureTest, NoPictureZeroSizesAndHugeTilesAreSafe) {
     EXPECT_EQ(canvas.Pixel(30, 5), kEdge);
     DeleteFileW(thin);
     EXPECT_NE(ButtonTestSkin::LogText().Find(L"tiles are too many to draw one by one"), -1);
+}
+
+// Three pictures naming one damaged file: it is decoded once and its failure has one log line; a
+// skin loaded anew tries it once more.
+TEST_F(COrvPictureTest, ADamagedFileIsTriedAndLoggedOncePerLoadedSkin) {
+    const CString name = L"pic_damaged.png";
+    ASSERT_TRUE(testfiles::WriteBytes(ButtonTestSkin::Folder() + name, std::string("\x89PNG\r\n\x1a\n torn", 13)));
+    const int from = ButtonTestSkin::LogText().GetLength();
+    auto linesNamingIt = [&] {
+        const CString log = ButtonTestSkin::LogText().Mid(from);
+        int lines = 0;
+        for (int at = log.Find(name); at >= 0; at = log.Find(name, at + 1)) ++lines;
+        return lines;
+    };
+    for (int skin = 1; skin <= 2; ++skin) {
+        SCOPED_TRACE(skin);
+        if (skin == 2) ASSERT_TRUE(OrvSystem::Instance()->LoadResources());
+        for (int i = 0; i < 3; ++i) {
+            COrvPicture picture(nullptr, &parent);
+            EXPECT_EQ(picture.SetAttribute(L"image", name, TRUE), E_FAIL);
+            EXPECT_EQ(picture.GetImage(), nullptr);
+        }
+        EXPECT_EQ(linesNamingIt(), skin);
+    }
+    DeleteFileW(ButtonTestSkin::Folder() + name);
 }
 
 }  // namespace

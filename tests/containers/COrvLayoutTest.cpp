@@ -75,6 +75,29 @@ TEST(COrvLayoutTest, SizesPastTheEndAreClampedAndNoBarLeavesTheLayout) {
     }
 }
 
+// A split width from the skin is added to positions and sizes: huge and negative ones are taken
+// into a sane range and lay out inside the layout.
+TEST(COrvLayoutTest, HugeAndNegativeSplitWidthsAreClamped) {
+    const struct {
+        LPCWSTR asked;
+        int kept;
+    } cases[] = {{L"2147483647", 4096}, {L"5000", 4096}, {L"-2147483648", 0}, {L"-5", 0}, {L"12", 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.asked).ToUtf8());
+        CString xml;
+        xml.Format(L"<layout pos='0,0,100,300' split-width='%s'><layout-div div-pos='100'/><layout-div/></layout>",
+                   c.asked);
+        LoadedLayout t(xml);
+        EXPECT_EQ(t.layout->GetSplitWidth(), c.kept);
+        const CRect box = t.layout->GetRect();
+        EXPECT_GE(t.Split(0).top, box.top);
+        EXPECT_LE(t.Split(0).bottom, box.bottom);
+        EXPECT_LE(t.Split(0).top, t.Split(0).bottom);
+        EXPECT_GE(t.Panel(1).Height(), 0);
+        EXPECT_LE(t.Panel(1).bottom, box.bottom);
+    }
+}
+
 TEST(COrvLayoutTest, DraggedSizesKeepToTheirLimits) {
     LoadedLayout t(
         L"<layout pos='0,0,100,300' split-width='6'><layout-div div-pos='100' min-pos='50' max-pos='400'/>"

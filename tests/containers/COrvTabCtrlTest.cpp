@@ -481,4 +481,30 @@ TEST_F(TabCtrlTest, VerticalStripPlacesTabsDownTheLeftEdgeWithSeparators) {
     EXPECT_EQ(PagesShown(), std::vector<BOOL>({FALSE, TRUE, FALSE}));
 }
 
+// The strip's height (or width for a vertical strip) sizes a render cache of three strips: huge
+// and negative values are taken into a sane range and the control still draws.
+TEST_F(TabCtrlTest, HugeAndNegativeStripSidesAreClamped) {
+    const struct {
+        LPCWSTR attribute, asked;
+        int kept;
+    } cases[] = {
+        {L"tab-height", L"2147483647", 4096}, {L"tab-height", L"-2147483648", 0},  {L"tab-height", L"-7", 0},
+        {L"tab-height", L"40", 40},           {L"tab-width", L"2147483647", 4096}, {L"tab-width", L"-3", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.attribute).ToUtf8() + " " + CString(c.asked).ToUtf8());
+        const bool vertical = CString(c.attribute) == L"tab-width";
+        CString xml;
+        xml.Format(
+            L"<tabctrl pos='0,0,300,100' %s %s='%s' item-width='50' item-height='30'>"
+            L"<tab name='a'/><tab name='b'/></tabctrl>",
+            vertical ? L"tab-type='vertical'" : L"", c.attribute, c.asked);
+        Make(xml);
+        const CRect strip = tab->GetStripRect();
+        EXPECT_EQ(vertical ? strip.Width() : strip.Height(), c.kept);
+        Canvas canvas(300, 100);
+        canvas.Paint(*tab, RGB(9, 9, 9));
+    }
+}
+
 }  // namespace

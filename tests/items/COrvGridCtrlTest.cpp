@@ -443,6 +443,41 @@ TEST_F(GridModelTest, HostileSizesDrawWithoutDividingByZero) {
     EXPECT_EQ(Make(L"<gridctrl pos='0,0,200,100' row-height='0'/>")->GetRowHeight(), 1);
 }
 
+// A title or content written straight into the cell between two drawings is measured again: the cut
+// flags that decide on a tooltip follow the texts the cell holds now, not those first measured.
+TEST_F(GridModelTest, CutFlagsFollowTextsWrittenStraightIntoTheCell) {
+    const CString kLong = L"a title far wider than its sixty pixel column";
+    const struct {
+        const char* what;
+        bool content;
+        CString before, after;
+        BOOL cutAfter;
+    } cases[] = {
+        {"title grows", false, L"a", kLong, TRUE},
+        {"title shrinks", false, kLong, L"a", FALSE},
+        {"content grows", true, L"b", kLong, TRUE},
+        {"content shrinks", true, kLong, L"b", FALSE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto g = Make(
+            L"<gridctrl pos='0,0,300,100' row-height='40' header-height='0'><column width='60'/><row/></gridctrl>");
+        ASSERT_TRUE(c.content ? g->SetSubItem(0, 0, L"t", c.before) : g->SetSubItem(0, 0, c.before));
+        GridCanvas canvas(300, 100, RGB(0, 0, 0));
+        g->Draw(canvas.DC(), CRect(0, 0, 300, 100));
+        GridItemInfo* cell = g->GetItemInfo(0, 0);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(c.content ? cell->contentCut : cell->titleCut, !c.cutAfter);
+        if (c.content)
+            cell->Extra().content = c.after;
+        else
+            cell->title = c.after;
+        g->SetUpdate(FALSE, 0);
+        g->Draw(canvas.DC(), CRect(0, 0, 300, 100));
+        EXPECT_EQ(c.content ? cell->contentCut : cell->titleCut, c.cutAfter);
+    }
+}
+
 // Drawing: the row's own back colour, the check-box cells by state and the left picture; a click on
 // the check box reports on release and toggles; a click on a row with "down-row" selects it.
 TEST_F(GridModelTest, DrawsRowsChecksAndPicturesAndReportsClicks) {

@@ -395,6 +395,54 @@ TEST(COrvTreeCtrlTest, ItemsFillUpToTheirColumnAndImageItemsDefaultToSixFrames) 
     EXPECT_EQ(given.GetImage(), nullptr);  // taken over, never owned twice
 }
 
+// An image item whose new file fails to load has no picture of its own left, not the old one cut by
+// the new frame count.
+TEST(COrvTreeCtrlTest, ImageItemWhoseNewFileFailsToLoadHasNoPicture) {
+    auto tree = MakeTree();
+    const int a = tree->InsertNode(0, L"a", CString());
+    ASSERT_TRUE(tree->SetSubItemImage(a, 0, TreeTestSkin::File(L"tree_frames.bmp")));
+    ASSERT_NE(tree->GetItemInfo(a, 0)->GetImage(), nullptr);
+    ASSERT_TRUE(tree->SetSubItemImage(a, 0, TreeTestSkin::File(L"tree_nothing.bmp"), 3));
+    const TreeItemInfo* item = tree->GetItemInfo(a, 0);
+    EXPECT_EQ(item->GetImage(), nullptr);
+    EXPECT_EQ(item->More().sizeImage, CSize(0, 0));
+    TreeCanvas canvas(300, 200, RGB(0, 0, 0));
+    tree->Draw(canvas.DC(), CRect(0, 0, 300, 200));
+}
+
+// Removing hosted controls by name deletes every control it takes out of the items' lists.
+int g_deletedRects = 0;
+class CountedRect : public CRectangle {
+public:
+    explicit CountedRect(LPCWSTR name) : CRectangle(nullptr, nullptr) { SetName(name); }
+    ~CountedRect() override { ++g_deletedRects; }
+};
+
+TEST(COrvTreeCtrlTest, RemoveSubItemControlByNameDeletesEveryMatchItUnlists) {
+    auto tree = MakeTree();
+    tree->InsertColumn(-1, L"size", 80);
+    const int a = tree->InsertNode(0, L"a", L"A");
+    const int b = tree->InsertNode(a, L"b", L"B");
+    const int c = tree->InsertNode(0, L"c", L"C");
+    ASSERT_TRUE(tree->AddSubItemControl(a, 0, new CountedRect(L"x")));
+    ASSERT_TRUE(tree->AddSubItemControl(b, 0, new CountedRect(L"x")));
+    ASSERT_TRUE(tree->AddSubItemControl(b, 1, new CountedRect(L"x")));
+    ASSERT_TRUE(tree->AddSubItemControl(c, 1, new CountedRect(L"keep")));
+    g_deletedRects = 0;
+    ASSERT_TRUE(tree->RemoveSubItemControl(L"x", 9999));
+    EXPECT_EQ(g_deletedRects, 3);
+    EXPECT_EQ(tree->GetControl(L"x"), nullptr);
+    ASSERT_NE(tree->GetControl(L"keep"), nullptr);
+    for (int node : {a, b})
+        for (int column : {0, 1})
+            if (const TreeItemInfo* item = tree->GetItemInfo(node, column))
+                EXPECT_TRUE(item->More().vecControls.empty()) << node << " " << column;
+    EXPECT_EQ(tree->GetItemInfo(c, 1)->More().vecControls.size(), 1u);
+    // Drawing afterwards places only what is left.
+    TreeCanvas canvas(300, 200, RGB(0, 0, 0));
+    tree->Draw(canvas.DC(), CRect(0, 0, 300, 200));
+}
+
 TEST(COrvTreeCtrlTest, LoadsColumnsNodesItemsAndNestedNodesFromXml) {
     auto tree = MakeTree();
     ASSERT_TRUE(LoadTree(*tree,

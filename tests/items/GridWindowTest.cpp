@@ -179,4 +179,21 @@ TEST_F(GridWindowTest, HeaderClickSortsAscendingThenDescending) {
     EXPECT_TRUE(Shows(280, 40, RGB(0, 0, 255)));
 }
 
+// Rows deleted under the selection leave it past the end: Up goes to the last row left at once.
+TEST_F(GridWindowTest, UpFromASelectionPastTheEndGoesToTheLastRow) {
+    Open(L"down-row='1'", 8);
+    ClickAt(200, 10 + 6 * 20 + 10);
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetSelectedRow() == 6; }));
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(grid->DeleteRow(3));
+    ASSERT_EQ(grid->GetRowCount(), 3);
+    realinput::Key(VK_UP, false);
+    realinput::Key(VK_UP, true);
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetSelectedRow() != 6; }));
+    EXPECT_EQ(grid->GetSelectedRow(), 2);
+    realinput::Key(VK_UP, false);
+    realinput::Key(VK_UP, true);
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetSelectedRow() != 2; }));
+    EXPECT_EQ(grid->GetSelectedRow(), 1);
+}
+
 }  // namespace

@@ -67,15 +67,18 @@ protected:
         g_links.clear();
         OrvSystem::openLinkHook = RecordLink;
     }
-    void Open(const CString& attributes, const CString& rows) {
+    // inPanel: the list lies in a panel "holder" that covers the dialog, so it can be taken away.
+    void Open(const CString& attributes, const CString& rows, bool inPanel = false) {
         dialog = new CDlgBase(ListTestSkin::kTemplate, nullptr);
-        CString xml =
-            L"<dlg width='300' height='200' crbk='202020'><body><listctrl id='60' name='list' "
-            L"pos='10,10,210,110' ";
+        CString xml = L"<dlg width='300' height='200' crbk='202020'><body>";
+        if (inPanel) xml += L"<div name='holder' pos='0,0,300,200'>";
+        xml += L"<listctrl id='60' name='list' pos='10,10,210,110' ";
         xml += attributes;
         xml += L">";
         xml += rows;
-        xml += L"</listctrl></body></dlg>";
+        xml += L"</listctrl>";
+        if (inPanel) xml += L"</div>";
+        xml += L"</body></dlg>";
         dialog->SetXmlContent(xml);
         ASSERT_TRUE(dialog->Create(ListTestSkin::kTemplate, nullptr));
         // Listed, so that queued actions find it again.
@@ -92,9 +95,18 @@ protected:
     }
     void TearDown() override {
         OrvSystem::openLinkHook = nullptr;
+        Close();
+    }
+    // The dialog goes, with what the handler and the links saw, so a test can open another.
+    void Close() {
         if (list) list->SetHandler(nullptr);
         if (dialog) OrvSystem::Instance()->RemoveOrvDialog(dialog);
         testpump::Pump(20);
+        dialog = nullptr;
+        list = nullptr;
+        handler.seen.clear();
+        handler.onMessage = nullptr;
+        g_links.clear();
     }
     bool Shows(int x, int y, COLORREF c) {
         return PumpUntil([&] { return WindowPixel(hwnd, x, y) == c; });
@@ -227,21 +239,42 @@ TEST_F(ListWindowTest, ALinkReportsAtOnceAndItsActionRunsOnceLater) {
     EXPECT_EQ(g_links.size(), 1u);
 }
 
-TEST_F(ListWindowTest, LinkActionOfARowDeletedBeforeItsTaskRunsDoesNothing) {
-    Open(L"row-height='20'", Rows(4, L"title='' link1='Open' linkaction1='link:http://example.invalid/y'"));
-    ASSERT_TRUE(PumpUntil([&] { return !list->GetItemLinkRect(2, 0).IsRectEmpty(); }));
-    const CRect link = list->GetItemLinkRect(2, 0);
-    // The handler takes the row away as soon as the press is reported.
-    handler.onMessage = [&](UINT msg, WPARAM wParam, LPARAM) {
-        if (msg == MSG_BUTTON_DOWN) list->DeleteItem(static_cast<int>(wParam));
-    };
-    const int x = kLeft + link.CenterPoint().x, y = kTop + link.CenterPoint().y;
-    HoverAt(x, y);
-    ClickAt(x, y);
-    ASSERT_TRUE(PumpUntil([&] { return !handler.seen.empty(); }));
-    EXPECT_EQ(list->GetItemCount(), 3);
-    testpump::Pump(300);
-    EXPECT_TRUE(g_links.empty());
+// The action text was taken at the press: a handler that deletes the row does not stop it; one
+// that takes the list itself away does.
+TEST_F(ListWindowTest, LinkActionRunsAfterItsRowIsDeletedButNotAfterItsListIsGone) {
+    const struct {
+        const char* what;
+        bool removeList;
+        size_t runs;
+    } cases[] = {{"row deleted", false, 1u}, {"list removed", true, 0u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open(L"row-height='20'", Rows(4, L"title='' link1='Open' linkaction1='link:http://example.invalid/y'"), true);
+        ASSERT_TRUE(PumpUntil([&] { return !list->GetItemLinkRect(2, 0).IsRectEmpty(); }));
+        const CRect link = list->GetItemLinkRect(2, 0);
+        int countAfter = -1;
+        handler.onMessage = [&](UINT msg, WPARAM wParam, LPARAM) {
+            if (msg != MSG_BUTTON_DOWN) return;
+            if (c.removeList) {
+                list->SetHandler(nullptr);
+                dialog->GetControl(CString(L"holder"))->RemoveControl(list);
+                list = nullptr;
+            } else {
+                list->DeleteItem(static_cast<int>(wParam));
+                countAfter = list->GetItemCount();
+            }
+        };
+        const int x = kLeft + link.CenterPoint().x, y = kTop + link.CenterPoint().y;
+        HoverAt(x, y);
+        ClickAt(x, y);
+        ASSERT_TRUE(PumpUntil([&] { return !handler.seen.empty(); }));
+        if (!c.removeList) EXPECT_EQ(countAfter, 3);
+        if (c.runs) ASSERT_TRUE(PumpUntil([&] { return g_links.size() == c.runs; }));
+        testpump::Pump(300);
+        EXPECT_EQ(g_links.size(), c.runs);
+        if (!g_links.empty()) EXPECT_TRUE(g_links[0] == L"http://example.invalid/y");
+        Close();
+    }
 }
 
 TEST_F(ListWindowTest, UpAndDownMoveTheSelectionAndFromPastTheEndGoToTheLastRow) {
