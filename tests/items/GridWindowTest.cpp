@@ -7,6 +7,7 @@
 #include "core/system/COrvHandler.h"
 #include "core/system/OrvSystem.h"
 #include "tests/items/GridTestSkin.h"
+#include "tests/items/RowProbe.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "windows/CDlgBase.h"
@@ -177,6 +178,33 @@ TEST_F(GridWindowTest, HeaderClickSortsAscendingThenDescending) {
     ASSERT_TRUE(PumpUntil([&] { return !grid->GetSortAscending(); }));
     EXPECT_STREQ(grid->GetRowInfo(0)->id, L"0");
     EXPECT_TRUE(Shows(280, 40, RGB(0, 0, 255)));
+}
+
+Gdiplus::Color Argb(COLORREF c) { return Gdiplus::Color(255, GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+void AppendRows(COrvGridCtrl* grid, int count) {
+    for (int i = grid->GetRowCount(), end = i + count; i < end; ++i)
+        grid->InsertRow(-1, CString(), -1, Gdiplus::Color(0), CString(), -1, CString(), -1,
+                        Argb(rowprobe::RowColour(i)));
+}
+
+// Regression: Down onto a row below the view set the bar to row x row height, while the view maps a
+// position through (total - body) / total: deep in long data the selected row stayed out of sight.
+TEST_F(GridWindowTest, UpAndDownKeepTheSelectedRowWholeInViewThroughAHundredThousandRows) {
+    Open(L"down-row='1' crrowcurrent='0,0,255'", 0);
+    AppendRows(grid, 100000);
+    dialog->SetFocusControl(grid);
+    rowprobe::RowView view;
+    view.hwnd = hwnd;
+    view.x = 280;
+    view.top = 10 + grid->GetHeaderHeight();
+    view.bottom = 230;
+    view.rowHeight = 20;
+    view.rowCount = grid->GetRowCount();
+    view.bringIntoView = [&](int row) { grid->EnsureVisible(row); };
+    view.offset = [&] { return static_cast<int64_t>(grid->GetVerticalOffset()); };
+    view.selected = [&] { return grid->GetSelectedRow(); };
+    rowprobe::WalkByKeys(view, {5, 500, 50000, 99990});
 }
 
 }  // namespace

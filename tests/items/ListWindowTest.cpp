@@ -7,6 +7,7 @@
 #include "core/system/COrvHandler.h"
 #include "core/system/OrvSystem.h"
 #include "tests/items/ListTestSkin.h"
+#include "tests/items/RowProbe.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "windows/CDlgBase.h"
@@ -266,6 +267,28 @@ TEST_F(ListWindowTest, UpAndDownMoveTheSelectionAndFromPastTheEndGoToTheLastRow)
     for (int i = 0; i < 2; ++i) list->DeleteItem(2 - i);
     PressKey(VK_UP);
     EXPECT_EQ(list->GetSelectRow(), 0);
+}
+
+// The list maps the bar the way the grid and the tree do: the selected row stays whole in view.
+TEST_F(ListWindowTest, UpAndDownKeepTheSelectedRowWholeInViewThroughAHundredThousandRows) {
+    Open(L"row-height='20' down-row='1' crrowcurrent='0,0,255'", CString());
+    for (int i = 0; i < 100000; ++i) {
+        const COLORREF c = rowprobe::RowColour(i);
+        list->InsertItem(-1, CString(), -1, Gdiplus::Color(0), -1, CString(), CString(), CString(), CString(),
+                         Gdiplus::Color(255, GetRValue(c), GetGValue(c), GetBValue(c)));
+    }
+    dialog->SetFocusControl(list);
+    rowprobe::RowView view;
+    view.hwnd = hwnd;
+    view.x = kLeft + 150;
+    view.top = kTop;
+    view.bottom = kTop + 100;
+    view.rowHeight = 20;
+    view.rowCount = list->GetItemCount();
+    view.bringIntoView = [&](int row) { list->EnsureVisible(row); };
+    view.offset = [&] { return list->GetScrollOffset(); };
+    view.selected = [&] { return list->GetSelectRow(); };
+    rowprobe::WalkByKeys(view, {5, 500, 50000, 99990});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "controls/items/COrvTreeCtrl.h"
 #include "core/system/COrvHandler.h"
 #include "core/system/OrvSystem.h"
+#include "tests/items/RowProbe.h"
 #include "tests/items/TreeTestSkin.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
@@ -270,6 +271,42 @@ TEST_F(TreeWindowTest, UpAndDownOnATreeWithNoNodesSelectNothing) {
         EXPECT_EQ(tree->GetSelectedRow(), 0) << way;
         tree->ClearNodes();
     }
+}
+
+// A tree at (20, 20), 260 x 150 with rows 20 high, no pictures: 7.5 rows in view.
+CString PlainTreeXml(const CString& attributes) {
+    return L"<treectrl name='tree' id='60' pos='20,20,280,170' row-height='20' crrowhover='0,0,0,0' " + attributes +
+           L"><column title='n'/></treectrl>";
+}
+
+Gdiplus::Color Argb(COLORREF c) { return Gdiplus::Color(255, GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+// Top-level nodes from code, row i in rowprobe's colour i; the last one's id.
+int AppendNodes(COrvTreeCtrl* tree, int count, BOOL collapsed = FALSE) {
+    int id = 0;
+    for (int i = tree->GetVisibleNodeCount(), end = i + count; i < end; ++i)
+        id = tree->InsertNode(0, CString(), CString(), collapsed, -1, Gdiplus::Color(0, 0, 0, 0), CString(), -1,
+                              CString(), -1, Argb(rowprobe::RowColour(i)));
+    return id;
+}
+
+// Regression: Down onto a row below the view set the bar to row x row height, while the view maps a
+// position through (total - view) / total: deep in long data the selected row stayed out of sight.
+TEST_F(TreeWindowTest, UpAndDownKeepTheSelectedRowWholeInViewThroughAHundredThousandRows) {
+    Open(PlainTreeXml(L"down-row='1' crrowcurrent='0,0,255'"));
+    AppendNodes(tree, 100000);
+    dialog->SetFocusControl(tree);
+    rowprobe::RowView view;
+    view.hwnd = hwnd;
+    view.x = 150;
+    view.top = 20;
+    view.bottom = 170;
+    view.rowHeight = 20;
+    view.rowCount = tree->GetNodeCount();
+    view.bringIntoView = [&](int row) { tree->EnsureVisible(tree->GetNodeAt(row)->nNodeId); };
+    view.offset = [&] { return static_cast<int64_t>(tree->GetVirtualTop()); };
+    view.selected = [&] { return tree->GetSelectedRow(); };
+    rowprobe::WalkByKeys(view, {5, 500, 50000, 99990});
 }
 
 }  // namespace
