@@ -988,8 +988,10 @@ void COrvTreeCtrl::SetControlRect(CRect rc) {
 }
 
 UINT COrvTreeCtrl::UpdatePosition() {
-    const UINT count = COrvPanel::UpdatePosition();
-    // The panel measured its children's extent; the tree's content is its rows, not their rectangles.
+    // Not the panel's: it would set the bar's maximum from the hosted controls' extent and clamp the
+    // position to it, and the view would go back to the top on every layout pass. The tree's
+    // content is its rows.
+    const UINT count = CControlBaseFont::UpdatePosition();
     m_nVirtualHeight = m_nVirtualWidth = 0;
     if (m_pHScroll && m_pHScroll->GetShow()) m_pHScroll->SetControlVisible(FALSE);
     UpdateBar();

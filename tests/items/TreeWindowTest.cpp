@@ -12,6 +12,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "windows/CDlgBase.h"
+#include <functional>
 #include <vector>
 
 namespace {
@@ -307,6 +308,36 @@ TEST_F(TreeWindowTest, UpAndDownKeepTheSelectedRowWholeInViewThroughAHundredThou
     view.offset = [&] { return static_cast<int64_t>(tree->GetVirtualTop()); };
     view.selected = [&] { return tree->GetSelectedRow(); };
     rowprobe::WalkByKeys(view, {5, 500, 50000, 99990});
+}
+
+// Regression: every layout pass (a resize of the dialog, a tab page loaded) ran the panel's, which
+// set the bar's maximum from the hosted controls' extent and so clamped the position to 0: the
+// tree went back to its top.
+TEST_F(TreeWindowTest, TheScrollPositionOutlastsResizesAndLayoutPasses) {
+    Open(PlainTreeXml(L""));
+    AppendNodes(tree, 400);
+    testpump::Pump(50);
+    for (int i = 0; i < 6; ++i) {
+        realinput::Wheel(hwnd, POINT{150, 90}, -WHEEL_DELTA, realinput::Approach{true, realinput::Rounding::Down, 500});
+        testpump::Pump(30);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return tree->GetVScroll()->GetScrollCurrentPos() > 0; }));
+    const int position = tree->GetVScroll()->GetScrollCurrentPos();
+    testpump::Pump(100);
+    const int row = (tree->GetVirtualTop() + 19) / 20;  // the first row whole in view
+    const int y = 20 + row * 20 - tree->GetVirtualTop() + 10;
+    ASSERT_TRUE(PixelBecomes(150, y, rowprobe::RowColour(row)));
+    const std::function<void()> ways[] = {
+        [&] { dialog->SetWindowPos(nullptr, 0, 0, 360, 260, SWP_NOMOVE | SWP_NOZORDER); },
+        [&] { dialog->SetWindowPos(nullptr, 0, 0, 320, 220, SWP_NOMOVE | SWP_NOZORDER); },
+        [&] { tree->UpdatePosition(); },
+    };
+    for (size_t i = 0; i < sizeof(ways) / sizeof(ways[0]); ++i) {
+        ways[i]();
+        testpump::Pump(100);
+        EXPECT_EQ(tree->GetVScroll()->GetScrollCurrentPos(), position) << i;
+        EXPECT_TRUE(PixelBecomes(150, y, rowprobe::RowColour(row))) << i;
+    }
 }
 
 }  // namespace
