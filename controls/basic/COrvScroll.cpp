@@ -173,12 +173,14 @@ BOOL COrvScroll::SetScrollMaxRange(int range) {
 }
 
 BOOL COrvScroll::SetScrollCurrentPos(int pos) {
+    CatchUpOwner();
     m_nCurrentPos = ClampPosition(pos);
     CalcThumbRect();
     return TRUE;
 }
 
 BOOL COrvScroll::ScrollRow(int rows) {
+    CatchUpOwner();
     const int64_t wanted = static_cast<int64_t>(m_nCurrentPos) + static_cast<int64_t>(rows) * m_nRowRange;
     const int p = ClampPosition(ClampToInt(wanted));
     const BOOL changed = p != m_nCurrentPos;

@@ -29,8 +29,16 @@ public:
     virtual int MoveThumb(int delta);
     virtual int CalcThumbRect();
 
-    int GetScrollMaxRange() const { return m_nMaxRange; }
-    int GetScrollCurrentPos() const { return m_nCurrentPos; }
+    // The range and the position of a control's own bar follow the control's layout: what it left
+    // for later is done before either is read or the position is moved.
+    int GetScrollMaxRange() const {
+        CatchUpOwner();
+        return m_nMaxRange;
+    }
+    int GetScrollCurrentPos() const {
+        CatchUpOwner();
+        return m_nCurrentPos;
+    }
     BOOL SetScrollMaxRange(int range);
     BOOL SetScrollCurrentPos(int pos);
     BOOL ScrollRow(int rows);
@@ -80,6 +88,9 @@ protected:
     int m_nDragAnchor = -1;
 
 private:
+    void CatchUpOwner() const {
+        if (m_pParent) m_pParent->CatchUpLayout();
+    }
     void MakeArrows(UINT backId, UINT forwardId, CRect rc);
     void CutStrip(int columns, int rows);
     // Thumb length along a track of the given length for the current page and maximum.

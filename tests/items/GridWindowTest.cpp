@@ -207,4 +207,27 @@ TEST_F(GridWindowTest, UpAndDownKeepTheSelectedRowWholeInViewThroughAHundredThou
     rowprobe::WalkByKeys(view, {5, 500, 50000, 99990});
 }
 
+// Regression: rows appended from code left the bar's maximum as it was until the next drawing, so
+// a program that scrolled to the end right after landed where the old rows ended.
+TEST_F(GridWindowTest, RowsAppendedFromCodeCountAtOnceForTheBarAndTheView) {
+    Open(L"", 0);
+    COrvScroll* bar = grid->GetVScroll();
+    ASSERT_NE(bar, nullptr);
+    const struct {
+        int rows;
+        bool byEnsureVisible;
+    } cases[] = {{500, false}, {300, true}, {1, false}};
+    for (const auto& c : cases) {
+        AppendRows(grid, c.rows);
+        const int last = grid->GetRowCount() - 1;
+        EXPECT_EQ(bar->GetScrollMaxRange(), grid->GetRowCount() * 20) << last;
+        if (c.byEnsureVisible)
+            grid->EnsureVisible(last);
+        else
+            bar->SetScrollCurrentPos(bar->GetScrollMaxRange());
+        // The last row at the bottom of the view, the two before it above.
+        for (int k = 0; k < 3; ++k) EXPECT_TRUE(Shows(280, 229 - 20 * k, rowprobe::RowColour(last - k))) << last;
+    }
+}
+
 }  // namespace

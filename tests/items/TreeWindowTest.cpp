@@ -340,4 +340,36 @@ TEST_F(TreeWindowTest, TheScrollPositionOutlastsResizesAndLayoutPasses) {
     }
 }
 
+// Regression: nodes inserted from code were laid out only at the next drawing or input: their
+// rectangles, hidden flags and the bar's maximum read stale, and scrolling to the end right after
+// landed where the old rows ended.
+TEST_F(TreeWindowTest, NodesInsertedFromCodeAreLaidOutForEveryQuery) {
+    Open(PlainTreeXml(L""));
+    COrvScroll* bar = tree->GetVScroll();
+    const struct {
+        int nodes;
+        bool byEnsureVisible;
+    } cases[] = {{300, false}, {200, true}, {1, false}};
+    for (const auto& c : cases) {
+        const int last = AppendNodes(tree, c.nodes);
+        const int rows = tree->GetNodeCount();
+        const TreeNodeInfo* node = tree->GetNodeInfo(last);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->rc, CRect(0, (rows - 1) * 20, 260 - 8, rows * 20)) << rows;
+        EXPECT_EQ(tree->GetNodeAt(rows - 1)->nVisibleRow, rows - 1) << rows;
+        EXPECT_EQ(bar->GetScrollMaxRange(), rows * 20) << rows;
+        if (c.byEnsureVisible)
+            tree->EnsureVisible(last);
+        else
+            bar->SetScrollCurrentPos(bar->GetScrollMaxRange());
+        for (int k = 0; k < 3; ++k) EXPECT_TRUE(PixelBecomes(150, 169 - 20 * k, rowprobe::RowColour(rows - 1 - k)));
+    }
+    // A child under a collapsed node is hidden as soon as it is there.
+    const int parent = AppendNodes(tree, 1, TRUE);
+    const int child = tree->InsertNode(parent, L"", L"child");
+    EXPECT_TRUE(tree->GetNodeInfo(child)->bHidden);
+    EXPECT_EQ(tree->GetNodeInfo(child)->nVisibleRow, -1);
+    EXPECT_EQ(bar->GetScrollMaxRange(), tree->GetVisibleNodeCount() * 20);
+}
+
 }  // namespace
