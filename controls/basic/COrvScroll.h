@@ -14,6 +14,7 @@ public:
     static const int kArrowLength = 20;
 
     COrvScroll(HWND hWnd, COrvObject* pParent);
+    // The form a control uses for a bar of its own: such a bar reports to that control alone.
     COrvScroll(HWND hWnd, COrvObject* pParent, UINT id, CRect rc, BOOL bVisible = TRUE);
 
     BOOL IsClass(LPCTSTR className) override;
@@ -86,6 +87,8 @@ protected:
     CImageButton* m_pBackArrow = nullptr;
     CImageButton* m_pForwardArrow = nullptr;
     int m_nDragAnchor = -1;
+    // Made by a control for itself (not placed by a skin): its moves are the control's business.
+    BOOL m_bOwnBar = FALSE;
 
 private:
     void CatchUpOwner() const {
