@@ -40,7 +40,7 @@ COrvScroll::COrvScroll(HWND hWnd, COrvObject* pParent, UINT backId, UINT forward
 }
 
 COrvScroll::COrvScroll(HWND hWnd, COrvObject* pParent, UINT id, CRect rc, BOOL bVisible, UINT backId, UINT forwardId)
-    : CControlBaseFont(hWnd, pParent, id, rc, CString(), bVisible, FALSE, TRUE, CString(), 12, 0) {
+    : CControlBaseFont(hWnd, pParent, id, rc, CString(), bVisible, FALSE, TRUE, CString(), 12, 0), m_bOwnBar(TRUE) {
     MakeArrows(backId, forwardId, rc);
     CalcThumbRect();
 }
@@ -174,12 +174,14 @@ BOOL COrvScroll::SetScrollMaxRange(int range) {
 }
 
 BOOL COrvScroll::SetScrollCurrentPos(int pos) {
+    CatchUpOwner();
     m_nCurrentPos = ClampPosition(pos);
     CalcThumbRect();
     return TRUE;
 }
 
 BOOL COrvScroll::ScrollRow(int rows) {
+    CatchUpOwner();
     const int64_t wanted = static_cast<int64_t>(m_nCurrentPos) + static_cast<int64_t>(rows) * m_nRowRange;
     const int p = ClampPosition(ClampToInt(wanted));
     const BOOL changed = p != m_nCurrentPos;
@@ -351,9 +353,12 @@ LRESULT COrvScroll::OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
 }
 
 LRESULT COrvScroll::OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    // A bar standing in a window gets its own report back from the window: it goes on to the
-    // handlers, so they learn of the user's moves. No arrow sends this code.
-    if (uMsg == MSG_SCROLL_CHANGE && uID == m_uID) return CControlBaseFont::OnControlMessage(uID, uMsg, wParam, lParam);
+    // A bar that a skin places gets its own report back from the window or panel it stands in:
+    // it goes on to the handlers, so they learn of the user's moves. The bar of a panel, list,
+    // grid, tree or text reported to that control, which routes it back here: it goes no further.
+    // No arrow sends this code.
+    if (uMsg == MSG_SCROLL_CHANGE && uID == m_uID)
+        return m_bOwnBar ? 0 : CControlBaseFont::OnControlMessage(uID, uMsg, wParam, lParam);
     if (uMsg != MSG_BUTTON_UP || !m_bShowThumb) return 0;
     if (uID == kUpArrow || uID == kLeftArrow)
         MoveThumb(-m_nRowRange);

@@ -14,6 +14,7 @@ public:
     static const int kArrowLength = 20;
 
     COrvScroll(HWND hWnd, COrvObject* pParent);
+    // The form a control uses for a bar of its own: such a bar reports to that control alone.
     COrvScroll(HWND hWnd, COrvObject* pParent, UINT id, CRect rc, BOOL bVisible = TRUE);
 
     BOOL IsClass(LPCTSTR className) override;
@@ -29,8 +30,16 @@ public:
     virtual int MoveThumb(int delta);
     virtual int CalcThumbRect();
 
-    int GetScrollMaxRange() const { return m_nMaxRange; }
-    int GetScrollCurrentPos() const { return m_nCurrentPos; }
+    // The range and the position of a control's own bar follow the control's layout: what it left
+    // for later is done before either is read or the position is moved.
+    int GetScrollMaxRange() const {
+        CatchUpOwner();
+        return m_nMaxRange;
+    }
+    int GetScrollCurrentPos() const {
+        CatchUpOwner();
+        return m_nCurrentPos;
+    }
     BOOL SetScrollMaxRange(int range);
     BOOL SetScrollCurrentPos(int pos);
     BOOL ScrollRow(int rows);
@@ -78,8 +87,13 @@ protected:
     CImageButton* m_pBackArrow = nullptr;
     CImageButton* m_pForwardArrow = nullptr;
     int m_nDragAnchor = -1;
+    // Made by a control for itself (not placed by a skin): its moves are the control's business.
+    BOOL m_bOwnBar = FALSE;
 
 private:
+    void CatchUpOwner() const {
+        if (m_pParent) m_pParent->CatchUpLayout();
+    }
     void MakeArrows(UINT backId, UINT forwardId, CRect rc);
     void CutStrip(int columns, int rows);
     // Thumb length along a track of the given length for the current page and maximum.

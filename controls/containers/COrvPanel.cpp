@@ -4,6 +4,7 @@
 #include "controls/basic/COrvScrollHorizontal.h"
 #include "controls/basic/COrvScrollVertical.h"
 #include "controls/containers/IOrvPluginPanel.h"
+#include "core/model/ScrollMapping.h"
 #include "core/system/OrvSystem.h"
 #include "core/system/SkinIncludeGuard.h"
 #include "core/xml/CXmlDocument.h"
@@ -33,13 +34,10 @@ int ClampToInt(int64_t v) {
     return static_cast<int>(v);
 }
 
-// (content - view) x position / maximum, in 64 bits: long contents overflow 32 bits on either target.
 int OffsetAlong(int content, int view, COrvScroll* bar) {
-    if (!bar || content <= view) return 0;
-    const int maximum = bar->GetScrollMaxRange();
-    if (maximum < 1) return 0;
-    const int64_t offset = static_cast<int64_t>(content - view) * bar->GetScrollCurrentPos() / maximum;
-    return ClampToInt(std::max<int64_t>(0, std::min<int64_t>(offset, content - view)));
+    if (!bar) return 0;
+    return ClampToInt(
+        ScrollMapping::OffsetOfPosition(content, view, bar->GetScrollCurrentPos(), bar->GetScrollMaxRange()));
 }
 
 IOrvHostWnd* HostWndOfPanel(COrvObject* object) {

@@ -4,6 +4,7 @@
 #include "controls/basic/COrvScrollHorizontal.h"
 #include "controls/basic/COrvScrollVertical.h"
 #include "core/drawing/DrawFunctions.h"
+#include "core/model/ScrollMapping.h"
 #include "core/system/OrvSystem.h"
 #include <algorithm>
 #include <climits>
@@ -83,25 +84,15 @@ COrvGridCtrl::Geometry COrvGridCtrl::ComputeGeometry() {
     const int64_t totalHeight = static_cast<int64_t>(count) * m_nRowHeight;
 
     m_nVirtualLeft = 0;
-    if (COrvScroll* bar = GetHScroll()) {
-        const int maximum = bar->GetScrollMaxRange();
-        if (maximum >= 1)
-            m_nVirtualLeft = static_cast<int>(static_cast<double>(bar->GetScrollCurrentPos()) *
-                                              static_cast<double>(g.rowWidth - g.view) / maximum);
-    }
+    if (COrvScroll* bar = GetHScroll())
+        m_nVirtualLeft = ClampToInt(
+            ScrollMapping::OffsetOfPosition(g.rowWidth, g.view, bar->GetScrollCurrentPos(), bar->GetScrollMaxRange()));
     m_nVirtualTop = 0;
     if (COrvScroll* bar = GetVScroll()) {
-        const int maximum = bar->GetScrollMaxRange();
-        if (maximum >= 1) {
-            // The rows past the body's height are what scrolls; the horizontal bar's strip is not body.
-            const double offset =
-                static_cast<double>(bar->GetScrollCurrentPos()) * static_cast<double>(totalHeight - g.body) / maximum;
-            m_nVirtualTop = offset > INT_MAX ? INT_MAX : static_cast<int>(offset);
-            if (m_nVirtualTop < 0) {
-                m_nVirtualTop = 0;
-                bar->SetScrollCurrentPos(0);
-            }
-        }
+        // The rows past the body's height are what scrolls; the horizontal bar's strip is not body.
+        if (totalHeight <= g.body && bar->GetScrollCurrentPos() != 0) bar->SetScrollCurrentPos(0);
+        m_nVirtualTop = ClampToInt(
+            ScrollMapping::OffsetOfPosition(totalHeight, g.body, bar->GetScrollCurrentPos(), bar->GetScrollMaxRange()));
     }
     g.first = m_nVirtualTop / m_nRowHeight;
     int64_t last = (static_cast<int64_t>(m_rc.Height()) + m_nVirtualTop - m_nHeaderHeight) / m_nRowHeight;

@@ -4,6 +4,7 @@
 #include "controls/basic/COrvScrollHorizontal.h"
 #include "controls/basic/COrvScrollVertical.h"
 #include "controls/containers/IOrvHostWnd.h"
+#include "core/model/ScrollMapping.h"
 #include "core/system/OrvSystem.h"
 #include "windows/CDlgBase.h"
 #include <algorithm>
@@ -291,14 +292,17 @@ BOOL COrvGridCtrl::OnControlKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 
 BOOL COrvGridCtrl::EnsureVisible(int row) {
     (void)ComputeGeometry();
-    if (m_nFirstViewRow <= row && row <= m_nLastViewRow) return FALSE;
-    int top = row;
-    if (row > m_nLastViewRow) top = std::max(0, row - (BodyHeight() / m_nRowHeight - 2));
-    if (COrvScroll* bar = GetVScroll()) {
-        bar->SetScrollCurrentPos(
-            static_cast<int>(std::min<int64_t>(static_cast<int64_t>(top) * m_nRowHeight, INT_MAX)));
-        bar->UpdateControl(TRUE, FALSE);
-    }
+    COrvScroll* bar = GetVScroll();
+    if (row < 0 || row >= GetRowCount() || !bar) return FALSE;
+    const int64_t top = static_cast<int64_t>(row) * m_nRowHeight;
+    const int position =
+        ScrollMapping::PositionShowing(static_cast<int64_t>(GetRowCount()) * m_nRowHeight, BodyHeight(),
+                                       bar->GetScrollCurrentPos(), bar->GetScrollMaxRange(), top, top + m_nRowHeight);
+    if (position == bar->GetScrollCurrentPos()) return FALSE;
+    bar->SetScrollCurrentPos(position);
+    bar->UpdateControl(TRUE, FALSE);
+    // The view follows at once, so a second call before the next paint sees where it went.
+    (void)ComputeGeometry();
     Repaint();
     return TRUE;
 }

@@ -7,12 +7,12 @@
 #include "controls/containers/IOrvPluginPanel.h"
 #include "controls/items/ListLinkTask.h"
 #include "core/drawing/DrawFunctions.h"
+#include "core/model/ScrollMapping.h"
 #include "core/system/OrvSystem.h"
 #include "core/xml/ValueParser.h"
 #include "windows/CDlgBase.h"
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -384,17 +384,12 @@ UINT COrvListCtrl::UpdatePosition() {
 }
 
 int64_t COrvListCtrl::ComputeOffset() {
+    if (!m_pVScroll) return 0;
     const int64_t total = static_cast<int64_t>(m_vecItems.size()) * m_nRowHeight;
-    int64_t offset = 0;
-    if (m_pVScroll && m_pVScroll->GetScrollMaxRange() >= 1) {
-        offset = static_cast<int64_t>(static_cast<double>(total - m_rc.Height()) * m_pVScroll->GetScrollCurrentPos() /
-                                      m_pVScroll->GetScrollMaxRange());
-    }
-    if (offset < 0) {
-        offset = 0;
-        if (m_pVScroll && m_pVScroll->GetScrollCurrentPos() != 0) m_pVScroll->SetScrollCurrentPos(0);
-    }
-    return offset;
+    // Rows that fit show from the top, whatever the bar was left at.
+    if (total <= m_rc.Height() && m_pVScroll->GetScrollCurrentPos() != 0) m_pVScroll->SetScrollCurrentPos(0);
+    return ScrollMapping::OffsetOfPosition(total, m_rc.Height(), m_pVScroll->GetScrollCurrentPos(),
+                                           m_pVScroll->GetScrollMaxRange());
 }
 
 void COrvListCtrl::RequestRepaint() {
@@ -408,18 +403,11 @@ void COrvListCtrl::RequestRepaint() {
 BOOL COrvListCtrl::EnsureVisible(int index) {
     const int n = static_cast<int>(m_vecItems.size());
     if (index < 0 || index >= n || !m_pVScroll) return TRUE;
-    const int64_t h = m_nRowHeight, view = m_rc.Height();
-    const int64_t total = n * h, top = index * h, offset = ComputeOffset();
-    if (top >= offset && top + h <= offset + view) return TRUE;
-    if (total <= view) return TRUE;
-    // The bar's position maps onto (total - view) x position / maximum: the position is chosen
-    // from the offset wanted, so the row lands fully in view, at the top when it lay above.
-    const bool above = top < offset;
-    const int64_t wanted = std::min(total - view, std::max<int64_t>(0, above ? top : top + h - view));
-    const double exact =
-        static_cast<double>(wanted) * m_pVScroll->GetScrollMaxRange() / static_cast<double>(total - view);
-    const int64_t position = static_cast<int64_t>(above ? std::floor(exact) : std::ceil(exact));
-    m_pVScroll->SetScrollCurrentPos(ClampToInt(position));
+    const int64_t h = m_nRowHeight, top = index * h;
+    const int position = ScrollMapping::PositionShowing(n * h, m_rc.Height(), m_pVScroll->GetScrollCurrentPos(),
+                                                        m_pVScroll->GetScrollMaxRange(), top, top + h);
+    if (position == m_pVScroll->GetScrollCurrentPos()) return TRUE;
+    m_pVScroll->SetScrollCurrentPos(position);
     RequestRepaint();
     return TRUE;
 }

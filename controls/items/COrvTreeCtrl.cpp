@@ -390,10 +390,10 @@ void COrvTreeCtrl::LoadItem(int nodeId, int column, CXmlNode it) {
     CString link;
     if (IsOne(a.collapse)) {
         SetSubItemImage(nodeId, column, imageFile, IsSet(a.frames) ? _wtoi(a.frames) : 0);
-        item = GetItemInfo(nodeId, column);
+        item = ItemOf(nodeId, column);
     } else if (IsSet(a.link) && !(link = ExpandedText(a.link)).IsEmpty()) {
         SetSubItemLink(nodeId, column, link, ExpandedText(a.linkAction), imageIndex, ColorOf(a.text), imageFile);
-        item = GetItemInfo(nodeId, column);
+        item = ItemOf(nodeId, column);
     } else {
         // What SetSubItem does, filled in place: no string is made but the texts the item keeps.
         item = PrepareItem(nodeId, column);
@@ -447,7 +447,10 @@ const TreeColumnInfo* COrvTreeCtrl::GetColumnInfo(int column) const {
 
 // ---- node list ---------------------------------------------------------------------------------
 
-TreeNodeInfo* COrvTreeCtrl::GetNodeAt(int index) { return ValidRow(index) ? &m_vecNodes[index] : nullptr; }
+TreeNodeInfo* COrvTreeCtrl::GetNodeAt(int index) {
+    EnsureRows();
+    return ValidRow(index) ? &m_vecNodes[index] : nullptr;
+}
 
 int COrvTreeCtrl::GetNodeIndex(int nodeId) {
     if (nodeId <= 0) return -1;
@@ -455,7 +458,15 @@ int COrvTreeCtrl::GetNodeIndex(int nodeId) {
     return found == m_mapIndexOfId.end() ? -1 : found->second;
 }
 
-TreeNodeInfo* COrvTreeCtrl::GetNodeInfo(int nodeId) { return GetNodeAt(GetNodeIndex(nodeId)); }
+TreeNodeInfo* COrvTreeCtrl::NodeOf(int nodeId) {
+    const int index = GetNodeIndex(nodeId);
+    return ValidRow(index) ? &m_vecNodes[index] : nullptr;
+}
+
+TreeNodeInfo* COrvTreeCtrl::GetNodeInfo(int nodeId) {
+    EnsureRows();
+    return NodeOf(nodeId);
+}
 
 void COrvTreeCtrl::ReindexFrom(int index) {
     for (int i = std::max(index, 0); i < GetNodeCount(); ++i) m_mapIndexOfId[m_vecNodes[i].nNodeId] = i;
@@ -563,7 +574,7 @@ void COrvTreeCtrl::PlaceItem(const TreeNodeInfo& node, int column, TreeItemInfo&
 }
 
 TreeItemInfo* COrvTreeCtrl::PrepareItem(int nodeId, int column) {
-    TreeNodeInfo* node = GetNodeInfo(nodeId);
+    TreeNodeInfo* node = NodeOf(nodeId);
     if (!node || column < 0 || column >= GetColumnCount()) return nullptr;
     while (static_cast<int>(node->vecItems.size()) <= column) {
         node->vecItems.emplace_back();
@@ -658,16 +669,21 @@ BOOL COrvTreeCtrl::SetItemInfo(int nodeId, int column, TreeItemInfo& info) {
 }
 
 TreeItemInfo* COrvTreeCtrl::GetItemInfo(int nodeId, int column) {
-    TreeNodeInfo* node = GetNodeInfo(nodeId);
+    EnsureRows();
+    return ItemOf(nodeId, column);
+}
+
+TreeItemInfo* COrvTreeCtrl::ItemOf(int nodeId, int column) {
+    TreeNodeInfo* node = NodeOf(nodeId);
     if (!node || column < 0 || column >= GetColumnCount() || column >= static_cast<int>(node->vecItems.size()))
         return nullptr;
     return &node->vecItems[column];
 }
 
 BOOL COrvTreeCtrl::AddSubItemControl(int nodeId, int column, CControlBase* control) {
-    if (!GetNodeInfo(nodeId) || column < 0 || column >= GetColumnCount()) return FALSE;
-    if (!GetItemInfo(nodeId, column)) SetSubItem(nodeId, column, CString());
-    TreeItemInfo* item = GetItemInfo(nodeId, column);
+    if (!NodeOf(nodeId) || column < 0 || column >= GetColumnCount()) return FALSE;
+    if (!ItemOf(nodeId, column)) SetSubItem(nodeId, column, CString());
+    TreeItemInfo* item = ItemOf(nodeId, column);
     if (!item) return FALSE;
     if (!control) return TRUE;
     control->SetParent(this);
@@ -787,7 +803,7 @@ BOOL COrvTreeCtrl::ExpandNode(int nodeId, BOOL expand) {
 }
 
 BOOL COrvTreeCtrl::ToggleNode(int nodeId) {
-    TreeNodeInfo* node = GetNodeInfo(nodeId);
+    TreeNodeInfo* node = NodeOf(nodeId);
     if (!node || node->nChildCount == 0) return FALSE;
     node->bCollapsed = !node->bCollapsed;
     RefreshNodeRows();
@@ -822,23 +838,23 @@ int COrvTreeCtrl::FindNode(CString id) {
 }
 
 int COrvTreeCtrl::GetParentNode(int nodeId) {
-    const TreeNodeInfo* node = GetNodeInfo(nodeId);
+    const TreeNodeInfo* node = NodeOf(nodeId);
     return node ? node->nParentId : 0;
 }
 
 int COrvTreeCtrl::GetNodeLevel(int nodeId) {
-    const TreeNodeInfo* node = GetNodeInfo(nodeId);
+    const TreeNodeInfo* node = NodeOf(nodeId);
     return node ? node->nLevel : 0;
 }
 
 BOOL COrvTreeCtrl::HasChildren(int nodeId) {
-    const TreeNodeInfo* node = GetNodeInfo(nodeId);
+    const TreeNodeInfo* node = NodeOf(nodeId);
     return node && node->nChildCount > 0;
 }
 
 int COrvTreeCtrl::GetChildCount(int nodeId) {
     if (nodeId == 0) return m_nTopLevelCount;
-    const TreeNodeInfo* node = GetNodeInfo(nodeId);
+    const TreeNodeInfo* node = NodeOf(nodeId);
     return node ? node->nChildCount : 0;
 }
 
@@ -878,19 +894,19 @@ int COrvTreeCtrl::GetLastDescendant(int nodeId) {
 }
 
 int COrvTreeCtrl::GetNodeCheck(int nodeId) {
-    const TreeNodeInfo* node = GetNodeInfo(nodeId);
+    const TreeNodeInfo* node = NodeOf(nodeId);
     return node ? node->nCheck : -1;
 }
 
 BOOL COrvTreeCtrl::SetNodeCheck(int nodeId, int check) {
-    TreeNodeInfo* node = GetNodeInfo(nodeId);
+    TreeNodeInfo* node = NodeOf(nodeId);
     if (!node) return FALSE;
     node->nCheck = check;
     return TRUE;
 }
 
 BOOL COrvTreeCtrl::SetNodeTextColor(int nodeId, Gdiplus::Color clr) {
-    TreeNodeInfo* node = GetNodeInfo(nodeId);
+    TreeNodeInfo* node = NodeOf(nodeId);
     if (!node) return FALSE;
     node->clrText = clr;
     node->bHasTextColor = TRUE;
@@ -898,7 +914,7 @@ BOOL COrvTreeCtrl::SetNodeTextColor(int nodeId, Gdiplus::Color clr) {
 }
 
 BOOL COrvTreeCtrl::SetNodeBackColor(int nodeId, Gdiplus::Color clr) {
-    TreeNodeInfo* node = GetNodeInfo(nodeId);
+    TreeNodeInfo* node = NodeOf(nodeId);
     if (!node) return FALSE;
     node->clrBack = clr;
     node->bHasBackColor = TRUE;
@@ -967,6 +983,8 @@ void COrvTreeCtrl::RefreshNodeRows() {
 
 void COrvTreeCtrl::UpdateBar() {
     if (!m_pVScroll) return;
+    // The count of visible rows must be the current one before the bar is measured against it.
+    EnsureRows();
     const int64_t total = static_cast<int64_t>(m_nRowHeight) * m_nVisibleNodeCount;
     const BOOL show = m_rc.Height() < total;
     if (m_pVScroll->GetShow() != show) m_pVScroll->SetControlVisible(show);
@@ -990,8 +1008,10 @@ void COrvTreeCtrl::SetControlRect(CRect rc) {
 }
 
 UINT COrvTreeCtrl::UpdatePosition() {
-    const UINT count = COrvPanel::UpdatePosition();
-    // The panel measured its children's extent; the tree's content is its rows, not their rectangles.
+    // Not the panel's: it would set the bar's maximum from the hosted controls' extent and clamp the
+    // position to it, and the view would go back to the top on every layout pass. The tree's
+    // content is its rows.
+    const UINT count = CControlBaseFont::UpdatePosition();
     m_nVirtualHeight = m_nVirtualWidth = 0;
     if (m_pHScroll && m_pHScroll->GetShow()) m_pHScroll->SetControlVisible(FALSE);
     UpdateBar();

@@ -58,6 +58,7 @@ public:
     BOOL ToggleNode(int nodeId);
     void RefreshNodeRows();
 
+    // A node's and an item's records, their rectangles and hidden flags laid out first.
     TreeNodeInfo* GetNodeInfo(int nodeId);
     int GetNodeIndex(int nodeId);
     TreeItemInfo* GetItemInfo(int nodeId, int column);
@@ -78,8 +79,9 @@ public:
     int GetNodeCount() const { return static_cast<int>(m_vecNodes.size()); }
     int GetColumnCount() const { return static_cast<int>(m_vecColumns.size()); }
     const TreeColumnInfo* GetColumnInfo(int column) const;
-    // The node at a list position, or null.
+    // The node at a list position, or null; laid out first like GetNodeInfo.
     TreeNodeInfo* GetNodeAt(int index);
+    void CatchUpLayout() override { EnsureRows(); }
 
     // ---- hit tests and view ----
     BOOL PtInNode(CPoint point, const TreeNodeInfo& node);
@@ -129,6 +131,10 @@ protected:
     void LayOutColumns();
     void PlaceItem(const TreeNodeInfo& node, int column, TreeItemInfo& item) const;
     void PlaceRow(TreeNodeInfo& node, int row);
+    // The records as they stand, the layout not caught up: for the operations that change nodes,
+    // which must not lay out once a node.
+    TreeNodeInfo* NodeOf(int nodeId);
+    TreeItemInfo* ItemOf(int nodeId, int column);
     // Lays the rows out again when an operation left them stale.
     void EnsureRows();
     void MarkRowsStale();

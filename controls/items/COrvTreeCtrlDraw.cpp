@@ -4,6 +4,7 @@
 #include "controls/items/COrvTreeCtrl.h"
 #include "controls/basic/COrvScrollVertical.h"
 #include "core/drawing/DrawFunctions.h"
+#include "core/model/ScrollMapping.h"
 #include "core/system/OrvSystem.h"
 #include <algorithm>
 #include <climits>
@@ -58,16 +59,10 @@ void COrvTreeCtrl::DrawControl(CDC& dc, CRect) {
 
 int COrvTreeCtrl::ComputeVirtualTop() {
     if (!m_pVScroll) return 0;
-    const int maximum = m_pVScroll->GetScrollMaxRange();
-    if (maximum < 1) return 0;
     const int64_t total = static_cast<int64_t>(m_nRowHeight) * m_nVisibleNodeCount;
-    const double offset =
-        static_cast<double>(m_pVScroll->GetScrollCurrentPos()) * static_cast<double>(total - m_rc.Height()) / maximum;
-    if (offset < 0) {
-        if (m_pVScroll->GetScrollCurrentPos() != 0) m_pVScroll->SetScrollCurrentPos(0);
-        return 0;
-    }
-    return ClampToInt(static_cast<int64_t>(offset));
+    if (total <= m_rc.Height() && m_pVScroll->GetScrollCurrentPos() != 0) m_pVScroll->SetScrollCurrentPos(0);
+    return ClampToInt(ScrollMapping::OffsetOfPosition(total, m_rc.Height(), m_pVScroll->GetScrollCurrentPos(),
+                                                      m_pVScroll->GetScrollMaxRange()));
 }
 
 void COrvTreeCtrl::RenderRows(CDC& dc, int viewWidth, int drawnRows, int shift) {

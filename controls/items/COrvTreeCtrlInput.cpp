@@ -3,6 +3,7 @@
 // tooltips.
 #include "controls/items/COrvTreeCtrl.h"
 #include "controls/basic/COrvScrollVertical.h"
+#include "core/model/ScrollMapping.h"
 #include "core/system/OrvSystem.h"
 #include <algorithm>
 #include <climits>
@@ -225,13 +226,15 @@ BOOL COrvTreeCtrl::EnsureVisible(int nodeId) {
     if (!ExpandNode(nodeId, TRUE)) return FALSE;
     const TreeNodeInfo* node = GetNodeInfo(nodeId);
     if (!node || node->nVisibleRow < 0) return FALSE;
-    int row = node->nVisibleRow;
-    const int R = m_rc.Height() / m_nRowHeight;
-    if (row >= m_nFirstViewRow && row < m_nFirstViewRow + R) return TRUE;
-    if (row >= m_nFirstViewRow + R) row = std::max(0, row - std::max(0, R - 2));
     if (m_pVScroll) {
-        m_pVScroll->SetScrollCurrentPos(ClampToInt(static_cast<int64_t>(row) * m_nRowHeight));
-        m_pVScroll->UpdateControl(TRUE, FALSE);
+        const int64_t top = static_cast<int64_t>(node->nVisibleRow) * m_nRowHeight;
+        const int position = ScrollMapping::PositionShowing(static_cast<int64_t>(m_nRowHeight) * m_nVisibleNodeCount,
+                                                            m_rc.Height(), m_pVScroll->GetScrollCurrentPos(),
+                                                            m_pVScroll->GetScrollMaxRange(), top, top + m_nRowHeight);
+        if (position != m_pVScroll->GetScrollCurrentPos()) {
+            m_pVScroll->SetScrollCurrentPos(position);
+            m_pVScroll->UpdateControl(TRUE, FALSE);
+        }
     }
     // The view follows at once, so a second call before the next paint sees where it went.
     m_nVirtualTop = ComputeVirtualTop();

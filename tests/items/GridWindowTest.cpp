@@ -7,6 +7,7 @@
 #include "core/system/COrvHandler.h"
 #include "core/system/OrvSystem.h"
 #include "tests/items/GridTestSkin.h"
+#include "tests/items/RowProbe.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "windows/CDlgBase.h"
@@ -194,6 +195,56 @@ TEST_F(GridWindowTest, UpFromASelectionPastTheEndGoesToTheLastRow) {
     realinput::Key(VK_UP, true);
     ASSERT_TRUE(PumpUntil([&] { return grid->GetSelectedRow() != 2; }));
     EXPECT_EQ(grid->GetSelectedRow(), 1);
+}
+
+Gdiplus::Color Argb(COLORREF c) { return Gdiplus::Color(255, GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+void AppendRows(COrvGridCtrl* grid, int count) {
+    for (int i = grid->GetRowCount(), end = i + count; i < end; ++i)
+        grid->InsertRow(-1, CString(), -1, Gdiplus::Color(0), CString(), -1, CString(), -1,
+                        Argb(rowprobe::RowColour(i)));
+}
+
+// Regression: Down onto a row below the view set the bar to row x row height, while the view maps a
+// position through (total - body) / total: deep in long data the selected row stayed out of sight.
+TEST_F(GridWindowTest, UpAndDownKeepTheSelectedRowWholeInViewThroughAHundredThousandRows) {
+    Open(L"down-row='1' crrowcurrent='0,0,255'", 0);
+    AppendRows(grid, 100000);
+    dialog->SetFocusControl(grid);
+    rowprobe::RowView view;
+    view.hwnd = hwnd;
+    view.x = 280;
+    view.top = 10 + grid->GetHeaderHeight();
+    view.bottom = 230;
+    view.rowHeight = 20;
+    view.rowCount = grid->GetRowCount();
+    view.bringIntoView = [&](int row) { grid->EnsureVisible(row); };
+    view.offset = [&] { return static_cast<int64_t>(grid->GetVerticalOffset()); };
+    view.selected = [&] { return grid->GetSelectedRow(); };
+    rowprobe::WalkByKeys(view, {5, 500, 50000, 99990});
+}
+
+// Regression: rows appended from code left the bar's maximum as it was until the next drawing, so
+// a program that scrolled to the end right after landed where the old rows ended.
+TEST_F(GridWindowTest, RowsAppendedFromCodeCountAtOnceForTheBarAndTheView) {
+    Open(L"", 0);
+    COrvScroll* bar = grid->GetVScroll();
+    ASSERT_NE(bar, nullptr);
+    const struct {
+        int rows;
+        bool byEnsureVisible;
+    } cases[] = {{500, false}, {300, true}, {1, false}};
+    for (const auto& c : cases) {
+        AppendRows(grid, c.rows);
+        const int last = grid->GetRowCount() - 1;
+        EXPECT_EQ(bar->GetScrollMaxRange(), grid->GetRowCount() * 20) << last;
+        if (c.byEnsureVisible)
+            grid->EnsureVisible(last);
+        else
+            bar->SetScrollCurrentPos(bar->GetScrollMaxRange());
+        // The last row at the bottom of the view, the two before it above.
+        for (int k = 0; k < 3; ++k) EXPECT_TRUE(Shows(280, 229 - 20 * k, rowprobe::RowColour(last - k))) << last;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/system/COrvHandler.h"
 #include "core/system/OrvSystem.h"
 #include "tests/items/ListTestSkin.h"
+#include "tests/items/RowProbe.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "windows/CDlgBase.h"
@@ -67,8 +68,9 @@ protected:
         g_links.clear();
         OrvSystem::openLinkHook = RecordLink;
     }
-    // inPanel: the list lies in a panel "holder" that covers the dialog, so it can be taken away.
-    void Open(const CString& attributes, const CString& rows, bool inPanel = false) {
+    // beside: more controls in the dialog, right of the list; inPanel: the list lies in a panel
+    // "holder" that covers the dialog, so it can be taken away.
+    void Open(const CString& attributes, const CString& rows, const CString& beside = CString(), bool inPanel = false) {
         dialog = new CDlgBase(ListTestSkin::kTemplate, nullptr);
         CString xml = L"<dlg width='300' height='200' crbk='202020'><body>";
         if (inPanel) xml += L"<div name='holder' pos='0,0,300,200'>";
@@ -78,7 +80,7 @@ protected:
         xml += rows;
         xml += L"</listctrl>";
         if (inPanel) xml += L"</div>";
-        xml += L"</body></dlg>";
+        xml += beside + L"</body></dlg>";
         dialog->SetXmlContent(xml);
         ASSERT_TRUE(dialog->Create(ListTestSkin::kTemplate, nullptr));
         // Listed, so that queued actions find it again.
@@ -123,6 +125,19 @@ protected:
         realinput::MoveTo(hwnd, POINT{x, y}, How());
         testpump::Pump(30);
     }
+    // The bar's thumb pressed in its middle and dragged down 10 pixels a step.
+    void DragThumbDown(COrvScroll* bar, int steps) {
+        const CRect thumb = bar->GetThumbRect();
+        const POINT from = {thumb.CenterPoint().x, thumb.CenterPoint().y};
+        realinput::MoveTo(hwnd, from, How());
+        realinput::Buttons({MOUSEEVENTF_LEFTDOWN});
+        testpump::Pump(30);
+        for (int step = 1; step <= steps; ++step) {
+            realinput::MoveTo(hwnd, POINT{from.x, from.y + 10 * step}, How());
+            testpump::Pump(20);
+        }
+        realinput::Buttons({MOUSEEVENTF_LEFTUP});
+    }
     void PressKey(WORD vk) {
         realinput::Key(vk, false);
         realinput::Key(vk, true);
@@ -155,17 +170,8 @@ TEST_F(ListWindowTest, RowsShowAndTheWheelScrollsThem) {
 TEST_F(ListWindowTest, DraggingTheBarsThumbScrollsTheRows) {
     Open(L"row-height='20'", Rows(30));
     ASSERT_TRUE(Shows(kLeft + 150, kTop + 10, RowColour(0)));
-    const CRect thumb = list->GetVScroll()->GetThumbRect();
-    ASSERT_FALSE(thumb.IsRectEmpty());
-    const POINT from = {thumb.CenterPoint().x, thumb.CenterPoint().y};
-    realinput::MoveTo(hwnd, from, How());
-    realinput::Buttons({MOUSEEVENTF_LEFTDOWN});
-    testpump::Pump(30);
-    for (int step = 1; step <= 4; ++step) {
-        realinput::MoveTo(hwnd, POINT{from.x, from.y + 10 * step}, How());
-        testpump::Pump(20);
-    }
-    realinput::Buttons({MOUSEEVENTF_LEFTUP});
+    ASSERT_FALSE(list->GetVScroll()->GetThumbRect().IsRectEmpty());
+    DragThumbDown(list->GetVScroll(), 4);
     ASSERT_TRUE(PumpUntil([&] { return list->GetScrollOffset() > 40; }));
     testpump::Pump(60);
     const int row = static_cast<int>((list->GetScrollOffset() + 10) / 20);
@@ -249,7 +255,8 @@ TEST_F(ListWindowTest, LinkActionRunsAfterItsRowIsDeletedButNotAfterItsListIsGon
     } cases[] = {{"row deleted", false, 1u}, {"list removed", true, 0u}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Open(L"row-height='20'", Rows(4, L"title='' link1='Open' linkaction1='link:http://example.invalid/y'"), true);
+        Open(L"row-height='20'", Rows(4, L"title='' link1='Open' linkaction1='link:http://example.invalid/y'"),
+             CString(), true);
         ASSERT_TRUE(PumpUntil([&] { return !list->GetItemLinkRect(2, 0).IsRectEmpty(); }));
         const CRect link = list->GetItemLinkRect(2, 0);
         int countAfter = -1;
@@ -299,6 +306,75 @@ TEST_F(ListWindowTest, UpAndDownMoveTheSelectionAndFromPastTheEndGoToTheLastRow)
     for (int i = 0; i < 2; ++i) list->DeleteItem(2 - i);
     PressKey(VK_UP);
     EXPECT_EQ(list->GetSelectRow(), 0);
+}
+
+// Regression: a bar forwarded its own report whenever the id matched, so the bars that lists and
+// panels route back to themselves reached the dialog's handlers as ids 1 and 2 on every scroll of
+// their content. A bar that the skin places in the dialog still reports.
+TEST_F(ListWindowTest, AControlsOwnBarsReportToItAloneAndABarOfTheSkinToTheHandlers) {
+    Open(L"row-height='20'", Rows(30),
+         L"<div name='panel' pos='215,10,265,110'><rect pos='0,0,40,400' color='00FF00'/></div>"
+         L"<scrollv name='bar' id='31' pos='275,10,287,190' maxrange='1000' pagerange='100'/>");
+    list->SetHandler(nullptr);
+    dialog->SetHandler(&handler);
+    auto* panel = dynamic_cast<COrvPanel*>(dialog->GetControl(CString(L"panel")));
+    auto* standing = dynamic_cast<COrvScroll*>(dialog->GetControl(31u));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(standing, nullptr);
+    auto scrollReports = [&] {
+        int n = 0;
+        for (const auto& s : handler.seen) n += s.msg == MSG_SCROLL_CHANGE ? 1 : 0;
+        return n;
+    };
+    // Each bar's thumb dragged down, then the wheel over the content; only the skin's bar reports.
+    const struct {
+        COrvScroll* bar;
+        POINT wheelAt;
+        bool reports;
+    } cases[] = {
+        {list->GetVScroll(), {kLeft + 100, kTop + 50}, false},
+        {panel->GetVScroll(), {235, 60}, false},
+        {standing, {0, 0}, true},
+    };
+    for (const auto& c : cases) {
+        handler.seen.clear();
+        ASSERT_TRUE(c.bar->GetShow());
+        const int before = c.bar->GetScrollCurrentPos();
+        DragThumbDown(c.bar, 3);
+        ASSERT_TRUE(PumpUntil([&] { return c.bar->GetScrollCurrentPos() > before; }));
+        if (c.wheelAt.x != 0) {
+            realinput::Wheel(hwnd, c.wheelAt, -WHEEL_DELTA, How());
+            testpump::Pump(60);
+        }
+        testpump::Pump(60);
+        if (c.reports)
+            EXPECT_GT(scrollReports(), 0);
+        else
+            EXPECT_EQ(scrollReports(), 0);
+    }
+    dialog->SetHandler(nullptr);
+}
+
+// The list maps the bar the way the grid and the tree do: the selected row stays whole in view.
+TEST_F(ListWindowTest, UpAndDownKeepTheSelectedRowWholeInViewThroughAHundredThousandRows) {
+    Open(L"row-height='20' down-row='1' crrowcurrent='0,0,255'", CString());
+    for (int i = 0; i < 100000; ++i) {
+        const COLORREF c = rowprobe::RowColour(i);
+        list->InsertItem(-1, CString(), -1, Gdiplus::Color(0), -1, CString(), CString(), CString(), CString(),
+                         Gdiplus::Color(255, GetRValue(c), GetGValue(c), GetBValue(c)));
+    }
+    dialog->SetFocusControl(list);
+    rowprobe::RowView view;
+    view.hwnd = hwnd;
+    view.x = kLeft + 150;
+    view.top = kTop;
+    view.bottom = kTop + 100;
+    view.rowHeight = 20;
+    view.rowCount = list->GetItemCount();
+    view.bringIntoView = [&](int row) { list->EnsureVisible(row); };
+    view.offset = [&] { return list->GetScrollOffset(); };
+    view.selected = [&] { return list->GetSelectRow(); };
+    rowprobe::WalkByKeys(view, {5, 500, 50000, 99990});
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include "controls/items/COrvTreeCtrl.h"
 #include "core/system/COrvHandler.h"
 #include "core/system/OrvSystem.h"
+#include "tests/items/RowProbe.h"
 #include "tests/items/TreeTestSkin.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "windows/CDlgBase.h"
+#include <functional>
 #include <vector>
 
 namespace {
@@ -270,6 +272,104 @@ TEST_F(TreeWindowTest, UpAndDownOnATreeWithNoNodesSelectNothing) {
         EXPECT_EQ(tree->GetSelectedRow(), 0) << way;
         tree->ClearNodes();
     }
+}
+
+// A tree at (20, 20), 260 x 150 with rows 20 high, no pictures: 7.5 rows in view.
+CString PlainTreeXml(const CString& attributes) {
+    return L"<treectrl name='tree' id='60' pos='20,20,280,170' row-height='20' crrowhover='0,0,0,0' " + attributes +
+           L"><column title='n'/></treectrl>";
+}
+
+Gdiplus::Color Argb(COLORREF c) { return Gdiplus::Color(255, GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+// Top-level nodes from code, row i in rowprobe's colour i; the last one's id.
+int AppendNodes(COrvTreeCtrl* tree, int count, BOOL collapsed = FALSE) {
+    int id = 0;
+    for (int i = tree->GetVisibleNodeCount(), end = i + count; i < end; ++i)
+        id = tree->InsertNode(0, CString(), CString(), collapsed, -1, Gdiplus::Color(0, 0, 0, 0), CString(), -1,
+                              CString(), -1, Argb(rowprobe::RowColour(i)));
+    return id;
+}
+
+// Regression: Down onto a row below the view set the bar to row x row height, while the view maps a
+// position through (total - view) / total: deep in long data the selected row stayed out of sight.
+TEST_F(TreeWindowTest, UpAndDownKeepTheSelectedRowWholeInViewThroughAHundredThousandRows) {
+    Open(PlainTreeXml(L"down-row='1' crrowcurrent='0,0,255'"));
+    AppendNodes(tree, 100000);
+    dialog->SetFocusControl(tree);
+    rowprobe::RowView view;
+    view.hwnd = hwnd;
+    view.x = 150;
+    view.top = 20;
+    view.bottom = 170;
+    view.rowHeight = 20;
+    view.rowCount = tree->GetNodeCount();
+    view.bringIntoView = [&](int row) { tree->EnsureVisible(tree->GetNodeAt(row)->nNodeId); };
+    view.offset = [&] { return static_cast<int64_t>(tree->GetVirtualTop()); };
+    view.selected = [&] { return tree->GetSelectedRow(); };
+    rowprobe::WalkByKeys(view, {5, 500, 50000, 99990});
+}
+
+// Regression: every layout pass (a resize of the dialog, a tab page loaded) ran the panel's, which
+// set the bar's maximum from the hosted controls' extent and so clamped the position to 0: the
+// tree went back to its top.
+TEST_F(TreeWindowTest, TheScrollPositionOutlastsResizesAndLayoutPasses) {
+    Open(PlainTreeXml(L""));
+    AppendNodes(tree, 400);
+    testpump::Pump(50);
+    for (int i = 0; i < 6; ++i) {
+        realinput::Wheel(hwnd, POINT{150, 90}, -WHEEL_DELTA, realinput::Approach{true, realinput::Rounding::Down, 500});
+        testpump::Pump(30);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return tree->GetVScroll()->GetScrollCurrentPos() > 0; }));
+    const int position = tree->GetVScroll()->GetScrollCurrentPos();
+    testpump::Pump(100);
+    const int row = (tree->GetVirtualTop() + 19) / 20;  // the first row whole in view
+    const int y = 20 + row * 20 - tree->GetVirtualTop() + 10;
+    ASSERT_TRUE(PixelBecomes(150, y, rowprobe::RowColour(row)));
+    const std::function<void()> ways[] = {
+        [&] { dialog->SetWindowPos(nullptr, 0, 0, 360, 260, SWP_NOMOVE | SWP_NOZORDER); },
+        [&] { dialog->SetWindowPos(nullptr, 0, 0, 320, 220, SWP_NOMOVE | SWP_NOZORDER); },
+        [&] { tree->UpdatePosition(); },
+    };
+    for (size_t i = 0; i < sizeof(ways) / sizeof(ways[0]); ++i) {
+        ways[i]();
+        testpump::Pump(100);
+        EXPECT_EQ(tree->GetVScroll()->GetScrollCurrentPos(), position) << i;
+        EXPECT_TRUE(PixelBecomes(150, y, rowprobe::RowColour(row))) << i;
+    }
+}
+
+// Regression: nodes inserted from code were laid out only at the next drawing or input: their
+// rectangles, hidden flags and the bar's maximum read stale, and scrolling to the end right after
+// landed where the old rows ended.
+TEST_F(TreeWindowTest, NodesInsertedFromCodeAreLaidOutForEveryQuery) {
+    Open(PlainTreeXml(L""));
+    COrvScroll* bar = tree->GetVScroll();
+    const struct {
+        int nodes;
+        bool byEnsureVisible;
+    } cases[] = {{300, false}, {200, true}, {1, false}};
+    for (const auto& c : cases) {
+        const int last = AppendNodes(tree, c.nodes);
+        const int rows = tree->GetNodeCount();
+        const TreeNodeInfo* node = tree->GetNodeInfo(last);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->rc, CRect(0, (rows - 1) * 20, 260 - 8, rows * 20)) << rows;
+        EXPECT_EQ(tree->GetNodeAt(rows - 1)->nVisibleRow, rows - 1) << rows;
+        EXPECT_EQ(bar->GetScrollMaxRange(), rows * 20) << rows;
+        if (c.byEnsureVisible)
+            tree->EnsureVisible(last);
+        else
+            bar->SetScrollCurrentPos(bar->GetScrollMaxRange());
+        for (int k = 0; k < 3; ++k) EXPECT_TRUE(PixelBecomes(150, 169 - 20 * k, rowprobe::RowColour(rows - 1 - k)));
+    }
+    // A child under a collapsed node is hidden as soon as it is there.
+    const int parent = AppendNodes(tree, 1, TRUE);
+    const int child = tree->InsertNode(parent, L"", L"child");
+    EXPECT_TRUE(tree->GetNodeInfo(child)->bHidden);
+    EXPECT_EQ(tree->GetNodeInfo(child)->nVisibleRow, -1);
+    EXPECT_EQ(bar->GetScrollMaxRange(), tree->GetVisibleNodeCount() * 20);
 }
 
 }  // namespace
