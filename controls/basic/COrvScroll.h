@@ -4,6 +4,8 @@
 #pragma once
 #include "controls/basic/CTextLayer.h"
 #include "core/model/CControlBaseFont.h"
+#include <functional>
+#include <utility>
 
 class CImageButton;
 
@@ -16,6 +18,9 @@ public:
     COrvScroll(HWND hWnd, COrvObject* pParent);
     // The form a control uses for a bar of its own: such a bar reports to that control alone.
     COrvScroll(HWND hWnd, COrvObject* pParent, UINT id, CRect rc, BOOL bVisible = TRUE);
+
+    // The owner's layout left for later, run before every read or move of the range or position.
+    void SetOwnerCatchUp(std::function<void()> catchUp) { m_catchUp = std::move(catchUp); }
 
     BOOL IsClass(LPCTSTR className) override;
     LPCTSTR GetClassName() override { return L"scroll"; }
@@ -89,10 +94,13 @@ protected:
     int m_nDragAnchor = -1;
     // Made by a control for itself (not placed by a skin): its moves are the control's business.
     BOOL m_bOwnBar = FALSE;
+    // What the owner runs before the bar reads or moves its range or position: layout it left for
+    // later, so that no answer is stale (empty: nothing is owed).
+    std::function<void()> m_catchUp;
 
 private:
     void CatchUpOwner() const {
-        if (m_pParent) m_pParent->CatchUpLayout();
+        if (m_catchUp) m_catchUp();
     }
     void MakeArrows(UINT backId, UINT forwardId, CRect rc);
     void CutStrip(int columns, int rows);

@@ -67,6 +67,9 @@ const wchar_t kEmptyText[] = L"";
 COrvGridCtrl::COrvGridCtrl(HWND hWnd, COrvObject* pParent) : COrvPanel(hWnd, pParent) {
     m_strTitleFont = OrvSystem::GetDefaultFont(CString());
     m_bDblClk = TRUE;
+    // Rows laid out later are laid out before either bar answers.
+    for (COrvScroll* bar : {static_cast<COrvScroll*>(m_pVScroll), static_cast<COrvScroll*>(m_pHScroll)})
+        if (bar) bar->SetOwnerCatchUp([this] { EnsureRowLayout(); });
 }
 
 COrvGridCtrl::~COrvGridCtrl() {

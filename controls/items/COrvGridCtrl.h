@@ -42,7 +42,6 @@ public:
     BOOL OnControlRButtonDown(UINT nFlags, CPoint point) override;
     BOOL OnControlRButtonUp(UINT nFlags, CPoint point) override;
     LRESULT OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
-    void CatchUpLayout() override { EnsureRowLayout(); }
 
     // Columns.
     BOOL InsertColumn(int index, CString title, int width = -1,

@@ -53,6 +53,8 @@ COrvTreeCtrl::COrvTreeCtrl(HWND hWnd, COrvObject* pParent) : COrvPanel(hWnd, pPa
     // Rows decide about the vertical bar; the tree never scrolls sideways.
     if (m_pVScroll) m_pVScroll->SetVisible(FALSE);
     if (m_pHScroll) m_pHScroll->SetVisible(FALSE);
+    // Rows laid out later are laid out before the bar answers.
+    if (m_pVScroll) m_pVScroll->SetOwnerCatchUp([this] { EnsureRows(); });
 }
 
 COrvTreeCtrl::~COrvTreeCtrl() = default;

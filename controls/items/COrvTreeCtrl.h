@@ -81,7 +81,6 @@ public:
     const TreeColumnInfo* GetColumnInfo(int column) const;
     // The node at a list position, or null; laid out first like GetNodeInfo.
     TreeNodeInfo* GetNodeAt(int index);
-    void CatchUpLayout() override { EnsureRows(); }
 
     // ---- hit tests and view ----
     BOOL PtInNode(CPoint point, const TreeNodeInfo& node);

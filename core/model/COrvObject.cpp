@@ -19,7 +19,6 @@ BOOL COrvObject::IsClass(LPCTSTR) { return FALSE; }
 LPCTSTR COrvObject::GetClassName() { return nullptr; }
 LPCTSTR COrvObject::GetBaseClassName() { return nullptr; }
 LRESULT COrvObject::OnMessage(UINT, UINT, WPARAM, LPARAM) { return 0; }
-void COrvObject::CatchUpLayout() {}
 LRESULT COrvObject::OnControlUpdate(CRect, BOOL, CControlBase*) { return 0; }
 
 int COrvObject::SetAttribute(CString name, CString value, BOOL) {

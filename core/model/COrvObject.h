@@ -23,9 +23,6 @@ public:
     virtual BOOL OnAttributesLoaded();
     virtual void SetRect(CRect rc);
     virtual CRect GetRect();
-    // Layout left for later is done now. A part that answers for its owner (a bar asked for its
-    // range or position) calls this first, so that no answer is stale; most objects owe nothing.
-    virtual void CatchUpLayout();
 
     UINT GetID() const { return m_uID; }
     CString GetName() const { return m_strName; }
