@@ -147,9 +147,9 @@ BOOL COrvAnimateImage::LoadGif(CString file) {
     const std::unique_ptr<BYTE[]> bytes(raw);
     SetImageCount(1);
     if (size < 3 || memcmp(bytes.get(), "GIF", 3) != 0) {
-        // Not a GIF: a strip of equal frames, cut once "maxindex" says how many.
-        SetImageFile(file);
-        return TRUE;
+        // Not a GIF: a strip of equal frames, cut once "maxindex" says how many. A file that is no
+        // picture either fails (the loader has logged why).
+        return SetImageFile(file);
     }
 
     CGifBlockWalker walker(bytes.get(), size);
@@ -261,39 +261,50 @@ void COrvAnimateImage::DrawControl(CDC& dc, CRect) {
     const int width = m_rc.Width();
     const int height = m_rc.Height();
     if (width <= 0 || height <= 0) return;
+    const CPoint offset = GetAlignOffset(width, height, m_sizeImage.cx, m_sizeImage.cy, GetAlignFlag(m_uAlignment),
+                                         GetVAlignFlag(m_uVAlignment));
     if (!m_bUpdate) {
         const int64_t cellPixels = static_cast<int64_t>(width) * height;
         const int fit =
             static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(m_nMaxIndex, kMaxCachePixels / cellPixels)));
-        if (fit < m_nMaxIndex)
-            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Animated image %s: only %d of %d frames fit the cache",
-                                  m_strName.GetString(), fit, m_nMaxIndex);
         UpdateMemDC(dc, width * fit, height);
         if (!m_memDC.GetSafeHdc()) {
             m_nCachedCells = 0;
             return;
         }
-        m_nCachedCells = fit;
-        const CPoint offset = GetAlignOffset(width, height, m_sizeImage.cx, m_sizeImage.cy, GetAlignFlag(m_uAlignment),
-                                             GetVAlignFlag(m_uVAlignment));
+        // When not every frame fits, the last cell is kept free: a frame past the cached ones is
+        // drawn there from its decoded picture when its turn comes.
+        m_nCachedCells = fit < m_nMaxIndex ? fit - 1 : fit;
         // What lies behind the control, once per cell: every frame is drawn over it alone.
-        for (int cell = 0; cell < fit; ++cell)
+        for (int cell = 0; cell < m_nCachedCells; ++cell)
             m_memDC.BitBlt(cell * width, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
         Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
-        for (int cell = 0; cell < fit; ++cell) RenderCell(graphics, cell, width, height, offset);
+        for (int cell = 0; cell < m_nCachedCells; ++cell) RenderCell(graphics, cell, cell, width, height, offset);
         graphics.Flush(Gdiplus::FlushIntentionSync);
+    }
+    if (m_nIndex >= m_nCachedCells && m_nIndex < m_nMaxIndex) {
+        const int spare = m_nCachedCells;
+        m_memDC.BitBlt(spare * width, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
+        {
+            Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+            RenderCell(graphics, m_nIndex, spare, width, height, offset);
+            graphics.Flush(Gdiplus::FlushIntentionSync);
+        }
+        dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, spare * width, 0, SRCCOPY);
+        return;
     }
     const int cell = m_nIndex >= 0 && m_nIndex < m_nCachedCells ? m_nIndex : 0;
     dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, cell * width, 0, SRCCOPY);
 }
 
-void COrvAnimateImage::RenderCell(Gdiplus::Graphics& graphics, int cell, int width, int height, CPoint offset) {
+void COrvAnimateImage::RenderCell(Gdiplus::Graphics& graphics, int frameIndex, int cell, int width, int height,
+                                  CPoint offset) {
     const int left = cell * width;
     Gdiplus::Image* picture = nullptr;
     int sx = 0, sy = 0, sw = 0, sh = 0, dx = 0, dy = 0;
     if (m_bIsGif) {
-        if (cell >= static_cast<int>(m_vecFrame.size())) return;
-        const GifFrameInfo& frame = m_vecFrame[cell];
+        if (frameIndex >= static_cast<int>(m_vecFrame.size())) return;
+        const GifFrameInfo& frame = m_vecFrame[frameIndex];
         picture = frame.picture;
         if (!picture) return;
         sw = frame.width;
@@ -308,7 +319,7 @@ void COrvAnimateImage::RenderCell(Gdiplus::Graphics& graphics, int cell, int wid
         dy = offset.y + frame.top;
     } else {
         picture = m_pImage;
-        sx = cell * m_sizeImage.cx;
+        sx = frameIndex * m_sizeImage.cx;
         sw = m_sizeImage.cx;
         sh = m_sizeImage.cy;
         dx = left + offset.x;

@@ -32,13 +32,15 @@ public:
     BOOL IsGif() const { return m_bIsGif; }
     BOOL IsRunning() const { return m_bRunTime; }
     const std::vector<GifFrameInfo>& GetFrames() const { return m_vecFrame; }
-    // Cells the render cache holds (the frame count, unless the cache had to be cut short).
+    // Frames the render cache holds (the frame count, unless the cache had to be cut short; the
+    // frames past them are drawn from their pictures when shown).
     int GetCachedCells() const { return m_nCachedCells; }
 
 protected:
     void ClearFrames();
     void SetFrameCount(int count);
-    void RenderCell(Gdiplus::Graphics& graphics, int cell, int width, int height, CPoint offset);
+    // Frame frameIndex over the background already in cache cell cell.
+    void RenderCell(Gdiplus::Graphics& graphics, int frameIndex, int cell, int width, int height, CPoint offset);
     int OnAttributeGif(CString value, BOOL bLoading);
     int OnAttributeMaxIndex(CString value, BOOL bLoading);
 

@@ -376,12 +376,40 @@ TEST_F(COrvAnimateImageTest, GifWithLyingSizesIsLoggedAndSafe) {
     }
 }
 
+// Regression: a control so large that its render cache holds only some frames showed frame 0 in
+// place of every frame past them. Here 4 cells fit (16M pixels over 4096 x 1024): three frames are
+// kept, the fourth cell is free for the rest, and each of six frames shows its own colour.
+TEST_F(COrvAnimateImageTest, FramesPastAShortCacheShowTheirOwnPicture) {
+    GifBuilder gif(8, 8);
+    gif.Loop();
+    for (int i = 0; i < 6; ++i) gif.Frame({i % 3, 0});
+    image->SetRect(CRect(0, 0, 4096, 1024));
+    ASSERT_EQ(image->SetAttribute(L"img-gif", Write(gif.Bytes()), TRUE), 1);
+    ASSERT_EQ(image->GetFrameCount(), 6);
+    auto shown = [&] {
+        canvas.Fill(kBack);
+        image->Draw(canvas.DC(), CRect(0, 0, 32, 32));
+        return canvas.Pixel(4, 4);
+    };
+    EXPECT_EQ(shown(), kGifColours[0]);
+    EXPECT_EQ(image->GetCachedCells(), 3);
+    ASSERT_EQ(image->SetAttribute(L"run", L"1", TRUE), 1);
+    for (int step = 1; step <= 8; ++step) {
+        ASSERT_TRUE(image->OnTimer()) << step;
+        EXPECT_EQ(shown(), kGifColours[(step % 6) % 3]) << "frame " << step % 6;
+    }
+}
+
 TEST_F(COrvAnimateImageTest, BadValuesGiveFailuresNotCrashes) {
     EXPECT_EQ(image->SetAttribute(L"img-gif", L"", TRUE), E_FAIL);
     EXPECT_EQ(image->SetAttribute(L"img-gif", L"skin:nothing_here", TRUE), E_FAIL);
     EXPECT_EQ(image->SetAttribute(L"img-gif", L"nodot", TRUE), 1);
     EXPECT_EQ(image->SetAttribute(L"img-gif", L"missing.gif", TRUE), E_FAIL);
     EXPECT_EQ(image->SetAttribute(L"maxindex", L"3", TRUE), E_FAIL);  // no picture yet
+    // Regression: a file that is neither a GIF nor any other picture was taken as a strip.
+    const CString junk = Write("this is no picture at all", L"junk.bin");
+    EXPECT_EQ(image->SetAttribute(L"img-gif", junk, TRUE), E_FAIL);
+    EXPECT_GE(ButtonTestSkin::LogText().Find(L"junk.bin"), 0);
     image->SetRect(CRect(0, 0, 0, 0));
     image->SetRun(TRUE);
     for (int i = 0; i < 6; ++i) image->OnTimer();
