@@ -9,10 +9,18 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
-// One cache cell per frame: more frames than this would only make an absurdly wide cache.
+// A strip of equal frames is cut into at most this many.
 const int kMaxFrames = 256;
+// The render cache keeps at most this many frames side by side (a wider one would be an absurdly
+// wide bitmap); the frames past them are drawn from their own pictures when shown.
+const int kMaxCachedCells = 256;
+// A GIF keeps at most this many frames; the first kMaxDecodedFrames are decoded at load, the rest
+// stay as the small GIF each was cut into and are decoded when their turn comes.
+const int kMaxGifFrames = 8192;
+const int kMaxDecodedFrames = 256;
 // A logical screen beyond this is a lying header: decoding it would ask for gigabytes.
 const int kMaxGifSide = 4096;
 // The cache holds at most this many pixels; a larger one keeps the first cells that fit.
@@ -168,15 +176,15 @@ BOOL COrvAnimateImage::LoadGif(CString file) {
     m_sizeImage = CSize(screenWidth, screenHeight);
 
     int counted = 0;
-    while (counted < kMaxFrames && walker.NextFrame()) ++counted;
+    while (counted < kMaxGifFrames && walker.NextFrame()) ++counted;
     if (walker.GetFaultOffset() >= 0)
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR,
                               L"Animated image %s: GIF %s: %s at byte %lld of %lu; %d frames kept",
                               m_strName.GetString(), file.GetString(), walker.GetFault(), walker.GetFaultOffset(),
                               static_cast<unsigned long>(size), counted);
-    else if (counted == kMaxFrames)
+    else if (counted == kMaxGifFrames)
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Animated image %s: GIF %s: only the first %d frames are kept",
-                              m_strName.GetString(), file.GetString(), kMaxFrames);
+                              m_strName.GetString(), file.GetString(), kMaxGifFrames);
     if (counted == 0) {
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Animated image %s: GIF %s has no frame", m_strName.GetString(),
                               file.GetString());
@@ -194,11 +202,15 @@ BOOL COrvAnimateImage::LoadGif(CString file) {
         info.top = std::min(info.top, screenHeight);
         info.width = std::min(info.width, screenWidth - info.left);
         info.height = std::min(info.height, screenHeight - info.top);
-        if (!LoadImageFromMemory(gif.data(), static_cast<int>(gif.size()), m_bImageUseECM, info.picture))
-            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Animated image %s: GIF %s: frame %d could not be decoded",
-                                  m_strName.GetString(), file.GetString(), i);
-        ToAlphaFormat(info.picture);
-        m_vecFrame.push_back(info);
+        if (i >= kMaxDecodedFrames) {
+            info.packed = gif;
+        } else {
+            if (!LoadImageFromMemory(gif.data(), static_cast<int>(gif.size()), m_bImageUseECM, info.picture))
+                OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Animated image %s: GIF %s: frame %d could not be decoded",
+                                      m_strName.GetString(), file.GetString(), i);
+            ToAlphaFormat(info.picture);
+        }
+        m_vecFrame.push_back(std::move(info));
     }
     if (m_vecFrame.empty()) {
         m_bIsGif = FALSE;
@@ -265,8 +277,8 @@ void COrvAnimateImage::DrawControl(CDC& dc, CRect) {
                                          GetVAlignFlag(m_uVAlignment));
     if (!m_bUpdate) {
         const int64_t cellPixels = static_cast<int64_t>(width) * height;
-        const int fit =
-            static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(m_nMaxIndex, kMaxCachePixels / cellPixels)));
+        const int fit = static_cast<int>(
+            std::max<int64_t>(1, std::min<int64_t>({m_nMaxIndex, kMaxCachedCells, kMaxCachePixels / cellPixels})));
         UpdateMemDC(dc, width * fit, height);
         if (!m_memDC.GetSafeHdc()) {
             m_nCachedCells = 0;
@@ -299,6 +311,8 @@ void COrvAnimateImage::DrawControl(CDC& dc, CRect) {
 
 void COrvAnimateImage::RenderCell(Gdiplus::Graphics& graphics, int frameIndex, int cell, int width, int height,
                                   CPoint offset) {
+    // A frame decoded for this drawing alone goes when it is done.
+    std::unique_ptr<Gdiplus::Image> unpacked;
     const int left = cell * width;
     Gdiplus::Image* picture = nullptr;
     int sx = 0, sy = 0, sw = 0, sh = 0, dx = 0, dy = 0;
@@ -306,6 +320,15 @@ void COrvAnimateImage::RenderCell(Gdiplus::Graphics& graphics, int frameIndex, i
         if (frameIndex >= static_cast<int>(m_vecFrame.size())) return;
         const GifFrameInfo& frame = m_vecFrame[frameIndex];
         picture = frame.picture;
+        if (!picture && !frame.packed.empty()) {
+            // A frame kept packed is decoded for this drawing only.
+            Gdiplus::Image* decoded = nullptr;
+            if (LoadImageFromMemory(frame.packed.data(), static_cast<int>(frame.packed.size()), m_bImageUseECM,
+                                    decoded))
+                ToAlphaFormat(decoded);
+            unpacked.reset(decoded);
+            picture = decoded;
+        }
         if (!picture) return;
         sw = frame.width;
         sh = frame.height;

@@ -400,6 +400,26 @@ TEST_F(COrvAnimateImageTest, FramesPastAShortCacheShowTheirOwnPicture) {
     }
 }
 
+// Regression: GIFs were cut at 256 frames. Frames past the first 256 are kept as the small GIF each
+// was cut into and decoded when shown; every one of 300 frames shows its own colour.
+TEST_F(COrvAnimateImageTest, EveryFrameOfALongGifShows) {
+    GifBuilder gif(8, 8);
+    gif.Loop();
+    for (int i = 0; i < 300; ++i) gif.Frame({i % 3, 0});
+    ASSERT_EQ(image->SetAttribute(L"img-gif", Write(gif.Bytes()), TRUE), 1);
+    ASSERT_EQ(image->GetFrameCount(), 300);
+    EXPECT_EQ(image->GetFrames()[299].picture, nullptr);  // kept packed until shown
+    EXPECT_FALSE(image->GetFrames()[299].packed.empty());
+    ASSERT_EQ(image->SetAttribute(L"run", L"1", TRUE), 1);
+    EXPECT_EQ(Paint(), kGifColours[0]);
+    int wrong = 0;
+    for (int step = 1; step <= 300; ++step) {
+        ASSERT_TRUE(image->OnTimer()) << step;
+        if (Paint() != kGifColours[(step % 300) % 3]) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(COrvAnimateImageTest, BadValuesGiveFailuresNotCrashes) {
     EXPECT_EQ(image->SetAttribute(L"img-gif", L"", TRUE), E_FAIL);
     EXPECT_EQ(image->SetAttribute(L"img-gif", L"skin:nothing_here", TRUE), E_FAIL);
