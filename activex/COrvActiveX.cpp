@@ -407,3 +407,15 @@ CString COrvActiveX::ParseFilePath(CString value) {
     if (value.Find(L":") >= 0) return value;
     return OrvSystem::GetResourcePath() + value;
 }
+
+BOOL COrvActiveX::OnHostedWindowKey(MSG* msg, BOOL& taken) {
+    if (!msg || !m_hwndControl || (msg->hwnd != m_hwndControl && !::IsChild(m_hwndControl, msg->hwnd))) return FALSE;
+    taken = FALSE;
+    IOleInPlaceActiveObject* active = nullptr;
+    if (m_pUnk && SUCCEEDED(m_pUnk->QueryInterface(IID_IOleInPlaceActiveObject, reinterpret_cast<void**>(&active))) &&
+        active) {
+        taken = active->TranslateAccelerator(msg) == S_OK;
+        active->Release();
+    }
+    return TRUE;
+}

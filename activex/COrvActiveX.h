@@ -28,6 +28,8 @@ public:
     // The host window is being destroyed and its child windows still exist: the object is closed
     // and let go now, while its own window is there, not after the windows are gone.
     void OnHostWindowDestroy() override;
+    // Keys typed into the object's window go to the object first, as its accelerators.
+    BOOL OnHostedWindowKey(MSG* msg, BOOL& taken) override;
     // A windowless object gets the input its rectangle receives through its windowless interface.
     BOOL OnControlMouseMove(UINT nFlags, CPoint point) override;
     BOOL OnControlLButtonDown(UINT nFlags, CPoint point) override;

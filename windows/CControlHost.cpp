@@ -314,6 +314,22 @@ void CControlHost::TakeKeysFromHiddenWindows(MSG* msg) {
     msg->hwnd = own;
 }
 
+CControlHost::HostedKey CControlHost::OfferKeyToHostedWindow(MSG* msg) {
+    const HWND own = GetHostHwnd();
+    if (!msg || !own || msg->hwnd == own) return HostedKey::NotHosted;
+    const UINT m = msg->message;
+    const bool key =
+        m == WM_KEYDOWN || m == WM_KEYUP || m == WM_CHAR || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP || m == WM_SYSCHAR;
+    if (!key || !::IsChild(own, msg->hwnd)) return HostedKey::NotHosted;
+    for (auto* list : {&m_vecControl, &m_vecBaseControl}) {
+        for (size_t i = 0; i < list->size(); ++i) {
+            BOOL taken = FALSE;
+            if ((*list)[i]->OnHostedWindowKey(msg, taken)) return taken ? HostedKey::Taken : HostedKey::Passed;
+        }
+    }
+    return HostedKey::NotHosted;
+}
+
 BOOL CControlHost::RouteLButtonDown(UINT flags, CPoint point, BOOL& handled) {
     handled = FALSE;
     // A press on the host window itself (on a windowless control or bare background) takes the

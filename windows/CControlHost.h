@@ -35,6 +35,12 @@ public:
     // on a page that went, which may also have taken the focus back on its own) is the host
     // window's: the focus comes back to it and the message is retargeted there.
     void TakeKeysFromHiddenWindows(MSG* msg);
+    // A key typed into a window that a control hosts (an object's, a native window's) is offered
+    // to that control: Taken when the hosted object used it up, Passed when the window is to get
+    // it as typed (neither the controls' key walk nor the window's own key handling sees it),
+    // NotHosted for every other key.
+    enum class HostedKey { NotHosted, Taken, Passed };
+    HostedKey OfferKeyToHostedWindow(MSG* msg);
 
     // Lookups: the body lists (controls, then areas), each entry and then inside it; the base
     // lists (a dialog's frame furniture) hold their entries only.

@@ -32,6 +32,14 @@ BOOL CDlgBase::PreTranslateMessage(MSG* msg) {
     // Keys reach controls from here, outside the window procedure: this is a dispatch too.
     DispatchScope dispatch(*this);
     TakeKeysFromHiddenWindows(msg);
+    switch (OfferKeyToHostedWindow(msg)) {
+        case HostedKey::Taken:
+            return TRUE;
+        case HostedKey::Passed:
+            return FALSE;
+        case HostedKey::NotHosted:
+            break;
+    }
     // A focus control that edits text sees its keys before the dialog's own key handling; a key it
     // takes is translated here, so the characters the keyboard layout makes of it follow as WM_CHAR.
     if (m_pFocusControl && msg->hwnd == m_hWnd &&

@@ -357,6 +357,7 @@ BOOL CDlgPopup::PreTranslateMessage(MSG* msg) {
     if (!msg || !m_hWnd) return FALSE;
     if (msg->hwnd != m_hWnd && !::IsChild(m_hWnd, msg->hwnd)) return FALSE;
     TakeKeysFromHiddenWindows(msg);
+    if (OfferKeyToHostedWindow(msg) == HostedKey::Taken) return TRUE;
     // A focus control that edits text sees its keys before the popup's own key handling, as in a
     // dialog; a key it takes is translated here, so the characters the keyboard layout makes of
     // it follow as WM_CHAR.

@@ -74,6 +74,13 @@ BOOL COrvNativeWnd::OnControlKeyDown(UINT nChar, UINT, UINT nFlags) {
     return ::SendMessageW(m_hwndControl, WM_CHAR, nChar, static_cast<LPARAM>(nFlags)) != 0;
 }
 
+BOOL COrvNativeWnd::OnHostedWindowKey(MSG* msg, BOOL& taken) {
+    if (!msg || !m_hwndControl || !::IsWindow(m_hwndControl)) return FALSE;
+    if (msg->hwnd != m_hwndControl && !::IsChild(m_hwndControl, msg->hwnd)) return FALSE;
+    taken = FALSE;
+    return TRUE;
+}
+
 BOOL COrvNativeWnd::AttachNativeWnd(HWND hWnd) {
     if (!hWnd) {
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Native window %s: no window to attach", m_strName.GetString());

@@ -20,6 +20,8 @@ public:
     void SetControlRect(CRect rc) override;
     void SetVisible(BOOL bVisible) override;
     void SetControlWndVisible(BOOL bVisible) override;
+    // Keys typed into the hosted window are the window's, as typed.
+    BOOL OnHostedWindowKey(MSG* msg, BOOL& taken) override;
     BOOL OnControlKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     void OnViewMoved() override;
 

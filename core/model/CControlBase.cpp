@@ -483,6 +483,13 @@ BOOL CControlBase::IsVisible() {
 
 void CControlBase::SetControlWndVisible(BOOL) {}
 
+BOOL CControlBase::OnHostedWindowKey(MSG* msg, BOOL& taken) {
+    // By index, as the lists may not change here but a stale iterator must never follow.
+    for (size_t i = 0; i < m_vecControls.size(); ++i)
+        if (m_vecControls[i]->OnHostedWindowKey(msg, taken)) return TRUE;
+    return FALSE;
+}
+
 void CControlBase::OnHostWindowDestroy() {
     // By index: a kind's answer may not change the lists, but a stale iterator must never follow.
     for (size_t i = 0; i < m_vecControls.size(); ++i) m_vecControls[i]->OnHostWindowDestroy();

@@ -93,6 +93,10 @@ public:
     // dialog's own key handling: a control that edits text takes them (TRUE, *result its answer) so
     // characters arrive as the keyboard layout and the input method make them.
     virtual BOOL OnControlTextInput(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // A key message typed into a child window of the host window: TRUE when that window is one
+    // this control (or a control inside it) hosts, and then taken is TRUE when the hosted object
+    // used it up itself (an accelerator); otherwise the window gets the message as typed.
+    virtual BOOL OnHostedWindowKey(MSG* msg, BOOL& taken);
     virtual BOOL EnableEvent(LPCTSTR eventName);
     virtual BOOL OnControlRButtonDown(UINT nFlags, CPoint point);
     virtual BOOL OnControlRButtonUp(UINT nFlags, CPoint point);

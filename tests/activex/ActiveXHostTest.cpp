@@ -4,6 +4,7 @@
 #include "activex/CActiveXCtrl.h"
 #include "activex/COrvActiveX.h"
 #include "controls/containers/COrvRichEdit.h"
+#include "core/system/COrvHandler.h"
 #include "tests/activex/ActiveXTestEnv.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
@@ -204,6 +205,52 @@ TEST(ActiveXHostTest, AHiddenObjectWindowGivesItsKeysToTheDialogAndAClickTakesTh
     realinput::Key('K', true);
     EXPECT_TRUE(testpump::PumpUntil([&] { return rich->GetText() == L"k"; }, kWait)) << rich->GetText().ToUtf8();
     EXPECT_EQ(GetFocus(), dlg.Hwnd());
+}
+
+// Counts the presses a shortcut button reports.
+class ShortcutCounter : public COrvHandler {
+public:
+    LRESULT OnOrvMessage(UINT, CString, UINT msg, WPARAM, LPARAM) override {
+        if (msg == MSG_BUTTON_DOWN) ++presses;
+        return 0;
+    }
+    int presses = 0;
+};
+
+// Regression: keys typed into a windowed object went through the dialog's own key handling: Return
+// and Escape were eaten, Tab moved the framework's focus, shortcuts fired, and the object's
+// accelerators were never offered. The object now sees each key first, and its window gets what
+// the object leaves.
+TEST(ActiveXHostTest, KeysTypedIntoAnObjectGoToTheObjectFirstAndThenToItsWindow) {
+    Reset(0);
+    ActiveXDialog dlg(ModuleElement() +
+                          L"<button name='enter' id='33' pos='20,100,90,130' shortcut='RETURN'/>"
+                          L"<button name='tab' id='34' pos='100,100,170,130' shortcut='TAB'/>",
+                      200, 140);
+    ASSERT_TRUE(dlg.Created());
+    ShortcutCounter counter;
+    dlg.Any(33)->SetHandler(&counter);
+    dlg.Any(34)->SetHandler(&counter);
+    HWND objectWnd = ObjectWindow();
+    ASSERT_TRUE(IsWindow(objectWnd));
+    SetForegroundWindow(dlg.Hwnd());
+    SetFocus(objectWnd);
+    ASSERT_EQ(GetFocus(), objectWnd);
+    Reset(0);
+    auto press = [](WORD vk) {
+        realinput::Key(vk, false);
+        realinput::Key(vk, true);
+    };
+    press(VK_RETURN);
+    press(VK_F5);
+    press(VK_TAB);
+    EXPECT_TRUE(testpump::PumpUntil([] { return Log().Find(L"WindowKey(9)") >= 0; }, kWait)) << Log().ToUtf8();
+    EXPECT_EQ(Log(), CString(L"Accelerator(d);WindowKey(d);Accelerator(74);Accelerator(9);WindowKey(9);"))
+        << Log().ToUtf8();
+    EXPECT_EQ(counter.presses, 0);
+    EXPECT_EQ(GetFocus(), objectWnd);
+    dlg.Any(33)->SetHandler(nullptr);
+    dlg.Any(34)->SetHandler(nullptr);
 }
 
 // Regression: a windowed object was closed only when the control was deleted, after the dialog's

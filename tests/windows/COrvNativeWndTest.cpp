@@ -57,11 +57,13 @@ public:
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
         if (uMsg == WM_CHAR) {
             chars.push_back(static_cast<UINT>(wParam));
+            lastCharParam = lParam;
             return answer;
         }
         return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
     }
     std::vector<UINT> chars;
+    LPARAM lastCharParam = 0;
     LRESULT answer = 1;
 };
 
@@ -276,6 +278,9 @@ TEST_F(COrvNativeWndTest, ReturnAndEscapeGoOnlyToTheFocusedHostedWindow) {
     EXPECT_TRUE(a.chars.empty());
     ASSERT_EQ(b.chars.size(), 1u) << "taken by the hosted window, so not translated into a second character";
     EXPECT_EQ(b.chars[0], static_cast<UINT>(VK_RETURN));
+    // The character the window gets is the one the key made (repeat count 1), not one made up with
+    // the dialog's modifier code as its parameter.
+    EXPECT_EQ(b.lastCharParam & 0xFFFF, 1);
 }
 
 TEST_F(COrvNativeWndTest, AttributesAndClass) {

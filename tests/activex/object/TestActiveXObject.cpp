@@ -50,12 +50,16 @@ LRESULT CALLBACK ObjectWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         case WM_LBUTTONDOWN:
             Record(L"WindowClick(%d,%d)", static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
             return 0;
+        case WM_KEYDOWN:
+            Record(L"WindowKey(%x)", static_cast<unsigned>(wParam));
+            return 0;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 class Object : public IOleObject,
                public IOleInPlaceObjectWindowless,
+               public IOleInPlaceActiveObject,
                public IViewObject,
                public IPersistStreamInit,
                public IOleControl,
@@ -84,6 +88,8 @@ public:
             *ppv = static_cast<IOleObject*>(this);
         else if (riid == IID_IOleInPlaceObjectWindowless || riid == IID_IOleInPlaceObject || riid == IID_IOleWindow)
             *ppv = static_cast<IOleInPlaceObjectWindowless*>(this);
+        else if (riid == IID_IOleInPlaceActiveObject)
+            *ppv = static_cast<IOleInPlaceActiveObject*>(this);
         else if (riid == IID_IViewObject)
             *ppv = static_cast<IViewObject*>(this);
         else if (riid == IID_IPersistStreamInit || riid == IID_IPersist)
@@ -224,6 +230,17 @@ public:
         return S_OK;
     }
     STDMETHODIMP ReactivateAndUndo() override { return E_NOTIMPL; }
+
+    // IOleInPlaceActiveObject: F5 is the object's accelerator.
+    STDMETHODIMP TranslateAccelerator(LPMSG msg) override {
+        if (!msg || msg->message != WM_KEYDOWN) return S_FALSE;
+        Record(L"Accelerator(%x)", static_cast<unsigned>(msg->wParam));
+        return msg->wParam == VK_F5 ? S_OK : S_FALSE;
+    }
+    STDMETHODIMP OnFrameWindowActivate(BOOL) override { return S_OK; }
+    STDMETHODIMP OnDocWindowActivate(BOOL) override { return S_OK; }
+    STDMETHODIMP ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) override { return S_OK; }
+    STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
     STDMETHODIMP OnWindowMessage(UINT msg, WPARAM, LPARAM lParam, LRESULT* result) override {
         if (result) *result = 0;
         if (msg == WM_MOUSEMOVE) return S_OK;
