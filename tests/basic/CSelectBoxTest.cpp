@@ -218,4 +218,36 @@ TEST(CSelectBoxWindowTest, AClickReportsTheCellAndTheLooksAreOnScreen) {
     EXPECT_EQ(host.choices[1].colour.GetValue(), Gdiplus::Color::MakeARGB(255, 0, 200, 0));
 }
 
+// Picture mode in a real window: a click on a cell reports kind 0 with the cell's number, which the
+// box keeps as its chosen picture (the skin chooser's picture page goes by it).
+TEST(CSelectBoxWindowTest, APictureCellClickReportsItsNumber) {
+    ChoiceHost host;
+    ASSERT_NE(host.Hwnd(), nullptr);
+    std::unique_ptr<CSelectBox> loaded =
+        Load(host, host.Hwnd(),
+             L"<selectbox name='pictures' pos='10,10,110,60' col='4' row='2' crframe='000000'>"
+             L"<item image='icon.bmp'/><item image='icon.bmp'/><item image='icon.bmp'/><item image='icon.bmp'/>"
+             L"<item image='icon.bmp'/><item image='icon.bmp'/></selectbox>");
+    ASSERT_NE(loaded, nullptr);
+    CSelectBox* box = loaded.release();
+    ASSERT_TRUE(box->IsImageMode());
+    host.SetControl(box);
+    SetForegroundWindow(host.Hwnd());
+    host.Settle();
+    host.Clear();
+    auto centre = [](int k) { return POINT{10 + (k % 4) * 25 + 12, 10 + (k / 4) * 25 + 12}; };
+    for (int cell : {5, 2}) {
+        const size_t before = host.choices.size();
+        realinput::MoveTo(host.Hwnd(), centre(cell));
+        ASSERT_TRUE(host.PumpUntil([&] { return box->GetHoverCell() == CPoint(cell % 4, cell / 4); })) << cell;
+        realinput::Buttons({MOUSEEVENTF_LEFTDOWN});
+        realinput::Buttons({MOUSEEVENTF_LEFTUP});
+        ASSERT_TRUE(host.PumpUntil([&] { return host.choices.size() == before + 1; })) << cell;
+        EXPECT_EQ(host.choices.back().kind, 0) << cell;
+        EXPECT_EQ(host.choices.back().imageIndex, cell);
+        EXPECT_EQ(box->GetSelectedImage(), cell);
+        EXPECT_EQ(box->GetSelectedCell(), CPoint(cell % 4, cell / 4));
+    }
+}
+
 }  // namespace
