@@ -40,6 +40,12 @@ bool AnyOf(std::vector<CControlBase*>& list, Fn fn) {
 
 bool CanTakeFocus(CControlBase* c) { return c->IsVisible() && !c->GetDisable() && c->GetTabStop(); }
 
+// A key or character message as typed into a window.
+bool IsTypedKey(UINT m) {
+    return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_CHAR || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP ||
+           m == WM_SYSCHAR;
+}
+
 }  // namespace
 
 CControlHost::~CControlHost() { FlushGraveyard(); }
@@ -306,10 +312,7 @@ void CControlHost::RouteDeactivate() {
 void CControlHost::TakeKeysFromHiddenWindows(MSG* msg) {
     const HWND own = GetHostHwnd();
     if (!msg || !own || msg->hwnd == own) return;
-    const UINT m = msg->message;
-    const bool key =
-        m == WM_KEYDOWN || m == WM_KEYUP || m == WM_CHAR || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP || m == WM_SYSCHAR;
-    if (!key || !::IsChild(own, msg->hwnd) || ::IsWindowVisible(msg->hwnd)) return;
+    if (!IsTypedKey(msg->message) || !::IsChild(own, msg->hwnd) || ::IsWindowVisible(msg->hwnd)) return;
     ::SetFocus(own);
     msg->hwnd = own;
 }
@@ -317,17 +320,16 @@ void CControlHost::TakeKeysFromHiddenWindows(MSG* msg) {
 CControlHost::HostedKey CControlHost::OfferKeyToHostedWindow(MSG* msg) {
     const HWND own = GetHostHwnd();
     if (!msg || !own || msg->hwnd == own) return HostedKey::NotHosted;
-    const UINT m = msg->message;
-    const bool key =
-        m == WM_KEYDOWN || m == WM_KEYUP || m == WM_CHAR || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP || m == WM_SYSCHAR;
-    if (!key || !::IsChild(own, msg->hwnd)) return HostedKey::NotHosted;
-    for (auto* list : {&m_vecControl, &m_vecBaseControl}) {
-        for (size_t i = 0; i < list->size(); ++i) {
-            BOOL taken = FALSE;
-            if ((*list)[i]->OnHostedWindowKey(msg, taken)) return taken ? HostedKey::Taken : HostedKey::Passed;
-        }
-    }
-    return HostedKey::NotHosted;
+    if (!IsTypedKey(msg->message) || !::IsChild(own, msg->hwnd)) return HostedKey::NotHosted;
+    HostedKey answer = HostedKey::NotHosted;
+    auto offer = [&](CControlBase* c) {
+        BOOL taken = FALSE;
+        if (!c->OnHostedWindowKey(msg, taken)) return false;
+        answer = taken ? HostedKey::Taken : HostedKey::Passed;
+        return true;
+    };
+    if (!AnyOf(m_vecControl, offer)) AnyOf(m_vecBaseControl, offer);
+    return answer;
 }
 
 BOOL CControlHost::RouteLButtonDown(UINT flags, CPoint point, BOOL& handled) {

@@ -1,6 +1,7 @@
 // The scroll-bar model: attributes, the model operations, thumb geometry along either axis, paging,
 // dragging, arrow clicks and the three-slice drawing of track and thumb.
 #include "controls/basic/COrvScroll.h"
+#include "core/model/ScrollMapping.h"
 #include "controls/basic/CImageButton.h"
 #include "core/drawing/DrawFunctions.h"
 #include "core/system/OrvSystem.h"
@@ -178,6 +179,16 @@ BOOL COrvScroll::SetScrollCurrentPos(int pos) {
     m_nCurrentPos = ClampPosition(pos);
     CalcThumbRect();
     return TRUE;
+}
+
+int64_t COrvScroll::ViewOffset(int64_t content, int64_t view) const {
+    CatchUpOwner();
+    return ScrollMapping::OffsetOfPosition(content, view, m_nCurrentPos, m_nMaxRange);
+}
+
+int COrvScroll::PositionShowing(int64_t content, int64_t view, int64_t top, int64_t bottom) const {
+    CatchUpOwner();
+    return ScrollMapping::PositionShowing(content, view, m_nCurrentPos, m_nMaxRange, top, bottom);
 }
 
 BOOL COrvScroll::ScrollRow(int rows) {

@@ -4,6 +4,7 @@
 #pragma once
 #include "controls/basic/CTextLayer.h"
 #include "core/model/CControlBaseFont.h"
+#include <cstdint>
 #include <functional>
 #include <utility>
 
@@ -47,6 +48,10 @@ public:
     }
     BOOL SetScrollMaxRange(int range);
     BOOL SetScrollCurrentPos(int pos);
+    // What the position shows of content longer than the view: the view's offset into it, and the
+    // position that shows content top .. bottom whole with the least move, both by ScrollMapping.
+    int64_t ViewOffset(int64_t content, int64_t view) const;
+    int PositionShowing(int64_t content, int64_t view, int64_t top, int64_t bottom) const;
     BOOL ScrollRow(int rows);
     BOOL SetScrollInfo(int maximum, int position, int page, int rowStep);
     BOOL SetScrollSize(int page, int rowStep);

@@ -4,7 +4,6 @@
 #include "controls/basic/COrvScrollHorizontal.h"
 #include "controls/basic/COrvScrollVertical.h"
 #include "controls/containers/IOrvPluginPanel.h"
-#include "core/model/ScrollMapping.h"
 #include "core/system/OrvSystem.h"
 #include "core/system/SkinIncludeGuard.h"
 #include "core/xml/CXmlDocument.h"
@@ -36,8 +35,7 @@ int ClampToInt(int64_t v) {
 
 int OffsetAlong(int content, int view, COrvScroll* bar) {
     if (!bar) return 0;
-    return ClampToInt(
-        ScrollMapping::OffsetOfPosition(content, view, bar->GetScrollCurrentPos(), bar->GetScrollMaxRange()));
+    return ClampToInt(bar->ViewOffset(content, view));
 }
 
 IOrvHostWnd* HostWndOfPanel(COrvObject* object) {

@@ -830,16 +830,13 @@ BOOL COrvRichEdit::OnFocus(BOOL bFocus) {
     return changed;
 }
 
-CPoint COrvRichEdit::ContentToWindow(CPoint point) {
-    CRect visible;
-    const CRect shown = COrvPanel::MapToWindow(this, m_rc, visible);
-    return point + (shown.TopLeft() - m_rc.TopLeft());
-}
+CPoint COrvRichEdit::ContentToWindow(CPoint point) { return point + ScrollShift(); }
+CPoint COrvRichEdit::WindowToContent(CPoint point) { return point - ScrollShift(); }
 
-CPoint COrvRichEdit::WindowToContent(CPoint point) {
+CPoint COrvRichEdit::ScrollShift() {
     CRect visible;
     const CRect shown = COrvPanel::MapToWindow(this, m_rc, visible);
-    return point - (shown.TopLeft() - m_rc.TopLeft());
+    return shown.TopLeft() - m_rc.TopLeft();
 }
 
 void COrvRichEdit::InvalidateRect(LPCRECT rect, BOOL bErase) {

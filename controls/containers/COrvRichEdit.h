@@ -158,6 +158,8 @@ public:
     BOOL GetZoom(int& numerator, int& denominator);
 
 protected:
+    // Where the control shows in the host window less where it lies in the content.
+    CPoint ScrollShift();
     HRESULT ScrollMessage(UINT msg, WPARAM code);
     HRESULT Simple(UINT msg);
     LRESULT Answer(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT none = 0);

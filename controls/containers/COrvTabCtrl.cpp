@@ -64,32 +64,32 @@ int COrvTabCtrl::SetAttribute(CString name, CString value, BOOL bLoading) {
     struct IntField {
         LPCWSTR name;
         int COrvTabCtrl::*field;
+        // Above 0: the value is taken into 0 .. this, with a log line when it was outside.
+        int limit;
     };
+    // The strip's render cache holds three looks of the strip: a side past any screen's would
+    // overflow its size.
+    const int kMaxStripSide = 4096;
     static const IntField kInts[] = {
-        {L"item-width", &COrvTabCtrl::m_nTabItemMaxWidth},
-        {L"item-width-min", &COrvTabCtrl::m_nTabItemMinWidth},
-        {L"item-height", &COrvTabCtrl::m_nTabItemMaxHeight},
-        {L"item-height-min", &COrvTabCtrl::m_nTabItemMinHeight},
-        {L"tab-height", &COrvTabCtrl::m_nTabCtrlHeight},
-        {L"tab-width", &COrvTabCtrl::m_nTabCtrlWidth},
-        {L"tab-left-pading", &COrvTabCtrl::m_nTabLeftPading},
-        {L"tab-right-pading", &COrvTabCtrl::m_nTabRightPading},
-        {L"tab-top-pading", &COrvTabCtrl::m_nTabTopPading},
-        {L"tab-bottom-pading", &COrvTabCtrl::m_nTabBottomPading},
-        {L"animate", &COrvTabCtrl::m_nAnimate},
+        {L"item-width", &COrvTabCtrl::m_nTabItemMaxWidth, 0},
+        {L"item-width-min", &COrvTabCtrl::m_nTabItemMinWidth, 0},
+        {L"item-height", &COrvTabCtrl::m_nTabItemMaxHeight, 0},
+        {L"item-height-min", &COrvTabCtrl::m_nTabItemMinHeight, 0},
+        {L"tab-height", &COrvTabCtrl::m_nTabCtrlHeight, kMaxStripSide},
+        {L"tab-width", &COrvTabCtrl::m_nTabCtrlWidth, kMaxStripSide},
+        {L"tab-left-pading", &COrvTabCtrl::m_nTabLeftPading, 0},
+        {L"tab-right-pading", &COrvTabCtrl::m_nTabRightPading, 0},
+        {L"tab-top-pading", &COrvTabCtrl::m_nTabTopPading, 0},
+        {L"tab-bottom-pading", &COrvTabCtrl::m_nTabBottomPading, 0},
+        {L"animate", &COrvTabCtrl::m_nAnimate, 0},
     };
     for (const IntField& f : kInts) {
         if (name == f.name) {
-            this->*f.field = StrToIntW(value);
-            // The strip's render cache holds three looks of the strip: a side past any screen's
-            // would overflow its size.
-            if (f.field == &COrvTabCtrl::m_nTabCtrlHeight || f.field == &COrvTabCtrl::m_nTabCtrlWidth) {
-                const int kMaxStripSide = 4096, asked = this->*f.field;
-                this->*f.field = std::min(std::max(asked, 0), kMaxStripSide);
-                if (this->*f.field != asked)
-                    OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Tab control %s: %s %d taken as %d",
-                                          m_strName.GetString(), f.name, asked, this->*f.field);
-            }
+            const int asked = StrToIntW(value);
+            this->*f.field = f.limit > 0 ? std::min(std::max(asked, 0), f.limit) : asked;
+            if (this->*f.field != asked)
+                OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Tab control %s: %s %d taken as %d", m_strName.GetString(),
+                                      f.name, asked, this->*f.field);
             return 1;
         }
     }

@@ -80,11 +80,8 @@ void COrvTabCtrl::RenderStrip(CDC& dc) {
         graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
         std::unique_ptr<Gdiplus::Font> font = CreateTitleFont();
         Gdiplus::StringFormat format;
-        const Gdiplus::StringAlignment kAlign[3] = {Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentCenter,
-                                                    Gdiplus::StringAlignmentFar};
+        ApplyAlignment(format);
         const UINT h = GetAlignFlag(m_uAlignment), v = GetVAlignFlag(m_uVAlignment);
-        format.SetAlignment(kAlign[h == 1 ? 1 : h == 2 ? 2 : 0]);
-        format.SetLineAlignment(kAlign[v == 4 ? 1 : v == 8 ? 2 : 0]);
         format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
         const CSize frame = GetImageFrameSize();
         for (int look = 0; look < 3; ++look) {

@@ -4,7 +4,6 @@
 #include "controls/basic/COrvScrollHorizontal.h"
 #include "controls/basic/COrvScrollVertical.h"
 #include "core/drawing/DrawFunctions.h"
-#include "core/model/ScrollMapping.h"
 #include "core/system/OrvSystem.h"
 #include <algorithm>
 #include <climits>
@@ -84,15 +83,12 @@ COrvGridCtrl::Geometry COrvGridCtrl::ComputeGeometry() {
     const int64_t totalHeight = static_cast<int64_t>(count) * m_nRowHeight;
 
     m_nVirtualLeft = 0;
-    if (COrvScroll* bar = GetHScroll())
-        m_nVirtualLeft = ClampToInt(
-            ScrollMapping::OffsetOfPosition(g.rowWidth, g.view, bar->GetScrollCurrentPos(), bar->GetScrollMaxRange()));
+    if (COrvScroll* bar = GetHScroll()) m_nVirtualLeft = ClampToInt(bar->ViewOffset(g.rowWidth, g.view));
     m_nVirtualTop = 0;
     if (COrvScroll* bar = GetVScroll()) {
         // The rows past the body's height are what scrolls; the horizontal bar's strip is not body.
         if (totalHeight <= g.body && bar->GetScrollCurrentPos() != 0) bar->SetScrollCurrentPos(0);
-        m_nVirtualTop = ClampToInt(
-            ScrollMapping::OffsetOfPosition(totalHeight, g.body, bar->GetScrollCurrentPos(), bar->GetScrollMaxRange()));
+        m_nVirtualTop = ClampToInt(bar->ViewOffset(totalHeight, g.body));
     }
     g.first = m_nVirtualTop / m_nRowHeight;
     int64_t last = (static_cast<int64_t>(m_rc.Height()) + m_nVirtualTop - m_nHeaderHeight) / m_nRowHeight;

@@ -4,7 +4,6 @@
 #include "controls/basic/COrvScrollHorizontal.h"
 #include "controls/basic/COrvScrollVertical.h"
 #include "controls/containers/IOrvHostWnd.h"
-#include "core/model/ScrollMapping.h"
 #include "core/system/OrvSystem.h"
 #include "windows/CDlgBase.h"
 #include <algorithm>
@@ -296,8 +295,7 @@ BOOL COrvGridCtrl::EnsureVisible(int row) {
     if (row < 0 || row >= GetRowCount() || !bar) return FALSE;
     const int64_t top = static_cast<int64_t>(row) * m_nRowHeight;
     const int position =
-        ScrollMapping::PositionShowing(static_cast<int64_t>(GetRowCount()) * m_nRowHeight, BodyHeight(),
-                                       bar->GetScrollCurrentPos(), bar->GetScrollMaxRange(), top, top + m_nRowHeight);
+        bar->PositionShowing(static_cast<int64_t>(GetRowCount()) * m_nRowHeight, BodyHeight(), top, top + m_nRowHeight);
     if (position == bar->GetScrollCurrentPos()) return FALSE;
     bar->SetScrollCurrentPos(position);
     bar->UpdateControl(TRUE, FALSE);

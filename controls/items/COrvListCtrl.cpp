@@ -7,7 +7,6 @@
 #include "controls/containers/IOrvPluginPanel.h"
 #include "controls/items/ListLinkTask.h"
 #include "core/drawing/DrawFunctions.h"
-#include "core/model/ScrollMapping.h"
 #include "core/system/OrvSystem.h"
 #include "core/xml/ValueParser.h"
 #include "windows/CDlgBase.h"
@@ -388,8 +387,7 @@ int64_t COrvListCtrl::ComputeOffset() {
     const int64_t total = static_cast<int64_t>(m_vecItems.size()) * m_nRowHeight;
     // Rows that fit show from the top, whatever the bar was left at.
     if (total <= m_rc.Height() && m_pVScroll->GetScrollCurrentPos() != 0) m_pVScroll->SetScrollCurrentPos(0);
-    return ScrollMapping::OffsetOfPosition(total, m_rc.Height(), m_pVScroll->GetScrollCurrentPos(),
-                                           m_pVScroll->GetScrollMaxRange());
+    return m_pVScroll->ViewOffset(total, m_rc.Height());
 }
 
 void COrvListCtrl::RequestRepaint() {
@@ -404,8 +402,7 @@ BOOL COrvListCtrl::EnsureVisible(int index) {
     const int n = static_cast<int>(m_vecItems.size());
     if (index < 0 || index >= n || !m_pVScroll) return TRUE;
     const int64_t h = m_nRowHeight, top = index * h;
-    const int position = ScrollMapping::PositionShowing(n * h, m_rc.Height(), m_pVScroll->GetScrollCurrentPos(),
-                                                        m_pVScroll->GetScrollMaxRange(), top, top + h);
+    const int position = m_pVScroll->PositionShowing(n * h, m_rc.Height(), top, top + h);
     if (position == m_pVScroll->GetScrollCurrentPos()) return TRUE;
     m_pVScroll->SetScrollCurrentPos(position);
     RequestRepaint();

@@ -4,7 +4,6 @@
 #include "controls/items/COrvTreeCtrl.h"
 #include "controls/basic/COrvScrollVertical.h"
 #include "core/drawing/DrawFunctions.h"
-#include "core/model/ScrollMapping.h"
 #include "core/system/OrvSystem.h"
 #include <algorithm>
 #include <climits>
@@ -61,8 +60,7 @@ int COrvTreeCtrl::ComputeVirtualTop() {
     if (!m_pVScroll) return 0;
     const int64_t total = static_cast<int64_t>(m_nRowHeight) * m_nVisibleNodeCount;
     if (total <= m_rc.Height() && m_pVScroll->GetScrollCurrentPos() != 0) m_pVScroll->SetScrollCurrentPos(0);
-    return ClampToInt(ScrollMapping::OffsetOfPosition(total, m_rc.Height(), m_pVScroll->GetScrollCurrentPos(),
-                                                      m_pVScroll->GetScrollMaxRange()));
+    return ClampToInt(m_pVScroll->ViewOffset(total, m_rc.Height()));
 }
 
 void COrvTreeCtrl::RenderRows(CDC& dc, int viewWidth, int drawnRows, int shift) {
@@ -83,11 +81,7 @@ void COrvTreeCtrl::RenderRows(CDC& dc, int viewWidth, int drawnRows, int shift) 
             CreatePixelFont(m_strTitleFont, static_cast<Gdiplus::REAL>(m_nTitleFontSize), m_nTitleFontStyle);
         std::unique_ptr<Gdiplus::Font> font = CreateTitleFont();
         Gdiplus::StringFormat format;
-        const Gdiplus::StringAlignment kAlign[3] = {Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentCenter,
-                                                    Gdiplus::StringAlignmentFar};
-        const UINT h = GetAlignFlag(m_uAlignment), v = GetVAlignFlag(m_uVAlignment);
-        format.SetAlignment(kAlign[h == 1 ? 1 : h == 2 ? 2 : 0]);
-        format.SetLineAlignment(kAlign[v == 4 ? 1 : v == 8 ? 2 : 0]);
+        ApplyAlignment(format);
         format.SetTrimming(Gdiplus::StringTrimmingEllipsisWord);
         if (m_nWrap == 0)
             format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);

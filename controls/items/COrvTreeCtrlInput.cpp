@@ -3,7 +3,6 @@
 // tooltips.
 #include "controls/items/COrvTreeCtrl.h"
 #include "controls/basic/COrvScrollVertical.h"
-#include "core/model/ScrollMapping.h"
 #include "core/system/OrvSystem.h"
 #include <algorithm>
 #include <climits>
@@ -228,9 +227,8 @@ BOOL COrvTreeCtrl::EnsureVisible(int nodeId) {
     if (!node || node->nVisibleRow < 0) return FALSE;
     if (m_pVScroll) {
         const int64_t top = static_cast<int64_t>(node->nVisibleRow) * m_nRowHeight;
-        const int position = ScrollMapping::PositionShowing(static_cast<int64_t>(m_nRowHeight) * m_nVisibleNodeCount,
-                                                            m_rc.Height(), m_pVScroll->GetScrollCurrentPos(),
-                                                            m_pVScroll->GetScrollMaxRange(), top, top + m_nRowHeight);
+        const int position = m_pVScroll->PositionShowing(static_cast<int64_t>(m_nRowHeight) * m_nVisibleNodeCount,
+                                                         m_rc.Height(), top, top + m_nRowHeight);
         if (position != m_pVScroll->GetScrollCurrentPos()) {
             m_pVScroll->SetScrollCurrentPos(position);
             m_pVScroll->UpdateControl(TRUE, FALSE);

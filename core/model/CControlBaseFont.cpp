@@ -170,6 +170,14 @@ UINT CControlBaseFont::GetVAlignFlag(UINT valign) {
     return 0;
 }
 
+void CControlBaseFont::ApplyAlignment(Gdiplus::StringFormat& format) const {
+    const Gdiplus::StringAlignment kAlign[3] = {Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentCenter,
+                                                Gdiplus::StringAlignmentFar};
+    const UINT h = GetAlignFlag(m_uAlignment), v = GetVAlignFlag(m_uVAlignment);
+    format.SetAlignment(kAlign[h == 1 ? 1 : h == 2 ? 2 : 0]);
+    format.SetLineAlignment(kAlign[v == 4 ? 1 : v == 8 ? 2 : 0]);
+}
+
 // ---- images -----------------------------------------------------------------------------------
 
 BOOL CControlBaseFont::SetImage(CString image) {

@@ -45,6 +45,8 @@ public:
     // DrawText-style flags for GetAlignOffset: 1 centre, 2 right; 4 middle, 8 bottom.
     static UINT GetAlignFlag(UINT align);
     static UINT GetVAlignFlag(UINT valign);
+    // The control's horizontal and vertical alignment as a string format's alignments.
+    void ApplyAlignment(Gdiplus::StringFormat& format) const;
 
     CString GetFontName() const { return m_strFont; }
     int GetFontSize() const { return m_nFontWidth; }

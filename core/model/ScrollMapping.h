@@ -1,7 +1,7 @@
 // The one mapping between a scroll bar's position and the offset of the view into content longer
 // than the view, both ways: offset = (content - view) x position / maximum, in 64 bits. The panel,
-// the list, the grid and the tree all go through it, so that where a bar is put and what then shows
-// cannot disagree.
+// the list, the grid and the tree all go through it (through their bars' ViewOffset and
+// PositionShowing), so that where a bar is put and what then shows cannot disagree.
 #pragma once
 #include <cstdint>
 

@@ -4,9 +4,9 @@
 #include "activex/CActiveXCtrl.h"
 #include "activex/COrvActiveX.h"
 #include "controls/containers/COrvRichEdit.h"
-#include "core/system/COrvHandler.h"
 #include "tests/activex/ActiveXTestEnv.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/PressCounter.h"
 #include "tests/support/RealInput.h"
 #include "windows/CDlgBase.h"
 #include <memory>
@@ -207,16 +207,6 @@ TEST(ActiveXHostTest, AHiddenObjectWindowGivesItsKeysToTheDialogAndAClickTakesTh
     EXPECT_EQ(GetFocus(), dlg.Hwnd());
 }
 
-// Counts the presses a shortcut button reports.
-class ShortcutCounter : public COrvHandler {
-public:
-    LRESULT OnOrvMessage(UINT, CString, UINT msg, WPARAM, LPARAM) override {
-        if (msg == MSG_BUTTON_DOWN) ++presses;
-        return 0;
-    }
-    int presses = 0;
-};
-
 // Regression: keys typed into a windowed object went through the dialog's own key handling: Return
 // and Escape were eaten, Tab moved the framework's focus, shortcuts fired, and the object's
 // accelerators were never offered. The object now sees each key first, and its window gets what
@@ -228,7 +218,7 @@ TEST(ActiveXHostTest, KeysTypedIntoAnObjectGoToTheObjectFirstAndThenToItsWindow)
                           L"<button name='tab' id='34' pos='100,100,170,130' shortcut='TAB'/>",
                       200, 140);
     ASSERT_TRUE(dlg.Created());
-    ShortcutCounter counter;
+    PressCounter counter;
     dlg.Any(33)->SetHandler(&counter);
     dlg.Any(34)->SetHandler(&counter);
     HWND objectWnd = ObjectWindow();

@@ -2,6 +2,7 @@
 #include "tests/activex/ActiveXTestEnv.h"
 #include "core/runtime/CLogWriter.h"
 #include "core/system/OrvSystem.h"
+#include "windows/CDlgBase.h"
 #include <gtest/gtest.h>
 #include <ole2.h>
 #include <vector>
@@ -154,4 +155,25 @@ RECT ActiveXTestEnv::LastDraw() {
     RECT rc = {};
     if (auto f = Export<TestActiveXObject::LastDrawFn>("TestObjectLastDraw")) f(&rc);
     return rc;
+}
+
+namespace {
+bool Host(COrvActiveX* control, std::vector<CControlBase*>& list, UINT id, const CRect& rc) {
+    CString text;
+    text.Format(L"%u", id);
+    control->SetAttribute(L"id", text, TRUE);
+    control->SetModuleName(TestActiveXObject::kDllName);
+    list.push_back(control);
+    if (!control->SetCLSIDString(TestActiveXObject::kClsidText)) return false;
+    control->SetRect(rc);
+    return true;
+}
+}  // namespace
+
+bool ActiveXTestEnv::HostTestObject(COrvActiveX* control, CControlBase* parent, UINT id, const CRect& rc) {
+    return Host(control, parent->GetControls(), id, rc);
+}
+
+bool ActiveXTestEnv::HostTestObject(COrvActiveX* control, CDlgBase* dialog, UINT id, const CRect& rc) {
+    return Host(control, dialog->GetControls(), id, rc);
 }

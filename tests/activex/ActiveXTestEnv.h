@@ -3,6 +3,7 @@
 // run owns.
 #pragma once
 #include "platform/Afx.h"
+#include "activex/COrvActiveX.h"
 #include "tests/activex/object/TestActiveXObject.h"
 
 namespace ActiveXTestEnv {
@@ -20,4 +21,10 @@ int Alive();
 HWND ObjectWindow();
 int DrawCount();
 RECT LastDraw();
+
+// A control made by the test, given the id and the test object from its DLL, listed among the
+// parent's controls and placed at rc; whether the object was made.
+bool HostTestObject(COrvActiveX* control, CControlBase* parent, UINT id, const CRect& rc);
+// The same with the dialog as parent.
+bool HostTestObject(COrvActiveX* control, CDlgBase* dialog, UINT id, const CRect& rc);
 }  // namespace ActiveXTestEnv

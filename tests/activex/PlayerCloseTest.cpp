@@ -92,11 +92,7 @@ TEST(SiteLifetimeTest, AnObjectReleasingTheSiteOnceTooOftenDoesNotDeleteItUnderT
     CDlgBase* dialog = ShownDialog(L"<rect name='r' id='90' pos='0,0,1,1'/>");
     ASSERT_NE(dialog, nullptr);
     auto* ax = new WatchedControl(dialog->GetSafeHwnd(), dialog);
-    ax->SetAttribute(L"id", L"91", TRUE);
-    ax->SetModuleName(TestActiveXObject::kDllName);
-    dialog->GetControls().push_back(ax);
-    ASSERT_TRUE(ax->SetCLSIDString(TestActiveXObject::kClsidText));
-    ax->SetRect(CRect(10, 10, 200, 150));
+    ASSERT_TRUE(ActiveXTestEnv::HostTestObject(ax, dialog, 91, CRect(10, 10, 200, 150)));
     CActiveXCtrl* site = ax->GetSite();
     ASSERT_NE(site, nullptr);
     ASSERT_GE(site->GetRefCount(), 2u);  // the control's and the object's client site

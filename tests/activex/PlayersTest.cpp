@@ -71,11 +71,7 @@ TEST(PlayersTest, HidingTheMediaPlayerHidesItsWindow) {
     auto* anchor = dialog->GetControl(70u);
     ASSERT_NE(anchor, nullptr);
     auto* mp = new TestObjectPlayer(dialog->GetSafeHwnd(), dialog);
-    mp->SetAttribute(L"id", L"71", TRUE);
-    mp->SetModuleName(TestActiveXObject::kDllName);
-    dialog->GetControls().push_back(mp);
-    ASSERT_TRUE(mp->SetCLSIDString(TestActiveXObject::kClsidText));
-    mp->SetRect(CRect(10, 10, 190, 140));
+    ASSERT_TRUE(ActiveXTestEnv::HostTestObject(mp, dialog, 71, CRect(10, 10, 190, 140)));
     HWND wnd = mp->GetControlWnd();
     ASSERT_TRUE(IsWindow(wnd));
     EXPECT_EQ(mp->GetPlayer(), nullptr);  // made through the module: no player interface
@@ -102,11 +98,7 @@ TEST(PlayersTest, AMediaPlayerScrolledOutOfSightStaysHiddenWhenShown) {
     auto* panel = dynamic_cast<COrvPanel*>(dialog->GetControl(60u));
     ASSERT_NE(panel, nullptr);
     auto* mp = new TestObjectPlayer(dialog->GetSafeHwnd(), panel);
-    mp->SetAttribute(L"id", L"71", TRUE);
-    mp->SetModuleName(TestActiveXObject::kDllName);
-    panel->GetControls().push_back(mp);
-    ASSERT_TRUE(mp->SetCLSIDString(TestActiveXObject::kClsidText));
-    mp->SetRect(CRect(10, 10, 170, 100));
+    ASSERT_TRUE(ActiveXTestEnv::HostTestObject(mp, panel, 71, CRect(10, 10, 170, 100)));
     HWND wnd = mp->GetControlWnd();
     ASSERT_TRUE(IsWindow(wnd));
     ASSERT_TRUE(IsWindowVisible(wnd));

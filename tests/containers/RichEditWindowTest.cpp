@@ -7,9 +7,9 @@
 #include "controls/containers/CTxtWinHost.h"
 #include "tests/containers/ContainersTestSkin.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/PressCounter.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/TestFiles.h"
-#include "core/system/COrvHandler.h"
 #include "windows/CDlgBase.h"
 #include <commctrl.h>
 #include <string>
@@ -222,16 +222,6 @@ TEST_F(RichEditWindowTest, InAScrolledPanelTheCaretShowsAtTheText) {
     EXPECT_GT(caret.x, shown.left);
     EXPECT_LT(caret.x, shown.left + 60);
 }
-
-// Counts the presses the dialog's shortcut buttons report.
-class PressCounter : public COrvHandler {
-public:
-    LRESULT OnOrvMessage(UINT, CString, UINT msg, WPARAM, LPARAM) override {
-        if (msg == MSG_BUTTON_DOWN) ++presses;
-        return 0;
-    }
-    int presses = 0;
-};
 
 // Return makes a line break only when the control wants it (with Ctrl held, only when it wants
 // that too), and then exactly one; otherwise the key is the dialog's, where a shortcut takes it.
