@@ -8,10 +8,11 @@ SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 
 # Every program the scripts run comes from one of these (scripts/tools.sh lists the programs):
-# xwininfo is in x11-utils, import in imagemagick, clang++ in clang.
+# xwininfo is in x11-utils, import in imagemagick, clang++ in clang; xcompmgr (the compositing
+# manager the window tests run under) and xdotool (keys typed from the X server) are their own.
 pkgs="g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 \
   mingw-w64-tools wine wine64 xvfb xauth x11-utils imagemagick libz-mingw-w64-dev googletest dpkg-dev cmake make \
-  fontconfig fonts-wine clang clang-format python3 git coreutils"
+  fontconfig fonts-wine clang clang-format python3 git coreutils xcompmgr xdotool"
 
 missing=""
 for p in $pkgs; do

@@ -6,7 +6,7 @@ ORV_TOOLS_BUILD="cmake ctest make"
 # The cross compilers of one target architecture, with the binutils the build runs.
 orv_tools_arch() { echo "$1-w64-mingw32-gcc-posix $1-w64-mingw32-g++-posix $1-w64-mingw32-windres $1-w64-mingw32-objdump"; }
 # Programs run under Wine on a private X server.
-ORV_TOOLS_WINE="wine wineboot wineserver xvfb-run xauth timeout"
+ORV_TOOLS_WINE="wine wineboot wineserver xvfb-run xauth timeout xcompmgr xdotool"
 # demo.sh under Xvfb: finds the window and photographs the screen.
 ORV_TOOLS_SCREENSHOT="xwininfo import"
 # test.sh: the clang compile check and the formatting check.
