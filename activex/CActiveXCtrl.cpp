@@ -6,6 +6,7 @@
 #include "activex/CActiveXFrameWnd.h"
 #include "activex/CActiveXWnd.h"
 #include "activex/COrvActiveX.h"
+#include "controls/containers/COrvPanel.h"
 
 CActiveXCtrl::CActiveXCtrl() = default;
 
@@ -23,6 +24,16 @@ HWND CActiveXCtrl::OwnerChildWnd() const { return m_pOwner ? m_pOwner->GetContro
 RECT CActiveXCtrl::ObjectRect() const {
     CRect rc = m_pOwner ? m_pOwner->GetRect() : CRect();
     if (!m_bWindowless) rc.OffsetRect(-rc.left, -rc.top);
+    return rc;
+}
+
+// The owner's rectangle is in the content coordinates of the panels above; in the host window it
+// lies where their scrolling shows it, and in the object's child window at that window's origin.
+RECT CActiveXCtrl::OwnerRectIn(HWND hwnd) const {
+    CRect visible;
+    CRect rc = m_pOwner ? COrvPanel::MapToWindow(m_pOwner, m_pOwner->GetRect(), visible) : CRect();
+    HWND host = m_pOwner ? m_pOwner->GetOwnerHWnd() : nullptr;
+    if (host && hwnd && host != hwnd) ::MapWindowPoints(host, hwnd, reinterpret_cast<POINT*>(&rc), 2);
     return rc;
 }
 
@@ -148,7 +159,8 @@ STDMETHODIMP CActiveXCtrl::ShowObject() {
     HDC dc = hwnd ? ::GetDC(hwnd) : nullptr;
     if (!dc) return E_FAIL;
     if (m_pViewObject) {
-        CRect rc = m_pOwner->GetRect();
+        // The DC is the child window's for a windowed object, the dialog's for a windowless one.
+        const RECT rc = OwnerRectIn(hwnd);
         RECTL bounds = {rc.left, rc.top, rc.right, rc.bottom};
         m_pViewObject->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, &bounds, nullptr, 0);
     }
@@ -340,7 +352,12 @@ STDMETHODIMP CActiveXCtrl::GetWindow(HWND* phwnd) {
     if (!phwnd) return E_POINTER;
     *phwnd = nullptr;
     if (!m_pOwner) return E_UNEXPECTED;
-    if (!OwnerVisible()) return S_FALSE;
+    if (!OwnerVisible()) {
+        // An object activating now makes no window in a hidden control: it is activated again
+        // once the control shows.
+        m_bActivateWhenShown = true;
+        return S_FALSE;
+    }
     if (!OwnerChildWnd()) CreateActiveXWnd();
     *phwnd = OwnerChildWnd();
     return *phwnd ? S_OK : E_FAIL;

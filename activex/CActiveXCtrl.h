@@ -123,6 +123,13 @@ public:
     // reference the object still holds on the site cannot keep the object alive.
     void ReleaseObjectInterfaces();
     CActiveXWnd* GetActiveXWnd() const { return m_pWindow; }
+    // The object asked for its window while the control was hidden, and got none; cleared as it
+    // is read.
+    bool TakeActivateWhenShown() {
+        const bool pending = m_bActivateWhenShown;
+        m_bActivateWhenShown = false;
+        return pending;
+    }
     bool IsWindowless() const { return m_bWindowless; }
     bool IsInPlace() const { return m_bInPlace; }
     bool IsUIActive() const { return m_bUIActive; }
@@ -138,6 +145,8 @@ protected:
     HWND OwnerChildWnd() const;
     // The owner's rectangle, moved to the origin for a windowed object (its window sits there).
     RECT ObjectRect() const;
+    // The owner's rectangle in the client coordinates of hwnd (the host window or a child of it).
+    RECT OwnerRectIn(HWND hwnd) const;
     void DestroyActiveXWnd();
 
     int m_dwRef = 1;
@@ -157,4 +166,5 @@ protected:
     bool m_bUIActive = false;
     bool m_bInPlace = false;
     bool m_bWindowless = false;
+    bool m_bActivateWhenShown = false;
 };

@@ -216,12 +216,7 @@ BOOL COrvActiveX::CreateControl() {
     m_pUnk->SetHostNames(L"UIActiveX", nullptr);
 
     hr = viewHr;
-    if ((status & OLEMISC_INVISIBLEATRUNTIME) == 0) {
-        CRect rc = m_rc;
-        hr = m_pUnk->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, clientSite, 0, GetOwnerHWnd(), &rc);
-        // The child window was made hidden where the control is; a known rectangle places it.
-        if (!m_rc.IsRectEmpty()) PlaceObjectWnd();
-    }
+    if ((status & OLEMISC_INVISIBLEATRUNTIME) == 0) hr = ActivateInPlace(clientSite);
     if (clientSite) clientSite->Release();
     if (!m_pUnk) return FALSE;  // the object went away during activation
 
@@ -233,6 +228,22 @@ BOOL COrvActiveX::CreateControl() {
     OnAfterCreate();
     if (!m_strUrl.IsEmpty()) Navigate(m_strUrl);
     return SUCCEEDED(hr);
+}
+
+HRESULT COrvActiveX::ActivateInPlace(IOleClientSite* clientSite) {
+    CRect rc = m_rc;
+    const HRESULT hr = m_pUnk->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, clientSite, 0, GetOwnerHWnd(), &rc);
+    // The child window was made hidden where the control is; a known rectangle places it.
+    if (!m_rc.IsRectEmpty()) PlaceObjectWnd();
+    return hr;
+}
+
+void COrvActiveX::ActivateHiddenObject() {
+    if (!m_pUnk || !m_pSite || !IsVisible() || !m_pSite->TakeActivateWhenShown()) return;
+    IOleClientSite* clientSite = nullptr;
+    m_pSite->QueryInterface(IID_IOleClientSite, reinterpret_cast<void**>(&clientSite));
+    ActivateInPlace(clientSite);
+    if (clientSite) clientSite->Release();
 }
 
 void COrvActiveX::OnHostWindowDestroy() {
@@ -339,6 +350,8 @@ void COrvActiveX::DrawControl(CDC& dc, CRect rcUpdate) {
 }
 
 void COrvActiveX::SetControlWndVisible(BOOL bVisible) {
+    // An object hidden when it was activated has no window yet: shown, it gets one now.
+    if (bVisible) ActivateHiddenObject();
     if (!m_hwndControl || !m_pSite || m_pSite->IsWindowless()) return;
     // Scrolled out of every panel's view, the window shows nowhere.
     CRect visible;

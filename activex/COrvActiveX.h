@@ -77,6 +77,12 @@ protected:
     void ApplyObjectRect();
     // The windowed object's child window to the control's rectangle.
     void PlaceObjectWnd();
+    // IOleObject::DoVerb (OLEIVERB_INPLACEACTIVATE) on the control's rectangle in its owner window,
+    // then the child window placed; DoVerb's result.
+    HRESULT ActivateInPlace(IOleClientSite* clientSite);
+    // The object that asked for its window while the control was hidden is activated again once
+    // the control is visible.
+    void ActivateHiddenObject();
 
     CLSID m_clsid = GUID_NULL;
     CString m_strModuleName;

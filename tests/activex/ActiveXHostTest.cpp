@@ -4,6 +4,7 @@
 #include "activex/CActiveXCtrl.h"
 #include "activex/COrvActiveX.h"
 #include "controls/containers/COrvRichEdit.h"
+#include "controls/containers/COrvTabCtrl.h"
 #include "tests/activex/ActiveXTestEnv.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/PressCounter.h"
@@ -73,10 +74,11 @@ private:
     bool m_created = false;
 };
 
-CString ModuleElement(LPCWSTR extra = L"") {
+// The extra attributes come before "clsid": they are applied before the object is made.
+CString ModuleElement(LPCWSTR extra = L"", LPCWSTR pos = L"20,30,120,80") {
     CString e;
-    e.Format(L"<activex name='ax' id='31' modulename='%s' clsid='%s' %s pos='20,30,120,80'/>",
-             TestActiveXObject::kDllName, kClsidText, extra);
+    e.Format(L"<activex name='ax' id='31' %s modulename='%s' clsid='%s' pos='%s'/>", extra, TestActiveXObject::kDllName,
+             kClsidText, pos);
     return e;
 }
 
@@ -413,6 +415,99 @@ TEST(ActiveXHostTest, WindowlessObjectDrawsIntoTheDialogAndGetsItsClicks) {
     dlg.Destroy();
     EXPECT_EQ(Alive(), 0);
     EXPECT_TRUE(Log().Find(L"Close(1);SetClientSite(0);Destroyed;") >= 0) << Log().ToUtf8();
+}
+
+// Regression: the site's ShowObject drew into the object's child window with the control's
+// rectangle in the dialog, so a windowed object's drawing landed displaced by the control's offset.
+TEST(ActiveXHostTest, ShowObjectDrawsTheObjectOverTheControlsRectangle) {
+    const struct {
+        const wchar_t* name;
+        int mode;
+        CRect bounds;  // in the client coordinates of the window drawn into
+    } cases[] = {
+        {L"windowed, into its child window", TestActiveXObject::MODE_NOWINDOW, CRect(0, 0, 100, 50)},
+        {L"windowless, into the dialog", TestActiveXObject::MODE_WINDOWLESS, CRect(20, 30, 120, 80)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.name).ToUtf8());
+        Reset(c.mode);
+        ActiveXDialog dlg(ModuleElement());
+        COrvActiveX* ax = dlg.Control();
+        ASSERT_NE(ax, nullptr);
+        ASSERT_NE(ax->GetSite(), nullptr);
+        ASSERT_EQ(ax->GetSite()->IsWindowless(), c.mode == TestActiveXObject::MODE_WINDOWLESS);
+        HWND target = ax->GetControlWnd();
+        ASSERT_TRUE(testpump::PumpUntil([&] { return IsWindowVisible(target) != FALSE; }, kWait));
+        IOleClientSite* site = static_cast<IOleClientSite*>(ax->GetSite());
+        // Both corners of the control show the drawing, seen in the dialog.
+        EXPECT_TRUE(testpump::PumpUntil(
+            [&] {
+                return site->ShowObject() == S_OK && ScreenPixel(dlg.Hwnd(), 22, 32) == kDrawColour &&
+                       ScreenPixel(dlg.Hwnd(), 117, 77) == kDrawColour;
+            },
+            kWait))
+            << ScreenPixel(dlg.Hwnd(), 22, 32);
+        EXPECT_EQ(CRect(LastDraw()), c.bounds);
+    }
+}
+
+// Regression: an object activated while its control was hidden got no window from the site (its
+// GetWindow answers S_FALSE) and was never activated again, so the control, once shown, showed an
+// empty child window.
+TEST(ActiveXHostTest, ObjectHiddenWhenActivatedGetsItsWindowWhenTheControlShows) {
+    const CString tabs =
+        L"<tabctrl name='tabs' id='41' pos='0,0,200,140' tab-height='20' item-width='60'>"
+        L"<tab name='first' title='First' pos='0,20,-0,-0'/>"
+        L"<tab name='second' title='Second' pos='0,20,-0,-0'>" +
+        ModuleElement(L"", L"20,10,120,60") + L"</tab></tabctrl>";
+    const struct {
+        const wchar_t* name;
+        CString element;
+        UINT shown;   // the control made visible: the activex itself, its panel or its tab control
+        bool remake;  // the object is made again once the dialog stands (a tab hides its pages then)
+    } cases[] = {
+        {L"hidden itself", ModuleElement(L"show='0'"), 31, false},
+        {L"in a hidden panel", L"<div name='holder' id='40' show='0' pos='0,0,200,140'>" + ModuleElement() + L"</div>",
+         40, false},
+        {L"on a tab page not selected", tabs, 41, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.name).ToUtf8());
+        Reset(0);
+        ActiveXDialog dlg(c.element);
+        ASSERT_TRUE(dlg.Created());
+        COrvActiveX* ax = dlg.Control();
+        ASSERT_NE(ax, nullptr);
+        if (c.remake) {
+            Reset(0);
+            ASSERT_TRUE(ax->SetCLSIDString(kClsidText));
+        }
+        ASSERT_EQ(Alive(), 1);
+        ASSERT_FALSE(ax->IsVisible());
+        ASSERT_GE(Log().Find(L"GetWindow(1,0)"), 0) << Log().ToUtf8();  // S_FALSE, no window
+        ASSERT_EQ(ObjectWindow(), nullptr);
+
+        if (auto* tab = dynamic_cast<COrvTabCtrl*>(dlg.Any(c.shown)))
+            tab->SetSelectItem(1);
+        else
+            dlg.Any(c.shown)->SetControlVisible(TRUE);
+        ASSERT_TRUE(ax->IsVisible());
+        // Every case puts the control at the same place in the dialog.
+        const CRect rc = ax->GetRect();
+        ASSERT_EQ(rc, CRect(20, 30, 120, 80));
+        HWND host = ax->GetControlWnd();
+        ASSERT_TRUE(IsWindow(host));
+        EXPECT_TRUE(IsWindowVisible(host));
+        EXPECT_EQ(ChildRectInParent(host), rc);
+        HWND objectWnd = ObjectWindow();
+        EXPECT_TRUE(IsWindow(objectWnd));
+        EXPECT_EQ(GetParent(objectWnd), host);
+        EXPECT_TRUE(IsWindowVisible(objectWnd));
+        EXPECT_EQ(ChildRectInParent(objectWnd), CRect(0, 0, 100, 50));
+        const CPoint middle = rc.CenterPoint();
+        EXPECT_TRUE(
+            testpump::PumpUntil([&] { return ScreenPixel(dlg.Hwnd(), middle.x, middle.y) == kWindowColour; }, kWait));
+    }
 }
 
 TEST(ActiveXHostTest, SecondClsidReleasesTheFirstObjectBeforeMakingTheNext) {

@@ -383,6 +383,7 @@ private:
             m_inPlaceSite = nullptr;
             return E_FAIL;
         }
+        if (g_mode & MODE_NOWINDOW) return S_OK;
         WNDCLASSW wc = {};
         wc.lpfnWndProc = ObjectWndProc;
         wc.hInstance = g_module;

@@ -15,6 +15,7 @@ enum {
     MODE_WINDOWLESS = 1,          // activates windowless when the site allows it
     MODE_SETCLIENTSITEFIRST = 2,  // its misc status asks for the client site before InitNew
     MODE_QUIET = 4,               // keeps no record (benchmarks)
+    MODE_NOWINDOW = 8,            // activates windowed but makes no window: its site's shows its drawing
 };
 
 // Its window's colour, the windowless drawing's, and the drawing's after a click.
