@@ -11,6 +11,7 @@
 #include "core/runtime/IBaseTask.h"
 #include "core/system/OrvSystem.h"
 #include "tests/windows/TestBox.h"
+#include "tests/windows/PopupTestSupport.h"
 #include "controls/basic/SelectBoxSelectInfo.h"
 #include "windows/CDlgBase.h"
 #include <shlobj.h>
@@ -31,6 +32,7 @@ using Api = CDlgBaseTestApi;
 namespace {
 
 using namespace testpump;
+using popuptest::Near;
 using pumpedinput::ClickAt;
 using pumpedinput::MoveTo;
 
@@ -56,11 +58,6 @@ COLORREF ScreenPixel(HWND hwnd, int x, int y) {
     DeleteDC(mem);
     ReleaseDC(hwnd, wnd);
     return RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
-}
-
-bool Near(COLORREF a, COLORREF b, int tolerance = 6) {
-    return abs(GetRValue(a) - GetRValue(b)) <= tolerance && abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
-           abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
 CString TempFile(LPCWSTR name) {

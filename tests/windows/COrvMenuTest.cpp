@@ -10,18 +10,28 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestImageFiles.h"
 #include "tests/windows/PopupTestSupport.h"
+#include "core/drawing/DrawFunctions.h"
 #include "core/system/COrvHandler.h"
 #include "core/system/OrvSystem.h"
 #include "windows/CDlgBase.h"
 #include "windows/CMenuItem.h"
 #include "windows/COrvMenu.h"
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+// Names, titles and rectangles in failure messages as text and numbers.
+void PrintTo(const CString& s, std::ostream* os) { *os << '"' << s.ToUtf8() << '"'; }
+void PrintTo(const CRect& r, std::ostream* os) {
+    *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
+void PrintTo(const CSize& s, std::ostream* os) { *os << s.cx << " x " << s.cy; }
+
 namespace {
 
 using namespace testpump;
+using popuptest::Near;
 using popuptest::ScreenPixel;
 
 const char kMenuXml[] =
@@ -40,12 +50,14 @@ const char kMenuXml[] =
 
 struct RecordingHandler : COrvHandler {
     std::vector<CString> ups;
+    std::vector<UINT> upIds;
     std::function<void(const CString&)> onUp;
     int inits = 0;
     void OnInit() override { ++inits; }
-    LRESULT OnOrvMessage(UINT, CString name, UINT msg, WPARAM, LPARAM) override {
+    LRESULT OnOrvMessage(UINT id, CString name, UINT msg, WPARAM, LPARAM) override {
         if (msg == MSG_BUTTON_UP) {
             ups.push_back(name);
+            upIds.push_back(id);
             if (onUp) onUp(name);
         }
         return 0;
@@ -78,6 +90,51 @@ protected:
         OrvSystem::Release();
         OrvSystem::SetExePath(CString());
         Pump(10);
+        testfiles::RemoveFolder(testfiles::TempFolder(L"menus"));
+        testfiles::RemoveFolder(testfiles::TempFolder(L"menuimg"));
+    }
+    // A menu file of the test's own beside the tray menu's.
+    CString WriteMenu(LPCWSTR name, const std::string& xml) {
+        const CString file = testfiles::TempFolder(L"menus") + name;
+        EXPECT_TRUE(testfiles::WriteBytes(file, "<?xml version='1.0' encoding='utf-8'?>\n" + xml));
+        return file;
+    }
+    // A menu file opened at a screen point the way the openers do, with presets queued before it
+    // loads; painted. Its items report to the recording handler.
+    COrvMenu* OpenFile(const CString& file, POINT at, const std::function<void(COrvMenu&)>& presets = {}) {
+        auto* menu = new COrvMenu(OrvSystem::GetDefaultFont(CString()), 12, 0);
+        menu->SetParentObject(main);
+        menu->SetAutoClose(FALSE);
+        menu->SetHandler(handler);
+        if (presets) presets(*menu);
+        if (!menu->LoadXmlFile(file, main->GetSafeHwnd(), CPoint(at), 1044)) {
+            ADD_FAILURE() << "menu did not load: " << file.ToUtf8();
+            if (HWND h = menu->GetSafeHwnd())
+                DestroyWindow(h);
+            else
+                delete menu;
+            return nullptr;
+        }
+        ::ShowWindow(menu->GetSafeHwnd(), SW_SHOW);
+        ::SetForegroundWindow(menu->GetSafeHwnd());
+        menu->SetAutoClose(TRUE);
+        PumpUntil([&] { return menu->GetPaintCount() > 0; }, 2000);
+        Pump(30);
+        return menu;
+    }
+    // Hovers an item that opens a sub-menu; the sub-menu once it is open and painted, else null.
+    COrvMenu* HoverSubMenu(COrvMenu* menu, CMenuItem* item) {
+        pumpedinput::MoveTo(menu->GetSafeHwnd(), Centre(item));
+        if (!PumpUntil([&] { return item->GetSubMenu() != nullptr; }, 2000)) return nullptr;
+        COrvMenu* sub = item->GetSubMenu();
+        PumpUntil([&] { return sub->GetPaintCount() > 0; }, 2000);
+        return sub;
+    }
+    // Closes a menu with everything it opened and waits for their windows to go.
+    void CloseAll(COrvMenu* menu, const std::vector<HWND>& windows) {
+        menu->ClosePopup();
+        EXPECT_TRUE(PumpUntil(
+            [&] { return std::none_of(windows.begin(), windows.end(), [](HWND h) { return IsWindow(h); }); }, 2000));
     }
     // The tray menu opened with the pointer at a screen point, painted.
     COrvMenu* OpenTray(POINT at) {
@@ -526,6 +583,250 @@ TEST_F(COrvMenuTest, MenuActionOpensAtTheControlByMenuPos) {
         EXPECT_EQ(menu->GetParentObject(), nullptr);
         EXPECT_TRUE(PumpUntil([&] { return !IsWindow(h); }, 2000));
     }
+}
+
+// The width a menu of the default face gives a title (its measure of the items' titles).
+int TitleWidth(const CString& title) {
+    std::unique_ptr<Gdiplus::Font> font = CreatePixelFont(OrvSystem::GetDefaultFont(CString()), 12.0f, 0);
+    if (!font) return -1;
+    Gdiplus::StringFormat format;
+    format.SetAlignment(Gdiplus::StringAlignmentNear);
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    return GetTextBounds(*font, &format, title).Width;
+}
+
+// Simple "item" rows: ids counted from 100 in document order (a given id takes the counter's turn,
+// a separator takes none), separator lines between them, and a menu without "width" exactly as
+// wide as its widest item title plus the title indent plus 4; a factory-made row's title, wider
+// still, does not widen it. A click on a row reports the row's id.
+TEST_F(COrvMenuTest, SimpleItemsTakeIdsFromHundredAndTheWidestTitleSetsTheWidth) {
+    const UINT line = static_cast<UINT>(-1);
+    const struct Row {
+        const char* xml;
+        UINT id;
+        const wchar_t* title;
+    } rows[] = {
+        {"<item title='Open'/>", 100, L"Open"},
+        {"<item type='separator'/>", line, nullptr},
+        {"<item title='The widest item title'/>", 101, L"The widest item title"},
+        {"<item id='7' title='Seven'/>", 7, L"Seven"},
+        {"<item title='Next'/>", 103, L"Next"},
+    };
+    const wchar_t factoryTitle[] = L"A factory-made row whose title is wider than all";
+    std::string xml =
+        "<menu name='m'><menuitem name='factory' title='" + std::string(CString(factoryTitle).ToUtf8()) + "'/>";
+    int widest = 0;
+    for (const Row& r : rows) {
+        xml += r.xml;
+        if (r.title) widest = std::max(widest, TitleWidth(r.title));
+    }
+    xml += "</menu>";
+    // The widest title lies in the middle, well ahead of the others, and the factory row's title is
+    // wider still: a width taken from any other title differs.
+    ASSERT_GT(TitleWidth(L"The widest item title"), TitleWidth(L"Seven") + 20) << "titles are not measured";
+    ASSERT_GT(TitleWidth(factoryTitle), widest + 20);
+    const int width = widest + 30 + 4;
+
+    COrvMenu* menu = OpenFile(WriteMenu(L"items.xml", xml), POINT{610, 410});
+    ASSERT_NE(menu, nullptr);
+    HWND h = menu->GetSafeHwnd();
+    EXPECT_EQ(menu->GetMenuWidth(), width);
+    CRect wr;
+    GetWindowRect(h, &wr);
+    EXPECT_EQ(wr.Size(), CSize(width, 2 + 30 + 30 + 4 + 30 + 30 + 30 + 2));
+
+    // The factory row first, then the rows in document order, laid out top to bottom.
+    const std::vector<CControlBase*>& controls = menu->GetControls();
+    ASSERT_EQ(controls.size(), 1 + std::size(rows));
+    EXPECT_EQ(controls[0]->GetName(), L"factory");
+    int y = 2 + 30;
+    CMenuItem* seven = nullptr;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        CControlBase* c = controls[i + 1];
+        auto* item = dynamic_cast<CMenuItem*>(c);
+        SCOPED_TRACE(rows[i].xml);
+        EXPECT_EQ(c->GetID(), rows[i].id);
+        if (rows[i].id == line) {
+            EXPECT_EQ(item, nullptr);
+            EXPECT_EQ(c->GetRect(), CRect(30 + 4, y + 1, width - 9, y + 2));
+            // The line on the screen, the row above it plain.
+            EXPECT_TRUE(Near(ScreenPixel(wr.left + 40, wr.top + y + 1), RGB(227, 229, 230), 3))
+                << std::hex << ScreenPixel(wr.left + 40, wr.top + y + 1);
+            EXPECT_EQ(ScreenPixel(wr.left + 40, wr.top + y - 1), RGB(255, 255, 255));
+            y += 4;
+            continue;
+        }
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetTitle(), rows[i].title);
+        EXPECT_EQ(item->GetRect(), CRect(2, y, width - 2, y + 30));
+        if (rows[i].id == 7) seven = item;
+        y += 30;
+    }
+    // The menu's face and its frame line end at its width: the dialog's grey lies beside them.
+    const COLORREF grey = RGB(128, 128, 128);
+    EXPECT_EQ(ScreenPixel(wr.right - 2, wr.top + 1), RGB(255, 255, 255));
+    EXPECT_FALSE(Near(ScreenPixel(wr.right - 1, wr.top + 1), grey));
+    EXPECT_TRUE(Near(ScreenPixel(wr.right, wr.top + 1), grey)) << std::hex << ScreenPixel(wr.right, wr.top + 1);
+
+    ASSERT_NE(seven, nullptr);
+    pumpedinput::ClickAt(h, Centre(seven));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(h); }, 2000));
+    EXPECT_EQ(handler->upIds, std::vector<UINT>{7});
+}
+
+// Presets queued before the menu loads change its own rows, and the item that opens a sub-menu
+// copies them into it, so they reach every menu of the chain; later presets of a name win.
+const char kPresetMenuXml[] =
+    "<menu name='m' width='150'>"
+    " <menuitem name='one' title='One'/>"
+    " <menuitem name='gone' title='Gone'/>"
+    " <menuitem name='more' title='More'>"
+    "  <menuitem name='renamed' title='Old title'/>"
+    "  <menuitem name='hidden' title='Hidden'/>"
+    "  <menuitem name='off' title='Off'/>"
+    "  <menuitem name='ticked' title='Ticked' select='1'/>"
+    "  <menuitem name='deeper' title='Deeper'>"
+    "   <menuitem name='deep' title='Deep'/>"
+    "  </menuitem>"
+    " </menuitem>"
+    "</menu>";
+
+TEST_F(COrvMenuTest, PresetsChangeTheMenuAndReachEverySubMenuItOpens) {
+    const int live = CDlgPopup::GetLiveCount();
+    COrvMenu* menu = OpenFile(WriteMenu(L"presets.xml", kPresetMenuXml), POINT{300, 300}, [](COrvMenu& m) {
+        m.SetItemVisible(L"gone", FALSE);
+        m.SetItemTitle(L"renamed", L"First title");
+        m.SetItemTitle(L"renamed", L"New title");
+        m.SetItemVisible(L"hidden", FALSE);
+        m.SetItemDisable(L"off", TRUE);
+        m.SetItemCheck(L"ticked", 1);
+        m.SetItemTitle(L"deep", L"Deep title");
+        m.SetItemTitle(L"nosuch", L"Nothing");
+    });
+    ASSERT_NE(menu, nullptr);
+    HWND top = menu->GetSafeHwnd();
+    ASSERT_TRUE(Item(menu, L"gone") && Item(menu, L"one") && Item(menu, L"more"));
+    CRect rc;
+    GetWindowRect(top, &rc);
+    EXPECT_EQ(rc.Height(), 2 + 30 + 30 + 2);  // "gone" takes no space
+    EXPECT_EQ(Item(menu, L"gone")->GetRect(), CRect(0, 0, 0, 0));
+    EXPECT_EQ(Item(menu, L"one")->GetTitle(), L"One");
+
+    COrvMenu* sub = HoverSubMenu(menu, Item(menu, L"more"));
+    ASSERT_NE(sub, nullptr);
+    HWND subWnd = sub->GetSafeHwnd();
+    CMenuItem* renamed = Item(sub, L"renamed");
+    CMenuItem* off = Item(sub, L"off");
+    ASSERT_TRUE(renamed && off && Item(sub, L"hidden") && Item(sub, L"ticked"));
+    EXPECT_EQ(renamed->GetTitle(), L"New title");
+    EXPECT_FALSE(Item(sub, L"hidden")->IsVisible());
+    EXPECT_TRUE(Item(sub, L"ticked")->GetCheck());
+    EXPECT_TRUE(off->GetDisable());
+    GetWindowRect(subWnd, &rc);
+    EXPECT_EQ(rc.Height(), 2 + 4 * 30 + 2);  // "hidden" takes no space
+    // The pointer on the disabled row leaves it plain; on a row beside it, that row hovers.
+    const COLORREF plain = RGB(255, 255, 255);
+    pumpedinput::MoveTo(subWnd, Centre(renamed));
+    EXPECT_TRUE(PumpUntil([&] { return RowFace(subWnd, renamed) != plain; }, 2000));
+    pumpedinput::MoveTo(subWnd, Centre(off));
+    EXPECT_TRUE(PumpUntil([&] { return RowFace(subWnd, renamed) == plain; }, 2000));
+    EXPECT_EQ(RowFace(subWnd, off), plain);
+    EXPECT_FALSE(off->IsHover());
+
+    COrvMenu* deeper = HoverSubMenu(sub, Item(sub, L"deeper"));
+    ASSERT_NE(deeper, nullptr);
+    ASSERT_NE(Item(deeper, L"deep"), nullptr);
+    EXPECT_EQ(Item(deeper, L"deep")->GetTitle(), L"Deep title");
+    CloseAll(menu, {top, subWnd, deeper->GetSafeHwnd()});
+    EXPECT_TRUE(PumpUntil([&] { return CDlgPopup::GetLiveCount() == live; }, 2000));
+}
+
+// A "menuitem" that names another menu file stands for that file's rows, in its place; each row
+// so added keeps the file, so its sub-menu is read from there.
+TEST_F(COrvMenuTest, IncludedMenuFileSuppliesRowsAndTheirSubMenus) {
+    const CString part = WriteMenu(L"part.xml",
+                                   "<menu name='part'>"
+                                   " <menuitem name='p1' title='Part one'/>"
+                                   " <menuitem name='p2' title='Part two'>"
+                                   "  <menuitem name='p2a' title='From the part'/>"
+                                   " </menuitem>"
+                                   "</menu>");
+    const std::string xml =
+        "<menu name='m' width='150'><menuitem name='one' title='One'/><menuitem name='stand' menu='" +
+        std::string(part.ToUtf8()) + "'/><menuitem name='last' title='Last'/></menu>";
+    COrvMenu* menu = OpenFile(WriteMenu(L"including.xml", xml), POINT{300, 300});
+    ASSERT_NE(menu, nullptr);
+    HWND top = menu->GetSafeHwnd();
+    std::vector<CString> names;
+    for (CControlBase* c : menu->GetControls()) names.push_back(c->GetName());
+    EXPECT_EQ(names, (std::vector<CString>{L"one", L"p1", L"p2", L"last"}));
+    CRect rc;
+    GetWindowRect(top, &rc);
+    EXPECT_EQ(rc.Height(), 2 + 4 * 30 + 2);
+    CMenuItem* p2 = Item(menu, L"p2");
+    ASSERT_TRUE(p2 && Item(menu, L"p1") && Item(menu, L"one"));
+    EXPECT_EQ(p2->GetRect(), CRect(2, 62, 148, 92));
+    EXPECT_EQ(Item(menu, L"p1")->GetMenuXml(), part);
+    EXPECT_EQ(p2->GetMenuXml(), part);
+    EXPECT_TRUE(Item(menu, L"one")->GetMenuXml().IsEmpty());
+
+    COrvMenu* sub = HoverSubMenu(menu, p2);
+    ASSERT_NE(sub, nullptr);
+    HWND subWnd = sub->GetSafeHwnd();
+    EXPECT_EQ(sub->GetXmlFile(), part);
+    CMenuItem* p2a = Item(sub, L"p2a");
+    ASSERT_NE(p2a, nullptr);
+    pumpedinput::ClickAt(subWnd, Centre(p2a));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(top) && !IsWindow(subWnd); }, 2000));
+    EXPECT_EQ(handler->ups, std::vector<CString>{L"p2a"});
+}
+
+// An open sub-menu closes when the pointer comes onto another row of its menu, straight from the
+// opening row or back from the sub-menu; a place of the menu without a row leaves it open. The
+// menu stays open and active, and the opening row opens a new sub-menu when it is hovered again.
+TEST_F(COrvMenuTest, SubMenuClosesWhenThePointerMovesToAnotherRowOfItsMenu) {
+    const struct Case {
+        bool margin;         // first onto the top margin of the menu
+        const wchar_t* via;  // then onto this row of the sub-menu, when not null
+        const wchar_t* to;
+    } cases[] = {{false, nullptr, L"last"}, {true, L"sub2", L"one"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.to).ToUtf8());
+        COrvMenu* menu = OpenTray(POINT{300, 600});
+        ASSERT_NE(menu, nullptr);
+        HWND top = menu->GetSafeHwnd();
+        CMenuItem* more = Item(menu, L"more");
+        CMenuItem* to = Item(menu, c.to);
+        ASSERT_TRUE(more && to);
+        COrvMenu* sub = HoverSubMenu(menu, more);
+        ASSERT_NE(sub, nullptr);
+        HWND subWnd = sub->GetSafeHwnd();
+        if (c.margin) {  // no row there
+            pumpedinput::MoveTo(top, POINT{1, 1});
+            ASSERT_TRUE(PumpUntil([&] { return !more->IsHover(); }, 2000));
+            Pump(100);
+            ASSERT_EQ(more->GetSubMenu(), sub);  // (sub is used below)
+            EXPECT_TRUE(IsWindowVisible(subWnd));
+        }
+        if (c.via) {
+            CMenuItem* via = Item(sub, c.via);
+            ASSERT_NE(via, nullptr);
+            pumpedinput::MoveTo(subWnd, Centre(via));
+            ASSERT_TRUE(PumpUntil([&] { return via->IsHover(); }, 2000));
+            EXPECT_TRUE(IsWindow(subWnd));
+        }
+        pumpedinput::MoveTo(top, Centre(to));
+        EXPECT_TRUE(PumpUntil([&] { return !IsWindow(subWnd); }, 2000));
+        EXPECT_EQ(more->GetSubMenu(), nullptr);
+        EXPECT_TRUE(IsWindowVisible(top));
+        EXPECT_EQ(GetForegroundWindow(), top);
+        EXPECT_TRUE(PumpUntil([&] { return RowFace(top, to) != RGB(255, 255, 255); }, 2000));
+        COrvMenu* again = HoverSubMenu(menu, more);
+        ASSERT_NE(again, nullptr);
+        EXPECT_TRUE(IsWindowVisible(again->GetSafeHwnd()));
+        CloseAll(menu, {top, again->GetSafeHwnd()});
+    }
+    EXPECT_TRUE(handler->ups.empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Owner window, screen pixels and the window count of the popup tests.
 #include "tests/windows/PopupTestSupport.h"
+#include <cstdlib>
 
 namespace popuptest {
 
@@ -65,6 +66,11 @@ COLORREF ScreenPixel(int x, int y) {
     DeleteDC(mem);
     ReleaseDC(nullptr, screen);
     return RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
+}
+
+bool Near(COLORREF a, COLORREF b, int tolerance) {
+    return abs(GetRValue(a) - GetRValue(b)) <= tolerance && abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
+           abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
 namespace {

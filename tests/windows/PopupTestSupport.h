@@ -16,6 +16,8 @@ struct OwnerWindow {
 
 // A screen pixel (GetDC(nullptr) and BitBlt).
 COLORREF ScreenPixel(int x, int y);
+// Each channel of a within tolerance of b's.
+bool Near(COLORREF a, COLORREF b, int tolerance = 6);
 // Number of top-level windows of this thread.
 int ThreadWindowCount();
 
