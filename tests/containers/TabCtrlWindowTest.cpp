@@ -7,6 +7,7 @@
 #include "tests/containers/TabTestSkin.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/TooltipProbe.h"
 #include "windows/CDlgBase.h"
 #include <vector>
 
@@ -142,6 +143,23 @@ TEST_F(TabCtrlWindowTest, OutlinkTabOnlyNotifiesAndATabButtonReportsItsOwnMessag
     EXPECT_EQ(tab->GetSelectItem(), 0);
     EXPECT_EQ(handler.seen.size(), 1u);
     EXPECT_EQ(WindowPixel(hwnd, 170, 150), kRed);
+}
+
+// Resting on a tab shows its page's "tip" in the dialog's tooltip, on the current tab as on any
+// other; a caption that does not fit its tab shows there whole instead.
+TEST_F(TabCtrlWindowTest, TabsShowTheirPagesTipOrTheirCutCaptionInTheDialogsTooltip) {
+    const CString longCaption = L"A caption far too long for ninety pixels";
+    Open(
+        L"<tabctrl id='50' name='tabs' pos='10,10,330,250' tab-height='30' item-width='90'>"
+        L"<tab name='p0' title='One' tip='About page one' pos='0,30,-0,-0'/>"
+        L"<tab name='p1' title='Two' tip='About page two' pos='0,30,-0,-0'/>"
+        L"<tab name='p2' title='" +
+        longCaption + L"' pos='0,30,-0,-0'/></tabctrl>");
+    const struct {
+        int x;
+        CString shown;
+    } cases[] = {{145, L"About page two"}, {55, L"About page one"}, {235, longCaption}};
+    for (const auto& c : cases) EXPECT_TRUE(tooltipprobe::Shows(hwnd, POINT{c.x, 25}, c.shown)) << c.x;
 }
 
 TEST_F(TabCtrlWindowTest, SlideRunsToItsEndOnTheDialogsTick) {

@@ -10,6 +10,7 @@
 #include "tests/items/RowProbe.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/TooltipProbe.h"
 #include "windows/CDlgBase.h"
 #include <vector>
 
@@ -65,13 +66,14 @@ protected:
         g_links.clear();
         OrvSystem::openLinkHook = RecordLink;
     }
-    void Open(const CString& gridAttributes, int rows) {
+    // extraRows: row elements after the generated ones.
+    void Open(const CString& gridAttributes, int rows, const CString& extraRows = CString()) {
         CString xml = L"<?xml version=\"1.0\"?><dlg width='340' height='260' crbk='000000'><body>";
         xml +=
             L"<gridctrl id='60' name='grid' pos='10,10,310,230' row-height='20' bk-transparent='0' "
             L"crrowhover='0,0,0,0' img-check='grid_check.bmp' " +
             gridAttributes + L"><column title='Name' width='150'/><column title='More' width='100'/>" + Rows(rows) +
-            L"</gridctrl>";
+            extraRows + L"</gridctrl>";
         xml += L"</body></dlg>";
         // Made and listed by the framework, so a queued action finds its dialog again.
         dialog = OrvSystem::CreateOrvDialog(xml, nullptr, L"grid_dialog", FALSE, 131, TRUE);
@@ -87,11 +89,18 @@ protected:
         grid->SetHandler(&handler);
     }
     void TearDown() override {
+        Close();
+        OrvSystem::openLinkHook = nullptr;
+    }
+    // The dialog goes, with what the handler saw, so a test can open another.
+    void Close() {
         if (grid) grid->SetHandler(nullptr);
         // Unlisting deletes it.
         if (dialog) OrvSystem::Instance()->RemoveOrvDialog(dialog);
         testpump::Pump(20);
-        OrvSystem::openLinkHook = nullptr;
+        dialog = nullptr;
+        grid = nullptr;
+        handler.seen.clear();
     }
     bool Shows(int x, int y, COLORREF c) {
         const bool shown = PumpUntil([&] { return WindowPixel(hwnd, x, y) == c; });
@@ -178,6 +187,79 @@ TEST_F(GridWindowTest, HeaderClickSortsAscendingThenDescending) {
     ASSERT_TRUE(PumpUntil([&] { return !grid->GetSortAscending(); }));
     EXPECT_STREQ(grid->GetRowInfo(0)->id, L"0");
     EXPECT_TRUE(Shows(280, 40, RGB(0, 0, 255)));
+}
+
+// A right press and its release on a row report the row and the column under the pointer (-1
+// where the row has no cell there); in row select mode the press selects the row first.
+TEST_F(GridWindowTest, RightPressAndReleaseReportTheRowAndTheColumn) {
+    const struct {
+        LPCWSTR attributes;
+        int x, row;
+        LPARAM column;
+        int selected;
+    } cases[] = {{L"", 60, 3, 0, -1}, {L"", 200, 3, -1, -1}, {L"down-row='1'", 60, 4, 0, 4}};
+    for (const auto& c : cases) {
+        Open(c.attributes, 6);
+        realinput::Approach how;
+        how.waitMs = 1000;
+        ASSERT_TRUE(realinput::MoveTo(hwnd, POINT{c.x, 10 + c.row * 20 + 10}, how));
+        realinput::Buttons({MOUSEEVENTF_RIGHTDOWN});
+        ASSERT_TRUE(PumpUntil([&] { return !handler.seen.empty(); })) << c.attributes << " " << c.x;
+        EXPECT_EQ(grid->GetSelectedRow(), c.selected);
+        realinput::Buttons({MOUSEEVENTF_RIGHTUP});
+        ASSERT_TRUE(PumpUntil([&] { return handler.seen.size() >= 2; })) << c.attributes << " " << c.x;
+        const UINT codes[2] = {MSG_MOUSE_RDOWN, MSG_MOUSE_RUP};
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_EQ(handler.seen[k].msg, codes[k]) << c.x << " " << k;
+            EXPECT_EQ(handler.seen[k].wParam, static_cast<WPARAM>(c.row)) << c.x << " " << k;
+            EXPECT_EQ(handler.seen[k].lParam, c.column) << c.x << " " << k;
+        }
+        Close();
+    }
+}
+
+// A double click reports the row and the column under the pointer, after the press of its first
+// click.
+TEST_F(GridWindowTest, DoubleClickReportsTheRowAndTheColumn) {
+    Open(L"", 6);
+    const struct {
+        int x, row;
+        LPARAM column;
+    } cases[] = {{60, 4, 0}, {200, 5, -1}};
+    for (const auto& c : cases) {
+        // Far enough in time from the clicks before that they make no double click with these.
+        testpump::Pump(GetDoubleClickTime() + 50);
+        handler.seen.clear();
+        realinput::Approach how;
+        how.waitMs = 1000;
+        ASSERT_TRUE(realinput::MoveTo(hwnd, POINT{c.x, 10 + c.row * 20 + 10}, how));
+        realinput::Buttons({MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP});
+        ASSERT_TRUE(PumpUntil([&] { return handler.seen.size() >= 2; })) << c.x;
+        testpump::Drain();
+        ASSERT_EQ(handler.seen.size(), 2u) << c.x;
+        const UINT codes[2] = {MSG_BUTTON_DOWN, MSG_BUTTON_DBLCLK};
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_EQ(handler.seen[k].msg, codes[k]) << c.x << " " << k;
+            EXPECT_EQ(handler.seen[k].wParam, static_cast<WPARAM>(c.row)) << c.x << " " << k;
+            EXPECT_EQ(handler.seen[k].lParam, c.column) << c.x << " " << k;
+        }
+    }
+}
+
+// Resting on a cell whose title, or else whose second line, does not fit its column shows that
+// text whole in the dialog's tooltip.
+TEST_F(GridWindowTest, ACellThatDoesNotFitShowsItsTextInTheDialogsTooltip) {
+    const CString longText = L"A text far too long to fit in a column of 150 pixels";
+    const struct {
+        CString item;
+        CString shown;
+    } cases[] = {{L"<item title='" + longText + L"'/>", longText},
+                 {L"<item title='Short' content='" + longText + L"'/>", longText}};
+    for (const auto& c : cases) {
+        Open(L"", 0, L"<row id='cut'>" + c.item + L"<item title='fits'/></row>");
+        EXPECT_TRUE(tooltipprobe::Shows(hwnd, POINT{60, 10 + 10}, c.shown));
+        Close();
+    }
 }
 
 // Rows deleted under the selection leave it past the end: Up goes to the last row left at once.

@@ -10,6 +10,7 @@
 #include "tests/items/RowProbe.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/TooltipProbe.h"
 #include "windows/CDlgBase.h"
 #include <functional>
 #include <vector>
@@ -197,6 +198,21 @@ TEST_F(ListWindowTest, APressSelectsTheRowAndReportsIt) {
             if (s.msg == MSG_BUTTON_DBLCLK) return true;
         return false;
     }));
+}
+
+// Resting on a row whose title, or else whose second line, does not fit the list shows that text
+// whole in the dialog's tooltip; the row above it, whose texts fit, shows none of its own.
+TEST_F(ListWindowTest, ARowThatDoesNotFitShowsItsTextInTheDialogsTooltip) {
+    const CString longText = L"A text far too long to fit in a list of two hundred pixels";
+    const struct {
+        CString texts;
+        CString shown;
+    } cases[] = {{L"title='" + longText + L"'", longText}, {L"title='Short' content='" + longText + L"'", longText}};
+    for (const auto& c : cases) {
+        Open(L"row-height='30'", L"<row id='fits' title='Fits'/><row id='cut' " + c.texts + L"/>");
+        EXPECT_TRUE(tooltipprobe::Shows(hwnd, POINT{kLeft + 60, kTop + 45}, c.shown));
+        Close();
+    }
 }
 
 TEST_F(ListWindowTest, ACheckToggleIsReportedOnReleaseNotOnPress) {

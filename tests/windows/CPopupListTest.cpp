@@ -182,6 +182,13 @@ protected:
         Pump(60);
         return list;
     }
+    // A click where the pointer rests: the list reports the choice of that row.
+    void ClickReportsTheChoice(int row) {
+        realinput::Buttons({MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP});
+        ASSERT_TRUE(PumpUntil([&] { return !dlg->reports.empty(); }, 2000));
+        EXPECT_EQ(dlg->reports[0].msg, static_cast<UINT>(CPopupList::MSG_LIST_CHOOSE));
+        EXPECT_EQ(dlg->reports[0].row, row);
+    }
     OrvSystem* sys = nullptr;
     ReportDialog* dlg = nullptr;
 };
@@ -201,10 +208,86 @@ TEST_F(PopupListWindowTest, SelectionFollowsThePointerAndAClickReportsTheChoice)
     const COLORREF px = ScreenPixel(CPoint(wr.left + 150, wr.top + 2 + 24 * 3 + 3));
     EXPECT_LT(GetRValue(px), 60);
     EXPECT_GT(GetBValue(px), 150);
-    realinput::Buttons({MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP});
-    ASSERT_TRUE(PumpUntil([&] { return !dlg->reports.empty(); }, 2000));
-    EXPECT_EQ(dlg->reports[0].msg, static_cast<UINT>(CPopupList::MSG_LIST_CHOOSE));
-    EXPECT_EQ(dlg->reports[0].row, 3);
+    ClickReportsTheChoice(3);
+    dlg->CloseDlgPopup();
+    EXPECT_TRUE(PumpUntil([&] { return ref.Get() == nullptr; }, 2000));
+}
+
+// Rows from the list's XML: names (expanded), descriptions, values and pictures as given, a picture
+// number without a dot taken as a resource and no file; on screen each picture in its row's box,
+// and a click on a row reports that row.
+TEST_F(PopupListWindowTest, RowsLoadedFromXmlShowTheirPicturesAndAClickReportsTheRow) {
+    OrvSystem::SetString(L"LIST_FIRST", L"First row");
+    const COLORREF kGreen = RGB(0, 160, 0), kBlue = RGB(0, 0, 220);
+    const CString green = TempBmp(8, 8, kGreen), blue = TempBmp(9, 9, kBlue);
+    auto* list = new CPopupList();
+    list->SetParentObject(dlg);
+    list->LoadXmlText(
+        L"<popup><item name='[LIST_FIRST]' value='v0' image='" + green +
+        L"'/><item name='Second' desc='About the second' value='v1' image='" + blue +
+        L"'/><item name='Third' value='v2' image='7' crtext='220,0,0'/><other name='Not a row'/></popup>");
+    list->SetWidth(160);
+    ASSERT_EQ(list->GetItemCount(), 3);
+    const struct {
+        LPCWSTR name, desc, value;
+        CString file;
+        UINT resource;
+    } rows[] = {{L"First row", L"", L"v0", green, 0},
+                {L"Second", L"About the second", L"v1", blue, 0},
+                {L"Third", L"", L"v2", CString(), 7}};
+    for (UINT i = 0; i < 3; ++i) {
+        CString name, desc, value, file;
+        UINT resource = 99;
+        ASSERT_TRUE(list->GetItemName(i, name) && list->GetItemDesc(i, desc) && list->GetItemValue(i, value) &&
+                    list->GetItemImage(i, resource, file));
+        EXPECT_STREQ(name, rows[i].name) << i;
+        EXPECT_STREQ(desc, rows[i].desc) << i;
+        EXPECT_STREQ(value, rows[i].value) << i;
+        EXPECT_STREQ(file, rows[i].file) << i;
+        EXPECT_EQ(resource, rows[i].resource) << i;
+    }
+    EXPECT_EQ(list->GetCurSel(), 0);
+
+    dlg->OpenDlgPopup(list, CRect(20, 20, 180, 40), 77, TRUE);
+    CPopupRef ref(list);
+    HWND w = list->GetSafeHwnd();
+    ASSERT_TRUE(IsWindow(w));
+    // A description in the list: the selected first row 44 high, the one below it 33, the last 24.
+    CRect wr;
+    GetWindowRect(w, &wr);
+    EXPECT_EQ(wr.Height(), 2 + 44 + 33 + 24 + 2);
+    // Each picture stretched over the square box inside its row: (left + 1, top + 2) to
+    // (left + height - 3, top + height - 2).
+    const struct {
+        int y;
+        COLORREF colour;
+    } boxes[] = {{2 + 44 / 2, kGreen}, {46 + 33 / 2, kBlue}};
+    for (const auto& b : boxes) {
+        const POINT at = {wr.left + 10, wr.top + b.y};
+        EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(at) == b.colour; }, 2000)) << b.y;
+    }
+    const COLORREF noPicture = ScreenPixel(CPoint(wr.left + 10, wr.top + 79 + 12));
+    EXPECT_NE(noPicture, kGreen);
+    EXPECT_NE(noPicture, kBlue);
+    // The last row's name in its own colour: some of its text pixels are that red.
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            HDC screen = GetDC(nullptr);
+            bool red = false;
+            for (int y = 79; y < 79 + 24 && !red; ++y)
+                for (int x = 5; x < 100 && !red; ++x) {
+                    const COLORREF c = GetPixel(screen, wr.left + x, wr.top + y);
+                    red = GetRValue(c) > 150 && GetGValue(c) < 60 && GetBValue(c) < 60;
+                }
+            ReleaseDC(nullptr, screen);
+            return red;
+        },
+        2000));
+
+    // The pointer on the last row selects it; the click reports it.
+    realinput::MoveTo(w, CPoint(100, 79 + 12), realinput::Approach{true, realinput::Rounding::Down, 500});
+    ASSERT_TRUE(PumpUntil([&] { return ref.Get() && list->GetCurSel() == 2; }, 2000));
+    ClickReportsTheChoice(2);
     dlg->CloseDlgPopup();
     EXPECT_TRUE(PumpUntil([&] { return ref.Get() == nullptr; }, 2000));
 }
@@ -251,6 +334,26 @@ TEST_F(PopupListWindowTest, WheelScrollsWithinTheMaximumHeight) {
     EXPECT_EQ(list->GetScrollOffset(), list->GetContentHeight() - 60);
     SendMessageW(w, WM_MOUSEWHEEL, MAKEWPARAM(0, 120 * 5), MAKELPARAM(wr.left + 10, wr.top + 10));
     EXPECT_EQ(list->GetScrollOffset(), 0);
+    dlg->CloseDlgPopup();
+    Pump(30);
+}
+
+// Scrolled to its end, the list reports the row drawn under the pointer, not the one that lies
+// there before scrolling.
+TEST_F(PopupListWindowTest, AClickOnAScrolledListReportsTheRowUnderThePointer) {
+    CPopupList* list = OpenList(60);
+    HWND w = list->GetSafeHwnd();
+    CRect wr;
+    GetWindowRect(w, &wr);
+    for (int i = 0; i < 10; ++i)
+        SendMessageW(w, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(wr.left + 10, wr.top + 10));
+    const int offset = list->GetScrollOffset();
+    ASSERT_EQ(offset, list->GetContentHeight() - 60);
+    // The middle of the last row on screen.
+    const int y = list->GetItemRect(4).CenterPoint().y - offset;
+    realinput::MoveTo(w, CPoint(60, y), realinput::Approach{true, realinput::Rounding::Down, 500});
+    ASSERT_TRUE(PumpUntil([&] { return list->GetCurSel() == 4; }, 2000));
+    ClickReportsTheChoice(4);
     dlg->CloseDlgPopup();
     Pump(30);
 }
