@@ -4,9 +4,13 @@
 // code's own.
 #include <gtest/gtest.h>
 #include "core/model/CStandInControl.h"
+#include "windows/CDlgBase.h"
+#include "windows/CDlgPopup.h"
+#include "windows/COrvMenu.h"
 #include "core/system/OrvSystem.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestImageFiles.h"
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -95,9 +99,11 @@ struct Section {
 
 struct Reference {
     std::vector<Section> sections;                          // the level-3 sections in order
-    std::map<std::string, int> messages;                    // code names of the message tables -> number given
+    std::vector<std::pair<std::string, int>> messages;      // every "`NAME` (number)" of the message tables
     std::map<std::string, std::set<std::string>> examples;  // attribute name -> every example given
     std::vector<std::string> faults;                        // rows the reader could not take
+    std::set<std::string> anchors;                          // of every heading
+    std::vector<std::string> links;                         // every "](#anchor)" of the text
 
     const Section* ByAnchor(const std::string& anchor) const {
         for (const Section& s : sections)
@@ -110,10 +116,13 @@ struct Reference {
         return nullptr;
     }
     // A section's attributes with those of the sections it includes and of "Every control".
-    std::map<std::string, Listed> AttributesOf(const Section& section) const {
+    // A section's attributes with those of the sections it includes; a control kind's also with
+    // those of "Every control".
+    std::map<std::string, Listed> AttributesOf(const Section& section, bool control) const {
         std::map<std::string, Listed> out;
         std::vector<const Section*> todo = {&section};
-        if (const Section* every = ByAnchor("every-control")) todo.push_back(every);
+        const Section* every = ByAnchor("every-control");
+        if (control && every) todo.push_back(every);
         std::set<const Section*> seen;
         while (!todo.empty()) {
             const Section* s = todo.back();
@@ -129,7 +138,8 @@ struct Reference {
 
 // Reads the level-3 sections: their attribute tables (header "| Attribute | ..."; the name and the
 // example in backticks in the first and last cells), their "Also takes the attributes of" links
-// and the message tables (header "| Message | ..."; "`NAME` (number)" in the first cell).
+// and the message tables (header "| Message | ..."; "`NAME` (number)" in the first cell); and the
+// anchors of all headings and all links to them.
 Reference ReadReference(const std::string& text) {
     Reference ref;
     Section* current = nullptr;
@@ -141,9 +151,13 @@ Reference ReadReference(const std::string& text) {
         if (end == std::string::npos) end = text.size();
         const std::string line = Trim(text.substr(start, end - start));
         start = end + 1;
+        static const std::regex link(R"(\]\(#([^)]+)\))");
+        for (std::sregex_iterator it(line.begin(), line.end(), link), none; it != none; ++it)
+            ref.links.push_back((*it)[1]);
         if (line.rfind("#", 0) == 0) {
             table.clear();
             const size_t level = line.find_first_not_of('#');
+            ref.anchors.insert(Anchor(Trim(line.substr(level))));
             if (level <= 3) current = nullptr;
             if (level == 3) {
                 ref.sections.emplace_back();
@@ -157,7 +171,6 @@ Reference ReadReference(const std::string& text) {
         if (line.empty() || line.front() != '|') {
             table.clear();
             if (current && line.rfind("Also takes the attributes of", 0) == 0) {
-                static const std::regex link(R"(\]\(#([^)]+)\))");
                 for (std::sregex_iterator it(line.begin(), line.end(), link), none; it != none; ++it)
                     current->includes.push_back((*it)[1]);
             }
@@ -202,7 +215,7 @@ Reference ReadReference(const std::string& text) {
                 ref.faults.push_back(line);
                 continue;
             }
-            ref.messages[m[1]] = std::stoi(m[2]);
+            ref.messages.emplace_back(m[1], std::stoi(m[2]));
         }
     }
     return ref;
@@ -250,6 +263,15 @@ SourceScan ScanSources() {
     }
     return scan;
 }
+
+// What the attribute checks run over: every kind the factory makes, and the dialog, popup and menu
+// elements, each with a maker of fresh objects.
+struct Subject {
+    std::string label;
+    const Section* section;
+    bool control;
+    std::function<std::unique_ptr<COrvObject>()> make;
+};
 
 // A skin folder of its own beside a service object built over it: the pictures and the font the
 // reference's examples name exist in it.
@@ -299,11 +321,7 @@ protected:
         testfiles::RemoveFolder(folder);
     }
 
-    // A fresh control of the factory record's kind under a stand-in panel; null when the kind
-    // cannot be made here.
-    std::unique_ptr<CControlBase> Make(ControlFactoryInfo* info) {
-        return std::unique_ptr<CControlBase>(info->CreateControl(info->GetClassName(), nullptr, &parent));
-    }
+    std::vector<Subject> Subjects();
 
     Reference ref;
     CString folder;
@@ -313,6 +331,7 @@ protected:
 
 }  // namespace
 
+// Every attribute row has its name and example, and every link of the reference leads to a heading.
 TEST_F(SkinReferenceTest, ReadsEveryRow) {
     for (const std::string& row : ref.faults) ADD_FAILURE() << "row without a name or example: " << row;
     EXPECT_NE(ref.ByAnchor("every-control"), nullptr) << "no \"Every control\" section";
@@ -320,6 +339,8 @@ TEST_F(SkinReferenceTest, ReadsEveryRow) {
         for (const std::string& anchor : s.includes)
             EXPECT_NE(ref.ByAnchor(anchor), nullptr)
                 << s.title << " takes the attributes of #" << anchor << ", which is no section";
+    for (const std::string& anchor : ref.links)
+        EXPECT_EQ(ref.anchors.count(anchor), 1u) << "no heading for #" << anchor;
 }
 
 // Each registered kind has its section and no section names a kind the factory does not make.
@@ -337,59 +358,81 @@ TEST_F(SkinReferenceTest, EveryKindHasItsSection) {
         }
 }
 
-// Every attribute a kind's section lists (with those it includes) is taken with its example.
-TEST_F(SkinReferenceTest, ListedAttributesAreTaken) {
+std::vector<Subject> SkinReferenceTest::Subjects() {
+    std::vector<Subject> out;
     for (ControlFactoryInfo* info : OrvSystem::Instance()->GetControlFactories()) {
         const std::string kind = Narrow(info->GetClassName());
         const Section* section = ref.ByKind(kind);
         if (!section) continue;  // reported by EveryKindHasItsSection
-        if (!Make(info)) {
-            std::printf("[ note ] \"%s\" cannot be made on this machine: its section is not checked\n", kind.c_str());
+        std::function<std::unique_ptr<COrvObject>()> make = [this, info] {
+            return std::unique_ptr<COrvObject>(info->CreateControl(info->GetClassName(), nullptr, &parent));
+        };
+        if (!make()) {
+            static std::set<std::string> noted;
+            if (noted.insert(kind).second)
+                std::printf("[ note ] \"%s\" cannot be made on this machine: its section is not checked\n",
+                            kind.c_str());
             continue;
         }
-        for (const auto& attribute : ref.AttributesOf(*section)) {
-            std::unique_ptr<CControlBase> control = Make(info);
-            ASSERT_NE(control, nullptr);
+        out.push_back({kind, section, true, make});
+    }
+    const std::pair<const char*, std::function<std::unique_ptr<COrvObject>()>> windows[] = {
+        {"the-dialog-dlg", [] { return std::unique_ptr<COrvObject>(new CDlgBase()); }},
+        {"the-popup-popup", [] { return std::unique_ptr<COrvObject>(new CDlgPopup()); }},
+        {"the-menu-menu",
+         [] { return std::unique_ptr<COrvObject>(new COrvMenu(OrvSystem::GetDefaultFont(CString()), 12, 0)); }},
+    };
+    for (const auto& w : windows) {
+        const Section* section = ref.ByAnchor(w.first);
+        EXPECT_NE(section, nullptr) << "no section #" << w.first;
+        if (section) out.push_back({w.first, section, false, w.second});
+    }
+    return out;
+}
+
+// Every attribute a section lists (with those it includes) is taken with its example by a fresh
+// object of its kind.
+TEST_F(SkinReferenceTest, ListedAttributesAreTaken) {
+    for (const Subject& subject : Subjects()) {
+        for (const auto& attribute : ref.AttributesOf(*subject.section, subject.control)) {
+            std::unique_ptr<COrvObject> object = subject.make();
+            ASSERT_NE(object, nullptr);
             for (const auto& b : attribute.second.before)
-                EXPECT_NE(control->SetAttribute(Widen(b.first).c_str(), Widen(b.second).c_str(), TRUE), E_FAIL)
-                    << "\"" << kind << "\" refuses " << b.first << "=\"" << b.second << "\", set before "
+                EXPECT_NE(object->SetAttribute(Widen(b.first).c_str(), Widen(b.second).c_str(), TRUE), E_FAIL)
+                    << subject.label << " refuses " << b.first << "=\"" << b.second << "\", set before "
                     << attribute.first;
             const std::string& example = attribute.second.example;
-            const int result = control->SetAttribute(Widen(attribute.first).c_str(), Widen(example).c_str(), TRUE);
-            EXPECT_NE(result, E_FAIL) << "\"" << kind << "\" refuses " << attribute.first << "=\"" << example << "\"";
+            const int result = object->SetAttribute(Widen(attribute.first).c_str(), Widen(example).c_str(), TRUE);
+            EXPECT_NE(result, E_FAIL) << subject.label << " refuses " << attribute.first << "=\"" << example << "\"";
         }
     }
 }
 
-// Every name a kind takes, among the names the sources spell and the reference lists, is listed
-// in the kind's section (or a section it includes).
+// Every name a kind takes, among the names the sources spell and the reference lists, is listed in
+// its section (or a section it includes). Each name is tried with its own examples, a few plain
+// values and every example of the reference (the words of enumerations, such as `vertical`).
 TEST_F(SkinReferenceTest, TakenAttributesAreListed) {
     const SourceScan scan = ScanSources();
     std::set<std::string> candidates = scan.names;
-    std::set<std::wstring> allExamples;
+    std::vector<std::wstring> common(std::begin(kProbeValues), std::end(kProbeValues));
     for (const auto& named : ref.examples) {
         candidates.insert(named.first);
-        for (const std::string& e : named.second) allExamples.insert(Widen(e));
+        for (const std::string& e : named.second) common.push_back(Widen(e));
     }
-    for (ControlFactoryInfo* info : OrvSystem::Instance()->GetControlFactories()) {
-        const std::string kind = Narrow(info->GetClassName());
-        const Section* section = ref.ByKind(kind);
-        if (!section || !Make(info)) continue;  // reported above
-        const std::map<std::string, Listed> listed = ref.AttributesOf(*section);
+    for (const Subject& subject : Subjects()) {
+        const std::map<std::string, Listed> listed = ref.AttributesOf(*subject.section, subject.control);
         for (const std::string& name : candidates) {
             if (listed.count(name)) continue;
             std::vector<std::wstring> values;
             const auto examples = ref.examples.find(name);
             if (examples != ref.examples.end())
                 for (const std::string& e : examples->second) values.push_back(Widen(e));
-            for (LPCWSTR v : kProbeValues) values.push_back(v);
-            // The words of enumerations the reference knows (`vertical`, `dash`, ...) as well.
-            for (const std::wstring& v : allExamples) values.push_back(v);
-            std::unique_ptr<CControlBase> control = Make(info);
-            ASSERT_NE(control, nullptr);
+            values.insert(values.end(), common.begin(), common.end());
+            std::unique_ptr<COrvObject> object = subject.make();
+            ASSERT_NE(object, nullptr);
             for (const std::wstring& value : values) {
-                if (control->SetAttribute(Widen(name).c_str(), value.c_str(), TRUE) == E_FAIL) continue;
-                ADD_FAILURE() << "\"" << kind << "\" takes " << name << "=\"" << Narrow(value)
+                if (object->SetAttribute(Widen(name).c_str(), value.c_str(), TRUE) == E_FAIL) continue;
+                ADD_FAILURE() << subject.label << " takes " << name << "=\"" << Narrow(value)
                               << "\" but its section does not list it";
                 break;
             }
