@@ -1,5 +1,6 @@
 // Owner window, screen pixels and the window count of the popup tests.
 #include "tests/windows/PopupTestSupport.h"
+#include <cstdlib>
 
 namespace popuptest {
 
@@ -65,6 +66,12 @@ COLORREF ScreenPixel(int x, int y) {
     DeleteDC(mem);
     ReleaseDC(nullptr, screen);
     return RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
+}
+
+bool ColourNear(COLORREF got, COLORREF want, int tolerance) {
+    return std::abs(GetRValue(got) - GetRValue(want)) <= tolerance &&
+           std::abs(GetGValue(got) - GetGValue(want)) <= tolerance &&
+           std::abs(GetBValue(got) - GetBValue(want)) <= tolerance;
 }
 
 namespace {
