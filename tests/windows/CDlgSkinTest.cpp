@@ -3,6 +3,7 @@
 // system's open-file dialog comes up and is answered by typing into it, and a chosen picture
 // becomes the background of every dialog.
 #include <gtest/gtest.h>
+#include "tests/support/FileDialogInput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/PumpedInput.h"
 #include "tests/support/TestFiles.h"
@@ -40,12 +41,6 @@ const COLORREF kPictureColour = RGB(20, 180, 60);
 // Where the dialogs' background is read: clear of the skin button.
 const POINT kBackground = {60, 100};
 
-// Control ids of the system's file dialog: the file name box (an edit, or combo boxes holding one)
-// and the file type list.
-const int kFileNameEdit = 0x480;
-const int kFileNameCombo = 0x47C;
-const int kFileTypeCombo = 0x470;
-
 // Runs inside the file dialog's own modal loop (a thread timer is served by any loop of the
 // thread): finds the dialog the owner opened, notes what it shows, types the path into its file
 // name box and presses a key there. One that stays open after that is cancelled at the deadline.
@@ -72,24 +67,6 @@ BOOL CALLBACK FindFileDialog(HWND w, LPARAM found) {
     return TRUE;
 }
 
-BOOL CALLBACK FindEdit(HWND w, LPARAM found) {
-    wchar_t cls[16] = {};
-    GetClassNameW(w, cls, 16);
-    if (_wcsicmp(cls, L"Edit") != 0 || !IsWindowVisible(w)) return TRUE;
-    *reinterpret_cast<HWND*>(found) = w;
-    return FALSE;
-}
-
-// The visible edit of the file name box.
-HWND FileNameBox(HWND dialog) {
-    HWND edit = GetDlgItem(dialog, kFileNameEdit);
-    if (edit && IsWindowVisible(edit)) return edit;
-    edit = nullptr;
-    if (HWND combo = GetDlgItem(dialog, kFileNameCombo))
-        EnumChildWindows(combo, FindEdit, reinterpret_cast<LPARAM>(&edit));
-    return edit;
-}
-
 void CALLBACK DriveFileDialog(HWND, UINT, UINT_PTR, DWORD) {
     FileDialogDriver* d = g_driver;
     if (!d) return;
@@ -102,28 +79,15 @@ void CALLBACK DriveFileDialog(HWND, UINT, UINT_PTR, DWORD) {
         wchar_t text[256] = {};
         GetWindowTextW(found, text, 256);
         d->title = text;
-        if (HWND types = GetDlgItem(found, kFileTypeCombo)) {
-            text[0] = 0;
-            if (SendMessageW(types, CB_GETLBTEXTLEN, 0, 0) < 255)
-                SendMessageW(types, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
-            d->firstFilter = text;
-        }
+        d->firstFilter = filedialoginput::FirstFileType(found);
     }
     if (!IsWindow(d->dialog)) return;
     if (GetTickCount() - d->foundAt > 5000) {
         PostMessageW(d->dialog, WM_COMMAND, IDCANCEL, 0);
         return;
     }
-    if (!d->typedIn) {
-        HWND box = FileNameBox(d->dialog);
-        if (!box) return;
-        d->typedIn = true;
-        // Typed as the keyboard would: characters to the box, then the key, all through the
-        // dialog's own loop and its keyboard handling.
-        for (wchar_t ch : d->typed) PostMessageW(box, WM_CHAR, ch, 1);
-        PostMessageW(box, WM_KEYDOWN, d->key, 1);
-        PostMessageW(box, WM_KEYUP, d->key, 0xC0000001);
-    }
+    // Typed as the keyboard would, through the dialog's own loop and its keyboard handling.
+    if (!d->typedIn) d->typedIn = filedialoginput::TypeAndPress(d->dialog, d->typed, d->key);
 }
 
 COLORREF ClientPixel(HWND w, POINT p) {
