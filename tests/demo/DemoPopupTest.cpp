@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include "tests/demo/DemoProcessKit.h"
 #include "tests/demo/RegistryKeyGuard.h"
+#include "tests/support/FileDialogInput.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestImageFiles.h"
 #include <windows.h>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -162,6 +166,30 @@ const COLORREF kGreen = RGB(0x27, 0xAE, 0x60);
 // Plain background left of the content panel, below the caption.
 const POINT kBackground = {8, 240};
 
+// dlg_skin.xml's "skin.button.customize" ("File...", 52 x 18 at 140, 6).
+const POINT kSkinFileButton = {140 + 26, 6 + 9};
+
+// Clicks the main window's "button.skin" (28 x 22 at 116 from the right, 2 from the top) until the
+// chooser shows; null when it never does.
+HWND OpenSkinChooser(PopupDemo& demo) {
+    RECT client;
+    GetClientRect(demo.main, &client);
+    const POINT skinButton{client.right - 116 + 14, 13};
+    HWND chooser = nullptr;
+    for (int attempt = 0; attempt < 3 && !chooser; ++attempt) {
+        ClickAt(demo.main, skinButton);
+        chooser = WaitPopup(demo.pi.dwProcessId, kSkinSize);
+    }
+    return chooser;
+}
+
+// A folder of the test's own, gone with everything in it however the test ends.
+struct TempFolderGuard {
+    explicit TempFolderGuard(LPCWSTR tag) : path(testfiles::TempFolder(tag)) {}
+    ~TempFolderGuard() { testfiles::RemoveFolder(path); }
+    CString path;
+};
+
 }  // namespace
 
 TEST(DemoPopup, TrayRightClickOpensTheTrayMenuAndItsSignInItemOpensTheDialog) {
@@ -222,17 +250,11 @@ TEST(DemoPopup, SkinChooserColourPaintsTheMainWindowIsStoredAndShownAfterARestar
     PopupDemo demo;
     ASSERT_TRUE(demo.copied);
     ASSERT_TRUE(demo.Start()) << "no main window";
-    const DWORD pid = demo.pi.dwProcessId;
     ASSERT_FALSE(Greenish(ScreenPixel(demo.main, kBackground))) << "the default background is a picture";
 
     RECT client;
     GetClientRect(demo.main, &client);
-    const POINT skinButton{client.right - 116 + 14, 13};
-    HWND chooser = nullptr;
-    for (int attempt = 0; attempt < 3 && !chooser; ++attempt) {
-        ClickAt(demo.main, skinButton);
-        chooser = WaitPopup(pid, kSkinSize);
-    }
+    HWND chooser = OpenSkinChooser(demo);
     ASSERT_NE(chooser, nullptr) << "the skin button opened no chooser";
     // It opens 95 pixels left of the button, just below it.
     RECT rc;
@@ -283,4 +305,57 @@ TEST(DemoPopup, MenuButtonOfTheButtonsPageOpensTheTrayMenu) {
     }
     ASSERT_NE(menu, nullptr) << "the menu button opened no menu";
     EXPECT_TRUE(WaitFor([&] { return DistinctScreenColours(menu, 3) >= 3; }, 10000));
+}
+
+// The chooser's "File..." button opens the system's open-file dialog over the main window; a
+// picture typed into it and confirmed with Return is the main window's background and is stored as
+// kind 2 with its path.
+TEST(DemoPopup, SkinChooserFileButtonOpensTheFileDialogAndTheChosenPictureIsTheBackground) {
+    RegistryKeyGuard keep(HKEY_CURRENT_USER, L"Software\\Kestamo");
+    ASSERT_TRUE(keep.Saved()) << "the user's key could not be saved; it is left alone";
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Kestamo\\Orvane\\Config");
+    TempFolderGuard folder(L"demoskinfile");
+    const CString picture = folder.path + L"own.bmp";
+    const COLORREF kOwn = RGB(200, 40, 160);
+    ASSERT_TRUE(testfiles::WriteBytes(picture, testimages::Bmp(900, 700, [&](int, int) { return kOwn; })));
+    auto isOwn = [&](COLORREF c) {
+        return c != CLR_INVALID && std::abs(GetRValue(c) - 200) < 12 && std::abs(GetGValue(c) - 40) < 12 &&
+               std::abs(GetBValue(c) - 160) < 12;
+    };
+
+    PopupDemo demo;
+    ASSERT_TRUE(demo.copied);
+    ASSERT_TRUE(demo.Start()) << "no main window";
+    const DWORD pid = demo.pi.dwProcessId;
+    ASSERT_FALSE(isOwn(ScreenPixel(demo.main, kBackground)));
+    HWND chooser = OpenSkinChooser(demo);
+    ASSERT_NE(chooser, nullptr) << "the skin button opened no chooser";
+
+    HWND open = nullptr;
+    for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+        if (IsWindow(chooser) && IsWindowVisible(chooser)) ClickAt(chooser, kSkinFileButton);
+        WaitFor([&] { return (open = FindProcessDialog(pid, L"Open", false)) != nullptr; }, kDeadlineMs / 3);
+    }
+    ASSERT_NE(open, nullptr) << "the file button opened no file dialog";
+    EXPECT_EQ(GetWindow(open, GW_OWNER), demo.main);
+    EXPECT_EQ(filedialoginput::FirstFileType(open), L"Skin picture(*.bmp;*.png;*.jpg)");
+    ASSERT_TRUE(WaitFor([&] { return filedialoginput::FileNameBox(open) != nullptr; }, 10000));
+    ASSERT_TRUE(filedialoginput::TypeAndPress(open, picture.GetString(), VK_RETURN));
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(open); }, 10000)) << "the file dialog stayed open";
+    EXPECT_TRUE(WaitFor([&] { return isOwn(ScreenPixel(demo.main, kBackground)); }, 10000))
+        << std::hex << ScreenPixel(demo.main, kBackground);
+
+    HKEY h = nullptr;
+    DWORD kind = 0;
+    wchar_t file[MAX_PATH] = {};
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Kestamo\\Orvane\\Config", 0, KEY_READ, &h) == ERROR_SUCCESS) {
+        DWORD size = sizeof(kind);
+        RegQueryValueExW(h, L"BkType", nullptr, nullptr, reinterpret_cast<BYTE*>(&kind), &size);
+        size = sizeof(file) - sizeof(wchar_t);
+        RegQueryValueExW(h, L"BkPicFile", nullptr, nullptr, reinterpret_cast<BYTE*>(file), &size);
+        RegCloseKey(h);
+    }
+    EXPECT_EQ(kind, 2u) << "a picture file is stored as kind 2";
+    EXPECT_STREQ(file, picture.GetString());
+    demo.Stop();
 }

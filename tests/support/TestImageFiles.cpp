@@ -1,5 +1,7 @@
 // The test picture writers: BMP rows bottom-up, GIF image data as uncompressed LZW codes.
 #include "tests/support/TestImageFiles.h"
+#include <zlib.h>
+#include <cstdint>
 
 namespace testimages {
 
@@ -78,6 +80,46 @@ std::string Bmp(int width, int height, const std::function<COLORREF(int, int)>& 
         row.resize(stride, '\0');
         s += row;
     }
+    return s;
+}
+
+namespace {
+void PutBig32(std::string& s, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((v >> shift) & 0xFF);
+}
+
+// Length, type, data and the CRC of type and data.
+void PngChunk(std::string& s, const char* type, const std::string& data) {
+    PutBig32(s, static_cast<uint32_t>(data.size()));
+    const std::string body = std::string(type, 4) + data;
+    s += body;
+    PutBig32(s, static_cast<uint32_t>(
+                    crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+}
+}  // namespace
+
+std::string Png(int width, int height, const std::function<DWORD(int, int)>& argbAt) {
+    std::string header;
+    PutBig32(header, static_cast<uint32_t>(width));
+    PutBig32(header, static_cast<uint32_t>(height));
+    header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits a channel, RGBA, no interlace
+    std::string raw;
+    for (int y = 0; y < height; ++y) {
+        raw += '\0';  // no row filter
+        for (int x = 0; x < width; ++x) {
+            const DWORD c = argbAt(x, y);
+            for (int shift : {16, 8, 0, 24}) raw += static_cast<char>((c >> shift) & 0xFF);
+        }
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::string packed(packedSize, '\0');
+    compress(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+             static_cast<uLong>(raw.size()));
+    packed.resize(packedSize);
+    std::string s("\x89PNG\r\n\x1a\n", 8);
+    PngChunk(s, "IHDR", header);
+    PngChunk(s, "IDAT", packed);
+    PngChunk(s, "IEND", std::string());
     return s;
 }
 

@@ -5,6 +5,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/ProcessCounters.h"
 #include "tests/support/RealInput.h"
+#include "tests/windows/PopupTestSupport.h"
 #include "core/model/CControlBase.h"
 #include "core/system/COrvHandler.h"
 #include "core/system/OrvSystem.h"
@@ -425,33 +426,6 @@ TEST_F(PopupListWindowTest, HundredOpenCloseCyclesLeaveWindowsAndMemoryAsTheyWer
 
 // ---------------------------------------------------------------- skin chooser
 
-// Keeps the background choice like the demo's handler does.
-class BkKeeper : public COrvHandler {
-public:
-    LRESULT OnOrvMessage(UINT, CString name, UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (name != L"skin.wnd") return 0;
-        if (msg == 3) {
-            kind = static_cast<int>(wParam);
-            if (wParam == 1) colour = static_cast<COLORREF>(lParam);
-            if (wParam == 2) file = *reinterpret_cast<CString*>(lParam);
-            return 1;
-        }
-        if (msg == 1 && kind >= 0) {
-            *reinterpret_cast<int*>(wParam) = kind;
-            return 1;
-        }
-        if (msg == 2) {
-            if (wParam == 1) *reinterpret_cast<COLORREF*>(lParam) = colour;
-            if (wParam == 2) *reinterpret_cast<CString*>(lParam) = file;
-            return 1;
-        }
-        return 0;
-    }
-    int kind = -1;
-    COLORREF colour = 0;
-    CString file;
-};
-
 COLORREF ClientPixel(HWND w, int x, int y) {
     UpdateWindow(w);
     POINT p = {x, y};
@@ -471,7 +445,7 @@ const wchar_t kSkinXml[] =
 TEST(CDlgSkinTest, ColourAndPictureChoicesRepaintEveryOpenDialog) {
     OrvSystem::Release();
     OrvSystem* sys = new OrvSystem(nullptr, 0x0409, L"", 7, 0, L"");
-    auto* keeper = new BkKeeper;
+    auto* keeper = new popuptest::BkKeeper;
     sys->AddOrvHandler(keeper);
     std::vector<CDlgBase*> dialogs;
     for (int i = 0; i < 2; ++i) {
