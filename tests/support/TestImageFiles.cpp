@@ -1,11 +1,52 @@
-// The test picture writers: BMP rows bottom-up, GIF image data as uncompressed LZW codes.
+// The test picture writers: BMP rows bottom-up, PNGs through the GDI+ encoder, GIF image data as
+// uncompressed LZW codes.
 #include "tests/support/TestImageFiles.h"
+#include "core/drawing/OrvGdiplus.h"
 
 namespace testimages {
 
 void Put16(std::string& s, unsigned v) {
     s += static_cast<char>(v & 0xFF);
     s += static_cast<char>((v >> 8) & 0xFF);
+}
+
+namespace {
+bool PngEncoder(CLSID& clsid) {
+    UINT count = 0, bytes = 0;
+    if (Gdiplus::GetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0) return false;
+    std::vector<BYTE> buffer(bytes);
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    if (Gdiplus::GetImageEncoders(count, bytes, codecs) != Gdiplus::Ok) return false;
+    for (UINT i = 0; i < count; ++i) {
+        if (wcscmp(codecs[i].MimeType, L"image/png") == 0) {
+            clsid = codecs[i].Clsid;
+            return true;
+        }
+    }
+    return false;
+}
+}  // namespace
+
+std::string Png(int width, int height, const std::function<DWORD(int, int)>& argbAt) {
+    std::string out;
+    CLSID clsid;
+    if (!PngEncoder(clsid)) return out;
+    Gdiplus::Bitmap bitmap(width, height, PixelFormat32bppARGB);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) bitmap.SetPixel(x, y, Gdiplus::Color(argbAt(x, y)));
+    IStream* stream = nullptr;
+    if (FAILED(::CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return out;
+    if (bitmap.Save(stream, &clsid, nullptr) == Gdiplus::Ok) {
+        HGLOBAL block = nullptr;
+        ::GetHGlobalFromStream(stream, &block);
+        STATSTG stat = {};
+        stream->Stat(&stat, STATFLAG_NONAME);
+        const char* p = static_cast<const char*>(::GlobalLock(block));
+        if (p) out.assign(p, static_cast<size_t>(stat.cbSize.QuadPart));
+        ::GlobalUnlock(block);
+    }
+    stream->Release();
+    return out;
 }
 
 namespace {

@@ -1,5 +1,6 @@
-// Picture files written by the tests themselves: 24-bit BMPs with a pixel function, and GIFs of
-// solid frames block by block (with the offset where every block ends, for truncation cases).
+// Picture files written by the tests themselves: 24-bit BMPs and PNGs with alpha from a pixel
+// function, and GIFs of solid frames block by block (with the offset where every block ends, for
+// truncation cases).
 #pragma once
 #include "platform/Afx.h"
 #include <functional>
@@ -9,6 +10,9 @@
 namespace testimages {
 
 std::string Bmp(int width, int height, const std::function<COLORREF(int x, int y)>& colourAt);
+// A PNG whose pixel (x, y) is argbAt(x, y) as 0xAARRGGBB (straight alpha), written by the GDI+
+// encoder: GDI+ must have been started. Empty when the encoder fails.
+std::string Png(int width, int height, const std::function<DWORD(int x, int y)>& argbAt);
 
 // The four colours of every test GIF's global colour table, by index.
 const COLORREF kGifColours[4] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255)};

@@ -14,7 +14,7 @@ struct OwnerWindow {
     std::vector<MSG> messages;
 };
 
-// A screen pixel (GetDC(nullptr) and BitBlt).
+// A screen pixel (screenpixels::At).
 COLORREF ScreenPixel(int x, int y);
 // Number of top-level windows of this thread.
 int ThreadWindowCount();
