@@ -67,6 +67,17 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   done
   rc=0
   if [ $shown = 1 ]; then
+    # The compositing manager shows the window only once its first paint has been composed: wait
+    # until the centre of the window no longer shows the background (the bottom-right corner).
+    geometry=$(xwininfo -root -tree | grep "\"Kestamo [^\"]*\": (\"kestamo.exe\"" | grep -o "[0-9]*x[0-9]*+[0-9]*+[0-9]*" | head -1)
+    read -r w h x y <<<"${geometry//[x+]/ }"
+    pixel() { import -window root -crop "1x1+$1+$2" txt:- 2>/dev/null | tail -1 | grep -o "#[0-9A-Fa-f]*"; }
+    background=$(pixel 1279 1023) painted=0 end=$((SECONDS + 30))
+    while [ $SECONDS -lt $end ]; do
+      [ "$(pixel $((x + w / 2)) $((y + h / 2)))" != "$background" ] && { painted=1; break; }
+      sleep 0.25
+    done
+    [ $painted = 1 ] || echo "demo.sh: the main window showed nothing on the screen in 30 s" >&2
     sleep 1   # let the first paint and the button fades settle
     import -window root "$shot" && echo "demo.sh: screenshot saved to $shot"
   else
