@@ -35,19 +35,22 @@ orv_need() {
 # screen (its window is there); exports ORV_COMPOSITED=1, which tells the test programs that
 # translucency can be read back from the screen. Fails with a message when xcompmgr does not come up.
 orv_compositor_start() {
-  local who=$1 _
-  xcompmgr >/dev/null 2>&1 &
+  local who=$1 log _
+  log=$(mktemp)
+  xcompmgr >/dev/null 2>"$log" &
   ORV_COMPOSITOR_PID=$!
   for _ in $(seq 1 80); do
     if xwininfo -root -tree 2>/dev/null | grep -q '"xcompmgr"'; then
+      rm -f "$log"
       export ORV_COMPOSITED=1
       return 0
     fi
     kill -0 "$ORV_COMPOSITOR_PID" 2>/dev/null || break
     sleep 0.25
   done
-  echo "$who: xcompmgr did not start on $DISPLAY (does the X server have the Composite extension?)" >&2
   orv_compositor_stop
+  echo "$who: xcompmgr did not start on $DISPLAY:" "$(head -c 500 "$log")" >&2
+  rm -f "$log"
   return 1
 }
 
