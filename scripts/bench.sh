@@ -35,6 +35,9 @@ cmake --build "$b" -j "$jobs" --target "${targets[@]}"
 
 export WINEPREFIX="$b/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 cd "$b/bench"
+# No compositing manager here, unlike the tests and the demo: it redraws the screen from a process
+# of its own, which puts its work into the figures that wait for pixels on the screen and keeps
+# them from comparing with earlier runs.
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   # A new prefix is restarted once: until then its service database stays locked and every
   # program that needs the RPC service (the web browser object does) waits for it in vain.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the x86_64 demo (Kestamo.exe with Kestamo.ui) and starts it. With a display (and not on
-# CI) it runs in a real window until it is closed; otherwise it runs under Xvfb with a private Wine
-# prefix in the build folder, waits for the main window, saves <build>/demo-screenshot.png and
-# closes the program. ORV_BUILD: build folder (default build/).
+# CI) it runs in a real window until it is closed; otherwise it runs under Xvfb with a compositing
+# manager and a private Wine prefix in the build folder, waits for the main window, saves
+# <build>/demo-screenshot.png and closes the program. ORV_BUILD: build folder (default build/).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -38,6 +38,12 @@ shot="$b/demo-screenshot.png"
 rm -f "$shot"
 cd "$b/demo"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  . "$1"
+  shift
+  # A Windows desktop composes its windows: under a compositing manager translucent windows and
+  # drop shadows show here as they do there (tools.sh).
+  orv_compositor_start demo.sh || exit 1
+  trap orv_compositor_stop EXIT
   exe=$1 shot=$2
   # A new prefix is restarted once: until then its service database stays locked and every
   # program that needs the RPC service (the web browser object does) waits for it in vain.
@@ -61,6 +67,17 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   done
   rc=0
   if [ $shown = 1 ]; then
+    # The compositing manager shows the window only once its first paint has been composed: wait
+    # until the centre of the window no longer shows the background (the bottom-right corner).
+    geometry=$(xwininfo -root -tree | grep "\"Kestamo [^\"]*\": (\"kestamo.exe\"" | grep -o "[0-9]*x[0-9]*+[0-9]*+[0-9]*" | head -1)
+    read -r w h x y <<<"${geometry//[x+]/ }"
+    pixel() { import -window root -crop "1x1+$1+$2" txt:- 2>/dev/null | tail -1 | grep -o "#[0-9A-Fa-f]*"; }
+    background=$(pixel 1279 1023) painted=0 end=$((SECONDS + 30))
+    while [ $SECONDS -lt $end ]; do
+      [ "$(pixel $((x + w / 2)) $((y + h / 2)))" != "$background" ] && { painted=1; break; }
+      sleep 0.25
+    done
+    [ $painted = 1 ] || echo "demo.sh: the main window showed nothing on the screen in 30 s" >&2
     sleep 1   # let the first paint and the button fades settle
     import -window root "$shot" && echo "demo.sh: screenshot saved to $shot"
   else
@@ -76,4 +93,4 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wait $pid 2>/dev/null || true
   wineserver -k || true
   exit $rc
-' bash "$exe" "$shot"
+' bash "$root/scripts/tools.sh" "$exe" "$shot"

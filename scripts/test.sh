@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the x86_64 and i686 Windows targets, checks every C++ source of the tree with clang (syntax
 # only, against the same MinGW-w64 headers) and with clang-format, and runs every x86_64 test under
-# Wine and Xvfb. ORV_BUILD (build folder, default build/), ORV_ARCHS (default "x86_64 i686");
-# further arguments go to ctest (for example -R core) and leave the clang and format checks out.
+# Wine and Xvfb with a compositing manager. ORV_BUILD (build folder, default build/), ORV_ARCHS
+# (default "x86_64 i686"); further arguments go to ctest (for example -R core) and leave the clang
+# and format checks out.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -54,6 +55,12 @@ b="$broot/x86_64"
 export WINEPREFIX="$b/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 cd "$b"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  . "$1"
+  shift
+  # A Windows desktop composes its windows: under a compositing manager translucent windows and
+  # drop shadows show here as they do there (tools.sh).
+  orv_compositor_start test.sh || exit 1
+  trap orv_compositor_stop EXIT
   # A new prefix is restarted once: until then its service database stays locked and every
   # program that needs the RPC service (the web browser object does) waits for it in vain.
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -79,7 +86,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   ctest --output-on-failure --no-tests=error --timeout 900 "$@" || rc=$?
   wineserver -k || true
   exit $rc
-' bash "$@" || failed="$failed ctest"
+' bash "$root/scripts/tools.sh" "$@" || failed="$failed ctest"
 
 [ -z "$failed" ] || { echo "test.sh: failed:$failed" >&2; exit 1; }
 echo "test.sh: all passed"

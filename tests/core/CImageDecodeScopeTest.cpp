@@ -4,6 +4,7 @@
 #include "core/drawing/CImageDecodeScope.h"
 #include "core/drawing/DrawFunctions.h"
 #include "tests/core/GdiplusFixture.h"
+#include "tests/support/TestImageFiles.h"
 #include <memory>
 #include <vector>
 
@@ -16,34 +17,9 @@ protected:
     void SetUp() override { EnsureGdiplusStarted(); }
 };
 
-std::vector<BYTE> EncodeWith(Bitmap& bitmap, const WCHAR* mimeType) {
-    std::vector<BYTE> bytes;
-    UINT count = 0, size = 0;
-    if (GetImageEncodersSize(&count, &size) != Ok || size == 0) return bytes;
-    std::vector<BYTE> buffer(size);
-    ImageCodecInfo* codecs = reinterpret_cast<ImageCodecInfo*>(buffer.data());
-    if (GetImageEncoders(count, size, codecs) != Ok) return bytes;
-    const CLSID* clsid = nullptr;
-    for (UINT i = 0; i < count; ++i)
-        if (wcscmp(codecs[i].MimeType, mimeType) == 0) clsid = &codecs[i].Clsid;
-    IStream* stream = nullptr;
-    if (!clsid || FAILED(::CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return bytes;
-    if (bitmap.Save(stream, clsid, nullptr) == Ok) {
-        HGLOBAL block = nullptr;
-        ::GetHGlobalFromStream(stream, &block);
-        const BYTE* data = static_cast<const BYTE*>(::GlobalLock(block));
-        if (data) bytes.assign(data, data + ::GlobalSize(block));
-        ::GlobalUnlock(block);
-    }
-    stream->Release();
-    return bytes;
-}
-
 std::vector<BYTE> Png(ARGB colour) {
-    Bitmap bitmap(5, 3, PixelFormat32bppARGB);
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) bitmap.SetPixel(x, y, Color(x == 0 ? colour : 0xFF102030));
-    return EncodeWith(bitmap, L"image/png");
+    const std::string png = testimages::Png(5, 3, [&](int x, int) { return x == 0 ? colour : 0xFF102030; });
+    return std::vector<BYTE>(png.begin(), png.end());
 }
 
 ARGB PixelOf(Image* image, int x, int y) {

@@ -1,6 +1,7 @@
 // Tests of the drawing and image functions, with pixels read back from DIB sections.
 #include "core/drawing/DrawFunctions.h"
 #include "tests/core/GdiplusFixture.h"
+#include "tests/support/TestImageFiles.h"
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <cstdlib>
@@ -63,46 +64,11 @@ std::unique_ptr<Bitmap> MakeBitmap(int width, int height, ColourAt colourAt) {
     return bitmap;
 }
 
-bool EncoderClsid(const WCHAR* mimeType, CLSID& clsid) {
-    UINT count = 0, bytes = 0;
-    if (GetImageEncodersSize(&count, &bytes) != Ok || bytes == 0) return false;
-    std::vector<BYTE> buffer(bytes);
-    ImageCodecInfo* codecs = reinterpret_cast<ImageCodecInfo*>(buffer.data());
-    if (GetImageEncoders(count, bytes, codecs) != Ok) return false;
-    for (UINT i = 0; i < count; ++i) {
-        if (wcscmp(codecs[i].MimeType, mimeType) == 0) {
-            clsid = codecs[i].Clsid;
-            return true;
-        }
-    }
-    return false;
-}
-
-// The bitmap encoded with the GDI+ encoder of mimeType.
-std::vector<BYTE> Encode(Bitmap& bitmap, const WCHAR* mimeType) {
-    std::vector<BYTE> bytes;
-    CLSID clsid;
-    if (!EncoderClsid(mimeType, clsid)) return bytes;
-    IStream* stream = nullptr;
-    if (FAILED(::CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return bytes;
-    if (bitmap.Save(stream, &clsid, nullptr) == Ok) {
-        HGLOBAL block = nullptr;
-        ::GetHGlobalFromStream(stream, &block);
-        STATSTG stat = {};
-        stream->Stat(&stat, STATFLAG_NONAME);
-        const BYTE* p = static_cast<const BYTE*>(::GlobalLock(block));
-        if (p) bytes.assign(p, p + stat.cbSize.QuadPart);
-        ::GlobalUnlock(block);
-    }
-    stream->Release();
-    return bytes;
-}
-
 // A 3 x 2 PNG: top row red, green, blue; bottom row white, black, grey.
 std::vector<BYTE> SmallPng() {
     const ARGB colours[2][3] = {{0xFFFF0000, 0xFF00FF00, 0xFF0000FF}, {0xFFFFFFFF, 0xFF000000, 0xFF808080}};
-    auto bitmap = MakeBitmap(3, 2, [&](int x, int y) { return colours[y][x]; });
-    return Encode(*bitmap, L"image/png");
+    const std::string png = testimages::Png(3, 2, [&](int x, int y) { return colours[y][x]; });
+    return std::vector<BYTE>(png.begin(), png.end());
 }
 
 void PutLe(std::vector<BYTE>& b, uint32_t v, int bytes) {

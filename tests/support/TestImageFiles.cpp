@@ -1,4 +1,5 @@
-// The test picture writers: BMP rows bottom-up, GIF image data as uncompressed LZW codes.
+// The test picture writers: BMP rows bottom-up, PNGs deflated by zlib, GIF image data as
+// uncompressed LZW codes.
 #include "tests/support/TestImageFiles.h"
 #include <zlib.h>
 #include <cstdint>

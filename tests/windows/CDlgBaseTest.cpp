@@ -5,6 +5,8 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/PumpedInput.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/ScreenPixels.h"
+#include "tests/windows/PopupTestSupport.h"
 #include "platform/AfxWin.h"
 #include "core/model/CControlBaseFont.h"
 #include "core/system/COrvHandler.h"
@@ -40,24 +42,9 @@ using pumpedinput::MoveTo;
 COLORREF ScreenPixel(HWND hwnd, int x, int y) {
     UpdateWindow(hwnd);
     HDC wnd = GetDC(hwnd);
-    HDC mem = CreateCompatibleDC(wnd);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = 1;
-    bi.bmiHeader.biHeight = 1;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, dib);
-    BitBlt(mem, 0, 0, 1, 1, wnd, x, y, SRCCOPY);
-    GdiFlush();
-    DWORD px = *static_cast<DWORD*>(bits);
-    SelectObject(mem, old);
-    DeleteObject(dib);
-    DeleteDC(mem);
+    const COLORREF c = screenpixels::PixelOf(wnd, POINT{x, y});
     ReleaseDC(hwnd, wnd);
-    return RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
+    return c;
 }
 
 CString TempFile(LPCWSTR name) {
@@ -429,6 +416,27 @@ TEST_F(CDlgBaseTest, TranslucentDialogIsLayered) {
     ASSERT_TRUE(GetLayeredWindowAttributes(hwnd, &key, &alpha, &flags));
     EXPECT_EQ(alpha, 200);
     EXPECT_EQ(flags & LWA_COLORKEY, 0u);
+}
+
+// A composing desktop shows a "translucent" dialog over what lies beneath it at that constant alpha;
+// a bare X server shows it opaque.
+TEST_F(CDlgBaseTest, TranslucentDialogShowsTheWindowBeneathThrough) {
+    if (!screenpixels::Composited()) GTEST_SKIP() << screenpixels::kNotComposited;
+    popuptest::OwnerWindow beneath;  // painted with the grey stock brush
+    beneath.Open(400, 300, 20, 20);
+    const COLORREF grey = RGB(128, 128, 128), face = RGB(255, 0, 0);
+    for (const int alpha : {200, 64}) {
+        CString xml;
+        xml.Format(L"<dlg width='160' height='120' crbk='FF0000' translucent='%d'/>", alpha);
+        CDlgBase* d = Open(xml);
+        SetWindowPos(d->GetSafeHwnd(), HWND_TOP, 100, 80, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+        const COLORREF want = screenpixels::Over(face, alpha, grey);
+        const COLORREF seen = screenpixels::Awaited(POINT{100 + 80, 80 + 60}, want, 4);
+        EXPECT_TRUE(screenpixels::Near(seen, want, 4)) << "alpha " << alpha << ": " << screenpixels::Text(seen)
+                                                       << " on the screen, " << screenpixels::Text(want) << " expected";
+        d->DestroyWindow();
+    }
+    beneath.Close();
 }
 
 // The window owns its region after SetWindowRgn: resizing again and again must keep a valid one.

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include "tests/support/MessagePump.h"
 #include "tests/support/PumpedInput.h"
+#include "tests/support/ScreenPixels.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestImageFiles.h"
 #include "tests/windows/PopupTestSupport.h"
 #include "tests/windows/TestBox.h"
 #include "core/system/COrvHandler.h"
@@ -14,6 +17,7 @@
 #include "windows/CDlgBase.h"
 #include "windows/CDlgPopup.h"
 #include "windows/CPopupRef.h"
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -72,6 +76,41 @@ TEST_F(CDlgPopupTest, WithoutPictureShowsBorderedWhiteFaceAndKeepsBlackOpaque) {
     EXPECT_EQ(ScreenPixel(40 + 80, 40 + 20), RGB(255, 0, 0));
     popup->ClosePopup();
     Pump(50, Route::Direct);
+}
+
+// A picture whose edge fades out, pushed with per-pixel alpha: a composing desktop shows the owner
+// beneath through the fading band, each step of it at its own alpha. A bare X server shows the
+// premultiplied pixels as they stand, darker towards the edge instead of greyer.
+TEST_F(CDlgPopupTest, FadingPictureEdgeShowsTheOwnerBeneathThrough) {
+    if (!screenpixels::Composited()) GTEST_SKIP() << screenpixels::kNotComposited;
+    // 120 x 80 blue; its outer 16 pixels fade in four steps of 4 pixels, alpha 51 at the edge.
+    const int w = 120, h = 80, step = 4;
+    auto alphaAt = [&](int x, int y) {
+        const int in = std::min(std::min(x, y), std::min(w - 1 - x, h - 1 - y));
+        return in < 4 * step ? 51 * (in / step + 1) : 255;
+    };
+    const CString folder = testfiles::TempFolder(L"popupfade");
+    ASSERT_TRUE(testfiles::WriteBytes(folder + L"fade.png", testimages::Png(w, h, [&](int x, int y) {
+                                          return static_cast<DWORD>(alphaAt(x, y)) << 24 | 0x0000FFu;
+                                      })));
+    const CString xml = L"<popup name='fade' bkmode='image' bkimg='" + folder + L"fade.png'/>";
+    CDlgPopup* popup = OpenPopup(xml.GetString(), CPoint(60, 60));
+    CRect wr;
+    GetWindowRect(popup->GetSafeHwnd(), &wr);
+    EXPECT_EQ(wr, CRect(60, 60, 60 + w, 60 + h));
+    const COLORREF grey = RGB(128, 128, 128), blue = RGB(0, 0, 255);
+    // The middle of each step along the left edge, and the opaque inside.
+    for (const int x : {2, 6, 10, 14, w / 2}) {
+        const POINT at = {wr.left + x, wr.top + h / 2};
+        const COLORREF want = screenpixels::Over(blue, alphaAt(x, h / 2), grey);
+        const COLORREF seen = screenpixels::Awaited(at, want, 4);
+        EXPECT_TRUE(screenpixels::Near(seen, want, 4))
+            << "alpha " << alphaAt(x, h / 2) << ": " << screenpixels::Text(seen) << " on the screen, "
+            << screenpixels::Text(want) << " expected";
+    }
+    popup->ClosePopup();
+    Pump(50, Route::Direct);
+    testfiles::RemoveFolder(folder);
 }
 
 // The owner hears of the close through the one popup notification, with the message id 1029 as a

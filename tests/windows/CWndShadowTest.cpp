@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/ScreenPixels.h"
 #include "core/drawing/OrvGdiplus.h"
 #include "core/system/OrvSystem.h"
 #include "windows/CDlgBase.h"
@@ -90,21 +91,25 @@ TEST(CWndShadowKernel, EmptyOrHostileShapesGiveNoPixelsOutOfBounds) {
 
 // ---------------------------------------------------------------- real windows
 
-// A plain window beneath the shadow that counts the presses reaching it.
+// A plain window of one colour beneath the shadow that counts the presses reaching it.
 int g_catcherDowns = 0;
+COLORREF g_catcherColour = RGB(255, 255, 255);
 LRESULT CALLBACK CatcherProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     if (m == WM_LBUTTONDOWN) ++g_catcherDowns;
     if (m == WM_PAINT) {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(w, &ps);
-        FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        HBRUSH fill = CreateSolidBrush(g_catcherColour);
+        FillRect(dc, &ps.rcPaint, fill);
+        DeleteObject(fill);
         EndPaint(w, &ps);
         return 0;
     }
     return DefWindowProcW(w, m, wp, lp);
 }
 
-HWND MakeCatcher(const CRect& screen) {
+HWND MakeCatcher(const CRect& screen, COLORREF colour = RGB(255, 255, 255)) {
+    g_catcherColour = colour;
     WNDCLASSW wc = {};
     wc.lpfnWndProc = CatcherProc;
     wc.hInstance = GetModuleHandleW(nullptr);
@@ -115,13 +120,6 @@ HWND MakeCatcher(const CRect& screen) {
                              screen.Height(), nullptr, nullptr, wc.hInstance, nullptr);
     UpdateWindow(w);
     return w;
-}
-
-COLORREF ScreenPixel(POINT pt) {
-    HDC screen = GetDC(nullptr);
-    COLORREF c = GetPixel(screen, pt.x, pt.y);
-    ReleaseDC(nullptr, screen);
-    return c;
 }
 
 CRect WindowRectOf(HWND w) {
@@ -230,11 +228,45 @@ TEST_F(CWndShadowWindowTest, ShadowIsDrawnAndLetsClicksThrough) {
     const CRect sr = WindowRectOf(shadow);
     ASSERT_TRUE(sr.PtInRect(inShadow));
     EXPECT_NE(WindowFromPoint(inShadow), shadow);
-    const COLORREF dark = ScreenPixel(inShadow), plain = ScreenPixel(beyond);
+    const COLORREF dark = screenpixels::At(inShadow), plain = screenpixels::At(beyond);
     EXPECT_EQ(plain, RGB(255, 255, 255));
     EXPECT_LT(GetRValue(dark) + GetGValue(dark) + GetBValue(dark), 3 * 200) << std::hex << dark;
     realinput::Click(nullptr, inShadow);
     EXPECT_TRUE(PumpUntil([] { return g_catcherDowns > 0; }, 2000));
+}
+
+// A composing desktop blends the shadow over the window beneath: each screen pixel is the shadow's
+// own premultiplied pixel plus what lies beneath at the rest of the alpha. A bare X server shows the
+// premultiplied pixels as they stand: a solid black frame around the dialog.
+TEST_F(CWndShadowWindowTest, ShadowBlendsOverTheWindowBeneath) {
+    if (!screenpixels::Composited()) GTEST_SKIP() << screenpixels::kNotComposited;
+    const COLORREF under = RGB(40, 200, 120);
+    catcher = MakeCatcher(CRect(40, 40, 600, 500), under);
+    Pump(30);
+    CDlgBase* d = Open(kShadowXml);
+    HWND dlg = d->GetSafeHwnd();
+    SetWindowPos(dlg, HWND_TOP, 150, 150, 0, 0, SWP_NOSIZE);
+    Pump(80);
+    const CRect wr = WindowRectOf(dlg), sr = WindowRectOf(d->GetShadow().GetSafeHwnd());
+    // The picture the shadow pushed, made again for the dialog's rectangular shape.
+    std::vector<DWORD> picture;
+    d->GetShadow().MakeShadow(picture, wr.Width(), wr.Height(), std::vector<int>(wr.Height(), 0),
+                              std::vector<int>(wr.Height(), wr.Width()));
+    ASSERT_EQ(picture.size(), static_cast<size_t>(sr.Width()) * sr.Height());
+    // The solid band beside the right edge, its fading rim, the band below and the corner.
+    const POINT points[] = {{wr.right + 2, wr.CenterPoint().y},
+                            {wr.right + 8, wr.CenterPoint().y},
+                            {wr.CenterPoint().x, wr.bottom + 4},
+                            {wr.right + 4, wr.bottom + 4}};
+    for (const POINT& p : points) {
+        const DWORD px = picture[static_cast<size_t>(p.y - sr.top) * sr.Width() + (p.x - sr.left)];
+        EXPECT_GT(px >> 24, 0u) << "no shadow at " << p.x << "," << p.y;
+        const COLORREF want = screenpixels::OverPremultiplied(px, under);
+        const COLORREF seen = screenpixels::Awaited(p, want, 4);
+        EXPECT_TRUE(screenpixels::Near(seen, want, 4))
+            << p.x << "," << p.y << " alpha " << (px >> 24) << ": " << screenpixels::Text(seen) << " on the screen, "
+            << screenpixels::Text(want) << " expected";
+    }
 }
 
 // Regression: the shadow kept the dialog's "img-shadow" image as a raw pointer, and setting the
@@ -257,7 +289,7 @@ TEST_F(CWndShadowWindowTest, SettingTheShadowImageAgainLeavesTheShadowAPictureTh
     Pump(80);
     auto band = [&] {
         const CRect wr = WindowRectOf(dlg);
-        return ScreenPixel(POINT{wr.right + 4, wr.top + wr.Height() / 2});
+        return screenpixels::At(POINT{wr.right + 4, wr.top + wr.Height() / 2});
     };
     ASSERT_TRUE(PumpUntil([&] { return band() == RGB(220, 0, 0); }, 2000)) << std::hex << band();
 

@@ -1,5 +1,6 @@
 // Owner window, screen pixels and the window count of the popup tests.
 #include "tests/windows/PopupTestSupport.h"
+#include "tests/support/ScreenPixels.h"
 #include <cstdlib>
 
 namespace popuptest {
@@ -46,27 +47,7 @@ void OwnerWindow::Close() {
     hwnd = nullptr;
 }
 
-COLORREF ScreenPixel(int x, int y) {
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = 1;
-    bi.bmiHeader.biHeight = 1;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, dib);
-    BitBlt(mem, 0, 0, 1, 1, screen, x, y, SRCCOPY);
-    GdiFlush();
-    const DWORD px = bits ? *static_cast<DWORD*>(bits) : 0;
-    SelectObject(mem, old);
-    DeleteObject(dib);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
-    return RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
-}
+COLORREF ScreenPixel(int x, int y) { return screenpixels::At(POINT{x, y}); }
 
 bool Near(COLORREF a, COLORREF b, int tolerance) {
     return abs(GetRValue(a) - GetRValue(b)) <= tolerance && abs(GetGValue(a) - GetGValue(b)) <= tolerance &&

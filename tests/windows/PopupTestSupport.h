@@ -16,7 +16,7 @@ struct OwnerWindow {
     std::vector<MSG> messages;
 };
 
-// A screen pixel (GetDC(nullptr) and BitBlt).
+// A screen pixel (screenpixels::At).
 COLORREF ScreenPixel(int x, int y);
 // Each channel of a within tolerance of b's.
 bool Near(COLORREF a, COLORREF b, int tolerance = 6);
