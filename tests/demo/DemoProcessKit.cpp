@@ -1,5 +1,6 @@
 #include "tests/demo/DemoProcessKit.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/TestFiles.h"
 
 #ifndef ORV_DEMO_EXE
 #error "ORV_DEMO_EXE (the demo program's path) is defined by the demo's build"
@@ -37,6 +38,53 @@ BOOL CALLBACK MatchWindow(HWND wnd, LPARAM param) {
     if (!match) return TRUE;
     q->found = wnd;
     return FALSE;
+}
+
+// A Windows path as the Unix side sees it (Wine's kernel32 export), or empty.
+std::string UnixPathOf(const std::wstring& path) {
+    typedef char*(CDECL * UnixFileName)(LPCWSTR);
+    UnixFileName convert = reinterpret_cast<UnixFileName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* unix = convert ? convert(path.c_str()) : nullptr;
+    if (!unix) return std::string();
+    std::string out(unix);
+    HeapFree(GetProcessHeap(), 0, unix);
+    return out;
+}
+
+// Keys from the X server: xdotool types to the X input focus, which Wine keeps on the top-level
+// window of its own focus window. Wine starts a Unix program without handles to wait on, so the
+// shell around it writes the exit status to a file, renamed into place once it is complete.
+std::string TypeThroughX(const std::wstring& folder, const std::string& text) {
+    const wchar_t* const xdotool = L"Z:\\usr\\bin\\xdotool";
+    if (GetFileAttributesW(xdotool) == INVALID_FILE_ATTRIBUTES) return "no /usr/bin/xdotool: run scripts/setup.sh";
+    const std::wstring done = folder + L"typed.txt";
+    const std::string doneUnix = UnixPathOf(done), partUnix = doneUnix + ".part";
+    if (doneUnix.empty()) return "the temp folder has no Unix path";
+    const std::string script = "/usr/bin/xdotool type --delay 30 '" + text + "' > '" + partUnix +
+                               "' 2>&1; echo \"exit=$?\" >> '" + partUnix + "'; mv '" + partUnix + "' '" + doneUnix +
+                               "'";
+    std::wstring cmd = L"sh -c \"";
+    for (char c : script) {
+        if (c == '"') cmd += L'\\';
+        cmd += static_cast<wchar_t>(c);
+    }
+    cmd += L'"';
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(L"Z:\\bin\\sh", &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi))
+        return "cannot start /bin/sh: error " + std::to_string(GetLastError());
+    if (pi.hThread) CloseHandle(pi.hThread);
+    if (pi.hProcess) CloseHandle(pi.hProcess);
+    std::string result;
+    WaitFor([&] {
+        result = testfiles::ReadBytes(CString(done.c_str()));
+        return !result.empty();
+    });
+    DeleteFileW(done.c_str());
+    if (result.find("exit=0") != std::string::npos) return std::string();
+    return result.empty() ? "xdotool gave no result" : "xdotool: " + result;
 }
 
 }  // namespace
@@ -82,6 +130,19 @@ void ClickAt(HWND wnd, POINT client) {
     how.rounding = realinput::Rounding::Nearest;
     how.waitMs = 2000;
     realinput::Click(wnd, client, how);
+}
+
+bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+std::string TypeFromOutside(const std::wstring& folder, const std::string& text) {
+    if (UnderWine()) return TypeThroughX(folder, text);
+    for (char c : text) {
+        const SHORT key = VkKeyScanW(static_cast<wchar_t>(c));
+        if (key == -1) return std::string("no key types ") + c;
+        realinput::Key(LOBYTE(key), false);
+        realinput::Key(LOBYTE(key), true);
+    }
+    return std::string();
 }
 
 }  // namespace demokit

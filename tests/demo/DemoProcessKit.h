@@ -31,5 +31,12 @@ bool CopyDemo(const wchar_t* tag, std::wstring& folder, std::wstring& exe);
 // A real click through the input queue at a point of the window's client area; the move is
 // delivered before the press, so the control there is hovered when it is pressed.
 void ClickAt(HWND wnd, POINT client);
+// Whether this program runs under Wine (its ntdll exports wine_get_version).
+bool UnderWine();
+// Types letters and digits into the window that has the keyboard focus, as keys from outside the
+// demo: under Wine from the X server (xdotool, run through a shell that leaves its result in a
+// file of folder, deleted again), elsewhere through the input queue. Empty when every key was
+// sent; otherwise what went wrong.
+std::string TypeFromOutside(const std::wstring& folder, const std::string& text);
 
 }  // namespace demokit

@@ -209,6 +209,21 @@ bool ClickTab(const DemoCopy& demo, HWND main, int tab) {
     return false;
 }
 
+// The sign-in dialog, opened by real clicks on "btn.login" (130 x 28 at (16, 200) of the "Buttons"
+// page, action "dlg:dlg_login"); null when it did not show.
+HWND OpenSignIn(const DemoCopy& demo, HWND main, int process) {
+    HWND login = nullptr;
+    for (int attempt = 0; attempt < 3 && !login; ++attempt) {
+        ClickAt(main, OnPage(16 + 65, 200 + 14));
+        WaitFor(
+            [&] {
+                return (login = FindProcessDialog(demo.ProcessId(process), L"Sign in to Kestamo", false)) != nullptr;
+            },
+            kDeadlineMs / 3);
+    }
+    return login;
+}
+
 }  // namespace
 
 TEST(DemoProcess, MainWindowShowsThenCloseButtonEndsWithEndLine) {
@@ -713,14 +728,7 @@ TEST(DemoProcess, RealClickOnSignInOpensTheSignInDialog) {
     HWND main = demo.WaitMainWindow(first);
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(ClickTab(demo, main, kTabButtons));
-    // "btn.login": 130 x 28 at (16, 200) of the "Buttons" page, action "dlg:dlg_login".
-    HWND login = nullptr;
-    for (int attempt = 0; attempt < 3 && !login; ++attempt) {
-        ClickAt(main, OnPage(16 + 65, 200 + 14));
-        WaitFor(
-            [&] { return (login = FindProcessDialog(demo.ProcessId(first), L"Sign in to Kestamo", false)) != nullptr; },
-            kDeadlineMs / 3);
-    }
+    HWND login = OpenSignIn(demo, main, first);
     ASSERT_NE(login, nullptr) << demo.Log();
     // Its "Cancel" (84 x 28 at 108 from the right, 42 from the bottom) closes it again.
     RECT rc;
@@ -824,13 +832,7 @@ TEST(DemoProcess, SignInDialogShowsItsButtonTitlesAndTypedTextOnTheScreen) {
     ASSERT_GE(first, 0);
     HWND main = demo.WaitMainWindow(first);
     ASSERT_NE(main, nullptr);
-    HWND login = nullptr;
-    for (int attempt = 0; attempt < 3 && !login; ++attempt) {
-        ClickAt(main, OnPage(16 + 65, 200 + 14));
-        WaitFor(
-            [&] { return (login = FindProcessDialog(demo.ProcessId(first), L"Sign in to Kestamo", false)) != nullptr; },
-            kDeadlineMs / 3);
-    }
+    HWND login = OpenSignIn(demo, main, first);
     ASSERT_NE(login, nullptr) << demo.Log();
     RECT rc;
     GetClientRect(login, &rc);
@@ -892,4 +894,183 @@ TEST(DemoProcess, RealClickOnTheEditingTabShowsTheRichEditsText) {
 
     PostMessageW(main, WM_CLOSE, 0, 0);
     ASSERT_TRUE(demo.Ended(first));
+}
+
+namespace {
+
+// Starts the copied demo and waits for its main window; null when either failed.
+HWND StartDemo(DemoCopy& demo, int& process) {
+    process = demo.copied ? demo.Start() : -1;
+    return process >= 0 ? demo.WaitMainWindow(process) : nullptr;
+}
+
+// The caret of the window's thread in the window's client coordinates; false while it has none.
+bool CaretIn(HWND wnd, RECT& caret) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(wnd, nullptr), &info) || !info.hwndCaret) return false;
+    caret = info.rcCaret;
+    MapWindowPoints(info.hwndCaret, wnd, reinterpret_cast<POINT*>(&caret), 2);
+    return true;
+}
+
+// The screen's pixels over a client rectangle of the window, row by row.
+std::vector<DWORD> ScreenPixels(HWND wnd, const RECT& r) {
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    std::vector<DWORD> out(static_cast<size_t>(w) * h);
+    POINT origin{r.left, r.top};
+    ClientToScreen(wnd, &origin);
+    // Top-down 32-bit rows, read back from a bitmap the screen was copied into.
+    BITMAPINFO bi = {{sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0}, {}};
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP copy = CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ old = SelectObject(mem, copy);
+    BitBlt(mem, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
+    SelectObject(mem, old);
+    GetDIBits(mem, copy, 0, h, out.data(), &bi, DIB_RGB_COLORS);
+    DeleteObject(copy);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return out;
+}
+
+// Pixels of r that differ between two of its pictures, leaving out the given client rectangles
+// (the caret, which blinks, where it was and where it is).
+int ChangedPixels(const RECT& r, const std::vector<DWORD>& a, const std::vector<DWORD>& b,
+                  std::initializer_list<RECT> skip) {
+    const int w = r.right - r.left;
+    int changed = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (a[i] == b[i]) continue;
+        const POINT p{r.left + static_cast<int>(i % w), r.top + static_cast<int>(i / w)};
+        bool skipped = false;
+        for (RECT s : skip) {
+            InflateRect(&s, 2, 2);
+            skipped = skipped || PtInRect(&s, p);
+        }
+        if (!skipped) ++changed;
+    }
+    return changed;
+}
+
+// The text of the window that has the keyboard focus in wnd's thread: another process's control
+// gives it to WM_GETTEXT only (GetWindowText reads captions).
+std::wstring FocusText(HWND wnd) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    wchar_t text[256] = {};
+    DWORD_PTR got = 0;
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(wnd, nullptr), &info) && info.hwndFocus)
+        SendMessageTimeoutW(info.hwndFocus, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
+                            &got);
+    return text;
+}
+
+// A field typed into: where it is clicked, the rectangle it draws in (client coordinates of its
+// window), and whether it is a native edit window whose text can be read back.
+struct TypedField {
+    const char* name;
+    POINT at;
+    RECT area;
+    bool readable;
+};
+
+// Clicks into the field, types a word with keys from outside the demo and checks that it arrived:
+// the caret moved, the field's pixels changed beyond the caret and a readable field holds the word.
+void ClickAndType(const DemoCopy& demo, HWND wnd, const TypedField& field) {
+    SCOPED_TRACE(field.name);
+    const char* const word = "orvane";
+    RECT caret = {};
+    auto caretInField = [&] {
+        RECT both;
+        return CaretIn(wnd, caret) && IntersectRect(&both, &caret, &field.area);
+    };
+    bool focused = false;
+    for (int attempt = 0; attempt < 3 && !focused; ++attempt) {
+        ClickAt(wnd, field.at);
+        focused = WaitFor(caretInField, kDeadlineMs / 3);
+    }
+    ASSERT_TRUE(focused) << "no caret in the field after a click";
+    // The field as it shows once the click has settled: two pictures alike but for the caret.
+    std::vector<DWORD> before = ScreenPixels(wnd, field.area);
+    WaitFor(
+        [&] {
+            std::vector<DWORD> again = ScreenPixels(wnd, field.area);
+            const bool settled = ChangedPixels(field.area, before, again, {caret}) == 0;
+            before.swap(again);
+            return settled;
+        },
+        10000);
+    const RECT caretBefore = caret;
+
+    const std::string typed = TypeFromOutside(demo.folder, word);
+    ASSERT_EQ(typed, "") << "the keys could not be sent";
+    const std::wstring wide(word, word + strlen(word));
+    int changed = 0;
+    bool moved = false;
+    std::wstring text;
+    const bool arrived = WaitFor(
+        [&] {
+            moved = CaretIn(wnd, caret) && !EqualRect(&caret, &caretBefore);
+            changed = ChangedPixels(field.area, before, ScreenPixels(wnd, field.area), {caretBefore, caret});
+            text = field.readable ? FocusText(wnd) : wide;
+            return moved && changed > 30 && text.find(wide) != std::wstring::npos;
+        },
+        10000);
+    const char* textState = !field.readable                         ? ""
+                            : text.find(wide) != std::wstring::npos ? ", in its text"
+                                                                    : ", not in its text";
+    EXPECT_TRUE(arrived) << "after typing \"" << word << "\": caret " << (moved ? "moved" : "stayed") << ", " << changed
+                         << " pixels changed" << textState;
+}
+
+}  // namespace
+
+// Keys typed from outside the program (under Wine from the X server, which sends them to Wine's
+// focus window) reach the "Editing" page's rich edit, although the "Web" page's hidden browser
+// window once took the focus, and its multi-line edit beside it.
+TEST(DemoProcess, KeysFromOutsideReachTheEditingPagesEdits) {
+    DemoCopy demo;
+    int first = -1;
+    HWND main = StartDemo(demo, first);
+    ASSERT_NE(main, nullptr) << "the demo did not start or showed no main window";
+    ASSERT_TRUE(WaitFor([&] { return FindChildOfClass(main, L"ActiveXWnd") != nullptr; }))
+        << "the browser control made no window";
+    ASSERT_TRUE(ClickTab(demo, main, kTabEditing)) << demo.Log();
+    // "edit.rich" (17, 37) to (419, 299) of the page, its text in the upper half; "edit.multi"
+    // (440, 36) to (780, 300), a native edit window while it edits. Each is clicked below its text.
+    const POINT rich0 = OnPage(17, 37), rich1 = OnPage(419, 299), multi0 = OnPage(440, 36), multi1 = OnPage(780, 300);
+    const TypedField fields[] = {
+        {"rich edit", OnPage(200, 250), {rich0.x, rich0.y, rich1.x, rich1.y}, false},
+        {"multi-line edit", OnPage(600, 250), {multi0.x, multi0.y, multi1.x, multi1.y}, true},
+    };
+    for (const TypedField& field : fields) ClickAndType(demo, main, field);
+
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(demo.Ended(first));
+}
+
+// The same for the sign-in dialog's account and password fields (the password shows masks only).
+TEST(DemoProcess, KeysFromOutsideReachTheSignInDialogsFields) {
+    DemoCopy demo;
+    int first = -1;
+    HWND main = StartDemo(demo, first);
+    ASSERT_NE(main, nullptr) << "the demo did not start or showed no main window";
+    HWND login = OpenSignIn(demo, main, first);
+    ASSERT_NE(login, nullptr) << demo.Log();
+    RECT rc;
+    GetClientRect(login, &rc);
+    // "login.account" (88, 78) to (-24, 104), "login.password" (88, 110) to (-24, 136).
+    const TypedField fields[] = {
+        {"account", POINT{150, 90}, {88, 78, rc.right - 24, 104}, true},
+        {"password", POINT{150, 122}, {88, 110, rc.right - 24, 136}, false},
+    };
+    for (const TypedField& field : fields) ClickAndType(demo, login, field);
+
+    // Its "Cancel" (84 x 28 at 108 from the right, 42 from the bottom), then the program.
+    ClickAt(login, POINT{rc.right - 108 + 42, rc.bottom - 42 + 14});
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(login) || !IsWindowVisible(login); }));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(demo.Ended(first));
 }
