@@ -14,8 +14,9 @@ b="$broot/x86_64"
 . "$root/scripts/tools.sh"
 orv_need bench.sh $ORV_TOOLS_BUILD $(orv_tools_arch x86_64) $ORV_TOOLS_WINE
 
-# plain_dialog is no benchmark: it is the baseline program startup_paint starts and times.
-baselines=" plain_dialog "
+# plain_dialog and native_dialog are no benchmarks: they are the baseline programs startup_paint
+# starts and times.
+baselines=" plain_dialog native_dialog "
 names=()
 for src in "$root"/bench/*.cpp; do
   name=$(basename "$src" .cpp)
@@ -33,7 +34,7 @@ fi
 
 cmake -S "$root" -B "$b" -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=ON -DORV_BUILD_DEMO=ON \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64-w64-mingw32.cmake" >/dev/null
-targets=(Kestamo bench_plain_dialog)
+targets=(Kestamo bench_plain_dialog bench_native_dialog)
 for name in "${names[@]}"; do targets+=("bench_$name"); done
 cmake --build "$b" -j "$jobs" --target "${targets[@]}"
 
