@@ -23,7 +23,12 @@ public:
             if (f != INVALID_HANDLE_VALUE) WriteFile(f, xml, sizeof(xml) - 1, &put, nullptr), CloseHandle(f);
         }
         OrvSystem::SetExePath(m_folder);
+// A benchmark that counts its allocations (AllocationCounter.h) replaces new and delete with malloc
+// and free, which GCC cannot pair when it inlines them here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
         new OrvSystem(nullptr, 0x0409, L"", 7, 0, L"");
+#pragma GCC diagnostic pop
     }
     ~BenchSkinFolder() {
         OrvSystem::Release();
