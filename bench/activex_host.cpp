@@ -12,6 +12,7 @@
 //     same rectangle into a memory DC like the dialog's paint buffer.
 // Arguments: [module holding dialog template 102] (default the demo program built beside this one).
 #include "bench/BenchClock.h"
+#include "bench/BenchVerdict.h"
 #include "bench/DemoProgram.h"
 #include "activex/CActiveXCtrl.h"
 #include "activex/COrvActiveX.h"
@@ -358,7 +359,7 @@ bool MeasureCreation(int mode, CXmlNode element, CXmlNode bareElement, Creation&
     return g_dll.alive() == 0;
 }
 
-void PrintCreation(const char* how, const Creation& c) {
+void PrintCreation(const char* how, const char* label, const Creation& c) {
     const double ratio = c.framework.Best() / c.bare.Best();
     std::printf("  %s:\n", how);
     std::printf("    framework   cold %8.1f us   warm best %8.1f us   median %8.1f us\n", c.framework.cold * 1e6,
@@ -368,6 +369,7 @@ void PrintCreation(const char* how, const Creation& c) {
     std::printf("    ratio       cold %8.2f      warm best %8.2f (target at most 1.5) %s   median %.2f\n",
                 c.framework.cold / c.bare.cold, ratio, ratio <= 1.5 ? "OK" : "MISSED",
                 c.framework.Median() / c.bare.Median());
+    BenchVerdict("activex_host", label, ratio, 1.5);
     std::printf(
         "    of the framework's: the control alone (no clsid, no object)   warm best %8.1f us   median %8.1f us\n",
         c.controlOnly.Best() * 1e6, c.controlOnly.Median() * 1e6);
@@ -477,13 +479,14 @@ int main() {
         OrvSystem::Release();
         return 1;
     }
-    PrintCreation("windowed (the framework adds its own child window around the object's)", windowed);
+    PrintCreation("windowed (the framework adds its own child window around the object's)",
+                  "creation, windowed: framework / bare", windowed);
     if (!MeasureCreation(TestActiveXObject::MODE_WINDOWLESS, element, controlElement, windowless)) {
         std::printf("activex_host: windowless creation failed\n");
         OrvSystem::Release();
         return 1;
     }
-    PrintCreation("windowless", windowless);
+    PrintCreation("windowless", "creation, windowless: framework / bare", windowless);
 
     // (b): the same dialog with the windowless object and without it, side by side.
     g_dll.reset(TestActiveXObject::MODE_QUIET | TestActiveXObject::MODE_WINDOWLESS);
@@ -544,6 +547,7 @@ int main() {
                 added * 1e6);
     std::printf("    ratio added / Draw          cold %8.2f      warm best %8.2f (target at most 1.5) %s\n",
                 coldDraw > 0 ? (coldWith - coldWithout) / coldDraw : 0.0, ratio, ratio <= 1.5 ? "OK" : "MISSED");
+    BenchVerdict("activex_host", "repaint: added by the object / Draw", ratio, 1.5);
 
     delete with;
     delete without;

@@ -6,6 +6,7 @@
 // Argument: [module holding dialog template 102] (default: the demo program built beside it).
 #include "bench/BenchClock.h"
 #include "bench/BenchSurface.h"
+#include "bench/BenchVerdict.h"
 #include "bench/DemoProgram.h"
 #include "controls/basic/COrvAnimateImage.h"
 #include "core/system/OrvSystem.h"
@@ -235,6 +236,7 @@ int main() {
     std::printf("one tick (the dialog's tick steps all 20, then UpdateWindow paints what they invalidated):\n");
     std::printf("  warm best %.2f us, ratio %.2f (target at most 2) %s\n", tick * 1e6, ratio,
                 ratio <= 2.0 ? "OK" : "MISSED");
+    BenchVerdict("animated_images", "one tick / BitBlt of the client", ratio, 2);
     std::printf(
         "  of which the walk with its repaint requests %.2f us (ratio %.2f), the paint of their area %.2f us "
         "(ratio %.2f)\n",

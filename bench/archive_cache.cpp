@@ -1,6 +1,7 @@
 // Benchmark: reads every entry of a 2,000-entry, 20 MiB skin archive through the service object's
 // entry cache and prints the time against inflating the same entries straight with zlib.
 #include "bench/BenchClock.h"
+#include "bench/BenchVerdict.h"
 #include "core/system/OrvSystem.h"
 #include "core/skin/CZipArchive.h"
 #include "tests/core/ZipTestData.h"
@@ -227,6 +228,7 @@ int main() {
     printf("  reader unzips alone:   %8.2f ms\n", bestUnzip * 1000);
     printf("  zlib crc32 of the data:%8.2f ms\n", bestCrc * 1000);
     printf("ratio cache / direct:    %8.3f (target at most 1.25)\n", bestCache / bestDirect);
+    BenchVerdict("archive_cache", "archive cache first load / zlib inflate direct", bestCache / bestDirect, 1.25);
     printf("ratio cache / own blocks:%8.3f\n", bestCache / bestFresh);
     return 0;
 }

@@ -4,6 +4,7 @@
 // own, so they are left out and named.
 #include "bench/BenchClock.h"
 #include "bench/BenchSurface.h"
+#include "bench/BenchVerdict.h"
 #include "core/model/CStandInControl.h"
 #include "core/xml/CXmlDocument.h"
 #include "core/system/OrvSystem.h"
@@ -231,6 +232,8 @@ int main() {
         "heap per control, whole tree with its panels (document not counted): %.1f bytes requested, %.1f "
         "allocations (target <= 1024); with 16 bytes of allocator overhead per block: %.1f\n",
         bytesPerControl, allocsPerControl, bytesPerControl + 16 * allocsPerControl);
+    BenchVerdict("control_tree", "tree build / parse (best)", build.best / parse.best, 3);
+    BenchVerdict("control_tree", "heap bytes per control", bytesPerControl, 1024);
 
     // Per kind: the same tree with every control of that one kind.
     std::printf(

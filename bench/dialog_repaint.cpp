@@ -6,6 +6,7 @@
 // Arguments: [skin folder (holds xml\ and skins\)] [module holding dialog template 102].
 #include "bench/BenchClock.h"
 #include "bench/BenchSurface.h"
+#include "bench/BenchVerdict.h"
 #include "bench/DemoProgram.h"
 #include "bench/PlaceholderControls.h"
 #include "core/system/OrvSystem.h"
@@ -386,6 +387,7 @@ int main() {
         "(a) dialog repaint as WM_PAINT does it (window DC, whole client, valid caches): %.2f us, "
         "ratio %.2f (target at most 3) %s\n",
         paint * 1e6, ratio, ratio <= 3.0 ? "OK" : "MISSED");
+    BenchVerdict("dialog_repaint", "dialog repaint / BitBlt of the client", ratio, 3);
     std::printf("    heap allocations per repaint: %.2f\n", allocationsPerPaint);
     std::printf("(b) full cycle, RedrawWindow + UpdateWindow of the dialog: %.2f us, ratio %.2f\n", cycle * 1e6,
                 cycle / blit);

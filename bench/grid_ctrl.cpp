@@ -8,7 +8,10 @@
 // (4) Memory per row beside the list view's.
 // Every figure is printed cold (its first run) beside its warm best.
 #include "bench/BenchClock.h"
+#include "bench/BenchRounds.h"
+#include "bench/BenchSkinFolder.h"
 #include "bench/BenchSurface.h"
+#include "bench/BenchVerdict.h"
 #include "bench/ListViewAnchor.h"
 #include "controls/items/COrvGridCtrl.h"
 #include "core/system/OrvSystem.h"
@@ -58,29 +61,6 @@ double AppendRows(COrvGridCtrl& grid, int rows, Surface& target) {
     return BenchSeconds() - t0;
 }
 
-double Repaint(COrvGridCtrl& grid, Surface& target) {
-    CDC dc(target.dc, FALSE);
-    const double t0 = BenchSeconds();
-    for (int i = 0; i < kSteps; ++i) {
-        grid.SetUpdate(FALSE, 0);
-        grid.Draw(dc, kRect);
-    }
-    GdiFlush();
-    return (BenchSeconds() - t0) / kSteps;
-}
-
-double WheelSteps(COrvGridCtrl& grid, Surface& target) {
-    CDC dc(target.dc, FALSE);
-    const CPoint at = kRect.CenterPoint();
-    const double t0 = BenchSeconds();
-    for (int i = 0; i < kSteps; ++i) {
-        grid.OnScroll(TRUE, i % 2 == 0 ? 1 : 0, at);
-        grid.Draw(dc, kRect);
-    }
-    GdiFlush();
-    return (BenchSeconds() - t0) / kSteps;
-}
-
 double ListWheelSteps(ListViewAnchor& list) {
     double total = 0;
     for (int i = 0; i < kSteps; ++i) total += list.WheelStep(i % 2 == 0);
@@ -95,20 +75,7 @@ double ListRepaint(ListViewAnchor& list) {
 }  // namespace
 
 int main() {
-    wchar_t base[MAX_PATH];
-    GetTempPathW(MAX_PATH, base);
-    CString folder;
-    folder.Format(L"%sorv_bench_grid_%lu\\", base, GetCurrentProcessId());
-    CreateDirectoryW(folder, nullptr);
-    CreateDirectoryW(folder + L"xml", nullptr);
-    {
-        HANDLE f = CreateFileW(folder + L"xml\\resource.xml", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        const char xml[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root/>\n";
-        DWORD put = 0;
-        if (f != INVALID_HANDLE_VALUE) WriteFile(f, xml, sizeof(xml) - 1, &put, nullptr), CloseHandle(f);
-    }
-    OrvSystem::SetExePath(folder);
-    new OrvSystem(nullptr, 0x0409, L"", 7, 0, L"");
+    BenchSkinFolder system(L"grid", true);
     {
         CDlgBase dialog(102, nullptr);
         Surface target(kWidth, kHeight, RGB(236, 240, 244));
@@ -152,11 +119,11 @@ int main() {
         AppendRows(*few, kFewRows, target);
         Figure bigRepaint, fewRepaint, listRepaint, bigWheel, fewWheel, listWheel;
         for (int r = 0; r < kRounds * 2; ++r) {
-            bigRepaint.Add(Repaint(*grid, target));
-            fewRepaint.Add(Repaint(*few, target));
+            bigRepaint.Add(BenchRepaints(*grid, target, kRect, kSteps, true));
+            fewRepaint.Add(BenchRepaints(*few, target, kRect, kSteps, true));
             listRepaint.Add(ListRepaint(list));
-            bigWheel.Add(WheelSteps(*grid, target));
-            fewWheel.Add(WheelSteps(*few, target));
+            bigWheel.Add(BenchWheelSteps(*grid, target, kRect, kRect.CenterPoint(), 1, kSteps));
+            fewWheel.Add(BenchWheelSteps(*few, target, kRect, kRect.CenterPoint(), 1, kSteps));
             listWheel.Add(ListWheelSteps(list));
         }
 
@@ -167,11 +134,13 @@ int main() {
             "append %d rows: grid %.1f / %.1f ms, list view %.1f / %.1f ms; ratio %.3f (target at most 0.25) %s\n",
             kRows, gridAppend.cold * 1e3, gridAppend.best * 1e3, listAppend.cold * 1e3, listAppend.best * 1e3, append,
             append <= 0.25 ? "OK" : "MISSED");
+        BenchVerdict("grid_ctrl", "append: grid / list view", append, 0.25);
         const double sort = gridSort.best / stdSort.best;
         std::printf(
             "sort %d rows by text: grid %.1f / %.1f ms, std::sort %.1f / %.1f ms; ratio %.2f (target at most 2) %s\n",
             kRows, gridSort.cold * 1e3, gridSort.best * 1e3, stdSort.cold * 1e3, stdSort.best * 1e3, sort,
             sort <= 2 ? "OK" : "MISSED");
+        BenchVerdict("grid_ctrl", "sort by text: grid / std::sort", sort, 2);
         const double repaintFew = bigRepaint.best / fewRepaint.best, repaintList = bigRepaint.best / listRepaint.best;
         std::printf(
             "repaint: %d rows %.1f / %.1f us, %d rows %.1f / %.1f us, list view %.1f / %.1f us; ratio to %d rows %.2f "
@@ -179,6 +148,8 @@ int main() {
             kRows, bigRepaint.cold * 1e6, bigRepaint.best * 1e6, kFewRows, fewRepaint.cold * 1e6, fewRepaint.best * 1e6,
             listRepaint.cold * 1e6, listRepaint.best * 1e6, kFewRows, repaintFew, repaintFew <= 1.1 ? "OK" : "MISSED",
             repaintList, repaintList <= 1 ? "OK" : "MISSED");
+        BenchVerdict("grid_ctrl", "repaint: 100,000 rows / 100 rows", repaintFew, 1.1);
+        BenchVerdict("grid_ctrl", "repaint: grid / list view", repaintList, 1);
         const double wheelFew = bigWheel.best / fewWheel.best, wheelList = bigWheel.best / listWheel.best;
         std::printf(
             "wheel step: %d rows %.1f / %.1f us, %d rows %.1f / %.1f us, list view %.1f / %.1f us; ratio to %d rows "
@@ -186,12 +157,10 @@ int main() {
             kRows, bigWheel.cold * 1e6, bigWheel.best * 1e6, kFewRows, fewWheel.cold * 1e6, fewWheel.best * 1e6,
             listWheel.cold * 1e6, listWheel.best * 1e6, kFewRows, wheelFew, wheelFew <= 1.1 ? "OK" : "MISSED",
             wheelList, wheelList <= 1 ? "OK" : "MISSED");
+        BenchVerdict("grid_ctrl", "wheel step: 100,000 rows / 100 rows", wheelFew, 1.1);
+        BenchVerdict("grid_ctrl", "wheel step: grid / list view", wheelList, 1);
         std::printf("memory per row (two text columns): grid %.0f bytes, list view %.0f bytes\n",
                     static_cast<double>(gridBytes) / kRows, static_cast<double>(listBytes) / kRows);
     }
-    OrvSystem::Release();
-    DeleteFileW(folder + L"xml\\resource.xml");
-    RemoveDirectoryW(folder + L"xml");
-    RemoveDirectoryW(folder);
     return 0;
 }

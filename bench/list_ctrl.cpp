@@ -4,7 +4,10 @@
 // the list view's repaint and wheel step with 100,000 rows; (3) memory per row of both.
 // Both sides run in this program; each figure cold (its first run) beside its warm best.
 #include "bench/BenchClock.h"
+#include "bench/BenchRounds.h"
+#include "bench/BenchSkinFolder.h"
 #include "bench/BenchSurface.h"
+#include "bench/BenchVerdict.h"
 #include "bench/ListViewAnchor.h"
 #include "controls/basic/COrvScrollVertical.h"
 #include "controls/items/COrvListCtrl.h"
@@ -48,40 +51,10 @@ double AppendRows(COrvListCtrl& list, Surface& to, int rows) {
     return BenchSeconds() - t0;
 }
 
-// The whole view rendered again and painted; seconds per repaint.
-double Repaints(COrvListCtrl& list, Surface& to, int count) {
-    CDC dc(to.dc, FALSE);
-    const double t0 = BenchSeconds();
-    for (int i = 0; i < count; ++i) {
-        list.SetUpdate(FALSE, 0);
-        list.Draw(dc, kRect);
-    }
-    GdiFlush();
-    return (BenchSeconds() - t0) / count;
-}
-
-// Wheel steps down and up in turn, each followed by the paint; seconds per step.
-double WheelSteps(COrvListCtrl& list, Surface& to, int count) {
-    CDC dc(to.dc, FALSE);
-    const CPoint at = kRect.CenterPoint();
-    const double t0 = BenchSeconds();
-    for (int i = 0; i < count; ++i) {
-        list.OnScroll(TRUE, i % 2 == 0 ? 0 : 1, at);
-        list.Draw(dc, kRect);
-    }
-    GdiFlush();
-    return (BenchSeconds() - t0) / count;
-}
 }  // namespace
 
 int main() {
-    wchar_t base[MAX_PATH];
-    GetTempPathW(MAX_PATH, base);
-    CString folder;
-    folder.Format(L"%sorv_bench_list_%lu\\", base, GetCurrentProcessId());
-    CreateDirectoryW(folder, nullptr);
-    OrvSystem::SetExePath(folder);
-    new OrvSystem(nullptr, 0x0409, L"", 7, 0, L"");
+    BenchSkinFolder system(L"list", false);
     {
         CDlgBase dialog(102, nullptr);
         Surface target(kWidth, kHeight, kBack);
@@ -116,10 +89,10 @@ int main() {
         Figure manyRepaint, fewRepaint, viewRepaint, manyWheel, fewWheel, viewWheel;
         long repaintAllocations = 0;
         for (int r = 0; r < kRounds; ++r) {
-            fewRepaint.Add(Repaints(*few, target, kOps));
-            manyRepaint.Add(Repaints(*many, target, kOps));
-            fewWheel.Add(WheelSteps(*few, target, kOps));
-            manyWheel.Add(WheelSteps(*many, target, kOps));
+            fewRepaint.Add(BenchRepaints(*few, target, kRect, kOps, true));
+            manyRepaint.Add(BenchRepaints(*many, target, kRect, kOps, true));
+            fewWheel.Add(BenchWheelSteps(*few, target, kRect, kRect.CenterPoint(), 0, kOps));
+            manyWheel.Add(BenchWheelSteps(*many, target, kRect, kRect.CenterPoint(), 0, kOps));
             double repaint = 0, wheel = 0;
             for (int i = 0; i < kOps; ++i) repaint += anchor.Repaint();
             for (int i = 0; i < kOps; ++i) wheel += anchor.WheelStep(i % 2 == 0);
@@ -141,6 +114,7 @@ int main() {
             "cold, %.1f ms best; ratio %.3f (target at most 0.25) %s\n",
             kRows, listAppend.cold * 1e3, listAppend.best * 1e3, viewAppend.cold * 1e3, viewAppend.best * 1e3,
             appendRatio, appendRatio <= 0.25 ? "OK" : "MISSED");
+        BenchVerdict("list_ctrl", "append: list / list view", appendRatio, 0.25);
         const double repaintRatio = manyRepaint.best / fewRepaint.best;
         const double wheelRatio = manyWheel.best / fewWheel.best;
         std::printf(
@@ -148,11 +122,13 @@ int main() {
             "(target at most 1.1) %s\n",
             kRows, manyRepaint.cold * 1e6, manyRepaint.best * 1e6, kFewRows, fewRepaint.cold * 1e6,
             fewRepaint.best * 1e6, repaintRatio, repaintRatio <= 1.1 ? "OK" : "MISSED");
+        BenchVerdict("list_ctrl", "repaint: 100,000 rows / 100 rows", repaintRatio, 1.1);
         std::printf(
             "wheel step: %d rows %.1f us cold, %.1f us best; %d rows %.1f us cold, %.1f us best; ratio %.2f "
             "(target at most 1.1) %s\n",
             kRows, manyWheel.cold * 1e6, manyWheel.best * 1e6, kFewRows, fewWheel.cold * 1e6, fewWheel.best * 1e6,
             wheelRatio, wheelRatio <= 1.1 ? "OK" : "MISSED");
+        BenchVerdict("list_ctrl", "wheel step: 100,000 rows / 100 rows", wheelRatio, 1.1);
         const double viewRepaintRatio = manyRepaint.best / viewRepaint.best;
         const double viewWheelRatio = manyWheel.best / viewWheel.best;
         std::printf(
@@ -161,6 +137,8 @@ int main() {
             kRows, viewRepaint.cold * 1e6, viewRepaint.best * 1e6, viewRepaintRatio,
             viewRepaintRatio <= 1 ? "OK" : "MISSED", viewWheel.cold * 1e6, viewWheel.best * 1e6, viewWheelRatio,
             viewWheelRatio <= 1 ? "OK" : "MISSED");
+        BenchVerdict("list_ctrl", "repaint: list / list view", viewRepaintRatio, 1);
+        BenchVerdict("list_ctrl", "wheel step: list / list view", viewWheelRatio, 1);
         std::printf("paint with a valid cache: %ld heap allocations in %d paints\n", repaintAllocations, kOps);
         std::printf(
             "memory per row: list %.0f private bytes (record %u bytes, carved from pooled blocks, %.1f heap "
@@ -169,7 +147,5 @@ int main() {
             "view %.0f private bytes\n",
             listBytes, static_cast<unsigned>(sizeof(ListRowInfo)), listAllocations, viewBytes);
     }
-    OrvSystem::Release();
-    RemoveDirectoryW(folder);
     return 0;
 }

@@ -4,8 +4,10 @@
 // up, so both panels keep the same children in view. Also printed: the step in units of one BitBlt of the panel's area.
 // Both sides run in this program, alternated round by round; each figure cold (its first run)
 // beside its warm best.
-#include "bench/BenchClock.h"
+#include "bench/BenchRounds.h"
+#include "bench/BenchSkinFolder.h"
 #include "bench/BenchSurface.h"
+#include "bench/BenchVerdict.h"
 #include "controls/basic/COrvScrollVertical.h"
 #include "controls/containers/COrvPanel.h"
 #include "core/system/OrvSystem.h"
@@ -27,6 +29,7 @@ const int kRounds = 7;
 const int kOps = 100;
 const CRect kRect(10, 10, 10 + kWidth, 10 + kHeight);
 const COLORREF kBack = RGB(236, 240, 244);
+const CRect kAll(0, 0, kRect.right + 10, kRect.bottom + 10);
 
 // Buttons and texts in rows of four; the content is as tall as kBigChildren of them whatever count
 // is asked for (a one-pixel mark at the bottom holds the extent).
@@ -62,44 +65,10 @@ std::unique_ptr<COrvPanel> MakePanel(CDlgBase& dialog, int children) {
     return panel;
 }
 
-double TimeBlits(Surface& from, Surface& to, int count) {
-    const double t0 = BenchSeconds();
-    for (int i = 0; i < count; ++i) BitBlt(to.dc, kRect.left, kRect.top, kWidth, kHeight, from.dc, 0, 0, SRCCOPY);
-    GdiFlush();
-    return (BenchSeconds() - t0) / count;
-}
-
-// Wheel steps, down and up in turn, each followed by the repaint of the panel.
-double TimeWheelSteps(COrvPanel& panel, Surface& to, int count) {
-    CDC dc(to.dc, FALSE);
-    const CRect all(0, 0, kRect.right + 10, kRect.bottom + 10);
-    const CPoint at = kRect.CenterPoint();
-    const double t0 = BenchSeconds();
-    for (int i = 0; i < count; ++i) {
-        panel.OnScroll(TRUE, i % 2 == 0 ? 1 : 0, at);
-        panel.Draw(dc, all);
-    }
-    GdiFlush();
-    return (BenchSeconds() - t0) / count;
-}
 }  // namespace
 
 int main() {
-    wchar_t base[MAX_PATH];
-    GetTempPathW(MAX_PATH, base);
-    CString folder;
-    folder.Format(L"%sorv_bench_panel_%lu\\", base, GetCurrentProcessId());
-    CreateDirectoryW(folder, nullptr);
-    CreateDirectoryW(folder + L"xml", nullptr);
-    {
-        HANDLE f = CreateFileW(folder + L"xml\\resource.xml", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        const char xml[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root/>\n";
-        DWORD put = 0;
-        if (f != INVALID_HANDLE_VALUE) WriteFile(f, xml, sizeof(xml) - 1, &put, nullptr), CloseHandle(f);
-    }
-    OrvSystem::SetExePath(folder);
-    new OrvSystem(nullptr, 0x0409, L"", 7, 0, L"");
-
+    BenchSkinFolder system(L"panel", true);
     {
         // The panels' owner: a dialog object without a window, as before the window is made.
         CDlgBase dialog(102, nullptr);
@@ -116,12 +85,12 @@ int main() {
         Figure bigStep, smallStep, blit;
         long bigAllocations = 0, smallAllocations = 0;
         for (int r = 0; r < kRounds; ++r) {
-            blit.Add(TimeBlits(source, target, kOps * 4));
+            blit.Add(BenchBlits(source, target, kRect, kOps * 4));
             const long a0 = g_allocations;
-            smallStep.Add(TimeWheelSteps(*small, target, kOps));
+            smallStep.Add(BenchWheelSteps(*small, target, kAll, kRect.CenterPoint(), 1, kOps));
             smallAllocations = g_allocations - a0;
             const long a1 = g_allocations;
-            bigStep.Add(TimeWheelSteps(*big, target, kOps));
+            bigStep.Add(BenchWheelSteps(*big, target, kAll, kRect.CenterPoint(), 1, kOps));
             bigAllocations = g_allocations - a1;
         }
 
@@ -138,12 +107,9 @@ int main() {
         const double ratio = bigStep.best / smallStep.best;
         std::printf("ratio %d children / %d children: %.2f (target at most 1.2) %s; cold ratio %.2f\n", kBigChildren,
                     kViewChildren, ratio, ratio <= 1.2 ? "OK" : "MISSED", bigStep.cold / smallStep.cold);
+        BenchVerdict("panel_scroll", "wheel step: 2,000 children / 44 children", ratio, 1.2);
         std::printf("heap allocations in the last round: %ld (%d children), %ld (%d children)\n", bigAllocations,
                     kBigChildren, smallAllocations, kViewChildren);
     }
-    OrvSystem::Release();
-    DeleteFileW(folder + L"xml\\resource.xml");
-    RemoveDirectoryW(folder + L"xml");
-    RemoveDirectoryW(folder);
     return 0;
 }

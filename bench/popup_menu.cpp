@@ -3,6 +3,7 @@
 // a screen pixel of the menu shows its colour, polled from a 1 ms window timer (the native menu
 // blocks, so the same timer ends it once its pixels show). Cold is the first opening of each.
 #include "bench/BenchClock.h"
+#include "bench/BenchVerdict.h"
 #include "core/system/OrvSystem.h"
 #include "windows/COrvMenu.h"
 #include <algorithm>
@@ -152,6 +153,8 @@ int main() {
     printf("native   %8.2f  %8.2f\n", coldNative * 1000.0, warmNative * 1000.0);
     printf("ratio    %8.2f  %8.2f   (skinned / native, target <= 1.5)\n",
            coldNative > 0 ? coldSkinned / coldNative : 0.0, warmNative > 0 ? warmSkinned / warmNative : 0.0);
+    BenchVerdict("popup_menu", "open until shown: skinned / native (warm median)",
+                 warmNative > 0 ? warmSkinned / warmNative : 0.0, 1.5);
     DestroyWindow(owner);
     DeleteFileW(file);
     OrvSystem::Release();

@@ -2,6 +2,7 @@
 // prints the time against pugixml parsing the same file with the same options: the cold first fill,
 // the one a program does while its service object starts, beside the warm best of refills.
 #include "bench/BenchClock.h"
+#include "bench/BenchVerdict.h"
 #include "core/system/OrvSystem.h"
 #include "core/system/SkinFileHelpers.h"
 #include "core/xml/CXmlDocument.h"
@@ -191,6 +192,7 @@ int main() {
     printf("OrvSystem::LoadResources: %8.3f ms    %8.3f ms\n", coldIndex * 1000, bestIndex * 1000);
     printf("ratio index / pugixml:    %8.3f       %8.3f    (target at most 2)\n", coldIndex / coldPugi,
            bestIndex / bestPugi);
+    BenchVerdict("resource_index", "index load / pugixml load_file (warm best)", bestIndex / bestPugi, 2);
     printf(
         "cold: the index's is the constructor's own fill, the process's first parse; the bare parse comes\n"
         "after it and so finds pugixml's code warm; both find the file in the disk cache (it was just\n"

@@ -4,6 +4,7 @@
 // to the repainted window. Both sides run in this program, alternated round by round; each figure
 // is printed cold (its first run) beside its warm best.
 #include "bench/BenchClock.h"
+#include "bench/BenchVerdict.h"
 #include "controls/containers/COrvRichEdit.h"
 #include "controls/containers/CTxtWinHost.h"
 #include "core/system/OrvSystem.h"
@@ -235,11 +236,13 @@ int main() {
     const double r1 = ownLoad.best / nativeLoad.best;
     std::printf("    ratio %.2f (target at most 1.2) %s; cold ratio %.2f\n", r1, r1 <= 1.2 ? "OK" : "MISSED",
                 ownLoad.cold / nativeLoad.cold);
+    BenchVerdict("richedit", "load 1 MB RTF: control / native", r1, 1.2);
     std::printf("(2) one key in 10,000 lines: control cold %.3f ms, best %.3f ms; native cold %.3f ms, best %.3f ms\n",
                 ownKey.cold * 1e3, ownKey.best * 1e3, nativeKey.cold * 1e3, nativeKey.best * 1e3);
     const double r2 = ownKey.best / nativeKey.best;
     std::printf("    ratio %.2f (target at most 1.5) %s; cold ratio %.2f\n", r2, r2 <= 1.5 ? "OK" : "MISSED",
                 ownKey.cold / nativeKey.cold);
+    BenchVerdict("richedit", "one key in 10,000 lines: control / native", r2, 1.5);
 
     ::DestroyWindow(nativeFrame);
     ::DestroyWindow(host);

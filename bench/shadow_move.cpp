@@ -4,6 +4,7 @@
 // dialog, with one memcpy of the shadow's picture as the unit.
 // Argument: [module holding dialog template 102] (by default the demo program beside this one).
 #include "bench/BenchClock.h"
+#include "bench/BenchVerdict.h"
 #include "bench/DemoProgram.h"
 #include "core/system/OrvSystem.h"
 #include "windows/CDlgBase.h"
@@ -102,6 +103,7 @@ int main() {
     std::printf("one SetWindowPos of the shadow window alone: %.2f us\n", one * 1e6);
     std::printf("cost the shadow adds to a move: %.2f us = %.2f x one SetWindowPos of the shadow (limit 1.5)\n",
                 added * 1e6, one > 0 ? added / one : 0.0);
+    BenchVerdict("shadow_move", "move: added by the shadow / its SetWindowPos", one > 0 ? added / one : 0.0, 1.5);
     std::printf("shadow pictures computed during %d moves: %d\n", kRounds * kMoves,
                 shadowed->GetShadow().GetComputeCount() - computedBefore);
 

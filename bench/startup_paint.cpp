@@ -1,12 +1,15 @@
-// Start to first paint of the demo's main dialog against a plain Win32 dialog program, both started
-// with CreateProcessW and timed until the window's content shows on the screen. Afterwards names the
-// controls of dlg_main that are still placeholders: the demo's first paint holds no drawing of theirs.
+// Start to first paint of the demo's main dialog against two Win32 dialog programs: a plain one
+// painted with one colour, and a native one holding what dlg_main holds as native child windows
+// (bench/native_dialog.cpp). All three are started with CreateProcessW, in turn, and timed until the
+// window's content shows on the screen. Afterwards names the controls of dlg_main that are still
+// placeholders: the demo's first paint holds no drawing of theirs.
 #include <windows.h>
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 #include "bench/BenchClock.h"
+#include "bench/BenchVerdict.h"
 #include "bench/PlaceholderControls.h"
 #include "core/system/OrvSystem.h"
 
@@ -21,6 +24,8 @@ const int kClientWidth = 820;
 const int kClientHeight = 600;
 // A point of the demo's content panel away from its controls; the plain dialog is one colour.
 const POINT kProbe = {560, 240};
+// A point of the native dialog's first page clear of its controls: the page's own colour there.
+const POINT kNativeProbe = {612, 470};
 // The demo's single-instance mutex (its "appMutex").
 const wchar_t kDemoMutex[] = L"Global\\8E3F5A21-6C4D-4B7E-9A12-3D5F7C9E0B46";
 
@@ -109,7 +114,7 @@ struct RunResult {
 };
 
 // Starts the program, waits for its painted window, closes it; the time runs to the first painted probe.
-RunResult TimeOneStart(const std::wstring& exe, const std::wstring& folder) {
+RunResult TimeOneStart(const std::wstring& exe, const std::wstring& folder, POINT probe = kProbe) {
     RunResult result{false, 0.0, 0.0};
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
@@ -130,7 +135,7 @@ RunResult TimeOneStart(const std::wstring& exe, const std::wstring& folder) {
             if (wnd) result.shown = BenchSeconds() - start;
         }
         if (wnd) {
-            POINT p = kProbe;
+            POINT p = probe;
             if (ClientToScreen(wnd, &p) && Painted(GetPixel(screen, p.x, p.y))) {
                 result.seconds = BenchSeconds() - start;
                 result.ok = true;
@@ -170,8 +175,10 @@ double Median(std::vector<double> v) {
 struct TempCopy {
     std::wstring folder;
     std::vector<std::wstring> files;
+    std::vector<std::wstring> folders;  // below folder, each after the one it lies in
     ~TempCopy() {
         for (const std::wstring& f : files) DeleteFileW(f.c_str());
+        for (auto f = folders.rbegin(); f != folders.rend(); ++f) RemoveDirectoryW(f->c_str());
         // The demo's log and this program's own, from the look at dlg_main.
         WIN32_FIND_DATAW found;
         HANDLE find = FindFirstFileW((folder + L"*.log").c_str(), &found);
@@ -182,6 +189,12 @@ struct TempCopy {
             FindClose(find);
         }
         if (!folder.empty()) RemoveDirectoryW(folder.c_str());
+    }
+    bool MakeFolder(const std::wstring& name) {
+        std::wstring path = folder + name;
+        if (!CreateDirectoryW(path.c_str(), nullptr)) return false;
+        folders.push_back(path);
+        return true;
     }
     bool Copy(const std::wstring& from, const std::wstring& name) {
         std::wstring to = folder + name;
@@ -222,10 +235,18 @@ int main(int argc, char** argv) {
     std::wstring own = OwnFolder();
     std::wstring demoExe = argc > 1 ? WindowsPath(Widen(argv[1])) : own + L"..\\demo\\Kestamo.exe";
     std::wstring demoUi = FolderOf(demoExe) + L"Kestamo.ui";
+    // The page the demo's web browser shows, put beside the demo by its build.
+    std::wstring demoHtml = FolderOf(demoExe) + L"html\\about.html";
     std::wstring plainExe = own + L"bench_plain_dialog.exe";
-    if (!Exists(demoExe) || !Exists(demoUi) || !Exists(plainExe)) {
-        std::printf("startup_paint: missing %ls, %ls or %ls\n", demoExe.c_str(), demoUi.c_str(), plainExe.c_str());
-        return 1;
+    // The native dialog's files, put beside it by the build: the same page and the demo's RTF file.
+    std::wstring nativeExe = own + L"bench_native_dialog.exe";
+    std::wstring nativeFiles = own + L"native_dialog\\";
+    for (const std::wstring& needed : {demoExe, demoUi, demoHtml, plainExe, nativeExe, nativeFiles + L"text\\about.rtf",
+                                       nativeFiles + L"html\\about.html"}) {
+        if (!Exists(needed)) {
+            std::printf("startup_paint: missing %ls\n", needed.c_str());
+            return 1;
+        }
     }
 
     // Copies in a folder of their own, so the demo's log stays out of the build.
@@ -234,59 +255,83 @@ int main(int argc, char** argv) {
     GetTempPathW(MAX_PATH, temp);
     copy.folder = std::wstring(temp) + L"orv-startup-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
     CreateDirectoryW(copy.folder.c_str(), nullptr);
-    if (!copy.Copy(demoExe, L"Kestamo.exe") || !copy.Copy(demoUi, L"Kestamo.ui") ||
-        !copy.Copy(plainExe, L"plain_dialog.exe")) {
+    // The native dialog in a folder of its own: its loose text\about.rtf would stand in for the
+    // archive's entry of the same name in the demo's folder.
+    if (!copy.Copy(demoExe, L"Kestamo.exe") || !copy.Copy(demoUi, L"Kestamo.ui") || !copy.MakeFolder(L"html") ||
+        !copy.Copy(demoHtml, L"html\\about.html") || !copy.Copy(plainExe, L"plain_dialog.exe") ||
+        !copy.MakeFolder(L"native") || !copy.MakeFolder(L"native\\text") || !copy.MakeFolder(L"native\\html") ||
+        !copy.Copy(nativeExe, L"native\\native_dialog.exe") ||
+        !copy.Copy(nativeFiles + L"text\\about.rtf", L"native\\text\\about.rtf") ||
+        !copy.Copy(nativeFiles + L"html\\about.html", L"native\\html\\about.html")) {
         std::printf("startup_paint: cannot copy the programs to %ls\n", copy.folder.c_str());
         return 1;
     }
     const std::wstring demo = copy.folder + L"Kestamo.exe";
     const std::wstring plain = copy.folder + L"plain_dialog.exe";
+    const std::wstring nativeFolder = copy.folder + L"native\\";
+    const std::wstring native = nativeFolder + L"native_dialog.exe";
 
     if (DemoRunning()) {
         std::printf("startup_paint: a Kestamo instance is already running; close it first\n");
         return 1;
     }
 
-    // One untimed start of each, so neither pays alone for a cold file cache.
+    // One untimed start of each, so none pays alone for a cold file cache.
     RunResult warmPlain = TimeOneStart(plain, copy.folder);
+    RunResult warmNative = TimeOneStart(native, nativeFolder, kNativeProbe);
     RunResult warmDemo = TimeOneStart(demo, copy.folder);
-    std::printf("warm-up        plain %8.1f ms   demo %8.1f ms\n", warmPlain.seconds * 1000.0,
-                warmDemo.seconds * 1000.0);
-    if (!warmPlain.ok || !warmDemo.ok) {
+    std::printf("warm-up        plain %8.1f ms   native %8.1f ms   demo %8.1f ms\n", warmPlain.seconds * 1000.0,
+                warmNative.seconds * 1000.0, warmDemo.seconds * 1000.0);
+    if (!warmPlain.ok || !warmNative.ok || !warmDemo.ok) {
         std::printf("startup_paint: a warm-up start failed\n");
         return 1;
     }
 
-    std::vector<double> plainTimes, demoTimes, plainShown, demoShown;
+    // The three in turn, each run; per program the times to first paint and to visible.
+    struct Series {
+        std::vector<double> times, shown;
+        void Add(const RunResult& r) {
+            if (!r.ok) return;
+            times.push_back(r.seconds);
+            shown.push_back(r.shown);
+        }
+    } plainRuns, nativeRuns, demoRuns;
     for (int i = 0; i < kRuns; ++i) {
         RunResult p = TimeOneStart(plain, copy.folder);
+        RunResult n = TimeOneStart(native, nativeFolder, kNativeProbe);
         for (int wait = 0; wait < 50 && DemoRunning(); ++wait) Sleep(100);
         RunResult d = TimeOneStart(demo, copy.folder);
-        std::printf("run %d          plain %8.1f ms%s   demo %8.1f ms%s   (shown at %.1f / %.1f ms)\n", i + 1,
-                    p.seconds * 1000.0, p.ok ? "" : " (failed)", d.seconds * 1000.0, d.ok ? "" : " (failed)",
-                    p.shown * 1000.0, d.shown * 1000.0);
-        if (p.ok) {
-            plainTimes.push_back(p.seconds);
-            plainShown.push_back(p.shown);
-        }
-        if (d.ok) {
-            demoTimes.push_back(d.seconds);
-            demoShown.push_back(d.shown);
-        }
+        std::printf(
+            "run %d          plain %8.1f ms%s   native %8.1f ms%s   demo %8.1f ms%s   (shown at %.1f / %.1f / %.1f "
+            "ms)\n",
+            i + 1, p.seconds * 1000.0, p.ok ? "" : " (failed)", n.seconds * 1000.0, n.ok ? "" : " (failed)",
+            d.seconds * 1000.0, d.ok ? "" : " (failed)", p.shown * 1000.0, n.shown * 1000.0, d.shown * 1000.0);
+        plainRuns.Add(p);
+        nativeRuns.Add(n);
+        demoRuns.Add(d);
     }
-    if (plainTimes.empty() || demoTimes.empty()) {
+    if (plainRuns.times.empty() || nativeRuns.times.empty() || demoRuns.times.empty()) {
         std::printf("startup_paint: no successful start to compare\n");
         return 1;
     }
-    double plainMedian = Median(plainTimes), demoMedian = Median(demoTimes);
-    double ratio = demoMedian / plainMedian;
-    std::printf("median         plain %8.1f ms   demo %8.1f ms\n", plainMedian * 1000.0, demoMedian * 1000.0);
+    const double plainMedian = Median(plainRuns.times), nativeMedian = Median(nativeRuns.times),
+                 demoMedian = Median(demoRuns.times);
+    const double plainShown = Median(plainRuns.shown), nativeShown = Median(nativeRuns.shown),
+                 demoShown = Median(demoRuns.shown);
+    std::printf("median         plain %8.1f ms   native %8.1f ms   demo %8.1f ms\n", plainMedian * 1000.0,
+                nativeMedian * 1000.0, demoMedian * 1000.0);
     // Where the time goes: up to the window being visible, then until its content is on the screen.
-    std::printf("  to visible   plain %8.1f ms   demo %8.1f ms\n", Median(plainShown) * 1000.0,
-                Median(demoShown) * 1000.0);
-    std::printf("  then painted plain %8.1f ms   demo %8.1f ms\n", (plainMedian - Median(plainShown)) * 1000.0,
-                (demoMedian - Median(demoShown)) * 1000.0);
+    std::printf("  to visible   plain %8.1f ms   native %8.1f ms   demo %8.1f ms\n", plainShown * 1000.0,
+                nativeShown * 1000.0, demoShown * 1000.0);
+    std::printf("  then painted plain %8.1f ms   native %8.1f ms   demo %8.1f ms\n",
+                (plainMedian - plainShown) * 1000.0, (nativeMedian - nativeShown) * 1000.0,
+                (demoMedian - demoShown) * 1000.0);
+    const double ratio = demoMedian / plainMedian, nativeRatio = demoMedian / nativeMedian;
     std::printf("ratio demo/plain %.2f (target at most 1.50): %s\n", ratio, ratio <= 1.5 ? "met" : "missed");
+    std::printf("ratio demo/native %.2f (target at most 1.00): %s; to visible %.2f\n", nativeRatio,
+                nativeRatio <= 1.0 ? "met" : "missed", demoShown / nativeShown);
+    BenchVerdict("startup_paint", "start to first paint: demo / plain dialog", ratio, 1.5);
+    BenchVerdict("startup_paint", "start to first paint: demo / native dialog", nativeRatio, 1.0);
     PrintDemoPlaceholders(copy.folder, demo);
     return 0;
 }

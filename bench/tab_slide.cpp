@@ -8,6 +8,7 @@
 // answers 0, which the output says.
 #include "bench/BenchClock.h"
 #include "bench/BenchSurface.h"
+#include "bench/BenchVerdict.h"
 #include "controls/containers/COrvTabCtrl.h"
 #include "core/runtime/CLogWriter.h"
 #include "core/system/OrvSystem.h"
@@ -186,6 +187,7 @@ int main() {
     std::printf("unit: one BitBlt of the control's area, memory DC into the window's buffer\n");
     std::printf("  unit        warm %8.2f us   cold %8.2f us\n", unit * 1e6, Median(coldUnits) * 1e6);
     std::printf("  slide frame warm %8.2f us   ratio %5.2f (target at most 6)\n", warm * 1e6, warm / unit);
+    BenchVerdict("tab_slide", "slide frame / BitBlt of the control", warm / unit, 6);
     std::printf("  slide frame cold %8.2f us   ratio %5.2f to the warm unit\n", Median(colds) * 1e6,
                 Median(colds) / unit);
     std::printf("  of which the background fill (the dialog's part) %8.2f us, ratio %5.2f\n", fill * 1e6, fill / unit);

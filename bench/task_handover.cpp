@@ -1,6 +1,7 @@
 // Benchmark: 10,000 tasks handed to the user-interface thread through the task queue, against a bare
 // cross-thread SendMessage round trip; prints the time per operation of each and their ratio.
 #include "bench/BenchClock.h"
+#include "bench/BenchVerdict.h"
 #include "core/runtime/CTaskQueue.h"
 #include <atomic>
 #include <cstdio>
@@ -146,5 +147,6 @@ int main() {
     std::printf("cross-thread SendMessage round trip: %.2f us per message\n", sendBest * 1e6);
     std::printf("task handed to the UI thread (queue + worker + SendMessage): %.2f us per task\n", handBest * 1e6);
     std::printf("ratio task / SendMessage: %.2f (target at most 2) %s\n", ratio, ratio <= 2.0 ? "OK" : "MISSED");
+    BenchVerdict("task_handover", "task hand-over / cross-thread SendMessage", ratio, 2);
     return 0;
 }

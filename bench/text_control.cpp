@@ -5,7 +5,10 @@
 // and, the worst case, into rows not rendered yet. Both sides of each ratio run in this program,
 // alternated round by round; each figure is printed cold (its first run) beside its warm best.
 #include "bench/BenchClock.h"
+#include "bench/BenchRounds.h"
+#include "bench/BenchSkinFolder.h"
 #include "bench/BenchSurface.h"
+#include "bench/BenchVerdict.h"
 #include "controls/basic/COrvScroll.h"
 #include "controls/basic/COrvText.h"
 #include "core/drawing/DrawFunctions.h"
@@ -26,6 +29,7 @@ const int kRounds = 7;
 const int kOps = 200;
 const CRect kRect(10, 10, 10 + kWidth, 10 + kHeight);
 const COLORREF kBack = RGB(236, 240, 244);
+const CRect kAll(0, 0, kRect.right + 10, kRect.bottom + 10);
 
 // The parent marks a changed control stale, as a window does.
 class BenchParent : public COrvObject {
@@ -128,56 +132,23 @@ double TimeWholeReference(const CString& title, const CString& face, int layoutW
     return BenchSeconds() - t0;
 }
 
-double TimeBlits(Surface& from, Surface& to, int count) {
-    const double t0 = BenchSeconds();
-    for (int i = 0; i < count; ++i) BitBlt(to.dc, kRect.left, kRect.top, kWidth, kHeight, from.dc, 0, 0, SRCCOPY);
-    GdiFlush();
-    return (BenchSeconds() - t0) / count;
-}
-
-double TimeRepaints(COrvText& t, Surface& to, int count) {
-    CDC dc(to.dc, FALSE);
-    const CRect all(0, 0, kRect.right + 10, kRect.bottom + 10);
-    const double t0 = BenchSeconds();
-    for (int i = 0; i < count; ++i) t.Draw(dc, all);
-    GdiFlush();
-    return (BenchSeconds() - t0) / count;
-}
-
 // Wheel steps down (and back up at the end of the range), each followed by the repaint.
 double TimeWheelSteps(COrvText& t, Surface& to, int count, UINT& direction) {
     CDC dc(to.dc, FALSE);
-    const CRect all(0, 0, kRect.right + 10, kRect.bottom + 10);
     const CPoint at = kRect.CenterPoint();
-    const double t0 = BenchSeconds();
-    for (int i = 0; i < count; ++i) {
+    return BenchPerOp(count, [&](int) {
         COrvScroll* bar = t.GetScrollBar();
         if (direction == 1 && bar->GetScrollCurrentPos() >= bar->GetScrollMaxRange()) direction = 0;
         if (direction == 0 && bar->GetScrollCurrentPos() <= 0) direction = 1;
         t.OnScroll(TRUE, direction, at);
-        t.Draw(dc, all);
-    }
-    GdiFlush();
-    return (BenchSeconds() - t0) / count;
+        t.Draw(dc, kAll);
+    });
 }
 }  // namespace
 
 int main() {
-    wchar_t base[MAX_PATH];
-    GetTempPathW(MAX_PATH, base);
-    CString folder;
-    folder.Format(L"%sorv_bench_text_%lu\\", base, GetCurrentProcessId());
-    CreateDirectoryW(folder, nullptr);
-    CreateDirectoryW(folder + L"xml", nullptr);
-    {
-        HANDLE f = CreateFileW(folder + L"xml\\resource.xml", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        const char xml[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root/>\n";
-        DWORD put = 0;
-        if (f != INVALID_HANDLE_VALUE) WriteFile(f, xml, sizeof(xml) - 1, &put, nullptr), CloseHandle(f);
-    }
-    WriteStrip(folder + L"scroll_v.bmp");
-    OrvSystem::SetExePath(folder);
-    new OrvSystem(nullptr, 0x0409, L"", 7, 0, L"");
+    BenchSkinFolder system(L"text", true);
+    WriteStrip(system.File(L"scroll_v.bmp"));
 
     const CString title = Words(kChars);
     BenchParent parent;
@@ -217,11 +188,11 @@ int main() {
         reference.Add(TimeReference(title, face, layoutWidth, scratch));
         if (r < 3) whole.Add(TimeWholeReference(title, face, layoutWidth, textHeight, scratch));
         // (b) and (c) against the unit.
-        blit.Add(TimeBlits(source, target, kOps));
+        blit.Add(BenchBlits(source, target, kRect, kOps));
         const long a0 = g_allocations;
-        repaint.Add(TimeRepaints(*shown, target, kOps));
+        repaint.Add(BenchRepaints(*shown, target, kAll, kOps, false));
         repaintAllocations = g_allocations - a0;
-        blit.Add(TimeBlits(source, target, kOps));
+        blit.Add(BenchBlits(source, target, kRect, kOps));
         const long a1 = g_allocations;
         wheel.Add(TimeWheelSteps(*shown, target, kOps, direction));
         wheelAllocations = g_allocations - a1;
@@ -251,7 +222,7 @@ int main() {
     long keptAllocations = -1;
     direction = 1;
     for (int r = 0; r < kRounds; ++r) {
-        blit.Add(TimeBlits(source, target, kOps));
+        blit.Add(BenchBlits(source, target, kRect, kOps));
         const long a0 = g_allocations;
         kept.Add(TimeWheelSteps(*ahead, target, kOps, direction));
         keptAllocations = g_allocations - a0;
@@ -266,20 +237,14 @@ int main() {
         const CRect all(0, 0, kRect.right + 10, kRect.bottom + 10);
         COrvScroll* bar = shown->GetScrollBar();
         for (int r = 0; r < 3; ++r) {
-            double t0 = BenchSeconds();
-            for (int i = 0; i < kOps; ++i) {
+            const double b = BenchPerOp(kOps, [&](int) {
                 bar->SetUpdate(FALSE, 0);
                 bar->Draw(dc, all);
-            }
-            GdiFlush();
-            const double b = (BenchSeconds() - t0) / kOps;
-            t0 = BenchSeconds();
-            for (int i = 0; i < kOps; ++i) {
+            });
+            const double c = BenchPerOp(kOps, [&](int) {
                 shown->SetUpdate(FALSE, 0);
                 shown->DrawControl(dc, all);
-            }
-            GdiFlush();
-            const double c = (BenchSeconds() - t0) / kOps;
+            });
             if (barBest < 0 || b < barBest) barBest = b;
             if (composeBest < 0 || c < composeBest) composeBest = c;
         }
@@ -302,6 +267,7 @@ int main() {
     const double ra = first.best / reference.best;
     std::printf("    ratio %.2f (target at most 1.2) %s; cold ratio %.2f\n", ra, ra <= 1.2 ? "OK" : "MISSED",
                 first.cold / reference.cold);
+    BenchVerdict("text_control", "(a) first render / MeasureString + DrawString", ra, 1.2);
     std::printf(
         "    beside it, the same with the layout as tall as the text (every line drawn): best %.2f ms; "
         "first render over that %.2f\n",
@@ -311,11 +277,13 @@ int main() {
         "(b) repaint with a valid cache (text and bar): cold %.2f us, best %.2f us, ratio %.2f (target at "
         "most 2) %s; heap allocations in %d repaints: %ld\n",
         repaint.cold * 1e6, repaint.best * 1e6, rb, rb <= 2.0 ? "OK" : "MISSED", kOps, repaintAllocations);
+    BenchVerdict("text_control", "(b) repaint with a valid cache / BitBlt", rb, 2);
     const double rc = kept.best / blit.best;
     std::printf(
         "(c) one wheel step, scroll and repaint, the rows rendered ahead by the timer ticks: cold %.2f us, best "
         "%.2f us, ratio %.2f (target at most 4) %s; heap allocations in %d steps: %ld; runs left to render: %d\n",
         kept.cold * 1e6, kept.best * 1e6, rc, rc <= 4.0 ? "OK" : "MISSED", kOps, keptAllocations, keptRuns);
+    BenchVerdict("text_control", "(c) wheel step, rows rendered ahead / BitBlt", rc, 4);
     std::printf(
         "    render-ahead: after the first paint %d runs of lines left, rendered in %d ticks (one run a tick), "
         "%.0f ms in all; a tick %.2f ms on average, best %.2f ms, worst %.2f ms\n",
@@ -327,6 +295,7 @@ int main() {
         "renders them and the view's height beside): cold %.2f us, best %.2f us, ratio %.2f %s; heap allocations "
         "in %d steps: %ld\n",
         wheel.cold * 1e6, wheel.best * 1e6, rw, rw <= 4.0 ? "OK" : "MISSED", kOps, wheelAllocations);
+    BenchVerdict("text_control", "(c) wheel step into rows not rendered / BitBlt", rw, 4);
     std::printf(
         "    of (c): the bar drawn again, its look unchanged %.2f us (ratio %.2f), the text's window composed and "
         "copied %.2f us "
@@ -338,10 +307,5 @@ int main() {
         "wheel to the control\n");
 
     shown.reset();
-    OrvSystem::Release();
-    DeleteFileW(folder + L"scroll_v.bmp");
-    DeleteFileW(folder + L"xml\\resource.xml");
-    RemoveDirectoryW(folder + L"xml");
-    RemoveDirectoryW(folder);
     return 0;
 }

@@ -7,7 +7,10 @@
 // (3) Expanding and collapsing a node with 9,999 descendants: printed.
 // Both sides run in this program, alternated round by round; each figure cold beside its warm best.
 #include "bench/BenchClock.h"
+#include "bench/BenchRounds.h"
+#include "bench/BenchSkinFolder.h"
 #include "bench/BenchSurface.h"
+#include "bench/BenchVerdict.h"
 #include "bench/ListViewAnchor.h"
 #include "controls/items/COrvTreeCtrl.h"
 #include "core/system/OrvSystem.h"
@@ -26,6 +29,7 @@ const int kChain = 9;  // levels 1 to 9 below a top node
 const int kRounds = 3;
 const int kOps = 100;
 const CRect kRect(10, 10, 10 + kWidth, 10 + kHeight);
+const CRect kAll(0, 0, kRect.right + 10, kRect.bottom + 10);
 
 void AppendNode(std::wstring& xml, int& row) {
     wchar_t text[64];
@@ -78,48 +82,10 @@ Loaded LoadTree(CDlgBase& dialog, const std::wstring& xml) {
     return out;
 }
 
-double TimeRepaints(COrvTreeCtrl& tree, Surface& to, int count) {
-    CDC dc(to.dc, FALSE);
-    const CRect all(0, 0, kRect.right + 10, kRect.bottom + 10);
-    const double t0 = BenchSeconds();
-    for (int i = 0; i < count; ++i) {
-        tree.SetUpdate(FALSE, 0);
-        tree.Draw(dc, all);
-    }
-    GdiFlush();
-    return (BenchSeconds() - t0) / count;
-}
-
-// Wheel steps, down and up in turn, each followed by the repaint it asks for.
-double TimeWheelSteps(COrvTreeCtrl& tree, Surface& to, int count) {
-    CDC dc(to.dc, FALSE);
-    const CRect all(0, 0, kRect.right + 10, kRect.bottom + 10);
-    const CPoint at = kRect.CenterPoint();
-    const double t0 = BenchSeconds();
-    for (int i = 0; i < count; ++i) {
-        tree.OnScroll(TRUE, i % 2 == 0 ? 1 : 0, at);
-        tree.Draw(dc, all);
-    }
-    GdiFlush();
-    return (BenchSeconds() - t0) / count;
-}
 }  // namespace
 
 int main() {
-    wchar_t base[MAX_PATH];
-    GetTempPathW(MAX_PATH, base);
-    CString folder;
-    folder.Format(L"%sorv_bench_tree_%lu\\", base, GetCurrentProcessId());
-    CreateDirectoryW(folder, nullptr);
-    CreateDirectoryW(folder + L"xml", nullptr);
-    {
-        HANDLE f = CreateFileW(folder + L"xml\\resource.xml", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        const char xml[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root/>\n";
-        DWORD put = 0;
-        if (f != INVALID_HANDLE_VALUE) WriteFile(f, xml, sizeof(xml) - 1, &put, nullptr), CloseHandle(f);
-    }
-    OrvSystem::SetExePath(folder);
-    new OrvSystem(nullptr, 0x0409, L"", 7, 0, L"");
+    BenchSkinFolder system(L"tree", true);
     {
         CDlgBase dialog(102, nullptr);
         const std::wstring bigXml = TreeXml(kNodes), smallXml = TreeXml(100);
@@ -144,10 +110,10 @@ int main() {
         for (int r = 0; r < kRounds; ++r) {
             listPaint.Add(anchor.Repaint());
             listWheel.Add(anchor.WheelStep(r % 2 == 0));
-            smallPaint.Add(TimeRepaints(*small.tree, target, kOps));
-            bigPaint.Add(TimeRepaints(tree, target, kOps));
-            smallWheel.Add(TimeWheelSteps(*small.tree, target, kOps));
-            bigWheel.Add(TimeWheelSteps(tree, target, kOps));
+            smallPaint.Add(BenchRepaints(*small.tree, target, kAll, kOps, true));
+            bigPaint.Add(BenchRepaints(tree, target, kAll, kOps, true));
+            smallWheel.Add(BenchWheelSteps(*small.tree, target, kAll, kRect.CenterPoint(), 1, kOps));
+            bigWheel.Add(BenchWheelSteps(tree, target, kAll, kRect.CenterPoint(), 1, kOps));
             const int top = tree.GetNodeAt(0)->nNodeId;
             double t0 = BenchSeconds();
             tree.ExpandNode(top, FALSE);
@@ -171,6 +137,7 @@ int main() {
         const double loadRatio = load.best / append.best;
         std::printf("    ratio load (parse included) / append: %.3f (target at most 0.25) %s; cold %.3f\n", loadRatio,
                     loadRatio <= 0.25 ? "OK" : "MISSED", load.cold / append.cold);
+        BenchVerdict("tree_ctrl", "load from XML / list view append", loadRatio, 0.25);
         std::printf("(2) repaint, %d nodes: cold %.1f us, best %.1f us; 100 nodes: cold %.1f us, best %.1f us\n",
                     kNodes, bigPaint.cold * 1e6, bigPaint.best * 1e6, smallPaint.cold * 1e6, smallPaint.best * 1e6);
         std::printf("    wheel step, %d nodes: cold %.1f us, best %.1f us; 100 nodes: cold %.1f us, best %.1f us\n",
@@ -182,18 +149,18 @@ int main() {
         const double paintRatio = bigPaint.best / smallPaint.best, wheelRatio = bigWheel.best / smallWheel.best;
         std::printf("    ratio %d / 100 nodes: repaint %.2f, wheel step %.2f (target at most 1.1) %s\n", kNodes,
                     paintRatio, wheelRatio, paintRatio <= 1.1 && wheelRatio <= 1.1 ? "OK" : "MISSED");
+        BenchVerdict("tree_ctrl", "repaint: 100,000 nodes / 100 nodes", paintRatio, 1.1);
+        BenchVerdict("tree_ctrl", "wheel step: 100,000 nodes / 100 nodes", wheelRatio, 1.1);
         const double listPaintRatio = bigPaint.best / listPaint.best, listWheelRatio = bigWheel.best / listWheel.best;
         std::printf("    ratio tree / list view at %d: repaint %.2f, wheel step %.2f (target at most 1) %s\n", kNodes,
                     listPaintRatio, listWheelRatio, listPaintRatio <= 1 && listWheelRatio <= 1 ? "OK" : "MISSED");
+        BenchVerdict("tree_ctrl", "repaint: tree / list view", listPaintRatio, 1);
+        BenchVerdict("tree_ctrl", "wheel step: tree / list view", listWheelRatio, 1);
         std::printf(
             "(3) collapse a node of %d descendants: cold %.2f ms, best %.2f ms; expand: cold %.2f ms, best "
             "%.2f ms\n",
             tree.GetNodeAt(0)->nDescendants, collapse.cold * 1e3, collapse.best * 1e3, expand.cold * 1e3,
             expand.best * 1e3);
     }
-    OrvSystem::Release();
-    DeleteFileW(folder + L"xml\\resource.xml");
-    RemoveDirectoryW(folder + L"xml");
-    RemoveDirectoryW(folder);
     return 0;
 }

@@ -1,0 +1,13 @@
+// The machine-readable line a benchmark prints beside its own words for each figure that has a
+// target; scripts/bench.sh gathers these lines into the table it prints at the end of a run:
+//   VERDICT|<benchmark>|<figure>|<value>|at most <target>|met or missed
+// Neither the figure's name nor anything else in the line may hold a '|'.
+#pragma once
+#include <cstdio>
+
+// Prints the line for a figure whose target is an upper bound; true when it is met.
+inline bool BenchVerdict(const char* benchmark, const char* figure, double value, double atMost) {
+    const bool met = value <= atMost;
+    std::printf("VERDICT|%s|%s|%.3f|at most %g|%s\n", benchmark, figure, value, atMost, met ? "met" : "missed");
+    return met;
+}
