@@ -317,10 +317,11 @@ int main() {
         "%.2f us, ratio %.2f (target at most 4) %s; heap allocations in %d steps: %ld; runs left to render: %d\n",
         kept.cold * 1e6, kept.best * 1e6, rc, rc <= 4.0 ? "OK" : "MISSED", kOps, keptAllocations, keptRuns);
     std::printf(
-        "    render-ahead: after the first paint %d runs of lines left, rendered in %d ticks (one run a tick), "
-        "%.0f ms in all; a tick %.2f ms on average, best %.2f ms, worst %.2f ms\n",
-        runsAtFirst, ticks, tickTotal * 1e3, ticks > 0 ? tickTotal / ticks * 1e3 : 0.0, tickBest * 1e3,
-        tickWorst * 1e3);
+        "    render-ahead: after the first paint %d runs of lines left, rendered in %d ticks (at least one run a "
+        "tick), %.0f ms in all; a tick %.2f ms on average, best %.2f ms, longest %.2f ms (target: a tick at most "
+        "10 ms of the 30 ms timer) %s\n",
+        runsAtFirst, ticks, tickTotal * 1e3, ticks > 0 ? tickTotal / ticks * 1e3 : 0.0, tickBest * 1e3, tickWorst * 1e3,
+        tickWorst <= 0.010 ? "OK" : "MISSED");
     const double rw = wheel.best / blit.best;
     std::printf(
         "    worst case, steps into rows not yet rendered (no tick between steps; each step that meets new rows "

@@ -37,7 +37,8 @@ public:
     BOOL OnControlMouseMove(UINT nFlags, CPoint point) override;
     BOOL OnControlLButtonDown(UINT nFlags, CPoint point) override;
     BOOL OnControlLButtonUp(UINT nFlags, CPoint point) override;
-    // Renders ahead of the scroll: a stretch of the rows nearest the view that are not rendered yet.
+    // Renders ahead of the scroll: the runs nearest the view that are not rendered yet, nearest
+    // first, for at most a few milliseconds (and at least one run) a tick.
     BOOL OnControlTimer() override;
     BOOL SetImageFile(CString file) override;
     BOOL SetImageResource(UINT resourceId, CString resourceType) override;
