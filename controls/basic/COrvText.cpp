@@ -624,6 +624,7 @@ BOOL COrvText::EnsureGlyphs(int first, int count) {
         m_bGlyphsValid = false;
         m_bMarked = false;
         ++m_nGlyphGeneration;
+        m_runFont.reset();
         m_markGlyphs.Release();
         if (!m_glyphs.Prepare(w, whole ? rows : count)) return FALSE;
         if (!m_glyphs.IsFresh()) m_glyphs.Clear();
@@ -740,7 +741,9 @@ Gdiplus::REAL COrvText::LinesTop() const {
 
 BOOL COrvText::RenderRuns(int firstRun, int lastRun) {
     const int n = static_cast<int>(m_runs.size());
-    std::unique_ptr<Gdiplus::Font> font = CreateTitleFont();
+    // Made once per layer: a font costs GDI+ a look-up of its family, a good part of a small run.
+    if (!m_runFont) m_runFont = CreateTitleFont();
+    const Gdiplus::Font* font = m_runFont.get();
     if (!font) return FALSE;
     Gdiplus::StringFormat lines;
     SetTextFormat(lines, m_uAlignment, VALIGN_TOP);
@@ -762,8 +765,7 @@ BOOL COrvText::RenderRuns(int firstRun, int lastRun) {
     graphics.SetClip(Gdiplus::Rect(0, clipTop, m_glyphs.GetWidth(), clipBottom - clipTop));
     const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(PictureLeft()), top + m_runs[from].y,
                                 static_cast<Gdiplus::REAL>(GetLayoutWidth()), bottom - m_runs[from].y + 1);
-    if (graphics.DrawString(m_strTitle.GetString() + begin, end - begin, font.get(), layout, &lines, &white) !=
-        Gdiplus::Ok)
+    if (graphics.DrawString(m_strTitle.GetString() + begin, end - begin, font, layout, &lines, &white) != Gdiplus::Ok)
         return FALSE;
     m_glyphs.FindInk(clipTop, clipBottom);
     return TRUE;

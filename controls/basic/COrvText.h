@@ -5,6 +5,7 @@
 #include "controls/basic/CTextLayer.h"
 #include "core/model/CControlBaseFont.h"
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class COrvScroll;
@@ -154,6 +155,8 @@ private:
     // for text rows m_nGlyphTop onward; the colours are applied when the window is composed.
     CTextLayer m_glyphs;
     CTextLayer m_markGlyphs;
+    // The title's font for the runs of the layer, made when the first of them is rendered.
+    std::unique_ptr<Gdiplus::Font> m_runFont;
     bool m_bGlyphsValid = false;
     bool m_bMarked = false;
     LayoutKey m_glyphKey;
