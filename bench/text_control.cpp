@@ -260,7 +260,7 @@ int main() {
     ahead.reset();
 
     // Where a wheel step goes: the bar drawn again (its thumb moved) and the window composed again.
-    double barBest = -1, composeBest = -1;
+    double barBest = -1, composeBest = -1, shiftBest = -1;
     {
         CDC dc(target.dc, FALSE);
         const CRect all(0, 0, kRect.right + 10, kRect.bottom + 10);
@@ -280,8 +280,19 @@ int main() {
             }
             GdiFlush();
             const double c = (BenchSeconds() - t0) / kOps;
+            const int pos = shown->GetScrollBar()->GetScrollCurrentPos();
+            // The wheel step's own work: the step taken and the text's window drawn, the bar not drawn.
+            t0 = BenchSeconds();
+            for (int i = 0; i < kOps; ++i) {
+                shown->OnControlScroll(TRUE, i % 2 == 0 ? 1 : 0, kRect.CenterPoint());
+                shown->DrawControl(dc, all);
+            }
+            GdiFlush();
+            const double v = (BenchSeconds() - t0) / kOps;
+            bar->SetScrollCurrentPos(pos);
             if (barBest < 0 || b < barBest) barBest = b;
             if (composeBest < 0 || c < composeBest) composeBest = c;
+            if (shiftBest < 0 || v < shiftBest) shiftBest = v;
         }
     }
 
@@ -333,6 +344,9 @@ int main() {
         "copied %.2f us "
         "(ratio %.2f)\n",
         barBest * 1e6, barBest / blit.best, composeBest * 1e6, composeBest / blit.best);
+    std::printf(
+        "    of (c): the wheel taken and the text's window drawn again, the bar not drawn %.2f us (ratio %.2f)\n",
+        shiftBest * 1e6, shiftBest / blit.best);
     std::printf(
         "left out: (a) the control's construction and attributes and the reference's surface; (b) and (c) "
         "the window's own paint cycle and the final copy to the screen; (c) the message that carries the "
