@@ -231,7 +231,7 @@ int main() {
     ahead.reset();
 
     // Where a wheel step goes: the bar drawn again (its thumb moved) and the window composed again.
-    double barBest = -1, composeBest = -1;
+    double barBest = -1, composeBest = -1, shiftBest = -1;
     {
         CDC dc(target.dc, FALSE);
         const CRect all(0, 0, kRect.right + 10, kRect.bottom + 10);
@@ -245,8 +245,16 @@ int main() {
                 shown->SetUpdate(FALSE, 0);
                 shown->DrawControl(dc, all);
             });
+            const int pos = shown->GetScrollBar()->GetScrollCurrentPos();
+            // The wheel step's own work: the step taken and the text's window drawn, the bar not drawn.
+            const double v = BenchPerOp(kOps, [&](int i) {
+                shown->OnControlScroll(TRUE, i % 2 == 0 ? 1 : 0, kRect.CenterPoint());
+                shown->DrawControl(dc, all);
+            });
+            bar->SetScrollCurrentPos(pos);
             if (barBest < 0 || b < barBest) barBest = b;
             if (composeBest < 0 || c < composeBest) composeBest = c;
+            if (shiftBest < 0 || v < shiftBest) shiftBest = v;
         }
     }
 
@@ -285,10 +293,12 @@ int main() {
         kept.cold * 1e6, kept.best * 1e6, rc, rc <= 4.0 ? "OK" : "MISSED", kOps, keptAllocations, keptRuns);
     BenchVerdict("text_control", "(c) wheel step, rows rendered ahead / BitBlt", rc, 4);
     std::printf(
-        "    render-ahead: after the first paint %d runs of lines left, rendered in %d ticks (one run a tick), "
-        "%.0f ms in all; a tick %.2f ms on average, best %.2f ms, worst %.2f ms\n",
-        runsAtFirst, ticks, tickTotal * 1e3, ticks > 0 ? tickTotal / ticks * 1e3 : 0.0, tickBest * 1e3,
-        tickWorst * 1e3);
+        "    render-ahead: after the first paint %d runs of lines left, rendered in %d ticks (at least one run a "
+        "tick), %.0f ms in all; a tick %.2f ms on average, best %.2f ms, longest %.2f ms (target: a tick at most "
+        "10 ms of the 30 ms timer) %s\n",
+        runsAtFirst, ticks, tickTotal * 1e3, ticks > 0 ? tickTotal / ticks * 1e3 : 0.0, tickBest * 1e3, tickWorst * 1e3,
+        tickWorst <= 0.010 ? "OK" : "MISSED");
+    BenchVerdict("text_control", "render-ahead, longest tick / ms", tickWorst * 1e3, 10);
     const double rw = wheel.best / blit.best;
     std::printf(
         "    worst case, steps into rows not yet rendered (no tick between steps; each step that meets new rows "
@@ -301,6 +311,9 @@ int main() {
         "copied %.2f us "
         "(ratio %.2f)\n",
         barBest * 1e6, barBest / blit.best, composeBest * 1e6, composeBest / blit.best);
+    std::printf(
+        "    of (c): the wheel taken and the text's window drawn again, the bar not drawn %.2f us (ratio %.2f)\n",
+        shiftBest * 1e6, shiftBest / blit.best);
     std::printf(
         "left out: (a) the control's construction and attributes and the reference's surface; (b) and (c) "
         "the window's own paint cycle and the final copy to the screen; (c) the message that carries the "

@@ -7,6 +7,7 @@
 #include "core/system/OrvSystem.h"
 #include "core/xml/ValueParser.h"
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -24,14 +25,17 @@ const long long kMaxGlyphBytes = 96LL * 1024 * 1024;
 const int kShadowShift = 1;
 // Room between the picture and the text.
 const int kPictureGap = 5;
-// Lines per measured run, the unit the glyphs are rendered in: small enough that a first paint
-// renders little beyond the view, large enough that a scroll seldom renders.
-const int kRunLines = 16;
+// Lines per measured run, the unit the glyphs are rendered in. A run is drawn with the runs beside
+// it, and GDI+ spends on every character it lays out whether or not the clip shows it, so drawing
+// one run costs about three runs' characters: a run small enough keeps a timer tick short, yet the
+// two lines on either side still hold every glyph that may reach into its rows.
+const int kRunLines = 2;
 // Characters measured for a run at first, and how much text must follow its last line.
-const int kRunChars = 2048;
+const int kRunChars = 512;
 const int kRunLookahead = 256;
-// Runs rendered ahead per timer tick: one run costs a few milliseconds of the tick's thread.
-const int kAheadRuns = 1;
+// Time a timer tick may spend rendering ahead: runs are rendered while the next one, costing what
+// the last one did, still ends within it; the first run of a tick is always rendered.
+const std::chrono::microseconds kAheadBudget(6000);
 
 void SetTextFormat(Gdiplus::StringFormat& format, UINT align, UINT valign) {
     format.SetAlignment(align == CControlBaseFont::ALIGN_CENTER  ? Gdiplus::StringAlignmentCenter
@@ -620,6 +624,7 @@ BOOL COrvText::EnsureGlyphs(int first, int count) {
         m_bGlyphsValid = false;
         m_bMarked = false;
         ++m_nGlyphGeneration;
+        m_runFont.reset();
         m_markGlyphs.Release();
         if (!m_glyphs.Prepare(w, whole ? rows : count)) return FALSE;
         if (!m_glyphs.IsFresh()) m_glyphs.Clear();
@@ -688,25 +693,32 @@ BOOL COrvText::OnControlTimer() {
         return lo;
     };
     const int upper = runAt(offset), lower = runAt(offset + h);
-    for (int d = 0; d < n; ++d) {
-        const int below = lower + d, above = upper - d;
-        int step = 0, from = -1;
-        if (below < n && !m_runDrawn[below]) {
-            from = below;
-            step = 1;
-        } else if (above >= 0 && !m_runDrawn[above]) {
-            from = above;
-            step = -1;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    Clock::duration last = Clock::duration::zero();
+    int d = 0;
+    while (m_nRunsLeft > 0) {
+        int next = -1;
+        for (; d < n && next < 0; ++d) {
+            const int below = lower + d, above = upper - d;
+            if (below < n && !m_runDrawn[below])
+                next = below;
+            else if (above >= 0 && !m_runDrawn[above])
+                next = above;
         }
-        if (from < 0) continue;
-        int to = from;
-        while (std::abs(to - from) + 1 < kAheadRuns && to + step >= 0 && to + step < n && !m_runDrawn[to + step])
-            to += step;
-        DrawRuns(std::min(from, to), std::max(from, to));
-        // What is shown is unchanged: the tick asks for no repaint.
-        return FALSE;
+        if (next < 0) {
+            m_nRunsLeft = 0;
+            break;
+        }
+        // The distance found may hold a run on the other side as well.
+        --d;
+        const Clock::time_point before = Clock::now();
+        if (!DrawRuns(next, next)) break;
+        const Clock::time_point after = Clock::now();
+        last = after - before;
+        if (after - start + last > kAheadBudget) break;
     }
-    m_nRunsLeft = 0;
+    // What is shown is unchanged: the tick asks for no repaint.
     return FALSE;
 }
 
@@ -729,7 +741,9 @@ Gdiplus::REAL COrvText::LinesTop() const {
 
 BOOL COrvText::RenderRuns(int firstRun, int lastRun) {
     const int n = static_cast<int>(m_runs.size());
-    std::unique_ptr<Gdiplus::Font> font = CreateTitleFont();
+    // Made once per layer: a font costs GDI+ a look-up of its family, a good part of a small run.
+    if (!m_runFont) m_runFont = CreateTitleFont();
+    const Gdiplus::Font* font = m_runFont.get();
     if (!font) return FALSE;
     Gdiplus::StringFormat lines;
     SetTextFormat(lines, m_uAlignment, VALIGN_TOP);
@@ -751,8 +765,7 @@ BOOL COrvText::RenderRuns(int firstRun, int lastRun) {
     graphics.SetClip(Gdiplus::Rect(0, clipTop, m_glyphs.GetWidth(), clipBottom - clipTop));
     const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(PictureLeft()), top + m_runs[from].y,
                                 static_cast<Gdiplus::REAL>(GetLayoutWidth()), bottom - m_runs[from].y + 1);
-    if (graphics.DrawString(m_strTitle.GetString() + begin, end - begin, font.get(), layout, &lines, &white) !=
-        Gdiplus::Ok)
+    if (graphics.DrawString(m_strTitle.GetString() + begin, end - begin, font, layout, &lines, &white) != Gdiplus::Ok)
         return FALSE;
     m_glyphs.FindInk(clipTop, clipBottom);
     return TRUE;

@@ -5,6 +5,7 @@
 #include "controls/basic/CTextLayer.h"
 #include "core/model/CControlBaseFont.h"
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class COrvScroll;
@@ -37,7 +38,8 @@ public:
     BOOL OnControlMouseMove(UINT nFlags, CPoint point) override;
     BOOL OnControlLButtonDown(UINT nFlags, CPoint point) override;
     BOOL OnControlLButtonUp(UINT nFlags, CPoint point) override;
-    // Renders ahead of the scroll: a stretch of the rows nearest the view that are not rendered yet.
+    // Renders ahead of the scroll: the runs nearest the view that are not rendered yet, nearest
+    // first, for at most a few milliseconds (and at least one run) a tick.
     BOOL OnControlTimer() override;
     BOOL SetImageFile(CString file) override;
     BOOL SetImageResource(UINT resourceId, CString resourceType) override;
@@ -153,6 +155,8 @@ private:
     // for text rows m_nGlyphTop onward; the colours are applied when the window is composed.
     CTextLayer m_glyphs;
     CTextLayer m_markGlyphs;
+    // The title's font for the runs of the layer, made when the first of them is rendered.
+    std::unique_ptr<Gdiplus::Font> m_runFont;
     bool m_bGlyphsValid = false;
     bool m_bMarked = false;
     LayoutKey m_glyphKey;

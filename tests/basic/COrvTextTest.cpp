@@ -235,7 +235,7 @@ TEST_F(COrvTextTest, TextRenderedInRunsShowsTheLinesOfOneWholeDraw) {
     }
 }
 
-// The timer ticks render the runs nearest the view ahead, one run a tick, until all are kept; a
+// The timer ticks render the runs nearest the view ahead, at least one run a tick, until all are kept; a
 // hidden control spends no tick on it. What a ticked control then shows anywhere is, pixel for
 // pixel, what one rendering its rows as they come into view shows, a see-through colour and its
 // shadow included.
@@ -256,9 +256,11 @@ TEST_F(COrvTextTest, TicksRenderAheadWhatTheViewWouldRender) {
     ticked->OnTimer();
     EXPECT_EQ(ticked->GetRunsToRender(), runs);
     ticked->SetVisible(TRUE);
-    for (int i = 1; i <= runs; ++i) {
+    // A tick renders for a few milliseconds, and never less than a run.
+    for (int i = 1; i <= runs && ticked->GetRunsToRender() > 0; ++i) {
+        const int left = ticked->GetRunsToRender();
         EXPECT_FALSE(ticked->OnTimer());
-        EXPECT_EQ(ticked->GetRunsToRender(), runs - i);
+        EXPECT_LT(ticked->GetRunsToRender(), left);
     }
     EXPECT_EQ(ticked->GetRunsToRender(), 0);
 
