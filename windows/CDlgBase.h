@@ -178,6 +178,15 @@ private:
     // The paint buffer, made compatible with like at the given size unless it already has that size.
     BOOL PreparePaintBuffer(CDC& like, CSize size);
     void ReleasePaintBuffer();
+    // A top-level control that copies its render cache opaque over rect (its rectangle within one
+    // paint's update rectangle); order is its place in the painting order.
+    struct PaintCover {
+        size_t order;
+        CRect rect;
+    };
+    static const int kMaxPaintCovers = 4;
+    // The largest opaque copies meeting update, at most kMaxPaintCovers; returns how many.
+    int CollectPaintCovers(CRect update, PaintCover* covers);
 
     UINT m_uTemplateId;
     BOOL m_bTickBatch = FALSE;

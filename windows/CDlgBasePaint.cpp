@@ -16,6 +16,23 @@
 
 // ---------------------------------------------------------------- painting and background
 
+namespace {
+long long Area(const CRect& rc) { return static_cast<long long>(rc.Width()) * rc.Height(); }
+
+// Whether a cover drawn after the given place in the painting order holds the whole of part; with
+// fromStart any cover counts (the background is drawn before every control).
+template <class Cover>
+bool CoveredAfter(const Cover* covers, int count, size_t order, const CRect& part, bool fromStart) {
+    for (int k = 0; k < count; ++k) {
+        const CRect& rc = covers[k].rect;
+        if ((fromStart || covers[k].order > order) && part.left >= rc.left && part.top >= rc.top &&
+            part.right <= rc.right && part.bottom <= rc.bottom)
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
 void CDlgBase::OnPaint() {
     CPaintDC dc(this);
     if (IsIconic()) return;  // validated, nothing drawn
@@ -61,11 +78,15 @@ void CDlgBase::ReleasePaintBuffer() {
 
 // The cached picture covers (1, 1) to (w, h): the strips one beyond its right and bottom edges
 // show the fill colour rather than pixels from outside the cache. Only what the picture leaves
-// uncovered is filled.
+// uncovered is filled, and nothing where a control's opaque cache is copied over all of update.
 void CDlgBase::DrawBackground(CDC& dc, CRect, CRect update) {
+    PaintCover covers[kMaxPaintCovers];
+    const int count = CollectPaintCovers(update, covers);
     CRect picture;
-    if (!m_bDrawImage || !m_MemBKDC.GetSafeHdc() ||
-        !picture.IntersectRect(CRect(1, 1, m_sizeBKImage.cx, m_sizeBKImage.cy), update)) {
+    if (CoveredAfter(covers, count, 0, update, true)) {
+        // A control's opaque cache copied later hides the whole of it.
+    } else if (!m_bDrawImage || !m_MemBKDC.GetSafeHdc() ||
+               !picture.IntersectRect(CRect(1, 1, m_sizeBKImage.cx, m_sizeBKImage.cy), update)) {
         dc.FillSolidRect(&update, m_clrBK);
     } else {
         const CRect strips[4] = {
@@ -83,12 +104,49 @@ void CDlgBase::DrawBackground(CDC& dc, CRect, CRect update) {
     DrawControls(dc, update);
 }
 
+// The largest opaque cache copies meeting the update rectangle are found first; a control whose
+// own drawing is such a copy too, entirely under a later one, is left out: the later copy replaces
+// all it would put there.
 void CDlgBase::DrawControls(CDC& dc, CRect rcUpdate) {
+    PaintCover covers[kMaxPaintCovers];
+    const int count = CollectPaintCovers(rcUpdate, covers);
+    size_t order = 0;
     for (auto* list : {&m_vecArea, &m_vecBaseArea, &m_vecControl, &m_vecBaseControl}) {
-        for (size_t i = 0; i < list->size(); ++i) {
-            if ((*list)[i]) (*list)[i]->Draw(dc, rcUpdate);
+        for (size_t i = 0; i < list->size(); ++i, ++order) {
+            CControlBase* c = (*list)[i];
+            if (!c) continue;
+            CRect part;
+            if (count > 0 && c->IsOpaqueLeaf() && part.IntersectRect(c->GetRect(), rcUpdate) &&
+                CoveredAfter(covers, count, order, part, false))
+                continue;
+            c->Draw(dc, rcUpdate);
         }
     }
+}
+
+int CDlgBase::CollectPaintCovers(CRect update, PaintCover* covers) {
+    int count = 0;
+    size_t order = 0;
+    for (auto* list : {&m_vecArea, &m_vecBaseArea, &m_vecControl, &m_vecBaseControl}) {
+        for (size_t i = 0; i < list->size(); ++i, ++order) {
+            CControlBase* c = (*list)[i];
+            CRect part;
+            if (!c || !c->GetShow() || !c->DrawsOpaqueCache() || !part.IntersectRect(c->GetRect(), update)) continue;
+            int slot = count;
+            if (count == kMaxPaintCovers) {
+                // Full: the smallest gives way to a larger one.
+                slot = 0;
+                for (int k = 1; k < count; ++k) {
+                    if (Area(covers[k].rect) < Area(covers[slot].rect)) slot = k;
+                }
+                if (Area(covers[slot].rect) >= Area(part)) continue;
+            } else {
+                ++count;
+            }
+            covers[slot] = PaintCover{order, part};
+        }
+    }
+    return count;
 }
 
 void CDlgBase::RedrawAll() {

@@ -15,6 +15,8 @@ public:
     LPCTSTR GetClassName() override { return L"area"; }
     int SetAttribute(CString name, CString value, BOOL bLoading) override;
     void DrawControl(CDC& dc, CRect rcUpdate) override;
+    // A current cache is copied whole over the rectangle.
+    BOOL DrawsOpaqueCache() const override { return HasCurrentCache(); }
 
     int GetFadeDirection() const { return m_nTransparentType; }
     int GetBeginTransparent() const { return m_nBeginTransparent; }

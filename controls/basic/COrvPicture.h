@@ -15,6 +15,8 @@ public:
     LPCTSTR GetClassName() override { return L"img"; }
     int SetAttribute(CString name, CString value, BOOL bLoading) override;
     void DrawControl(CDC& dc, CRect rcUpdate) override;
+    // A current cache is copied whole over the rectangle.
+    BOOL DrawsOpaqueCache() const override { return HasCurrentCache(); }
 
     // FALSE when nothing changes (for the frame mode the edge size counts as a change).
     BOOL SetShowMode(int mode, int frameSize);

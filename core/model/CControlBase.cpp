@@ -1138,6 +1138,11 @@ void CControlBase::UpdateMemDC(CDC& dc, int width, int height) {
     m_hOldBitmap = static_cast<HBITMAP>(m_memDC.SelectObject(m_bitmap.GetSafeHandle()));
 }
 
+BOOL CControlBase::HasCurrentCache() const {
+    return m_bUpdate && m_memDC.GetSafeHdc() && m_rc.Width() > 0 && m_rc.Height() > 0 && m_nDCWidth == m_rc.Width() &&
+           m_nDCHeight == m_rc.Height();
+}
+
 BOOL CControlBase::UpdateCellStrip(CDC& dc, int cells, int width, int height, LPCTSTR kind, BOOL& tooWideLogged) {
     // No control is this wide.
     const long long kMaxStripWidth = 1 << 18;

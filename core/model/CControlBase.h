@@ -156,7 +156,18 @@ public:
     // the strip is wider than any control can be (a hostile "pos"; logged once by kind and name) or
     // there is no memory for it, so the next paint tries again.
     BOOL UpdateCellStrip(CDC& dc, int cells, int width, int height, LPCTSTR kind, BOOL& tooWideLogged);
+    // The render cache is current and exactly the size of the rectangle (which is not empty).
+    BOOL HasCurrentCache() const;
     BOOL IsUpdate() const { return m_bUpdate; }
+    // TRUE when drawing the control now puts its current render cache over the whole of its
+    // rectangle with one opaque copy and does nothing else: nothing drawn there before shows, and
+    // leaving its own drawing out changes nothing but those pixels. The kinds that draw so say it.
+    virtual BOOL DrawsOpaqueCache() const { return FALSE; }
+    // A visible control that draws as DrawsOpaqueCache says and has no areas or children, whose
+    // drawing may be left out where a later opaque copy covers it.
+    BOOL IsOpaqueLeaf() const {
+        return m_bIsVisible && m_vecArea.empty() && m_vecControls.empty() && DrawsOpaqueCache();
+    }
 
     // Children.
     void AddControl(CControlBase* pControl);

@@ -12,6 +12,7 @@
 #include "core/system/COrvHandler.h"
 #include "core/runtime/IBaseTask.h"
 #include "core/system/OrvSystem.h"
+#include "core/drawing/DrawFunctions.h"
 #include "tests/windows/TestBox.h"
 #include "tests/windows/PopupTestSupport.h"
 #include "controls/basic/SelectBoxSelectInfo.h"
@@ -28,6 +29,10 @@ public:
     static int FadeHeight(CDlgBase* d) { return d->m_nFadeHeight; }
     static UINT AnimationTimer(CDlgBase* d) { return d->m_uTimerAnimation; }
     static BOOL Captured(CDlgBase* d) { return d->m_bIsSetCapture; }
+    static void DrawBackground(CDlgBase* d, CDC& dc, CRect client, CRect update) {
+        d->DrawBackground(dc, client, update);
+    }
+    static COLORREF BackgroundColour(CDlgBase* d) { return d->m_clrBK; }
 };
 using Api = CDlgBaseTestApi;
 
@@ -690,6 +695,75 @@ TEST_F(CDlgBaseTest, RepaintRequestMarksControlsDrawnOverTheRequester) {
     for (CControlBase* c : d->GetControls()) c->SetUpdate(TRUE, 0);
     over->UpdateControl(TRUE);
     EXPECT_TRUE(under->IsUpdate());  // beneath: only copied again
+}
+
+// Areas left out of a paint under a later opaque cache change no pixel: the dialog's paint of a
+// rectangle equals the background and every control drawn one after the other. Half-transparent
+// areas show what was under them when their caches were made, so a cache made again over a
+// missing control would differ too.
+TEST_F(CDlgBaseTest, PaintLeavesOutOnlyWhatALaterCacheHides) {
+    struct Case {
+        const char* name;
+        CRect update;
+        bool overStale;   // the covering area's cache is made again in this paint
+        bool overHidden;  // and the covering area is hidden
+    };
+    const Case cases[] = {
+        {"whole client, valid caches", CRect(0, 0, 200, 120), false, false},
+        {"inside the cover", CRect(30, 30, 70, 70), false, false},
+        {"across the cover's edge", CRect(5, 5, 100, 60), false, false},
+        {"cover made again", CRect(0, 0, 200, 120), true, false},
+        {"cover hidden", CRect(0, 0, 200, 120), false, true},
+    };
+    CDlgBase* d = Open(
+        L"<dlg width='200' height='120' crbk='204060'><body>"
+        L"<area name='under' pos='20,20,80,80' color='FF0000' begin-transparent='40' end-transparent='60'/>"
+        L"<area name='over' pos='10,10,120,100' color='00FF00' begin-transparent='50' end-transparent='50'/>"
+        L"<area name='top' pos='60,60,160,110' color='0000FF' begin-transparent='30' end-transparent='70'/>"
+        L"<area name='after' pos='130,20,150,40' color='FFFFFF' begin-transparent='50' end-transparent='50'/>"
+        L"</body></dlg>");
+    CControlBase* over = d->GetControl(CString(L"over"));
+    ASSERT_NE(over, nullptr);
+    HDC screen = GetDC(nullptr);
+    const CRect client(0, 0, 200, 120);
+    for (const Case& c : cases) {
+        over->SetControlVisible(!c.overHidden);
+        Pump(20);
+        // Index 0 is the dialog's paint, index 1 the one control after another.
+        COLORREF* bits[2] = {};
+        HDC mem[2] = {};
+        HBITMAP dib[2] = {};
+        HGDIOBJ old[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            mem[k] = CreateCompatibleDC(screen);
+            dib[k] = Create32BitTopDownDib(client.Width(), client.Height(), reinterpret_cast<void**>(&bits[k]));
+            old[k] = SelectObject(mem[k], dib[k]);
+            // What the paint leaves alone stays magenta in both.
+            CDC dc(mem[k], FALSE);
+            dc.FillSolidRect(&client, RGB(255, 0, 255));
+            if (c.overStale) over->SetUpdate(FALSE, 0);
+            if (k == 0) {
+                Api::DrawBackground(d, dc, client, c.update);
+            } else {
+                dc.FillSolidRect(&c.update, Api::BackgroundColour(d));
+                for (auto* list : {&d->GetAreas(), &d->GetBaseAreas(), &d->GetControls(), &d->GetBaseControls()}) {
+                    for (CControlBase* control : *list) control->Draw(dc, c.update);
+                }
+            }
+        }
+        GdiFlush();
+        int differing = 0;
+        for (int i = 0; i < client.Width() * client.Height(); ++i) {
+            if ((bits[0][i] & 0xFFFFFF) != (bits[1][i] & 0xFFFFFF)) ++differing;
+        }
+        EXPECT_EQ(differing, 0) << c.name;
+        for (int k = 0; k < 2; ++k) {
+            SelectObject(mem[k], old[k]);
+            DeleteObject(dib[k]);
+            DeleteDC(mem[k]);
+        }
+    }
+    ReleaseDC(nullptr, screen);
 }
 
 TEST_F(CDlgBaseTest, TrayDoubleClickBringsTheWindowBack) {
