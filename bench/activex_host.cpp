@@ -287,9 +287,20 @@ bool FrameworkCreate(CDlgBase* dlg, CXmlNode element, Figures& figures) {
     return active;
 }
 
-bool BareCreate(HWND wnd, Figures& figures) {
+// withHostWork: the bare container also does what the framework's design adds on screen: a
+// windowless object's rectangle invalidated so it gets painted, a windowed object activated inside
+// a child window of the container's own (made at the object's place, shown, and destroyed after
+// the object), as the framework's site does.
+bool BareCreate(HWND wnd, Figures& figures, bool withHostWork = false, bool windowless = false) {
     RECT rc = kObjectRect;
     const double t0 = BenchSeconds();
+    HWND host = wnd;
+    if (withHostWork && !windowless) {
+        host = CreateWindowExW(0, L"OrvBenchBareContainer", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
+                               kObjectRect.left, kObjectRect.top, kObjectRect.Width(), kObjectRect.Height(), wnd,
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
+        rc = CRect(0, 0, kObjectRect.Width(), kObjectRect.Height());
+    }
     IClassFactory* factory = nullptr;
     IOleObject* object = nullptr;
     if (SUCCEEDED(
@@ -301,10 +312,11 @@ bool BareCreate(HWND wnd, Figures& figures) {
     }
     BareSite* site = nullptr;
     bool active = false;
-    if (object) {
-        site = new BareSite(wnd, rc);
+    if (object && host) {
+        site = new BareSite(host, rc);
         object->SetClientSite(site);
-        active = SUCCEEDED(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site, 0, wnd, &rc)) && site->IsActive();
+        active = SUCCEEDED(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site, 0, host, &rc)) && site->IsActive();
+        if (withHostWork && windowless) InvalidateRect(wnd, &rc, TRUE);
     }
     const double t1 = BenchSeconds();
     if (active) figures.Add(t1 - t0);
@@ -314,6 +326,7 @@ bool BareCreate(HWND wnd, Figures& figures) {
         object->Release();
     }
     if (site) site->Release();
+    if (host && host != wnd) DestroyWindow(host);
     PumpPending();
     return active;
 }
@@ -336,9 +349,10 @@ void ControlOnly(CDlgBase* dlg, CXmlNode element, Figures& figures) {
 
 struct Creation {
     Figures framework, bare, controlOnly;
+    Figures bareHostWork, plainControl;
 };
 
-bool MeasureCreation(int mode, CXmlNode element, CXmlNode bareElement, Creation& out) {
+bool MeasureCreation(int mode, CXmlNode element, CXmlNode bareElement, CXmlNode plainElement, Creation& out) {
     g_dll.reset(TestActiveXObject::MODE_QUIET | mode);
     for (int round = 0; round < kRounds; ++round) {
         CDlgBase* dlg = OpenDialog(DialogXml(CString()), 0, 0, TRUE);
@@ -349,7 +363,9 @@ bool MeasureCreation(int mode, CXmlNode element, CXmlNode bareElement, Creation&
         // first activation (the object's window class, COM's first calls).
         for (int i = 0; ok && i < kCreatesPerRound; ++i) {
             ok = FrameworkCreate(dlg, element, out.framework) && BareCreate(plain, out.bare);
+            if (ok) ok = BareCreate(plain, out.bareHostWork, true, (mode & TestActiveXObject::MODE_WINDOWLESS) != 0);
             if (ok) ControlOnly(dlg, bareElement, out.controlOnly);
+            if (ok) ControlOnly(dlg, plainElement, out.plainControl);
         }
         if (plain) DestroyWindow(plain);
         delete dlg;
@@ -359,7 +375,7 @@ bool MeasureCreation(int mode, CXmlNode element, CXmlNode bareElement, Creation&
     return g_dll.alive() == 0;
 }
 
-void PrintCreation(const char* how, const char* label, const Creation& c) {
+void PrintCreation(const char* how, const char* label, const Creation& c, bool windowless) {
     const double ratio = c.framework.Best() / c.bare.Best();
     std::printf("  %s:\n", how);
     std::printf("    framework   cold %8.1f us   warm best %8.1f us   median %8.1f us\n", c.framework.cold * 1e6,
@@ -373,6 +389,27 @@ void PrintCreation(const char* how, const char* label, const Creation& c) {
     std::printf(
         "    of the framework's: the control alone (no clsid, no object)   warm best %8.1f us   median %8.1f us\n",
         c.controlOnly.Best() * 1e6, c.controlOnly.Median() * 1e6);
+    const double plainRatio = c.controlOnly.Best() / c.plainControl.Best();
+    std::printf(
+        "    a plain control (\"rect\") of the same place, made, loaded and added   warm best %8.1f us   median "
+        "%8.1f us\n",
+        c.plainControl.Best() * 1e6, c.plainControl.Median() * 1e6);
+    std::printf("    ratio control alone / plain control   cold %8.2f   warm best %8.2f (target at most 2) %s\n",
+                c.controlOnly.cold / c.plainControl.cold, plainRatio, plainRatio <= 2 ? "OK" : "MISSED");
+    BenchVerdict("activex_host",
+                 windowless ? "windowless control alone / plain control" : "windowed control alone / plain control",
+                 plainRatio, 2);
+    const double hostRatio = c.framework.Best() / c.bareHostWork.Best();
+    std::printf(
+        "    bare with the host's work (%s)   cold %8.1f us   warm best %8.1f us   median %8.1f us\n"
+        "    ratio framework / bare with the host's work   cold %8.2f   warm best %8.2f (target at most 1.5) %s\n",
+        windowless ? "the rectangle invalidated" : "inside a child window of its own", c.bareHostWork.cold * 1e6,
+        c.bareHostWork.Best() * 1e6, c.bareHostWork.Median() * 1e6, c.framework.cold / c.bareHostWork.cold, hostRatio,
+        hostRatio <= 1.5 ? "OK" : "MISSED");
+    BenchVerdict("activex_host",
+                 windowless ? "creation, windowless: framework / bare with the host's work"
+                            : "creation, windowed: framework / bare with the host's work",
+                 hostRatio, 1.5);
 }
 
 // ---------------------------------------------------------------- (b) repaint of a windowless object
@@ -473,20 +510,26 @@ int main() {
     CXmlDocument controlDoc;
     controlDoc.LoadText(ControlElement());
     const CXmlNode controlElement = controlDoc.GetChild(L"activex");
+    CString plainText;
+    plainText.Format(L"<rect name='ax' id='31' pos='%d,%d,%d,%d'/>", kObjectRect.left, kObjectRect.top,
+                     kObjectRect.right, kObjectRect.bottom);
+    CXmlDocument plainDoc;
+    plainDoc.LoadText(plainText);
+    const CXmlNode plainElement = plainDoc.GetChild(L"rect");
     Creation windowed, windowless;
-    if (!MeasureCreation(0, element, controlElement, windowed)) {
+    if (!MeasureCreation(0, element, controlElement, plainElement, windowed)) {
         std::printf("activex_host: windowed creation failed\n");
         OrvSystem::Release();
         return 1;
     }
     PrintCreation("windowed (the framework adds its own child window around the object's)",
-                  "creation, windowed: framework / bare", windowed);
-    if (!MeasureCreation(TestActiveXObject::MODE_WINDOWLESS, element, controlElement, windowless)) {
+                  "creation, windowed: framework / bare", windowed, false);
+    if (!MeasureCreation(TestActiveXObject::MODE_WINDOWLESS, element, controlElement, plainElement, windowless)) {
         std::printf("activex_host: windowless creation failed\n");
         OrvSystem::Release();
         return 1;
     }
-    PrintCreation("windowless", "creation, windowless: framework / bare", windowless);
+    PrintCreation("windowless", "creation, windowless: framework / bare", windowless, true);
 
     // (b): the same dialog with the windowless object and without it, side by side.
     g_dll.reset(TestActiveXObject::MODE_QUIET | TestActiveXObject::MODE_WINDOWLESS);

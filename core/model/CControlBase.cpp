@@ -357,9 +357,9 @@ int ParsePosItems(LPCWSTR text, PosItem (&items)[4]) {
 
 int CControlBase::OnAttributePos(CString value, BOOL bLoading) {
     if (value.IsEmpty()) return E_FAIL;
-    m_strPos = value;
     PosItem items[4];
     int count = ParsePosItems(value, items);
+    m_strPos = std::move(value);
     if (count == 2 || count == 4) {
         CRect parent = m_pParent ? m_pParent->GetRect() : CRect(0, 0, 0, 0);
         ApplyPosItems(items, count, parent);

@@ -3,6 +3,7 @@
 #include "core/system/COrvHandler.h"
 #include "core/system/OrvSystem.h"
 #include "core/xml/ValueParser.h"
+#include <utility>
 
 namespace {
 UINT g_objectCounter = 1000;
@@ -43,7 +44,7 @@ BOOL COrvObject::Load(CXmlNode node, BOOL) {
         }
         SetAttribute(CString(name), CString(attr.GetValue()), TRUE);
     }
-    if (!pos.IsEmpty()) SetAttribute(CString(L"pos"), pos, TRUE);
+    if (!pos.IsEmpty()) SetAttribute(CString(L"pos"), std::move(pos), TRUE);
     OnAttributesLoaded();
     return TRUE;
 }

@@ -429,7 +429,7 @@ CString OrvSystem::OSNameFor(DWORD platformId, DWORD major, DWORD minor) {
 }
 
 namespace {
-BOOL QueryVersion(OSVERSIONINFOEXW& info) {
+BOOL AskVersion(OSVERSIONINFOEXW& info) {
     ZeroMemory(&info, sizeof(info));
     info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXW);
 #pragma GCC diagnostic push
@@ -440,6 +440,23 @@ BOOL QueryVersion(OSVERSIONINFOEXW& info) {
     BOOL ok = GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&info));
 #pragma GCC diagnostic pop
     return ok;
+}
+
+// The system's version stays the same for the life of the process, so it is asked once: every
+// control with a font asks for the default face, which depends on it, and the question takes the
+// system a look into the program's compatibility context each time.
+BOOL QueryVersion(OSVERSIONINFOEXW& info) {
+    struct Answer {
+        OSVERSIONINFOEXW info;
+        BOOL ok;
+    };
+    static const Answer answer = [] {
+        Answer a;
+        a.ok = AskVersion(a.info);
+        return a;
+    }();
+    info = answer.info;
+    return answer.ok;
 }
 }  // namespace
 
@@ -459,7 +476,9 @@ BOOL OrvSystem::IsOSInList(CString list) { return OsListContains(list.GetString(
 
 CString OrvSystem::GetLanguage() {
     LANGID id = instance ? instance->languageId : 0;
-    if (id == 0) id = GetSystemDefaultLangID();
+    // The system's default language changes only with a new sign-in: asked once.
+    static const LANGID systemId = GetSystemDefaultLangID();
+    if (id == 0) id = systemId;
     switch (id) {
         case 0x0404:
         case 0x0C04:
