@@ -3,6 +3,7 @@
 #include "controls/items/COrvGridCtrl.h"
 #include "controls/basic/COrvScrollHorizontal.h"
 #include "controls/basic/COrvScrollVertical.h"
+#include "controls/items/TextWidthMemo.h"
 #include "core/drawing/DrawFunctions.h"
 #include "core/system/OrvSystem.h"
 #include <algorithm>
@@ -18,21 +19,6 @@ int ClampToInt(int64_t v) {
 }
 
 bool IsNone(const Gdiplus::Color& c) { return c.GetValue() == 0; }
-
-// A 64-bit FNV-1a fingerprint of a cell's title and content: a title or content written straight
-// into the cell (through GetItemInfo) tells the kept widths apart from the texts they measured.
-uint64_t TextsFingerprint(const CString& title, const CString& content) {
-    uint64_t h = 14695981039346656037ull;
-    auto mix = [&h](const CString& text) {
-        const int n = text.GetLength();
-        const wchar_t* p = text.GetString();
-        for (int i = 0; i < n; ++i) h = (h ^ static_cast<uint16_t>(p[i])) * 1099511628211ull;
-        h = (h ^ static_cast<uint64_t>(n)) * 1099511628211ull;
-    };
-    mix(title);
-    mix(content);
-    return h;
-}
 
 Gdiplus::StringAlignment Alignment(UINT align) {
     if (align == 0x4000) return Gdiplus::StringAlignmentCenter;
@@ -352,7 +338,7 @@ void COrvGridCtrl::DrawCell(Gdiplus::Graphics& graphics, GridRowInfo& row, int r
     const CString& first = hasLink ? item.link() : item.title;
     // Measured once per text and font: a repaint of the same rows measures nothing again, while the
     // cut flags below always follow the texts the cell holds now.
-    const uint64_t texts = TextsFingerprint(item.title, item.content());
+    const uint64_t texts = TextWidthMemo::Fingerprint(item.title, item.content());
     if (item.measuredFonts != m_nFontGeneration || item.titleWidth < 0 || item.contentWidth < 0 ||
         item.measuredTexts != texts) {
         item.titleWidth = titleFont && !item.title.IsEmpty() ? GetTextSize(*titleFont, item.title).Width : 0;
