@@ -214,8 +214,17 @@ void COrvGridCtrl::RenderRows(CDC& dc, const Geometry& g) {
         }
     }
 
-    // Rows in view.
+    // Rows in view. Separators of a colour wait and go in one fill: each lies on the next row's top
+    // line, which that row touches only with its background or a picture taller than the row, and
+    // those are drawn after the separators waiting.
     m_vecPlaced.clear();
+    m_vecSeparators.clear();
+    auto drawSeparators = [&]() {
+        if (m_vecSeparators.empty()) return;
+        Gdiplus::SolidBrush brush(m_clrSeperator);
+        graphics.FillRectangles(&brush, m_vecSeparators.data(), static_cast<INT>(m_vecSeparators.size()));
+        m_vecSeparators.clear();
+    };
     for (int i = g.first; i <= g.last && i < GetRowCount(); ++i) {
         GridRowInfo& row = *m_vecRows[static_cast<size_t>(i)];
         const int k = i - g.first;
@@ -228,6 +237,7 @@ void COrvGridCtrl::RenderRows(CDC& dc, const Geometry& g) {
             back = &m_clrRowCurrent;
         else if (row.hasBackColor)
             back = &row.backColor;
+        if (back || ReachesRowTop(row)) drawSeparators();
         if (back) {
             Gdiplus::SolidBrush brush(*back);
             graphics.FillRectangle(&brush, 0, y, g.rowWidth, m_nRowHeight);
@@ -273,10 +283,10 @@ void COrvGridCtrl::RenderRows(CDC& dc, const Geometry& g) {
             DrawStretched(graphics, m_pControlImage[IMG_SEP], 0, y + m_nRowHeight, g.rowWidth - 2,
                           static_cast<int>(m_pControlImage[IMG_SEP]->GetHeight()));
         } else if (!IsNone(m_clrSeperator)) {
-            Gdiplus::SolidBrush brush(m_clrSeperator);
-            graphics.FillRectangle(&brush, 0, y + m_nRowHeight, g.rowWidth - 2, 1);
+            m_vecSeparators.push_back(Gdiplus::Rect(0, y + m_nRowHeight, g.rowWidth - 2, 1));
         }
     }
+    drawSeparators();
 
     if (m_bShowColumnSeperator && m_pControlImage[IMG_COLSEP]) {
         int x = 0;
@@ -289,6 +299,23 @@ void COrvGridCtrl::RenderRows(CDC& dc, const Geometry& g) {
         }
     }
     HideHostedOutside();
+}
+
+BOOL COrvGridCtrl::ReachesRowTop(const GridRowInfo& row) const {
+    // A picture is placed at least one pixel below the row's top unless it is taller than the row
+    // by more than one pixel.
+    const int tallest = m_nRowHeight + 1;
+    if (row.check != -1 && m_pControlImage[IMG_CHECK] && m_sizeControlImage[IMG_CHECK].cy > tallest) return TRUE;
+    if (row.image ? row.imageSize.cy > tallest : row.imageIndex != -1 && m_pImage && m_sizeImage.cy > tallest)
+        return TRUE;
+    if (row.rightImage ? row.rightImageSize.cy > tallest
+                       : row.rightImageIndex != -1 && m_pImage && m_sizeImage.cy > tallest)
+        return TRUE;
+    for (const GridItemInfo& item : row.items) {
+        if (item.image() ? item.imageSize.cy > tallest : item.imageIndex != -1 && m_pImage && m_sizeImage.cy > tallest)
+            return TRUE;
+    }
+    return FALSE;
 }
 
 void COrvGridCtrl::DrawCell(Gdiplus::Graphics& graphics, GridRowInfo& row, int rowIndex, int c, int y, int s,
