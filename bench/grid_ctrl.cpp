@@ -14,6 +14,7 @@
 #include "bench/BenchVerdict.h"
 #include "bench/ListViewAnchor.h"
 #include "controls/items/COrvGridCtrl.h"
+#include "core/drawing/DrawFunctions.h"
 #include "core/system/OrvSystem.h"
 #include "core/xml/CXmlDocument.h"
 #include "windows/CDlgBase.h"
@@ -59,6 +60,37 @@ double AppendRows(COrvGridCtrl& grid, int rows, Surface& target) {
     grid.Draw(dc, kRect);
     GdiFlush();
     return BenchSeconds() - t0;
+}
+
+// The floor Wine's GDI+ text sets: one render's DrawString calls alone (the rows in view, two cells
+// each, in the grid's font, text colour, format and hint) into a surface of the cache's size, with
+// the background, separators, cell layout and the copy to the window left out; seconds per render.
+double TextFloor(COrvGridCtrl& grid, Surface& cache) {
+    std::unique_ptr<Gdiplus::Font> font =
+        CreatePixelFont(grid.GetFontName(), static_cast<Gdiplus::REAL>(grid.GetFontSize()), grid.GetFontStyle());
+    if (!font) return 0;
+    const int rows = (kHeight - 20) / 20 + 1;
+    wchar_t text[64];
+    const double t0 = BenchSeconds();
+    for (int i = 0; i < kSteps; ++i) {
+        Gdiplus::Graphics graphics(cache.dc);
+        graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+        Gdiplus::StringFormat format;
+        format.SetTrimming(Gdiplus::StringTrimmingEllipsisWord);
+        format.SetFormatFlags(0x1800);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < 2; ++c) {
+                BenchRowText(kRows / 2 + r, c, text, 64);
+                Gdiplus::SolidBrush brush(Gdiplus::Color(225, 64, 64, 64));
+                graphics.DrawString(text, -1, font.get(),
+                                    Gdiplus::RectF(static_cast<Gdiplus::REAL>(40 + 120 * c),
+                                                   static_cast<Gdiplus::REAL>(21 + 20 * r), 120, 18),
+                                    &format, &brush);
+            }
+        }
+    }
+    GdiFlush();
+    return (BenchSeconds() - t0) / kSteps;
 }
 
 double ListWheelSteps(ListViewAnchor& list) {
@@ -117,7 +149,8 @@ int main() {
         // (3): repaint and wheel step, many rows against few and against the list view.
         auto few = MakeGrid(dialog);
         AppendRows(*few, kFewRows, target);
-        Figure bigRepaint, fewRepaint, listRepaint, bigWheel, fewWheel, listWheel;
+        Figure bigRepaint, fewRepaint, listRepaint, bigWheel, fewWheel, listWheel, textFloor;
+        Surface cache(kWidth, kHeight, RGB(255, 255, 255));
         for (int r = 0; r < kRounds * 2; ++r) {
             bigRepaint.Add(BenchRepaints(*grid, target, kRect, kSteps, true));
             fewRepaint.Add(BenchRepaints(*few, target, kRect, kSteps, true));
@@ -125,6 +158,7 @@ int main() {
             bigWheel.Add(BenchWheelSteps(*grid, target, kRect, kRect.CenterPoint(), 1, kSteps));
             fewWheel.Add(BenchWheelSteps(*few, target, kRect, kRect.CenterPoint(), 1, kSteps));
             listWheel.Add(ListWheelSteps(list));
+            textFloor.Add(TextFloor(*grid, cache));
         }
 
         std::printf("grid_ctrl: grid %d x %d, rows 20 px, two text columns; %d rows; figures cold / warm best\n",
@@ -159,6 +193,11 @@ int main() {
             wheelList, wheelList <= 1 ? "OK" : "MISSED");
         BenchVerdict("grid_ctrl", "wheel step: 100,000 rows / 100 rows", wheelFew, 1.1);
         BenchVerdict("grid_ctrl", "wheel step: grid / list view", wheelList, 1);
+        std::printf(
+            "floor: the DrawString calls of one render alone %.1f / %.1f us, ratio to the list view's repaint %.2f, "
+            "to its wheel step %.2f\n",
+            textFloor.cold * 1e6, textFloor.best * 1e6, textFloor.best / listRepaint.best,
+            textFloor.best / listWheel.best);
         std::printf("memory per row (two text columns): grid %.0f bytes, list view %.0f bytes\n",
                     static_cast<double>(gridBytes) / kRows, static_cast<double>(listBytes) / kRows);
     }

@@ -147,6 +147,8 @@ private:
     void Repaint();
     Geometry ComputeGeometry();
     void RenderRows(CDC& dc, const Geometry& g);
+    // Whether a row draws on its own top line, where the separator above it lies.
+    BOOL ReachesRowTop(const GridRowInfo& row) const;
     void DrawCell(Gdiplus::Graphics& graphics, GridRowInfo& row, int rowIndex, int c, int y, int s, int rowWidth,
                   const Geometry& g, Gdiplus::StringFormat& cellFormat);
     void PlaceHostedControls(GridItemInfo& item, CRect cellBox);
@@ -221,6 +223,8 @@ private:
     std::vector<CControlBase*> m_vecHosted;
     // Hosted controls placed by the current rendering; the others are hidden.
     std::vector<CControlBase*> m_vecPlaced;
+    // Separators of the render under way not yet drawn.
+    std::vector<Gdiplus::Rect> m_vecSeparators;
 
     // GDI+ fonts kept between renderings, made again when the font settings change.
     std::unique_ptr<Gdiplus::Font> m_pTextFont;

@@ -3,6 +3,7 @@
 #include "controls/items/COrvGridCtrl.h"
 #include "controls/basic/COrvScrollHorizontal.h"
 #include "controls/basic/COrvScrollVertical.h"
+#include "controls/items/TextWidthMemo.h"
 #include "core/drawing/DrawFunctions.h"
 #include "core/system/OrvSystem.h"
 #include <algorithm>
@@ -18,21 +19,6 @@ int ClampToInt(int64_t v) {
 }
 
 bool IsNone(const Gdiplus::Color& c) { return c.GetValue() == 0; }
-
-// A 64-bit FNV-1a fingerprint of a cell's title and content: a title or content written straight
-// into the cell (through GetItemInfo) tells the kept widths apart from the texts they measured.
-uint64_t TextsFingerprint(const CString& title, const CString& content) {
-    uint64_t h = 14695981039346656037ull;
-    auto mix = [&h](const CString& text) {
-        const int n = text.GetLength();
-        const wchar_t* p = text.GetString();
-        for (int i = 0; i < n; ++i) h = (h ^ static_cast<uint16_t>(p[i])) * 1099511628211ull;
-        h = (h ^ static_cast<uint64_t>(n)) * 1099511628211ull;
-    };
-    mix(title);
-    mix(content);
-    return h;
-}
 
 Gdiplus::StringAlignment Alignment(UINT align) {
     if (align == 0x4000) return Gdiplus::StringAlignmentCenter;
@@ -228,8 +214,17 @@ void COrvGridCtrl::RenderRows(CDC& dc, const Geometry& g) {
         }
     }
 
-    // Rows in view.
+    // Rows in view. Separators of a colour wait and go in one fill: each lies on the next row's top
+    // line, which that row touches only with its background or a picture taller than the row, and
+    // those are drawn after the separators waiting.
     m_vecPlaced.clear();
+    m_vecSeparators.clear();
+    auto drawSeparators = [&]() {
+        if (m_vecSeparators.empty()) return;
+        Gdiplus::SolidBrush brush(m_clrSeperator);
+        graphics.FillRectangles(&brush, m_vecSeparators.data(), static_cast<INT>(m_vecSeparators.size()));
+        m_vecSeparators.clear();
+    };
     for (int i = g.first; i <= g.last && i < GetRowCount(); ++i) {
         GridRowInfo& row = *m_vecRows[static_cast<size_t>(i)];
         const int k = i - g.first;
@@ -242,6 +237,7 @@ void COrvGridCtrl::RenderRows(CDC& dc, const Geometry& g) {
             back = &m_clrRowCurrent;
         else if (row.hasBackColor)
             back = &row.backColor;
+        if (back || ReachesRowTop(row)) drawSeparators();
         if (back) {
             Gdiplus::SolidBrush brush(*back);
             graphics.FillRectangle(&brush, 0, y, g.rowWidth, m_nRowHeight);
@@ -287,10 +283,10 @@ void COrvGridCtrl::RenderRows(CDC& dc, const Geometry& g) {
             DrawStretched(graphics, m_pControlImage[IMG_SEP], 0, y + m_nRowHeight, g.rowWidth - 2,
                           static_cast<int>(m_pControlImage[IMG_SEP]->GetHeight()));
         } else if (!IsNone(m_clrSeperator)) {
-            Gdiplus::SolidBrush brush(m_clrSeperator);
-            graphics.FillRectangle(&brush, 0, y + m_nRowHeight, g.rowWidth - 2, 1);
+            m_vecSeparators.push_back(Gdiplus::Rect(0, y + m_nRowHeight, g.rowWidth - 2, 1));
         }
     }
+    drawSeparators();
 
     if (m_bShowColumnSeperator && m_pControlImage[IMG_COLSEP]) {
         int x = 0;
@@ -303,6 +299,23 @@ void COrvGridCtrl::RenderRows(CDC& dc, const Geometry& g) {
         }
     }
     HideHostedOutside();
+}
+
+BOOL COrvGridCtrl::ReachesRowTop(const GridRowInfo& row) const {
+    // A picture is placed at least one pixel below the row's top unless it is taller than the row
+    // by more than one pixel.
+    const int tallest = m_nRowHeight + 1;
+    if (row.check != -1 && m_pControlImage[IMG_CHECK] && m_sizeControlImage[IMG_CHECK].cy > tallest) return TRUE;
+    if (row.image ? row.imageSize.cy > tallest : row.imageIndex != -1 && m_pImage && m_sizeImage.cy > tallest)
+        return TRUE;
+    if (row.rightImage ? row.rightImageSize.cy > tallest
+                       : row.rightImageIndex != -1 && m_pImage && m_sizeImage.cy > tallest)
+        return TRUE;
+    for (const GridItemInfo& item : row.items) {
+        if (item.image() ? item.imageSize.cy > tallest : item.imageIndex != -1 && m_pImage && m_sizeImage.cy > tallest)
+            return TRUE;
+    }
+    return FALSE;
 }
 
 void COrvGridCtrl::DrawCell(Gdiplus::Graphics& graphics, GridRowInfo& row, int rowIndex, int c, int y, int s,
@@ -352,7 +365,7 @@ void COrvGridCtrl::DrawCell(Gdiplus::Graphics& graphics, GridRowInfo& row, int r
     const CString& first = hasLink ? item.link() : item.title;
     // Measured once per text and font: a repaint of the same rows measures nothing again, while the
     // cut flags below always follow the texts the cell holds now.
-    const uint64_t texts = TextsFingerprint(item.title, item.content());
+    const uint64_t texts = TextWidthMemo::Fingerprint(item.title, item.content());
     if (item.measuredFonts != m_nFontGeneration || item.titleWidth < 0 || item.contentWidth < 0 ||
         item.measuredTexts != texts) {
         item.titleWidth = titleFont && !item.title.IsEmpty() ? GetTextSize(*titleFont, item.title).Width : 0;

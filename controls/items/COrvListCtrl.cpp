@@ -418,6 +418,7 @@ void COrvListCtrl::PrepareFonts() {
         m_strMadeTitleFace = m_strFontTitle;
         m_nMadeTitleSize = m_nFontTitleWidth;
         m_nMadeTitleStyle = m_fontTitleStyle;
+        m_widths.Forget();
     }
     if (!m_pTextFont || m_strMadeTextFace != m_strFont || m_nMadeTextSize != m_nFontWidth ||
         m_nMadeTextStyle != m_fontStyle) {
@@ -425,6 +426,7 @@ void COrvListCtrl::PrepareFonts() {
         m_strMadeTextFace = m_strFont;
         m_nMadeTextSize = m_nFontWidth;
         m_nMadeTextStyle = m_fontStyle;
+        m_widths.Forget();
     }
 }
 
@@ -578,9 +580,16 @@ void COrvListCtrl::RenderRow(Gdiplus::Graphics& graphics, int i, int y, int W) {
         }
         titleBox.Width -= static_cast<Gdiplus::REAL>(links);
 
-        row.bTitleCut = titleBox.Width < static_cast<Gdiplus::REAL>(GetTextSize(*titleFont, row.strTitle).Width);
-        row.bContentCut = !row.strContent.IsEmpty() &&
-                          titleBox.Width < static_cast<Gdiplus::REAL>(GetTextSize(*textFont, row.strContent).Width);
+        // Measured once per text while the fonts stay: the cut flags follow the box each render.
+        const uint64_t key = TextWidthMemo::Fingerprint(row.strTitle, row.strContent);
+        int titleWidth = 0, contentWidth = 0;
+        if (!m_widths.Find(key, titleWidth, contentWidth)) {
+            titleWidth = GetTextSize(*titleFont, row.strTitle).Width;
+            contentWidth = row.strContent.IsEmpty() ? 0 : GetTextSize(*textFont, row.strContent).Width;
+            m_widths.Keep(key, titleWidth, contentWidth);
+        }
+        row.bTitleCut = titleBox.Width < static_cast<Gdiplus::REAL>(titleWidth);
+        row.bContentCut = !row.strContent.IsEmpty() && titleBox.Width < static_cast<Gdiplus::REAL>(contentWidth);
 
         const Gdiplus::Color* titleColour = &m_clrTitle;
         const Gdiplus::Color* textColour = &m_clrText;

@@ -6,6 +6,7 @@
 #include "controls/containers/COrvPanel.h"
 #include "controls/items/ListRowInfo.h"
 #include "controls/items/RecordPool.h"
+#include "controls/items/TextWidthMemo.h"
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -130,6 +131,8 @@ private:
     // Fonts of the last rendering, made again only when a face, size or style changes.
     std::unique_ptr<Gdiplus::Font> m_pTitleFont;
     std::unique_ptr<Gdiplus::Font> m_pTextFont;
+    // Widths of the rows' texts measured with those fonts.
+    TextWidthMemo m_widths;
     CString m_strMadeTitleFace, m_strMadeTextFace;
     int m_nMadeTitleSize = -1, m_nMadeTitleStyle = -1, m_nMadeTextSize = -1, m_nMadeTextStyle = -1;
 };

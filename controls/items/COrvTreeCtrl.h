@@ -3,6 +3,8 @@
 // indentation, toggle buttons, check boxes, images, texts, links and hosted controls.
 #pragma once
 #include "controls/containers/COrvPanel.h"
+#include "controls/items/MadeFont.h"
+#include "controls/items/TextWidthMemo.h"
 #include "controls/items/TreeColumnInfo.h"
 #include "controls/items/TreeNodeInfo.h"
 #include <memory>
@@ -196,6 +198,10 @@ protected:
     StripImage m_check;
     StripImage m_collapse;
     StripImage m_toggle;
+    // Fonts of the last render and the widths measured with them.
+    MadeFont m_titleFont;
+    MadeFont m_textFont;
+    TextWidthMemo m_widths;
     // Hosted controls the last render showed: only they can need hiding when they leave the view.
     std::vector<CControlBase*> m_vecShownControls;
     std::vector<CControlBase*> m_vecStillShown;

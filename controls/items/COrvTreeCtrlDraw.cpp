@@ -77,9 +77,11 @@ void COrvTreeCtrl::RenderRows(CDC& dc, int viewWidth, int drawnRows, int shift) 
     {
         Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
         graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-        std::unique_ptr<Gdiplus::Font> titleFont =
-            CreatePixelFont(m_strTitleFont, static_cast<Gdiplus::REAL>(m_nTitleFontSize), m_nTitleFontStyle);
-        std::unique_ptr<Gdiplus::Font> font = CreateTitleFont();
+        BOOL remade = FALSE;
+        Gdiplus::Font* titleFont = m_titleFont.Get(m_strTitleFont, m_nTitleFontSize, m_nTitleFontStyle, remade);
+        Gdiplus::Font* font = m_nFontWidth > 0 ? m_textFont.Get(m_strFont, m_nFontWidth, m_fontStyle, remade) : nullptr;
+        // Widths measured with fonts made before no longer count.
+        if (remade) m_widths.Forget();
         Gdiplus::StringFormat format;
         ApplyAlignment(format);
         format.SetTrimming(Gdiplus::StringTrimmingEllipsisWord);
@@ -88,8 +90,8 @@ void COrvTreeCtrl::RenderRows(CDC& dc, int viewWidth, int drawnRows, int shift) 
 
         DrawKit kit;
         kit.graphics = &graphics;
-        kit.titleFont = titleFont.get();
-        kit.font = font.get();
+        kit.titleFont = titleFont;
+        kit.font = font;
         kit.format = &format;
         kit.viewWidth = viewWidth;
         kit.shift = shift;
@@ -223,9 +225,18 @@ void COrvTreeCtrl::DrawItem(const DrawKit& kit, TreeNodeInfo& node, int index, i
                                                         : m_clrText;
     const TreeItemText& title = link ? more.strLink : item.strTitle;
     Gdiplus::Font* titleFont = item.bUseTitleFont ? kit.titleFont : kit.font;
-    item.bTitleCut = !title.IsEmpty() && titleFont && text.Width() < GetTextSize(*titleFont, title).Width;
-    item.bContentCut = !single && kit.font && !more.strContent.IsEmpty() &&
-                       text.Width() < GetTextSize(*kit.font, more.strContent).Width;
+    // Measured once per text and font while the fonts stay: the cut flags follow the box each render.
+    uint64_t key = TextWidthMemo::Fingerprint(title.GetString(), title.GetLength(), more.strContent.GetString(),
+                                              more.strContent.GetLength());
+    if (item.bUseTitleFont) key = (key ^ 1u) * 1099511628211ull;
+    int titleWidth = 0, contentWidth = 0;
+    if (!m_widths.Find(key, titleWidth, contentWidth)) {
+        titleWidth = !title.IsEmpty() && titleFont ? GetTextSize(*titleFont, title).Width : 0;
+        contentWidth = kit.font && !more.strContent.IsEmpty() ? GetTextSize(*kit.font, more.strContent).Width : 0;
+        m_widths.Keep(key, titleWidth, contentWidth);
+    }
+    item.bTitleCut = !title.IsEmpty() && titleFont && text.Width() < titleWidth;
+    item.bContentCut = !single && kit.font && !more.strContent.IsEmpty() && text.Width() < contentWidth;
     if (text.Width() > 0) {
         if (!title.IsEmpty() && titleFont) {
             Gdiplus::SolidBrush brush(item.bUseTitleFont ? m_clrTitle : colour);

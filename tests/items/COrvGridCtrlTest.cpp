@@ -533,4 +533,19 @@ TEST_F(GridModelTest, DrawsRowsChecksAndPicturesAndReportsClicks) {
     EXPECT_TRUE(g->IsUpdate());
 }
 
+TEST_F(GridModelTest, SeparatorsLieOnTheNextRowsTopUnderItsBackground) {
+    auto g = Make(
+        L"<gridctrl pos='0,0,300,200' row-height='30' header-height='0' bk-transparent='0' crsep='255,0,255' "
+        L"crrowhover='0,0,0,0'><column width='150'/><column width='100'/>"
+        L"<row id='a'><item title='one'/></row><row id='b' crback='0,0,255'><item title='two'/></row>"
+        L"<row id='c'><item title='three'/></row><row id='d'><item title='four'/></row></gridctrl>");
+    GridCanvas canvas(300, 200, RGB(0, 0, 0));
+    g->Draw(canvas.DC(), CRect(0, 0, 300, 200));
+    // Row 1's background covers the separator below row 0; the next ones show on the rows' tops.
+    EXPECT_EQ(canvas.Pixel(280, 30), RGB(0, 0, 255));
+    EXPECT_EQ(canvas.Pixel(280, 60), RGB(255, 0, 255));
+    EXPECT_EQ(canvas.Pixel(280, 90), RGB(255, 0, 255));
+    EXPECT_EQ(canvas.Pixel(280, 45), RGB(0, 0, 255));
+}
+
 }  // namespace
