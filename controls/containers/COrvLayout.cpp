@@ -305,7 +305,9 @@ BOOL COrvLayout::OnControlLButtonDown(UINT, CPoint point) {
 BOOL COrvLayout::OnControlLButtonUp(UINT, CPoint point) {
     if (m_bDisable) return FALSE;
     const int old = m_nSplitState;
-    if (!m_bSplitImm && m_nHoverSplitIndex >= 0) SetDivPosFromPoint(m_nHoverSplitIndex, point);
+    // The drag ends where the pointer is let go, also when it moved the bar live: a release whose
+    // last move was never delivered still leaves the bar under the pointer.
+    if (m_nHoverSplitIndex >= 0) SetDivPosFromPoint(m_nHoverSplitIndex, point);
     m_nHoverSplitIndex = -1;
     BOOL onThumb = FALSE;
     const int split = SplitAt(point, &onThumb);

@@ -124,4 +124,22 @@ TEST(COrvLayoutTest, DraggedSizesKeepToTheirLimits) {
     EXPECT_EQ(noLimits.layout->SetAttribute(L"img-thumb", L"missing.png", TRUE), E_FAIL);
 }
 
+// A live drag ends where the button is let go, also when the last moves before it never arrived.
+TEST(COrvLayoutTest, ALiveDragEndsAtTheReleasePoint) {
+    for (LPCWSTR imm : {L"1", L"0"}) {
+        CString xml;
+        xml.Format(
+            L"<layout pos='0,0,100,300' split-width='6' split-imm='%s'><layout-div div-pos='100'/>"
+            L"<layout-div/></layout>",
+            imm);
+        LoadedLayout t(xml.GetString());
+        ASSERT_EQ(t.Split(0).top, 100);
+        t.layout->OnControlLButtonDown(0, CPoint(5, 103));
+        t.layout->OnControlMouseMove(0, CPoint(5, 150));
+        t.layout->OnControlLButtonUp(0, CPoint(5, 180));
+        EXPECT_EQ(t.Split(0).top, 180) << (imm[0] == L'1' ? "live drag" : "drag taking the release");
+        EXPECT_EQ(t.Panel(0), CRect(0, 0, 100, 179));
+    }
+}
+
 }  // namespace
