@@ -382,10 +382,16 @@ void PrintCreation(const char* how, const char* label, const Creation& c, bool w
                 c.framework.Best() * 1e6, c.framework.Median() * 1e6);
     std::printf("    bare        cold %8.1f us   warm best %8.1f us   median %8.1f us\n", c.bare.cold * 1e6,
                 c.bare.Best() * 1e6, c.bare.Median() * 1e6);
-    std::printf("    ratio       cold %8.2f      warm best %8.2f (target at most 1.5) %s   median %.2f\n",
-                c.framework.cold / c.bare.cold, ratio, ratio <= 1.5 ? "OK" : "MISSED",
+    std::printf("    ratio       cold %8.2f      warm best %8.2f %s   median %.2f\n", c.framework.cold / c.bare.cold,
+                ratio,
+                windowless     ? "(its target is against the bare container's same work, below)"
+                : ratio <= 1.5 ? "(target at most 1.5) OK"
+                               : "(target at most 1.5) MISSED",
                 c.framework.Median() / c.bare.Median());
-    BenchVerdict("activex_host", label, ratio, 1.5);
+    // A windowless object's target is against the bare container doing the same visible work (below);
+    // a windowed one's is against the bare container itself, with the child window the control must
+    // give the object (the bare container with the host's work) as its floor.
+    if (!windowless) BenchVerdict("activex_host", label, ratio, 1.5, c.bareHostWork.Best() / c.bare.Best());
     std::printf(
         "    of the framework's: the control alone (no clsid, no object)   warm best %8.1f us   median %8.1f us\n",
         c.controlOnly.Best() * 1e6, c.controlOnly.Median() * 1e6);

@@ -236,7 +236,7 @@ int main() {
     std::printf("one tick (the dialog's tick steps all 20, then UpdateWindow paints what they invalidated):\n");
     std::printf("  warm best %.2f us, ratio %.2f (target at most 2) %s\n", tick * 1e6, ratio,
                 ratio <= 2.0 ? "OK" : "MISSED");
-    BenchVerdict("animated_images", "one tick / BitBlt of the client", ratio, 2);
+    BenchVerdict("animated_images", "one tick / BitBlt of the client", ratio, 2, bare / blit);
     std::printf(
         "  of which the walk with its repaint requests %.2f us (ratio %.2f), the paint of their area %.2f us "
         "(ratio %.2f)\n",

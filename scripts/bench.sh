@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the x86_64 Release benchmarks (with the demo program, which two of them start or read) and
 # runs each one under Wine and Xvfb, printing its figures under a heading with its name; then one
-# table of every figure that has a target: benchmark, figure, value, target, met or missed. The
-# benchmarks print those rows as "VERDICT|benchmark|figure|value|target|met or missed" lines
+# table of every figure that has a target: benchmark, figure, value, target, its measured floor where
+# the benchmark prints one, met or missed. The benchmarks print those rows as "VERDICT|..." lines
 # (bench/BenchVerdict.h); they are gathered here and left out of the figures printed above.
 # ORV_BUILD: build folder (default build/). Arguments: names of the benchmarks to run (default all).
 set -euo pipefail
@@ -79,15 +79,21 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
 echo
 echo "== targets =="
 awk -F'|' '
-  $1 == "VERDICT" { n++; b[n] = $2; f[n] = $3; v[n] = $4; t[n] = $5; r[n] = $6; if ($6 == "met") met++; else missed++ }
-  $1 == "NONE" { n++; b[n] = $2; f[n] = "(no figure with a target)"; v[n] = "-"; t[n] = "-"; r[n] = "-" }
-  $1 == "FAILED" { n++; b[n] = $2; f[n] = "(ended with " $3 ")"; v[n] = "-"; t[n] = "-"; r[n] = "failed"; failed++ }
+  $1 == "VERDICT" {
+    n++; b[n] = $2; f[n] = $3; v[n] = $4; t[n] = $5; fl[n] = (NF >= 7 ? $7 : "-")
+    if ($6 == "met") { r[n] = "met"; met++ }
+    else if ($6 == "floor") { r[n] = "missed: its floor is above the target"; floored++ }
+    else { r[n] = "missed"; missed++ }
+  }
+  $1 == "NONE" { n++; b[n] = $2; f[n] = "(no figure with a target)"; v[n] = "-"; t[n] = "-"; fl[n] = "-"; r[n] = "-" }
+  $1 == "FAILED" { n++; b[n] = $2; f[n] = "(ended with " $3 ")"; v[n] = "-"; t[n] = "-"; fl[n] = "-"; r[n] = "failed"; failed++ }
   function width(key, col, i, w) { w = length(key); for (i = 1; i <= n; i++) if (length(col[i]) > w) w = length(col[i]); return w }
   END {
-    wb = width("benchmark", b); wf = width("figure", f); wv = width("value", v); wt = width("target", t)
-    fmt = "%-" wb "s  %-" wf "s  %" wv "s  %-" wt "s  %s\n"
-    printf fmt, "benchmark", "figure", "value", "target", "verdict"
-    for (i = 1; i <= n; i++) printf fmt, b[i], f[i], v[i], t[i], r[i]
-    printf "targets: %d met, %d missed; benchmarks that failed: %d\n", met, missed, failed
+    wb = width("benchmark", b); wf = width("figure", f); wv = width("value", v); wt = width("target", t); wl = width("floor", fl)
+    fmt = "%-" wb "s  %-" wf "s  %" wv "s  %-" wt "s  %" wl "s  %s\n"
+    printf fmt, "benchmark", "figure", "value", "target", "floor", "verdict"
+    for (i = 1; i <= n; i++) printf fmt, b[i], f[i], v[i], t[i], fl[i], r[i]
+    printf "targets: %d met, %d missed, %d missed with a measured floor above the target; benchmarks that failed: %d\n", met, missed, floored, failed
+    print "(floor: the same call with the framework'"'"'s work taken out, against the same yardstick)"
   }' "$ORV_VERDICTS"
 exit $status
