@@ -4,10 +4,10 @@
 # table of every figure that has a target: benchmark, figure, value, target, its measured floor where
 # the benchmark prints one, met or missed. The benchmarks print those rows as "VERDICT|..." lines
 # (bench/BenchVerdict.h); they are gathered here and left out of the figures printed above.
-# ORV_BUILD: build folder (default build/). Arguments: names of the benchmarks to run (default all).
+# ORV_BUILD: build folder (default build/); ORV_JOBS: parallel build jobs (default: the cores). Arguments: names of the benchmarks to run (default all).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${ORV_JOBS:-$(nproc 2>/dev/null || echo 2)}
 broot=${ORV_BUILD:-$root/build}
 b="$broot/x86_64"
 
