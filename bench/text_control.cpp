@@ -14,6 +14,7 @@
 #include "core/drawing/DrawFunctions.h"
 #include "core/system/OrvSystem.h"
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -144,6 +145,80 @@ double TimeWheelSteps(COrvText& t, Surface& to, int count, UINT& direction) {
         t.Draw(dc, kAll);
     });
 }
+
+// Characters in the first `lines` wrapped lines of the title, by one measurement in the layout width
+// whose height takes those lines and no more, with text after them so the last one breaks as it does
+// in the whole title.
+int LineStart(const CString& title, const Gdiplus::Font& font, int layoutWidth, float lineHeight, int lines) {
+    if (lines <= 0) return 0;
+    Gdiplus::Bitmap surface(1, 1, PixelFormat32bppARGB);
+    Gdiplus::Graphics g(&surface);
+    g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    Gdiplus::StringFormat format;
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoClip | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    const int count = std::min(title.GetLength(), (lines + 4) * 200 + 512);
+    Gdiplus::RectF box;
+    INT fitted = 0, filled = 0;
+    g.MeasureString(title.GetString(), count, &font,
+                    Gdiplus::RectF(0, 0, static_cast<float>(layoutWidth), lineHeight * (lines + 0.5f)), &format, &box,
+                    &fitted, &filled);
+    return fitted;
+}
+
+// The floor of the wheel steps into rows not rendered yet: the lines that the steps from the text's
+// top bring into view, each line once, drawn by one DrawString with the control's font and format
+// into an image as tall as they are; seconds per step. Neither the measuring, the composing, the bar
+// nor the copy is in it.
+double TimeNewLinesFloor(BenchParent& parent, const CString& title, const CString& face, int layoutWidth, int steps) {
+    auto probe = MakeText(parent, title);
+    probe->CalcTextHeight();
+    const int first = probe->GetScrollOffset() + kHeight;
+    for (int i = 0; i < steps; ++i) probe->OnControlScroll(TRUE, 1, kRect.CenterPoint());
+    const int last = probe->GetScrollOffset() + kHeight;  // rows first .. last came into view
+    probe.reset();
+    auto font = CreatePixelFont(face, 13.0f, 0);
+    Gdiplus::StringFormat format;
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoClip | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    float lineHeight = 0;
+    {
+        Gdiplus::Bitmap surface(1, 1, PixelFormat32bppARGB);
+        Gdiplus::Graphics g(&surface);
+        g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+        Gdiplus::RectF line;
+        g.MeasureString(L"Ag", 2, font.get(), Gdiplus::RectF(0, 0, static_cast<float>(layoutWidth), 0), &format, &line);
+        lineHeight = line.Height;
+    }
+    if (lineHeight <= 0 || last <= first) return 0;
+    const int lineFrom = static_cast<int>(first / lineHeight), lineTo = static_cast<int>((last - 1) / lineHeight) + 1;
+    const int begin = LineStart(title, *font, layoutWidth, lineHeight, lineFrom);
+    const int end = LineStart(title, *font, layoutWidth, lineHeight, lineTo);
+    const int rows = static_cast<int>(std::ceil((lineTo - lineFrom) * lineHeight)) + 2;
+    // A 32-bit image whose bits can be read, as the control's glyph layer is: GDI+ renders text into
+    // one differently (and at another cost) than into a surface made like the screen.
+    void* bits = nullptr;
+    HBITMAP image = Create32BitTopDownDib(kWidth, rows, &bits);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, image);
+    double best = -1;
+    for (int r = 0; r < 3; ++r) {
+        const double t0 = BenchSeconds();
+        {
+            Gdiplus::Graphics g(dc);
+            g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+            Gdiplus::SolidBrush white(Gdiplus::Color(255, 255, 255, 255));
+            g.DrawString(title.GetString() + begin, end - begin, font.get(),
+                         Gdiplus::RectF(0, 0, static_cast<float>(layoutWidth), static_cast<float>(rows)), &format,
+                         &white);
+        }
+        GdiFlush();
+        const double t = (BenchSeconds() - t0) / steps;
+        if (best < 0 || t < best) best = t;
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(image);
+    return best;
+}
 }  // namespace
 
 int main() {
@@ -229,6 +304,7 @@ int main() {
     }
     const int keptRuns = ahead->GetRunsToRender();
     ahead.reset();
+    const double newLines = TimeNewLinesFloor(parent, title, face, layoutWidth, kOps);
 
     // Where a wheel step goes: the bar drawn again (its thumb moved) and the window composed again.
     double barBest = -1, composeBest = -1, shiftBest = -1;
@@ -246,6 +322,11 @@ int main() {
                 shown->DrawControl(dc, all);
             });
             const int pos = shown->GetScrollBar()->GetScrollCurrentPos();
+            // The composing above took the text's own last picture for what lies beneath it; as the
+            // window would, the background goes under it again and the window is composed over it.
+            BitBlt(target.dc, kRect.left, kRect.top, kWidth, kHeight, source.dc, 0, 0, SRCCOPY);
+            shown->SetUpdate(FALSE, 0);
+            shown->DrawControl(dc, all);
             // The wheel step's own work: the step taken and the text's window drawn, the bar not drawn.
             const double v = BenchPerOp(kOps, [&](int i) {
                 shown->OnControlScroll(TRUE, i % 2 == 0 ? 1 : 0, kRect.CenterPoint());
@@ -305,7 +386,12 @@ int main() {
         "renders them and the view's height beside): cold %.2f us, best %.2f us, ratio %.2f %s; heap allocations "
         "in %d steps: %ld\n",
         wheel.cold * 1e6, wheel.best * 1e6, rw, rw <= 4.0 ? "OK" : "MISSED", kOps, wheelAllocations);
-    BenchVerdict("text_control", "(c) wheel step into rows not rendered / BitBlt", rw, 4);
+    const double rf = newLines / blit.best;
+    std::printf(
+        "    floor of the worst case: the lines %d steps bring into view, each drawn once by one DrawString, "
+        "%.2f us a step (ratio %.2f)\n",
+        kOps, newLines * 1e6, rf);
+    BenchVerdict("text_control", "(c) wheel step into rows not rendered / BitBlt", rw, 4, rf);
     std::printf(
         "    of (c): the bar drawn again, its look unchanged %.2f us (ratio %.2f), the text's window composed and "
         "copied %.2f us "

@@ -381,27 +381,58 @@ LRESULT COrvScroll::OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM 
 // ---- drawing ----------------------------------------------------------------------------------
 
 namespace {
-// One piece (track or thumb) in three slices: two caps at their size and the middle stretched.
-void DrawPiece(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const CRect& r, int cw, int ch, int index,
-               bool vertical) {
+// One piece (track or thumb) in three slices: two caps at their size and the middle stretched;
+// slice(to, sx, sy, sw, sh) draws the strip's sw x sh cell at sx, sy into the rectangle to.
+template <class Slice>
+void DrawPiece(Slice&& slice, const CRect& r, int cw, int ch, int index, bool vertical) {
     if (r.Width() <= 0 || r.Height() <= 0) return;
     if (vertical) {
         const int x0 = index * cw;
-        graphics.DrawImage(image, Gdiplus::Rect(r.left, r.top, r.Width(), ch), x0, 0, cw, ch, Gdiplus::UnitPixel);
+        slice(Gdiplus::Rect(r.left, r.top, r.Width(), ch), x0, 0, cw, ch);
         if (r.Height() > 2 * ch)
-            graphics.DrawImage(image, Gdiplus::Rect(r.left, r.top + ch, r.Width(), r.Height() - 2 * ch), x0, ch, cw, ch,
-                               Gdiplus::UnitPixel);
-        graphics.DrawImage(image, Gdiplus::Rect(r.left, r.bottom - ch, r.Width(), ch), x0, 2 * ch, cw, ch,
-                           Gdiplus::UnitPixel);
+            slice(Gdiplus::Rect(r.left, r.top + ch, r.Width(), r.Height() - 2 * ch), x0, ch, cw, ch);
+        slice(Gdiplus::Rect(r.left, r.bottom - ch, r.Width(), ch), x0, 2 * ch, cw, ch);
     } else {
         const int y0 = index * ch;
-        graphics.DrawImage(image, Gdiplus::Rect(r.left, r.top, cw, r.Height()), 0, y0, cw, ch, Gdiplus::UnitPixel);
+        slice(Gdiplus::Rect(r.left, r.top, cw, r.Height()), 0, y0, cw, ch);
         if (r.Width() > 2 * cw)
-            graphics.DrawImage(image, Gdiplus::Rect(r.left + cw, r.top, r.Width() - 2 * cw, r.Height()), cw, y0, cw, ch,
-                               Gdiplus::UnitPixel);
-        graphics.DrawImage(image, Gdiplus::Rect(r.right - cw, r.top, cw, r.Height()), 2 * cw, y0, cw, ch,
-                           Gdiplus::UnitPixel);
+            slice(Gdiplus::Rect(r.left + cw, r.top, r.Width() - 2 * cw, r.Height()), cw, y0, cw, ch);
+        slice(Gdiplus::Rect(r.right - cw, r.top, cw, r.Height()), 2 * cw, y0, cw, ch);
     }
+}
+
+// The slices pieces(slice) asks for, drawn from the strip onto the bar's w x h surface. GDI+ draws a
+// picture onto a DC by rendering it into a surface of its own and blending that onto the DC, and
+// makes that surface anew for every picture: the layer, of the bar's size, stands for it, cleared
+// under each slice, drawn into and blended from in turn, which gives the pixels drawing onto the DC
+// gives without a surface made for each slice. Without the layer the slices go onto the DC.
+template <class Pieces>
+void DrawSlices(CDC& bar, CTextLayer& layer, int w, int h, Gdiplus::Image* image, Pieces&& pieces) {
+    if (layer.Prepare(w, h)) {
+        Gdiplus::Bitmap surface(w, h, layer.GetStride(), PixelFormat32bppPARGB, layer.GetBits());
+        Gdiplus::Graphics graphics(&surface);
+        if (surface.GetLastStatus() == Gdiplus::Ok && graphics.GetLastStatus() == Gdiplus::Ok) {
+            const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+            pieces([&](const Gdiplus::Rect& to, int sx, int sy, int sw, int sh) {
+                // A pixel round the slice as well: left clear, it blends to what the bar held.
+                CRect area(to.X - 1, to.Y - 1, to.X + to.Width + 1, to.Y + to.Height + 1);
+                if (!area.IntersectRect(area, CRect(0, 0, w, h))) return;
+                GdiFlush();
+                for (int y = area.top; y < area.bottom; ++y)
+                    memset(layer.GetBits() + static_cast<ptrdiff_t>(y) * layer.GetStride() + area.left * 4, 0,
+                           static_cast<size_t>(area.Width()) * 4);
+                graphics.DrawImage(image, to, sx, sy, sw, sh, Gdiplus::UnitPixel);
+                graphics.Flush(Gdiplus::FlushIntentionSync);
+                bar.AlphaBlend(area.left, area.top, area.Width(), area.Height(), &layer.GetDC(), area.left, area.top,
+                               area.Width(), area.Height(), blend);
+            });
+            return;
+        }
+    }
+    Gdiplus::Graphics graphics(bar.GetSafeHdc());
+    pieces([&](const Gdiplus::Rect& to, int sx, int sy, int sw, int sh) {
+        graphics.DrawImage(image, to, sx, sy, sw, sh, Gdiplus::UnitPixel);
+    });
 }
 }  // namespace
 
@@ -440,15 +471,16 @@ void COrvScroll::DrawAlong(CDC& dc, bool vertical) {
             m_memDC.BitBlt(0, 0, w, h, &dc, m_rc.left, m_rc.top, SRCCOPY);
             const int cw = m_sizeImage.cx, ch = m_sizeImage.cy;
             if (m_bShowThumb && m_pImage && cw > 0 && ch > 0) {
-                Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
-                if (m_bHover) {
-                    const CRect track = vertical ? CRect(0, m_nArrowLength, w, h - m_nArrowLength)
-                                                 : CRect(m_nArrowLength, 0, w - m_nArrowLength, h);
-                    DrawPiece(graphics, m_pImage, track, cw, ch, 0, vertical);
-                }
                 CRect thumb = m_rcThumb;
                 thumb.OffsetRect(-m_rc.left, -m_rc.top);
-                DrawPiece(graphics, m_pImage, thumb, cw, ch, 1 + std::min(std::max(m_nThumbState, 0), 2), vertical);
+                DrawSlices(m_memDC, m_slices, w, h, m_pImage, [&](auto&& slice) {
+                    if (m_bHover) {
+                        const CRect track = vertical ? CRect(0, m_nArrowLength, w, h - m_nArrowLength)
+                                                     : CRect(m_nArrowLength, 0, w - m_nArrowLength, h);
+                        DrawPiece(slice, track, cw, ch, 0, vertical);
+                    }
+                    DrawPiece(slice, thumb, cw, ch, 1 + std::min(std::max(m_nThumbState, 0), 2), vertical);
+                });
             }
             if (compared) {
                 memcpy(m_drawnOver.GetBits(), m_beneath.GetBits(), bytes);

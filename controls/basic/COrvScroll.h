@@ -136,4 +136,6 @@ private:
     // What lay beneath when the bar was drawn, and the copy taken to compare with it.
     CTextLayer m_drawnOver;
     CTextLayer m_beneath;
+    // Where each slice of the strip is drawn before it is blended onto the bar.
+    CTextLayer m_slices;
 };

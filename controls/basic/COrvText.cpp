@@ -465,7 +465,15 @@ void COrvText::DrawControl(CDC& dc, CRect) {
         }
         m_bUpdate = TRUE;
     }
-    dc.BitBlt(m_rc.left, m_rc.top, w, h, &m_view.GetDC(), 0, 0, SRCCOPY);
+    // The window's rows from m_nViewTop down, then those from the image's top.
+    const int top = m_nViewTop < h ? m_nViewTop : 0;
+    dc.BitBlt(m_rc.left, m_rc.top, w, h - top, &m_view.GetDC(), 0, top, SRCCOPY);
+    if (top > 0) dc.BitBlt(m_rc.left, m_rc.top + h - top, w, top, &m_view.GetDC(), 0, 0, SRCCOPY);
+}
+
+BYTE* COrvText::ViewRow(int y) const {
+    const int h = m_view.GetHeight();
+    return m_view.GetBits() + static_cast<ptrdiff_t>((y + m_nViewTop) % h) * m_view.GetStride();
 }
 
 bool COrvText::ViewKey::operator==(const ViewKey& o) const {
@@ -498,6 +506,7 @@ BOOL COrvText::Compose(CDC& dc, int offset) {
     if (m_bViewKept && m_view.IsReady() && m_view.GetWidth() == w && m_view.GetHeight() == h && ScrollView(offset))
         return TRUE;
     m_bViewKept = false;
+    m_nViewTop = 0;
     if (!m_view.Prepare(w, h)) {
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Text control %s: no %d x %d surface", m_strName.GetString(), w,
                               h);
@@ -573,21 +582,19 @@ BOOL COrvText::ScrollView(int offset) {
     // Rendering the rows now in view may have made the layer anew.
     if (!(CurrentViewKey() == m_viewKey)) return FALSE;
     GdiFlush();
-    const ptrdiff_t stride = m_view.GetStride();
-    BYTE* bits = m_view.GetBits();
-    const int kept = h - std::abs(moved);
+    // The rows kept stay where they are: the window's top moves round the image instead, and the
+    // rows that came into view take the places of those that left it.
     int from = 0, to = 0;  // the rows that came into view
     if (moved > 0) {
-        memmove(bits, bits + moved * stride, static_cast<size_t>(kept) * stride);
-        from = kept;
+        m_nViewTop = (m_nViewTop + moved) % h;
+        from = h - moved;
         to = h;
     } else if (moved < 0) {
-        memmove(bits - moved * stride, bits, static_cast<size_t>(kept) * stride);
+        m_nViewTop = (m_nViewTop + moved + h) % h;
         from = 0;
         to = -moved;
     }
-    for (int y = from; y < to; ++y)
-        memcpy(bits + y * stride, m_backRow.data(), static_cast<size_t>(w) * sizeof(uint32_t));
+    for (int y = from; y < to; ++y) memcpy(ViewRow(y), m_backRow.data(), static_cast<size_t>(w) * sizeof(uint32_t));
     if (m_bShadowSet) {
         BlendLayer(m_glyphs, offset, kShadowShift, m_clrShadow, from, to);
         if (m_bMarked) BlendLayer(m_markGlyphs, offset, kShadowShift, m_clrShadow, from, to);
@@ -849,7 +856,7 @@ void COrvText::BlendLayer(const CTextLayer& layer, int offset, int shift, const 
         if (spans == 0) continue;
         const uint32_t* in =
             reinterpret_cast<const uint32_t*>(layer.GetBits() + static_cast<ptrdiff_t>(row) * layer.GetStride());
-        uint32_t* out = reinterpret_cast<uint32_t*>(m_view.GetBits() + static_cast<ptrdiff_t>(y) * m_view.GetStride());
+        uint32_t* out = reinterpret_cast<uint32_t*>(ViewRow(y));
         for (int k = 0; k < spans; ++k, span += 2) {
             const int begin = std::max(span[0] + shift, shift), end = std::min(span[1] + shift, w);
             if (end > begin) BlendInk(in + (begin - shift), out + begin, end - begin, ink, opacity);

@@ -161,8 +161,11 @@ private:
     bool m_bMarked = false;
     LayoutKey m_glyphKey;
     int m_nGlyphTop = 0;
-    // The shown window, w x h: the render cache that every repaint copies.
+    // The shown window, w x h: the render cache that every repaint copies. Its row 0 lies at image
+    // row m_nViewTop, and the rows below it follow round the image's bottom edge to its top.
     CTextLayer m_view;
+    int m_nViewTop = 0;
+    BYTE* ViewRow(int y) const;
     // What the shown window was composed from, but for the scroll offset: while none of it changes
     // and nothing beneath the control was marked changed, a scroll keeps the rows still in view.
     struct ViewKey {

@@ -327,7 +327,8 @@ TEST_F(COrvTextTest, WheelStepsComposeOnlyTheRowsTheyBringIn) {
         {"faded background", {{L"bk-transparent", L"40"}}, false},
         {"hovered", {{L"crhover", L"C02020"}}, true},
     };
-    const UINT steps[] = {1, 1, 1, 0, 1, 1, 0, 0, 0, 0};
+    // Down and up, then far enough down that the window's rows wrap round the kept image's edge.
+    const UINT steps[] = {1, 1, 1, 0, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1};
     for (const Look& look : looks) {
         auto wheeled = Make(LongText(30));
         auto whole = Make(LongText(30));
