@@ -3,6 +3,7 @@
 #include "core/model/CControlBase.h"
 #include "core/model/CControlBaseFont.h"
 #include "core/system/COrvHandler.h"
+#include "core/runtime/CStartupTrace.h"
 #include "core/drawing/CImageDecodeScope.h"
 #include "core/xml/CXmlDocument.h"
 #include "core/drawing/DrawFunctions.h"
@@ -233,6 +234,7 @@ BOOL CDlgBase::OnInitDialog() {
     CRect client;
     GetClientRect(&client);
     if (root.IsValid()) {
+        CStartupTrace::Scope trace(CStartupTrace::PHASE_CONTROLS);
         CXmlNode base = root.GetChild(L"base");
         if (base.IsValid()) InitBaseUI(client, base);
         CXmlNode body = root.GetChild(L"body");
@@ -241,11 +243,18 @@ BOOL CDlgBase::OnInitDialog() {
         ApplyControlValues();
     }
     if (!m_bAppWin) ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);
-    ResetBackground();
+    {
+        CStartupTrace::Scope trace(CStartupTrace::PHASE_BACKGROUND);
+        ResetBackground();
+    }
     CenterWindow(nullptr);
-    if (m_bShowOnInit) ShowWindow(SW_SHOW);
+    if (m_bShowOnInit) {
+        CStartupTrace::Scope trace(CStartupTrace::PHASE_SHOW);
+        ShowWindow(SW_SHOW);
+    }
 
     if (m_pImageShadow || m_nShadowSize > 0) {
+        CStartupTrace::Scope trace(CStartupTrace::PHASE_SHADOW);
         CWndShadow::Initialize(AfxGetInstanceHandle());
         m_Shadow.Create(m_hWnd);
         if (m_pImageShadow)
