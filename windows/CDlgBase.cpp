@@ -256,12 +256,14 @@ BOOL CDlgBase::OnInitDialog() {
     if (m_pImageShadow || m_nShadowSize > 0) {
         CStartupTrace::Scope trace(CStartupTrace::PHASE_SHADOW);
         CWndShadow::Initialize(AfxGetInstanceHandle());
-        m_Shadow.Create(m_hWnd);
+        // Set up before it is made, the shadow is computed and pushed to the screen once, in its
+        // final look, rather than again for each setting.
         if (m_pImageShadow)
             m_Shadow.SetShadowImage(m_pImageShadow, m_nShadowWLT, m_nShadowHLT, m_nShadowWRB, m_nShadowHRB);
         else
             m_Shadow.SetSize(m_nShadowSize);
         m_Shadow.SetPosition(0, 0);
+        m_Shadow.Create(m_hWnd);
     }
     SetTimerWindow(m_hWnd);
     m_uTimerAnimation = StartTimer(kAnimationTickMs, CString(), FALSE);
