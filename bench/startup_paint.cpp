@@ -278,7 +278,7 @@ void PrintSplit(const std::vector<StartupSplit>& splits, double demoMedian) {
         std::vector<double> v;
         for (const StartupSplit& s : splits) v.push_back(s.ms[part]);
         std::printf("  %-46s %8.1f ms", labels[part], Median(v));
-        if (part == StartupSplit::PAINT) std::printf("   (%.0f paints up to it)", Median(paints));
+        if (part == StartupSplit::PAINT) std::printf("   (paints up to it: %.0f)", Median(paints));
         std::printf("\n");
     }
 }
