@@ -4,6 +4,7 @@
 #include "activex/CActiveXCtrl.h"
 #include "activex/CActiveXWnd.h"
 #include "controls/containers/COrvPanel.h"
+#include "core/runtime/CStartupTrace.h"
 #include "core/system/OrvSystem.h"
 #include "core/xml/ValueParser.h"
 #include <vector>
@@ -142,6 +143,7 @@ void COrvActiveX::SetDelayCreate(bool delay) {
 CActiveXCtrl* COrvActiveX::CreateSite() { return new (std::nothrow) CActiveXCtrl; }
 
 BOOL COrvActiveX::CreateControl() {
+    CStartupTrace::Scope trace(CStartupTrace::PHASE_WEB);
     ReleaseControl();
     m_bCreated = true;
     OnBeforeCreate();

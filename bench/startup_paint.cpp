@@ -3,9 +3,12 @@
 // (bench/native_dialog.cpp). All three are started with CreateProcessW, in turn, and timed until the
 // window's content shows on the screen. Afterwards names the controls of dlg_main that are still
 // placeholders: the demo's first paint holds no drawing of theirs.
+// The demo's timed starts also write where their time went (core/runtime/CStartupTrace.h, asked for
+// with ORV_STARTUP_TRACE): the split is printed beside the demo's total.
 #include <windows.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 #include "bench/BenchClock.h"
@@ -109,20 +112,33 @@ bool Painted(COLORREF c) {
 
 struct RunResult {
     bool ok;
-    double seconds;  // to the first painted probe
-    double shown;    // to the window being found visible
+    double seconds;    // to the first painted probe
+    double shown;      // to the window being found visible
+    LONGLONG counter;  // the performance counter at the start
 };
 
-// Starts the program, waits for its painted window, closes it; the time runs to the first painted probe.
-RunResult TimeOneStart(const std::wstring& exe, const std::wstring& folder, POINT probe = kProbe) {
-    RunResult result{false, 0.0, 0.0};
+// Starts the program, waits for its painted window, closes it; the time runs to the first painted
+// probe. With a trace file the program is asked to write its start-up phases there.
+RunResult TimeOneStart(const std::wstring& exe, const std::wstring& folder, POINT probe = kProbe,
+                       const std::wstring& traceFile = std::wstring()) {
+    RunResult result{false, 0.0, 0.0, 0};
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
     std::wstring cmd = L"\"" + exe + L"\"";
+    if (!traceFile.empty()) {
+        DeleteFileW(traceFile.c_str());
+        SetEnvironmentVariableW(L"ORV_STARTUP_TRACE", traceFile.c_str());
+    }
     HDC screen = GetDC(nullptr);
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    result.counter = counter.QuadPart;
     double start = BenchSeconds();
-    if (!CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi)) {
+    const BOOL created =
+        CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi);
+    if (!traceFile.empty()) SetEnvironmentVariableW(L"ORV_STARTUP_TRACE", nullptr);
+    if (!created) {
         std::printf("  CreateProcessW failed (%lu)\n", GetLastError());
         ReleaseDC(nullptr, screen);
         return result;
@@ -170,6 +186,101 @@ double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+// Where one start of the demo went, in milliseconds, from the file its trace wrote.
+struct StartupSplit {
+    enum Part {
+        LAUNCH,      // process start to the framework object: loader, runtime, application object
+        FRAMEWORK,   // the framework object: archive, resource index, libraries
+        XML,         // XML files read and parsed
+        CONTROLS,    // the control trees made, without the parts below
+        WEB,         // the web browser object created and sent to its page
+        TEXT,        // the rich edit's text services and its RTF file
+        BACKGROUND,  // the window's background picture loaded and faded
+        SHOW,        // the window shown
+        SHADOW,      // the drop shadow made and pushed
+        PAINT,       // the paints until the first one was done: the controls' caches rendered
+        OTHER,       // the rest of the program's own time: window made and shown, and all else
+        SCREEN,      // from the end of the first paint to its pixels read on the screen
+        COUNT
+    };
+    double ms[COUNT] = {};
+    int paints = 0;
+};
+
+// The phase names the trace writes, in the order of the parts above from FRAMEWORK to PAINT.
+const char* const kTracePhases[] = {"framework",  "xml",  "controls", "web",  "text",
+                                    "background", "show", "shadow",   "paint"};
+const int kTracePhaseCount = sizeof(kTracePhases) / sizeof(kTracePhases[0]);
+static_assert(StartupSplit::FRAMEWORK + kTracePhaseCount - 1 == StartupSplit::PAINT, "one trace phase per part");
+
+bool ReadSplit(const std::wstring& file, const RunResult& run, StartupSplit& split) {
+    FILE* in = _wfopen(file.c_str(), L"r");
+    if (!in) return false;
+    char name[32];
+    long long value = 0;
+    int entries = 0;
+    long long begin = 0, end = 0, frequency = 0;
+    double phases = 0.0;
+    int found = 0;
+    while (std::fscanf(in, "%31s %lld", name, &value) == 2) {
+        if (std::strcmp(name, "begin") == 0) {
+            begin = value;
+        } else if (std::strcmp(name, "end") == 0) {
+            end = value;
+        } else if (std::strcmp(name, "frequency") == 0) {
+            frequency = value;
+        } else {
+            if (std::fscanf(in, "%d", &entries) != 1) break;
+            for (int i = 0; i < kTracePhaseCount; ++i) {
+                if (std::strcmp(name, kTracePhases[i]) != 0) continue;
+                split.ms[StartupSplit::FRAMEWORK + i] = value / 1000.0;
+                phases += value / 1000.0;
+                if (StartupSplit::FRAMEWORK + i == StartupSplit::PAINT) split.paints = entries;
+                ++found;
+            }
+        }
+    }
+    std::fclose(in);
+    if (found != kTracePhaseCount || frequency <= 0 || begin < run.counter || end < begin) return false;
+    const double toMs = 1000.0 / static_cast<double>(frequency);
+    split.ms[StartupSplit::LAUNCH] = (begin - run.counter) * toMs;
+    split.ms[StartupSplit::OTHER] = (end - begin) * toMs - phases;
+    split.ms[StartupSplit::SCREEN] = run.seconds * 1000.0 - (end - run.counter) * toMs;
+    return true;
+}
+
+// Each part's median over the demo's traced starts, beside the demo's median total.
+void PrintSplit(const std::vector<StartupSplit>& splits, double demoMedian) {
+    if (splits.empty()) {
+        std::printf("demo split: no start wrote its trace\n");
+        return;
+    }
+    static const char* const labels[StartupSplit::COUNT] = {
+        "process start to framework (loader, runtime)",
+        "skin load: archive, resource index, libraries",
+        "skin load: XML read and parsed",
+        "controls made from the XML",
+        "web browser object created, navigated",
+        "text services: rich edit and its RTF",
+        "window background picture loaded, faded",
+        "window shown",
+        "drop shadow made and pushed",
+        "first paint: controls' caches rendered",
+        "window made from its template, the rest",
+        "first paint to the screen",
+    };
+    std::vector<double> paints;
+    for (const StartupSplit& s : splits) paints.push_back(s.paints);
+    std::printf("demo split (medians of %zu traced starts; total %.1f ms):\n", splits.size(), demoMedian * 1000.0);
+    for (int part = 0; part < StartupSplit::COUNT; ++part) {
+        std::vector<double> v;
+        for (const StartupSplit& s : splits) v.push_back(s.ms[part]);
+        std::printf("  %-46s %8.1f ms", labels[part], Median(v));
+        if (part == StartupSplit::PAINT) std::printf("   (paints up to it: %.0f)", Median(paints));
+        std::printf("\n");
+    }
 }
 
 struct TempCopy {
@@ -296,11 +407,16 @@ int main(int argc, char** argv) {
             shown.push_back(r.shown);
         }
     } plainRuns, nativeRuns, demoRuns;
+    const std::wstring traceFile = copy.folder + L"startup-trace.txt";
+    copy.files.push_back(traceFile);
+    std::vector<StartupSplit> splits;
     for (int i = 0; i < kRuns; ++i) {
         RunResult p = TimeOneStart(plain, copy.folder);
         RunResult n = TimeOneStart(native, nativeFolder, kNativeProbe);
         for (int wait = 0; wait < 50 && DemoRunning(); ++wait) Sleep(100);
-        RunResult d = TimeOneStart(demo, copy.folder);
+        RunResult d = TimeOneStart(demo, copy.folder, kProbe, traceFile);
+        StartupSplit split;
+        if (d.ok && ReadSplit(traceFile, d, split)) splits.push_back(split);
         std::printf(
             "run %d          plain %8.1f ms%s   native %8.1f ms%s   demo %8.1f ms%s   (shown at %.1f / %.1f / %.1f "
             "ms)\n",
@@ -326,6 +442,7 @@ int main(int argc, char** argv) {
     std::printf("  then painted plain %8.1f ms   native %8.1f ms   demo %8.1f ms\n",
                 (plainMedian - plainShown) * 1000.0, (nativeMedian - nativeShown) * 1000.0,
                 (demoMedian - demoShown) * 1000.0);
+    PrintSplit(splits, demoMedian);
     const double ratio = demoMedian / plainMedian, nativeRatio = demoMedian / nativeMedian;
     std::printf("ratio demo/plain %.2f (target at most 1.50): %s\n", ratio, ratio <= 1.5 ? "met" : "missed");
     std::printf("ratio demo/native %.2f (target at most 1.00): %s; to visible %.2f\n", nativeRatio,

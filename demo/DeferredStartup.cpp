@@ -1,5 +1,6 @@
 // Work queued at start-up and run once the main window has painted.
 #include "demo/DeferredStartup.h"
+#include "core/runtime/CStartupTrace.h"
 #include <deque>
 #include <utility>
 
@@ -19,6 +20,8 @@ void DeferredStartup::Add(std::function<void()> work) {
 
 void DeferredStartup::RunAfterFirstPaint(HWND wnd) {
     if (wnd && ::IsWindow(wnd)) ::UpdateWindow(wnd);
+    // Where the start-up went, for a run that asks for it (ORV_STARTUP_TRACE).
+    CStartupTrace::Write();
     std::deque<std::function<void()>>& queue = Queue();
     while (!queue.empty()) {
         std::function<void()> work = std::move(queue.front());

@@ -3,6 +3,7 @@
 #include "core/model/CControlBase.h"
 #include "core/model/CControlBaseFont.h"
 #include "core/system/COrvHandler.h"
+#include "core/runtime/CStartupTrace.h"
 #include "core/drawing/CImageDecodeScope.h"
 #include "core/xml/CXmlDocument.h"
 #include "core/drawing/DrawFunctions.h"
@@ -233,6 +234,7 @@ BOOL CDlgBase::OnInitDialog() {
     CRect client;
     GetClientRect(&client);
     if (root.IsValid()) {
+        CStartupTrace::Scope trace(CStartupTrace::PHASE_CONTROLS);
         CXmlNode base = root.GetChild(L"base");
         if (base.IsValid()) InitBaseUI(client, base);
         CXmlNode body = root.GetChild(L"body");
@@ -241,18 +243,27 @@ BOOL CDlgBase::OnInitDialog() {
         ApplyControlValues();
     }
     if (!m_bAppWin) ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);
-    ResetBackground();
+    {
+        CStartupTrace::Scope trace(CStartupTrace::PHASE_BACKGROUND);
+        ResetBackground();
+    }
     CenterWindow(nullptr);
-    if (m_bShowOnInit) ShowWindow(SW_SHOW);
+    if (m_bShowOnInit) {
+        CStartupTrace::Scope trace(CStartupTrace::PHASE_SHOW);
+        ShowWindow(SW_SHOW);
+    }
 
     if (m_pImageShadow || m_nShadowSize > 0) {
+        CStartupTrace::Scope trace(CStartupTrace::PHASE_SHADOW);
         CWndShadow::Initialize(AfxGetInstanceHandle());
-        m_Shadow.Create(m_hWnd);
+        // Set up before it is made, the shadow is computed and pushed to the screen once, in its
+        // final look, rather than again for each setting.
         if (m_pImageShadow)
             m_Shadow.SetShadowImage(m_pImageShadow, m_nShadowWLT, m_nShadowHLT, m_nShadowWRB, m_nShadowHRB);
         else
             m_Shadow.SetSize(m_nShadowSize);
         m_Shadow.SetPosition(0, 0);
+        m_Shadow.Create(m_hWnd);
     }
     SetTimerWindow(m_hWnd);
     m_uTimerAnimation = StartTimer(kAnimationTickMs, CString(), FALSE);

@@ -3,6 +3,7 @@
 #include "core/model/CControlBase.h"
 #include "core/model/CControlBaseFont.h"
 #include "core/system/COrvHandler.h"
+#include "core/runtime/CStartupTrace.h"
 #include "core/drawing/CImageDecodeScope.h"
 #include "core/xml/CXmlDocument.h"
 #include "core/drawing/DrawFunctions.h"
@@ -34,6 +35,7 @@ bool CoveredAfter(const Cover* covers, int count, size_t order, const CRect& par
 }  // namespace
 
 void CDlgBase::OnPaint() {
+    CStartupTrace::Scope trace(CStartupTrace::PHASE_PAINT);
     CPaintDC dc(this);
     if (IsIconic()) return;  // validated, nothing drawn
     CRect client;

@@ -1,6 +1,7 @@
 #include "controls/containers/COrvRichEdit.h"
 #include "controls/containers/CTxtWinHost.h"
 #include "core/drawing/DrawFunctions.h"
+#include "core/runtime/CStartupTrace.h"
 #include "core/system/OrvSystem.h"
 #include "core/xml/ValueParser.h"
 #include "windows/CDlgBase.h"
@@ -250,6 +251,7 @@ BOOL COrvRichEdit::OnAttributesLoaded() {
 
 void COrvRichEdit::InitTextHost() {
     if (m_bInited) return;
+    CStartupTrace::Scope trace(CStartupTrace::PHASE_TEXT);
     DWORD style = m_dwStyle;
     if (m_bVScrollBar) style |= WS_VSCROLL | ES_DISABLENOSCROLL;
     if (m_bHScrollBar) style |= WS_HSCROLL | ES_DISABLENOSCROLL;

@@ -4,11 +4,41 @@
 #include "core/drawing/DrawFunctions.h"
 #include "core/system/OrvSystem.h"
 #include <algorithm>
+#include <vector>
 
 namespace {
 // Looks of the strip in the render cache: normal, hover and current, with the tab buttons, then
 // the same three without them.
 const int kLookCount = 6;
+
+// The shared image's frame of one look at one tab size, made once for every tab that has it.
+struct FramedTab {
+    int look;
+    CSize size;
+    std::unique_ptr<Gdiplus::Bitmap> picture;
+};
+
+// Look's cell of the shared image, framed with the given edges over box: one draw of the frame
+// made for the first tab of that size, or the nine pieces when it cannot be made.
+void DrawTabFrame(Gdiplus::Graphics& graphics, std::vector<FramedTab>& framed, Gdiplus::Image* image, int look,
+                  const CRect& box, CSize cell, const CRect& edges) {
+    const CSize size = box.Size();
+    auto found = std::find_if(framed.begin(), framed.end(),
+                              [&](const FramedTab& f) { return f.look == look && f.size == size; });
+    if (found == framed.end()) {
+        framed.push_back(
+            FramedTab{look, size,
+                      MakeImageFrameEdges(image, size.cx, size.cy, look * cell.cx, 0, cell.cx, cell.cy, edges.left,
+                                          edges.top, edges.right, edges.bottom, graphics.GetInterpolationMode())});
+        found = framed.end() - 1;
+    }
+    if (found->picture)
+        graphics.DrawImage(found->picture.get(), Gdiplus::Rect(box.left, box.top, size.cx, size.cy), 0, 0, size.cx,
+                           size.cy, Gdiplus::UnitPixel);
+    else
+        DrawImageFrameEdges(graphics, image, box, look * cell.cx, 0, cell.cx, cell.cy, edges.left, edges.top,
+                            edges.right, edges.bottom);
+}
 }  // namespace
 
 // ---- slide step -------------------------------------------------------------------------------
@@ -84,6 +114,7 @@ void COrvTabCtrl::RenderStrip(CDC& dc) {
         const UINT h = GetAlignFlag(m_uAlignment), v = GetVAlignFlag(m_uVAlignment);
         format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
         const CSize frame = GetImageFrameSize();
+        std::vector<FramedTab> framed;
         for (int look = 0; look < 3; ++look) {
             // Each look carries its own caption colour: the hover and current tabs are copied from
             // their looks later, whichever tabs they are then.
@@ -112,8 +143,8 @@ void COrvTabCtrl::RenderStrip(CDC& dc) {
                         graphics.DrawImage(m_pImage, Gdiplus::Rect(x + d.x, y + d.y, cw, ch), t.nImageIndex * cw, 0, cw,
                                            ch, Gdiplus::UnitPixel);
                     } else if (m_nTabImgMode == TABIMG_MID && frame.cx > 0 && frame.cy > 0) {
-                        DrawImageFrameEdges(graphics, m_pImage, CRect(x, y, x + boxW, y + boxH), look * frame.cx, 0,
-                                            frame.cx, frame.cy, m_nWLT, m_nHLT, m_nWRB, m_nHRB);
+                        DrawTabFrame(graphics, framed, m_pImage, look, CRect(x, y, x + boxW, y + boxH), frame,
+                                     CRect(m_nWLT, m_nHLT, m_nWRB, m_nHRB));
                     }
                 }
                 if (look > 0 && m_pImageHover && m_sizeHover.cx > 0) {

@@ -143,6 +143,12 @@ int FadeAlpha(int i, int n, int startPercent, int endPercent) {
     return alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha);
 }
 
+std::vector<int> FadeAlphas(int n, int startPercent, int endPercent) {
+    std::vector<int> alphas(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) alphas[static_cast<size_t>(i)] = FadeAlpha(i, n, startPercent, endPercent);
+    return alphas;
+}
+
 int RoundUpToWhole(REAL value) {
     if (value <= 0) return 0;
     int whole = (int)value;
@@ -289,6 +295,66 @@ BOOL FindResourceBytes(UINT resourceId, LPCWSTR type, const void*& data, DWORD& 
     return data != nullptr && length > 0;
 }
 
+// The part of image on its own, so that a stretch of it starts at the origin of both images.
+std::unique_ptr<Bitmap> CopyImagePart(Image* image, int srcX, int srcY, int srcWidth, int srcHeight) {
+    std::unique_ptr<Bitmap> part(new Bitmap(srcWidth, srcHeight, PixelFormat32bppARGB));
+    if (part->GetLastStatus() != Ok) return nullptr;
+    Graphics copy(part.get());
+    copy.SetCompositingMode(CompositingModeSourceCopy);
+    if (copy.DrawImage(image, Rect(0, 0, srcWidth, srcHeight), srcX, srcY, srcWidth, srcHeight, UnitPixel) != Ok)
+        return nullptr;
+    return part;
+}
+
+std::unique_ptr<Bitmap> StretchCopiedPart(Bitmap& part, int width, int height, InterpolationMode interpolation) {
+    std::unique_ptr<Bitmap> stretched(new Bitmap(width, height, PixelFormat32bppARGB));
+    if (stretched->GetLastStatus() != Ok) return nullptr;
+    Graphics stretch(stretched.get());
+    stretch.SetCompositingMode(CompositingModeSourceCopy);
+    stretch.SetInterpolationMode(interpolation);
+    // The filter reads past the part's border at its edges: mirrored, those reads give the edge
+    // pixels themselves instead of transparency.
+    ImageAttributes mirrored;
+    mirrored.SetWrapMode(WrapModeTileFlipXY);
+    if (stretch.DrawImage(&part, Rect(0, 0, width, height), 0, 0, static_cast<INT>(part.GetWidth()),
+                          static_cast<INT>(part.GetHeight()), UnitPixel, &mirrored) != Ok)
+        return nullptr;
+    return stretched;
+}
+
+// Whether every pixel of a copied part is transparent: stretched, it is transparent throughout.
+bool IsClearPart(Bitmap& part) {
+    const Rect all(0, 0, static_cast<INT>(part.GetWidth()), static_cast<INT>(part.GetHeight()));
+    BitmapData bits;
+    if (part.LockBits(&all, ImageLockModeRead, PixelFormat32bppARGB, &bits) != Ok) return false;
+    bool clear = true;
+    for (UINT y = 0; clear && y < bits.Height; ++y) {
+        const BYTE* row = static_cast<const BYTE*>(bits.Scan0) + static_cast<ptrdiff_t>(y) * bits.Stride;
+        for (UINT x = 0; x < bits.Width; ++x) {
+            if (row[x * 4 + 3] != 0) {
+                clear = false;
+                break;
+            }
+        }
+    }
+    part.UnlockBits(&bits);
+    return clear;
+}
+
+// One stretched piece of a nine-part frame. Blended over what lies beneath, a piece whose pixels
+// are all transparent adds nothing and is left out.
+void DrawStretchedPiece(Graphics& graphics, Image* image, const Rect& dest, int srcX, int srcY, int srcWidth,
+                        int srcHeight, InterpolationMode interpolation) {
+    std::unique_ptr<Bitmap> part = CopyImagePart(image, srcX, srcY, srcWidth, srcHeight);
+    if (part && graphics.GetCompositingMode() == CompositingModeSourceOver && IsClearPart(*part)) return;
+    std::unique_ptr<Bitmap> stretched =
+        part ? StretchCopiedPart(*part, dest.Width, dest.Height, interpolation) : nullptr;
+    if (stretched)
+        graphics.DrawImage(stretched.get(), dest, 0, 0, dest.Width, dest.Height, UnitPixel);
+    else
+        graphics.DrawImage(image, dest, srcX, srcY, srcWidth, srcHeight, UnitPixel);
+}
+
 }  // namespace
 
 void DrawImageFrame(Graphics& graphics, Image* image, const CRect& dest, int srcX, int srcY, int srcWidth,
@@ -324,41 +390,33 @@ void DrawImageFrameEdges(Graphics& graphics, Image* image, const CRect& dest, in
             graphics.DrawImage(image, Rect(p.x, p.y, p.w, p.h), p.sx, p.sy, p.sw, p.sh, UnitPixel);
             continue;
         }
-        std::unique_ptr<Bitmap> stretched = StretchImagePart(image, p.sx, p.sy, p.sw, p.sh, p.w, p.h, interpolation);
-        if (stretched)
-            graphics.DrawImage(stretched.get(), Rect(p.x, p.y, p.w, p.h), 0, 0, p.w, p.h, UnitPixel);
-        else
-            graphics.DrawImage(image, Rect(p.x, p.y, p.w, p.h), p.sx, p.sy, p.sw, p.sh, UnitPixel);
+        DrawStretchedPiece(graphics, image, Rect(p.x, p.y, p.w, p.h), p.sx, p.sy, p.sw, p.sh, interpolation);
     }
+}
+
+std::unique_ptr<Bitmap> MakeImageFrameEdges(Image* image, int width, int height, int srcX, int srcY, int srcWidth,
+                                            int srcHeight, int left, int top, int right, int bottom,
+                                            InterpolationMode interpolation) {
+    // Pieces that overlap (edges wider or taller than the picture) are blended over each other
+    // when drawn one by one: a copy of each could not stand for that.
+    if (image == nullptr || width <= 0 || height <= 0 || left + right > width || top + bottom > height) return nullptr;
+    std::unique_ptr<Bitmap> framed(new Bitmap(width, height, PixelFormat32bppARGB));
+    if (framed->GetLastStatus() != Ok) return nullptr;
+    Graphics graphics(framed.get());
+    // Copied, not blended: each piece's own pixels, and transparency where no piece lies.
+    graphics.SetCompositingMode(CompositingModeSourceCopy);
+    graphics.SetInterpolationMode(interpolation);
+    if (graphics.Clear(Color(0, 0, 0, 0)) != Ok) return nullptr;
+    DrawImageFrameEdges(graphics, image, CRect(0, 0, width, height), srcX, srcY, srcWidth, srcHeight, left, top, right,
+                        bottom);
+    return framed;
 }
 
 std::unique_ptr<Bitmap> StretchImagePart(Image* image, int srcX, int srcY, int srcWidth, int srcHeight, int width,
                                          int height, InterpolationMode interpolation) {
     if (image == nullptr || srcWidth <= 0 || srcHeight <= 0 || width <= 0 || height <= 0) return nullptr;
-    // The part on its own, so that the stretch below starts at the origin of both images.
-    std::unique_ptr<Bitmap> part(new Bitmap(srcWidth, srcHeight, PixelFormat32bppARGB));
-    if (part->GetLastStatus() != Ok) return nullptr;
-    {
-        Graphics copy(part.get());
-        copy.SetCompositingMode(CompositingModeSourceCopy);
-        if (copy.DrawImage(image, Rect(0, 0, srcWidth, srcHeight), srcX, srcY, srcWidth, srcHeight, UnitPixel) != Ok)
-            return nullptr;
-    }
-    std::unique_ptr<Bitmap> stretched(new Bitmap(width, height, PixelFormat32bppARGB));
-    if (stretched->GetLastStatus() != Ok) return nullptr;
-    {
-        Graphics stretch(stretched.get());
-        stretch.SetCompositingMode(CompositingModeSourceCopy);
-        stretch.SetInterpolationMode(interpolation);
-        // The filter reads past the part's border at its edges: mirrored, those reads give the
-        // edge pixels themselves instead of transparency.
-        ImageAttributes mirrored;
-        mirrored.SetWrapMode(WrapModeTileFlipXY);
-        if (stretch.DrawImage(part.get(), Rect(0, 0, width, height), 0, 0, srcWidth, srcHeight, UnitPixel, &mirrored) !=
-            Ok)
-            return nullptr;
-    }
-    return stretched;
+    std::unique_ptr<Bitmap> part = CopyImagePart(image, srcX, srcY, srcWidth, srcHeight);
+    return part ? StretchCopiedPart(*part, width, height, interpolation) : nullptr;
 }
 
 int DrawHorizontalFade(CDC& dest, CDC& src, const CRect& destRect, const CRect& srcRect, int startPercent,
@@ -366,10 +424,11 @@ int DrawHorizontalFade(CDC& dest, CDC& src, const CRect& destRect, const CRect& 
     const int n = destRect.Width();
     if (n <= 0) return 255;
     FadeBounds fb(dest, src);
+    // One alpha per column, worked out once rather than for every pixel of it.
+    const std::vector<int> alphas = FadeAlphas(n, startPercent, endPercent);
     if (destRect.Size() == srcRect.Size() &&
-        BlendInOnePass(dest, src, fb, destRect, srcRect.TopLeft(),
-                       [=](int i, int) { return FadeAlpha(i, n, startPercent, endPercent); }))
-        return FadeAlpha(n - 1, n, startPercent, endPercent);
+        BlendInOnePass(dest, src, fb, destRect, srcRect.TopLeft(), [&](int i, int) { return alphas[i]; }))
+        return alphas[n - 1];
     int alpha = 255;
     for (int i = 0; i < n; ++i) {
         alpha = FadeAlpha(i, n, startPercent, endPercent);
@@ -384,10 +443,11 @@ int DrawVerticalFade(CDC& dest, CDC& src, const CRect& destRect, const CRect& sr
     const int n = destRect.Height();
     if (n <= 0) return 255;
     FadeBounds fb(dest, src);
+    // One alpha per row, worked out once rather than for every pixel of it.
+    const std::vector<int> alphas = FadeAlphas(n, startPercent, endPercent);
     if (destRect.Size() == srcRect.Size() &&
-        BlendInOnePass(dest, src, fb, destRect, srcRect.TopLeft(),
-                       [=](int, int i) { return FadeAlpha(i, n, startPercent, endPercent); }))
-        return FadeAlpha(n - 1, n, startPercent, endPercent);
+        BlendInOnePass(dest, src, fb, destRect, srcRect.TopLeft(), [&](int, int i) { return alphas[i]; }))
+        return alphas[n - 1];
     int alpha = 255;
     for (int i = 0; i < n; ++i) {
         alpha = FadeAlpha(i, n, startPercent, endPercent);

@@ -6,11 +6,21 @@
 #include <memory>
 
 // Nine-part frame: corners keep their size, edges stretch along their length, the centre both ways;
-// every pixel of dest is covered (each stretched part goes through StretchImagePart).
+// every pixel of dest is covered (each stretched part is made as StretchImagePart makes it). Blended
+// over what lies beneath, a part whose pixels are all transparent (a frame's clear centre) is not
+// drawn, as it would change nothing.
 void DrawImageFrame(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const CRect& dest, int srcX, int srcY,
                     int srcWidth, int srcHeight, int edge);
 void DrawImageFrameEdges(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const CRect& dest, int srcX, int srcY,
                          int srcWidth, int srcHeight, int left, int top, int right, int bottom);
+// The same frame on its own: a transparent picture of width x height holding exactly the pixels of
+// its pieces, stretched with the given interpolation. Drawn 1:1 over a destination it gives what
+// DrawImageFrameEdges gives there, in one draw instead of nine, so a frame drawn many times at one
+// size is made once. Null when GDI+ cannot make it, and when the edges overlap (the pieces are then
+// blended over each other, which one picture cannot hold).
+std::unique_ptr<Gdiplus::Bitmap> MakeImageFrameEdges(Gdiplus::Image* image, int width, int height, int srcX, int srcY,
+                                                     int srcWidth, int srcHeight, int left, int top, int right,
+                                                     int bottom, Gdiplus::InterpolationMode interpolation);
 
 // The source rectangle of image stretched to width x height as an image of its own, every pixel
 // covered up to the edges; null when GDI+ cannot make it. A stretch straight from one place to

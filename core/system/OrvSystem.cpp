@@ -10,6 +10,7 @@
 #include "core/skin/CZipArchive.h"
 #include "core/system/CDpiHelper.h"
 #include "core/runtime/CLogWriter.h"
+#include "core/runtime/CStartupTrace.h"
 #include "core/drawing/DrawFunctions.h"
 #include "core/system/COrvHandler.h"
 #include "core/runtime/COrvNotifyMsgTask.h"
@@ -37,6 +38,7 @@ Gdiplus::GdiplusStartupInput gdiplusInput;  // version 1, no debug callback, not
 
 OrvSystem::OrvSystem(HINSTANCE instance_, LANGID language, CString resourceFile_, UINT appId_, UINT templateId,
                      CString style) {
+    CStartupTrace::Scope trace(CStartupTrace::PHASE_FRAMEWORK);
     Step(L"fields");
     instanceHandle = instance_;
     appId = appId_;

@@ -9,6 +9,7 @@
 #include "core/skin/CZipArchive.h"
 #include "core/system/CDpiHelper.h"
 #include "core/runtime/CLogWriter.h"
+#include "core/runtime/CStartupTrace.h"
 #include "core/drawing/DrawFunctions.h"
 #include "core/system/COrvHandler.h"
 #include "core/runtime/COrvNotifyMsgTask.h"
@@ -168,6 +169,7 @@ void OrvSystem::FreeZipFileCache() {
 // ---------------------------------------------------------------- skin files
 
 BOOL OrvSystem::LoadXmlFile(CXmlDocument& doc, CString name) {
+    CStartupTrace::Scope trace(CStartupTrace::PHASE_XML);
     if (StartsWith(name, L"xml:")) name = name.Mid(4);
     if (name.Find(L".xml") < 0) {
         CString file;

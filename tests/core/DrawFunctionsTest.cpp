@@ -337,6 +337,63 @@ TEST_F(DrawFunctionsTest, NinePartFrameCoversEveryPixelOfItsDestination) {
     }
 }
 
+// A frame made on its own and drawn 1:1 puts on the destination exactly what its nine pieces drawn
+// one by one put there: half-transparent pixels, a clear centre (which DrawImageFrameEdges leaves
+// out) and edges of different sizes, over a background that changes from pixel to pixel.
+TEST_F(DrawFunctionsTest, FrameMadeOnItsOwnDrawsWhatItsPiecesDraw) {
+    struct Case {
+        const char* name;
+        int cellWidth, cellHeight, left, top, right, bottom, width, height;
+        bool clearCentre;
+    };
+    const Case cases[] = {
+        {"window frame, clear centre", 12, 12, 4, 4, 4, 4, 40, 30, true},
+        {"tab, stretched along", 24, 30, 6, 6, 6, 6, 86, 30, false},
+        {"edges of different sizes", 10, 8, 2, 3, 4, 1, 30, 20, false},
+        {"picture of the cell's size", 10, 8, 2, 3, 4, 1, 10, 8, true},
+    };
+    for (const Case& c : cases) {
+        // Two cells side by side; the second is framed, its alpha running over the cell.
+        auto strip = MakeBitmap(2 * c.cellWidth, c.cellHeight, [&](int x, int y) {
+            const int cx = x - c.cellWidth;
+            const bool centre = cx >= c.left && cx < c.cellWidth - c.right && y >= c.top && y < c.cellHeight - c.bottom;
+            if (x < c.cellWidth || (c.clearCentre && centre)) return (ARGB)(x < c.cellWidth ? 0xFF00FF00 : 0);
+            const ARGB alpha = 60 + (cx * 13 + y * 29) % 196;
+            return (alpha << 24) | (ARGB)((cx * 40) & 0xFF) << 16 | (ARGB)((y * 50) & 0xFF) << 8 | 0x80;
+        });
+        const int w = c.width + 6, h = c.height + 6;
+        DibCanvas pieces(w, h), made(w, h);
+        for (DibCanvas* canvas : {&pieces, &made}) {
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) ::SetPixel(canvas->dc.GetSafeHdc(), x, y, RGB(x * 7, y * 11, (x + y) * 5));
+        }
+        const CRect dest(3, 2, 3 + c.width, 2 + c.height);
+        {
+            Graphics g(pieces.dc.GetSafeHdc());
+            DrawImageFrameEdges(g, strip.get(), dest, c.cellWidth, 0, c.cellWidth, c.cellHeight, c.left, c.top, c.right,
+                                c.bottom);
+        }
+        {
+            Graphics g(made.dc.GetSafeHdc());
+            std::unique_ptr<Bitmap> frame =
+                MakeImageFrameEdges(strip.get(), c.width, c.height, c.cellWidth, 0, c.cellWidth, c.cellHeight, c.left,
+                                    c.top, c.right, c.bottom, g.GetInterpolationMode());
+            ASSERT_TRUE(frame) << c.name;
+            g.DrawImage(frame.get(), Rect(dest.left, dest.top, c.width, c.height), 0, 0, c.width, c.height, UnitPixel);
+        }
+        int differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (pieces.Pixel(x, y) != made.Pixel(x, y) && ++differing <= 4)
+                    ADD_FAILURE() << c.name << ": pixel " << x << "," << y << " is " << std::hex << made.Pixel(x, y)
+                                  << ", its pieces give " << pieces.Pixel(x, y);
+        EXPECT_EQ(differing, 0) << c.name;
+    }
+    // Edges wider than the picture overlap: no picture stands for pieces blended over each other.
+    auto strip = FrameStrip();
+    EXPECT_FALSE(MakeImageFrameEdges(strip.get(), 4, 10, 9, 0, 9, 9, 3, 3, 3, 3, InterpolationModeDefault));
+}
+
 // ---- fades ----
 
 struct FadeCase {

@@ -175,6 +175,14 @@ TEST_F(CWndShadowWindowTest, ShadowSizeMakesACentredShadowOwnedByTheDialog) {
     EXPECT_EQ(WindowRectOf(shadow), expected);
 }
 
+// The dialog sets its shadow up before making it: the shadow is computed and pushed once, in its
+// final size and place, not once more for each setting.
+TEST_F(CWndShadowWindowTest, OpeningADialogComputesItsShadowOnce) {
+    CDlgBase* d = Open(kShadowXml);
+    ASSERT_TRUE(IsWindow(d->GetShadow().GetSafeHwnd()));
+    EXPECT_EQ(d->GetShadow().GetComputeCount(), 1);
+}
+
 TEST_F(CWndShadowWindowTest, ShadowFollowsMovesWithoutBeingComputedAgain) {
     CDlgBase* d = Open(kShadowXml);
     HWND dlg = d->GetSafeHwnd(), shadow = d->GetShadow().GetSafeHwnd();
