@@ -444,10 +444,10 @@ int main(int argc, char** argv) {
                 (demoMedian - demoShown) * 1000.0);
     PrintSplit(splits, demoMedian);
     const double ratio = demoMedian / plainMedian, nativeRatio = demoMedian / nativeMedian;
-    std::printf("ratio demo/plain %.2f (target at most 1.50): %s\n", ratio, ratio <= 1.5 ? "met" : "missed");
+    // The plain dialog is printed beside the native one, which holds the same content and is the target.
+    std::printf("ratio demo/plain %.2f (no target: the plain dialog holds none of the demo's content)\n", ratio);
     std::printf("ratio demo/native %.2f (target at most 1.00): %s; to visible %.2f\n", nativeRatio,
                 nativeRatio <= 1.0 ? "met" : "missed", demoShown / nativeShown);
-    BenchVerdict("startup_paint", "start to first paint: demo / plain dialog", ratio, 1.5);
     BenchVerdict("startup_paint", "start to first paint: demo / native dialog", nativeRatio, 1.0);
     PrintDemoPlaceholders(copy.folder, demo);
     return 0;
