@@ -81,6 +81,7 @@ int COrvScroll::SafeRange(int value, LPCWSTR what) const {
 int COrvScroll::ClampPosition(int pos) const { return std::min(std::max(pos, 0), std::max(m_nMaxRange, 0)); }
 
 int COrvScroll::SetAttribute(CString name, CString value, BOOL bLoading) {
+    if (IsBaseAttribute(name)) return CControlBaseFont::SetAttribute(std::move(name), std::move(value), bLoading);
     int result = CControlBaseFont::SetAttribute(name, value, bLoading);
     if (result >= 0) return result;
     const bool range = name == L"maxrange" || name == L"curpos" || name == L"pagerange" || name == L"rowrange";
@@ -426,16 +427,18 @@ void COrvScroll::DrawAlong(CDC& dc, bool vertical) {
         look.surface = m_memDC.GetSafeHdc();
         // A wheel step moves the thumb by less than a pixel most of the time: when the look and
         // what lies beneath are as they were, the kept bar is what drawing it again would give.
-        const bool compared = m_beneath.Prepare(w, h) && m_drawnOver.Prepare(w, h);
+        if (!m_kept) m_kept.reset(new (std::nothrow) KeptBar);
+        KeptBar* kept = m_kept.get();
+        const bool compared = kept && kept->beneath.Prepare(w, h) && kept->drawnOver.Prepare(w, h);
         if (compared) {
-            m_beneath.GetDC().BitBlt(0, 0, w, h, &dc, m_rc.left, m_rc.top, SRCCOPY);
+            kept->beneath.GetDC().BitBlt(0, 0, w, h, &dc, m_rc.left, m_rc.top, SRCCOPY);
             GdiFlush();
         }
         const size_t bytes = static_cast<size_t>(w) * 4 * static_cast<size_t>(h);
-        const bool same = compared && m_bLookKept && look == m_drawnLook &&
-                          memcmp(m_beneath.GetBits(), m_drawnOver.GetBits(), bytes) == 0;
+        const bool same = compared && kept->kept && look == kept->look &&
+                          memcmp(kept->beneath.GetBits(), kept->drawnOver.GetBits(), bytes) == 0;
         if (!same) {
-            m_bLookKept = false;
+            if (kept) kept->kept = false;
             // The bar is drawn over what lies beneath it.
             m_memDC.BitBlt(0, 0, w, h, &dc, m_rc.left, m_rc.top, SRCCOPY);
             const int cw = m_sizeImage.cx, ch = m_sizeImage.cy;
@@ -451,9 +454,9 @@ void COrvScroll::DrawAlong(CDC& dc, bool vertical) {
                 DrawPiece(graphics, m_pImage, thumb, cw, ch, 1 + std::min(std::max(m_nThumbState, 0), 2), vertical);
             }
             if (compared) {
-                memcpy(m_drawnOver.GetBits(), m_beneath.GetBits(), bytes);
-                m_drawnLook = look;
-                m_bLookKept = true;
+                memcpy(kept->drawnOver.GetBits(), kept->beneath.GetBits(), bytes);
+                kept->look = look;
+                kept->kept = true;
             }
         }
     }

@@ -6,6 +6,7 @@
 #include "core/model/CControlBaseFont.h"
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 
 class CImageButton;
@@ -131,9 +132,13 @@ private:
                    surface == o.surface;
         }
     };
-    DrawnLook m_drawnLook;
-    bool m_bLookKept = false;
-    // What lay beneath when the bar was drawn, and the copy taken to compare with it.
-    CTextLayer m_drawnOver;
-    CTextLayer m_beneath;
+    // The kept look, what lay beneath when the bar was drawn, and the copy taken to compare with it:
+    // made at the bar's first drawing, so a bar that never draws carries none of it.
+    struct KeptBar {
+        DrawnLook look;
+        bool kept = false;
+        CTextLayer drawnOver;
+        CTextLayer beneath;
+    };
+    std::unique_ptr<KeptBar> m_kept;
 };
