@@ -13,26 +13,52 @@
 #include "core/system/OrvSystem.h"
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <malloc.h>
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace {
 size_t g_liveBytes = 0;
 size_t g_allocations = 0;
+
+// The heap traffic of one build, in order, to be replayed alone: a block made (its size) or freed
+// (size 0). Kept in memory of its own from malloc, so recording allocates nothing counted.
+struct HeapEvent {
+    void* block;
+    size_t size;
+};
+const size_t kMaxEvents = 1 << 20;
+HeapEvent* g_events = nullptr;
+size_t g_eventCount = 0;
+bool g_recording = false;
+bool g_eventsLost = false;
+
+void Record(void* block, size_t size) {
+    if (!g_recording) return;
+    if (g_eventCount < kMaxEvents)
+        g_events[g_eventCount++] = HeapEvent{block, size};
+    else
+        g_eventsLost = true;
+}
 }  // namespace
 
-// Counting allocator: every block carries its size in front.
+// Counting allocator. A block's size is asked of the C library's heap (_msize) when it is freed,
+// so a block is exactly what the program asked for: a header of the benchmark's own in front of
+// each block would add to the heap the tree takes (and to its time, where fresh memory costs by
+// the byte) what the parse side, whose blocks pugixml takes from malloc, never pays.
 void* operator new(size_t size) {
-    size_t* p = static_cast<size_t*>(std::malloc(size + sizeof(size_t) * 2));
+    void* p = std::malloc(size ? size : 1);
     if (!p) throw std::bad_alloc();
-    p[0] = size;
-    g_liveBytes += size;
+    g_liveBytes += _msize(p);
     ++g_allocations;
-    return p + 2;
+    Record(p, size ? size : 1);
+    return p;
 }
 void* operator new[](size_t size) { return operator new(size); }
 void* operator new(size_t size, const std::nothrow_t&) noexcept {
@@ -43,12 +69,16 @@ void* operator new(size_t size, const std::nothrow_t&) noexcept {
     }
 }
 void* operator new[](size_t size, const std::nothrow_t&) noexcept { return operator new(size, std::nothrow); }
+// These operators are the program's own new and delete: the blocks they free come from malloc.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* ptr) noexcept {
     if (!ptr) return;
-    size_t* p = static_cast<size_t*>(ptr) - 2;
-    g_liveBytes -= p[0];
-    std::free(p);
+    Record(ptr, 0);
+    g_liveBytes -= _msize(ptr);
+    std::free(ptr);
 }
+#pragma GCC diagnostic pop
 void operator delete[](void* ptr) noexcept { operator delete(ptr); }
 void operator delete(void* ptr, size_t) noexcept { operator delete(ptr); }
 void operator delete[](void* ptr, size_t) noexcept { operator delete(ptr); }
@@ -206,6 +236,41 @@ Split BuildInPasses(CXmlNode body, CXmlNode emptyBody, CControlBase* root) {
     return split;
 }
 
+// The recorded heap traffic made again with malloc and free alone, in the same order and sizes:
+// the part of a build's time that its memory takes on this system, without any of the work. The
+// seconds it took; the blocks still held at the end are freed outside the timing.
+double ReplayHeap() {
+    const size_t n = g_eventCount;
+    std::vector<size_t> freedFrom(n, SIZE_MAX);
+    {
+        std::unordered_map<void*, size_t> open;
+        open.reserve(n);
+        for (size_t i = 0; i < n; ++i) {
+            if (g_events[i].size) {
+                open[g_events[i].block] = i;
+            } else {
+                auto it = open.find(g_events[i].block);
+                if (it == open.end()) continue;
+                freedFrom[i] = it->second;
+                open.erase(it);
+            }
+        }
+    }
+    std::vector<void*> made(n, nullptr);
+    const double t0 = BenchSeconds();
+    for (size_t i = 0; i < n; ++i) {
+        if (g_events[i].size) {
+            made[i] = std::malloc(g_events[i].size);
+        } else if (freedFrom[i] != SIZE_MAX) {
+            std::free(made[freedFrom[i]]);
+            made[freedFrom[i]] = nullptr;
+        }
+    }
+    const double seconds = BenchSeconds() - t0;
+    for (void* p : made) std::free(p);
+    return seconds;
+}
+
 std::wstring Joined(const std::vector<std::wstring>& names) {
     std::wstring out;
     for (const std::wstring& n : names) out += (out.empty() ? L"" : L", ") + n;
@@ -235,7 +300,8 @@ int main() {
 
     // Both sides are timed without their teardown, which is timed on its own; the first round (the
     // process's first parse and build) is printed beside the best.
-    Figure parse, build, total, parseTeardown, treeTeardown, panelBuild;
+    Figure parse, build, total, parseTeardown, treeTeardown, panelBuild, heapAlone;
+    g_events = static_cast<HeapEvent*>(std::malloc(kMaxEvents * sizeof(HeapEvent)));
     int controls = 0, objects = 0;
     double bytesPerControl = 0, allocsPerControl = 0;
     for (int r = 0; r < kRounds; ++r) {
@@ -257,7 +323,10 @@ int main() {
         doc.LoadText(xml.c_str());
         const double t3 = BenchSeconds();
         const size_t docBytes = g_liveBytes - bytesBefore, docAllocs = g_allocations - allocsBefore;
+        g_eventCount = 0;
+        g_recording = g_events != nullptr;
         controls = BuildBody(doc.GetChild(L"dlg").GetChild(L"body"), root);
+        g_recording = false;
         const double t4 = BenchSeconds();
         build.Add(t4 - t3);
         total.Add(t4 - t2);
@@ -267,6 +336,8 @@ int main() {
         const double t5 = BenchSeconds();
         delete root;
         treeTeardown.Add(BenchSeconds() - t5);
+        // After the teardown, so the replay finds the heap as the build found it.
+        if (g_events && !g_eventsLost) heapAlone.Add(ReplayHeap());
 
         // The empty panels alone: their part of the build.
         CXmlDocument panelDoc;
@@ -303,6 +374,16 @@ int main() {
         "heap per control, whole tree with its panels (document not counted): %.1f bytes requested, %.1f "
         "allocations (target <= 1024); with 16 bytes of allocator overhead per block: %.1f\n",
         bytesPerControl, allocsPerControl, bytesPerControl + 16 * allocsPerControl);
+    if (heapAlone.best >= 0) {
+        size_t made = 0, freed = 0;
+        for (size_t i = 0; i < g_eventCount; ++i) (g_events[i].size ? made : freed) += 1;
+        std::printf(
+            "of the build, its heap traffic alone (the same %zu blocks made and %zu freed, in the same order and "
+            "sizes, with malloc and free and no other work): %.3f ms first, %.3f ms best, %.2fx the parse best\n",
+            made, freed, heapAlone.cold * 1000, heapAlone.best * 1000, heapAlone.best / parse.best);
+    } else {
+        std::printf("the build's heap traffic was not recorded (more than %zu events)\n", kMaxEvents);
+    }
     BenchVerdict("control_tree", "tree build / parse (best)", build.best / parse.best, 3);
     BenchVerdict("control_tree", "heap bytes per control", bytesPerControl, 1024);
 
