@@ -1,34 +1,64 @@
 // Benchmark: builds a 10,000-control tree of the factory's real control kinds from one XML text and
 // prints the time against the parse of the same text, and the heap taken per control, per kind.
+// The tree is built as a dialog builds its body: the factory makes each element of the body with
+// the host window, the control loads itself (a panel builds its own children) and is kept.
 // Kinds the factory still makes as placeholders (CStandInControl) draw and load nothing of their
 // own, so they are left out and named.
 #include "bench/BenchClock.h"
 #include "bench/BenchSurface.h"
 #include "bench/BenchVerdict.h"
 #include "core/model/CStandInControl.h"
+#include "controls/containers/COrvPanel.h"
 #include "core/xml/CXmlDocument.h"
 #include "core/system/OrvSystem.h"
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <malloc.h>
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
 size_t g_liveBytes = 0;
 size_t g_allocations = 0;
+
+// The heap traffic of one build, in order, to be replayed alone: a block made (its size) or freed
+// (size 0). Kept in memory of its own from malloc, so recording allocates nothing counted.
+struct HeapEvent {
+    void* block;
+    size_t size;
+};
+const size_t kMaxEvents = 1 << 20;
+HeapEvent* g_events = nullptr;
+size_t g_eventCount = 0;
+bool g_recording = false;
+bool g_eventsLost = false;
+
+void Record(void* block, size_t size) {
+    if (!g_recording) return;
+    if (g_eventCount < kMaxEvents)
+        g_events[g_eventCount++] = HeapEvent{block, size};
+    else
+        g_eventsLost = true;
+}
 }  // namespace
 
-// Counting allocator: every block carries its size in front.
+// Counting allocator. A block's size is asked of the C library's heap (_msize) when it is freed,
+// so a block is exactly what the program asked for: a header of the benchmark's own in front of
+// each block would add to the heap the tree takes (and to its time, where fresh memory costs by
+// the byte) what the parse side, whose blocks pugixml takes from malloc, never pays.
 void* operator new(size_t size) {
-    size_t* p = static_cast<size_t*>(std::malloc(size + sizeof(size_t) * 2));
+    void* p = std::malloc(size ? size : 1);
     if (!p) throw std::bad_alloc();
-    p[0] = size;
-    g_liveBytes += size;
+    g_liveBytes += _msize(p);
     ++g_allocations;
-    return p + 2;
+    Record(p, size ? size : 1);
+    return p;
 }
 void* operator new[](size_t size) { return operator new(size); }
 void* operator new(size_t size, const std::nothrow_t&) noexcept {
@@ -39,12 +69,16 @@ void* operator new(size_t size, const std::nothrow_t&) noexcept {
     }
 }
 void* operator new[](size_t size, const std::nothrow_t&) noexcept { return operator new(size, std::nothrow); }
+// These operators are the program's own new and delete: the blocks they free come from malloc.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* ptr) noexcept {
     if (!ptr) return;
-    size_t* p = static_cast<size_t*>(ptr) - 2;
-    g_liveBytes -= p[0];
-    std::free(p);
+    Record(ptr, 0);
+    g_liveBytes -= _msize(ptr);
+    std::free(ptr);
 }
+#pragma GCC diagnostic pop
 void operator delete[](void* ptr) noexcept { operator delete(ptr); }
 void operator delete(void* ptr, size_t) noexcept { operator delete(ptr); }
 void operator delete[](void* ptr, size_t) noexcept { operator delete(ptr); }
@@ -90,53 +124,151 @@ std::wstring MakeXml(const std::vector<std::wstring>& kinds) {
     return xml;
 }
 
-// The heap and time a build took for the controls inside the panels, split at the moment each
-// control is made; the panels themselves are not counted.
-struct Tally {
-    int controls = 0;
-    size_t madeBytes = 0, madeAllocations = 0;      // the objects as the factory made them
-    size_t loadedBytes = 0, loadedAllocations = 0;  // what Load and AddControl added
-    double madeSeconds = 0, loadedSeconds = 0;      // with a clock read around each step
-};
+// The host window a dialog would be: the factory gives it to every control, and a panel hands it
+// on to the children it builds. Never shown.
+HWND HostWindow() {
+    static const HWND host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1024, 3000, nullptr, nullptr,
+                                             GetModuleHandleW(nullptr), nullptr);
+    return host;
+}
 
-template <bool kTally>
-int BuildChildren(CXmlNode node, CControlBase* parent, Tally* tally) {
+// What a dialog does with its body: each element made by the factory, loaded (a panel builds its
+// own children from its element as it loads) and kept by its parent. The number of elements made,
+// the panels' children included.
+int BuildBody(CXmlNode body, CControlBase* parent) {
     int made = 0;
-    for (CXmlNode child = node.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
-        const bool counted = kTally && wcscmp(child.GetName(), kPanelKind) != 0;
-        size_t bytes0 = 0, allocations0 = 0;
-        double t0 = 0;
-        if (counted) bytes0 = g_liveBytes, allocations0 = g_allocations, t0 = BenchSeconds();
-        CControlBase* c = OrvSystem::CreateControlByName(child.GetName(), nullptr, parent);
+    for (CXmlNode e = body.GetFirstChild(); e.IsValid(); e = e.GetNextSibling()) {
+        CControlBase* c = OrvSystem::CreateControlByName(e.GetName(), HostWindow(), parent);
         if (!c) continue;
-        size_t bytes1 = 0, allocations1 = 0;
-        double t1 = 0;
-        if (counted) bytes1 = g_liveBytes, allocations1 = g_allocations, t1 = BenchSeconds();
-        ++made;
-        c->Load(child, TRUE);
+        c->Load(e, TRUE);
         if (c->IsClass(L"area"))
             parent->GetAreaControls().push_back(c);
         else
             parent->AddControl(c);
-        if (counted) {
-            tally->madeSeconds += t1 - t0;
-            tally->loadedSeconds += BenchSeconds() - t1;
-            ++tally->controls;
-            tally->madeBytes += bytes1 - bytes0;
-            tally->madeAllocations += allocations1 - allocations0;
-            tally->loadedBytes += g_liveBytes - bytes1;
-            tally->loadedAllocations += g_allocations - allocations1;
+        ++made;
+        if (COrvPanel* panel = dynamic_cast<COrvPanel*>(c)) {
+            // Its children less its own two bars.
+            made += static_cast<int>(panel->GetControls().size() + panel->GetAreaControls().size());
+            made -= (panel->GetVScroll() ? 1 : 0) + (panel->GetHScroll() ? 1 : 0);
         }
-        made += BuildChildren<kTally>(child, c, tally);
     }
     return made;
 }
 
+// Every control object in the tree below root, the ones controls make for themselves (bars,
+// arrow buttons) included.
+int CountObjects(CControlBase* root) {
+    int n = 0;
+    for (CControlBase* c : root->GetControls()) n += 1 + CountObjects(c);
+    for (CControlBase* c : root->GetAreaControls()) n += 1 + CountObjects(c);
+    return n;
+}
+
+// The objects an empty panel makes for itself: its bars and their arrow buttons.
+int CountObjectsOfEmptyPanel() {
+    static const int n = [] {
+        CControlBase* panel = OrvSystem::CreateControlByName(kPanelKind, HostWindow(), nullptr);
+        const int count = panel ? CountObjects(panel) : 0;
+        delete panel;
+        return count;
+    }();
+    return n;
+}
+
 // The tree's container, made before any timing: it stands for the dialog that holds a tree.
 CStandInControl* NewRoot() {
-    CStandInControl* root = new CStandInControl(nullptr, nullptr, kPanelKind);
+    CStandInControl* root = new CStandInControl(HostWindow(), nullptr, kPanelKind);
     root->SetControlRect(CRect(0, 0, 1024, 3000));
     return root;
+}
+
+// One kind's controls built in two passes, each timed and counted as a whole: first every control
+// made by its panel's factory call, then every one loaded and added, as the panel's own loading
+// does. The panels are made and loaded empty beforehand; their extent and bars, which the panel's
+// loading updates once at its end, are left out.
+struct Split {
+    int controls = 0;
+    size_t madeBytes = 0, madeAllocations = 0;
+    size_t loadedBytes = 0, loadedAllocations = 0;
+    double madeSeconds = 0, loadedSeconds = 0;
+};
+
+Split BuildInPasses(CXmlNode body, CXmlNode emptyBody, CControlBase* root) {
+    Split split;
+    std::vector<std::pair<COrvPanel*, CXmlNode>> panels;
+    for (CXmlNode p = body.GetFirstChild(), q = emptyBody.GetFirstChild(); p.IsValid() && q.IsValid();
+         p = p.GetNextSibling(), q = q.GetNextSibling()) {
+        COrvPanel* panel = dynamic_cast<COrvPanel*>(OrvSystem::CreateControlByName(p.GetName(), HostWindow(), root));
+        if (!panel) continue;
+        panel->Load(q, TRUE);
+        root->AddControl(panel);
+        panels.emplace_back(panel, p);
+    }
+    std::vector<std::pair<CControlBase*, CXmlNode>> made;
+    made.reserve(static_cast<size_t>(kPanels * kPerPanel));
+    size_t bytes0 = g_liveBytes, allocations0 = g_allocations;
+    double t0 = BenchSeconds();
+    for (const auto& p : panels) {
+        for (CXmlNode e = p.second.GetFirstChild(); e.IsValid(); e = e.GetNextSibling()) {
+            if (CControlBase* c = p.first->CreateControlByName(e.GetName())) made.emplace_back(c, e);
+        }
+    }
+    double t1 = BenchSeconds();
+    split.madeBytes = g_liveBytes - bytes0;
+    split.madeAllocations = g_allocations - allocations0;
+    split.madeSeconds = t1 - t0;
+    bytes0 = g_liveBytes, allocations0 = g_allocations;
+    t0 = BenchSeconds();
+    for (const auto& m : made) {
+        CControlBase* c = m.first;
+        c->Load(m.second, TRUE);
+        CControlBase* parent = static_cast<CControlBase*>(c->GetParent());
+        if (c->IsClass(L"area"))
+            parent->GetAreaControls().push_back(c);
+        else
+            parent->AddControl(c);
+    }
+    t1 = BenchSeconds();
+    split.loadedBytes = g_liveBytes - bytes0;
+    split.loadedAllocations = g_allocations - allocations0;
+    split.loadedSeconds = t1 - t0;
+    split.controls = static_cast<int>(made.size());
+    return split;
+}
+
+// The recorded heap traffic made again with malloc and free alone, in the same order and sizes:
+// the part of a build's time that its memory takes on this system, without any of the work. The
+// seconds it took; the blocks still held at the end are freed outside the timing.
+double ReplayHeap() {
+    const size_t n = g_eventCount;
+    std::vector<size_t> freedFrom(n, SIZE_MAX);
+    {
+        std::unordered_map<void*, size_t> open;
+        open.reserve(n);
+        for (size_t i = 0; i < n; ++i) {
+            if (g_events[i].size) {
+                open[g_events[i].block] = i;
+            } else {
+                auto it = open.find(g_events[i].block);
+                if (it == open.end()) continue;
+                freedFrom[i] = it->second;
+                open.erase(it);
+            }
+        }
+    }
+    std::vector<void*> made(n, nullptr);
+    const double t0 = BenchSeconds();
+    for (size_t i = 0; i < n; ++i) {
+        if (g_events[i].size) {
+            made[i] = std::malloc(g_events[i].size);
+        } else if (freedFrom[i] != SIZE_MAX) {
+            std::free(made[freedFrom[i]]);
+            made[freedFrom[i]] = nullptr;
+        }
+    }
+    const double seconds = BenchSeconds() - t0;
+    for (void* p : made) std::free(p);
+    return seconds;
 }
 
 std::wstring Joined(const std::vector<std::wstring>& names) {
@@ -168,8 +300,9 @@ int main() {
 
     // Both sides are timed without their teardown, which is timed on its own; the first round (the
     // process's first parse and build) is printed beside the best.
-    Figure parse, build, total, parseTeardown, treeTeardown, panelBuild;
-    int controls = 0;
+    Figure parse, build, total, parseTeardown, treeTeardown, panelBuild, heapAlone;
+    g_events = static_cast<HeapEvent*>(std::malloc(kMaxEvents * sizeof(HeapEvent)));
+    int controls = 0, objects = 0;
     double bytesPerControl = 0, allocsPerControl = 0;
     for (int r = 0; r < kRounds; ++r) {
         std::unique_ptr<CXmlDocument> parsed(new CXmlDocument);
@@ -190,22 +323,28 @@ int main() {
         doc.LoadText(xml.c_str());
         const double t3 = BenchSeconds();
         const size_t docBytes = g_liveBytes - bytesBefore, docAllocs = g_allocations - allocsBefore;
-        controls = BuildChildren<false>(doc.GetChild(L"dlg").GetChild(L"body"), root, nullptr);
+        g_eventCount = 0;
+        g_recording = g_events != nullptr;
+        controls = BuildBody(doc.GetChild(L"dlg").GetChild(L"body"), root);
+        g_recording = false;
         const double t4 = BenchSeconds();
         build.Add(t4 - t3);
         total.Add(t4 - t2);
         bytesPerControl = static_cast<double>(g_liveBytes - bytesBefore - docBytes) / controls;
         allocsPerControl = static_cast<double>(g_allocations - allocsBefore - docAllocs) / controls;
+        objects = CountObjects(root);
         const double t5 = BenchSeconds();
         delete root;
         treeTeardown.Add(BenchSeconds() - t5);
+        // After the teardown, so the replay finds the heap as the build found it.
+        if (g_events && !g_eventsLost) heapAlone.Add(ReplayHeap());
 
         // The empty panels alone: their part of the build.
         CXmlDocument panelDoc;
         panelDoc.LoadText(panelsOnly.c_str());
         CStandInControl* panelRoot = NewRoot();
         t0 = BenchSeconds();
-        BuildChildren<false>(panelDoc.GetChild(L"dlg").GetChild(L"body"), panelRoot, nullptr);
+        BuildBody(panelDoc.GetChild(L"dlg").GetChild(L"body"), panelRoot);
         panelBuild.Add(BenchSeconds() - t0);
         delete panelRoot;
     }
@@ -214,6 +353,9 @@ int main() {
         "controls built: %d: %d of the real kinds in %d panels (XML text %zu characters); no image is "
         "named, so none is loaded\n",
         controls, kPanels * kPerPanel, kPanels, xml.size());
+    std::printf(
+        "control objects in the tree: %d (a panel makes its two bars, a bar its two arrow buttons, a text its bar)\n",
+        objects);
     std::printf("panels: \"%ls\", %s; building them empty takes %.3f ms first, %.3f ms best\n", kPanelKind,
                 panelsReal ? "a real kind" : "still a placeholder, built with the tree as its shape (1 control in 100)",
                 panelBuild.cold * 1000, panelBuild.best * 1000);
@@ -232,39 +374,67 @@ int main() {
         "heap per control, whole tree with its panels (document not counted): %.1f bytes requested, %.1f "
         "allocations (target <= 1024); with 16 bytes of allocator overhead per block: %.1f\n",
         bytesPerControl, allocsPerControl, bytesPerControl + 16 * allocsPerControl);
+    if (heapAlone.best >= 0) {
+        size_t made = 0, freed = 0;
+        for (size_t i = 0; i < g_eventCount; ++i) (g_events[i].size ? made : freed) += 1;
+        std::printf(
+            "of the build, its heap traffic alone (the same %zu blocks made and %zu freed, in the same order and "
+            "sizes, with malloc and free and no other work): %.3f ms first, %.3f ms best, %.2fx the parse best\n",
+            made, freed, heapAlone.cold * 1000, heapAlone.best * 1000, heapAlone.best / parse.best);
+    } else {
+        std::printf("the build's heap traffic was not recorded (more than %zu events)\n", kMaxEvents);
+    }
     BenchVerdict("control_tree", "tree build / parse (best)", build.best / parse.best, 3);
     BenchVerdict("control_tree", "heap bytes per control", bytesPerControl, 1024);
 
-    // Per kind: the same tree with every control of that one kind.
+    // Per kind: the same tree with every control of that one kind, built in two timed passes.
+    const int kSplitRounds = 3;
     std::printf(
-        "per control by kind, a tree of %d of that kind in the same panels (made = the object as the factory "
-        "made it, loaded = what Load and AddControl added; times of one first build, a clock read around each "
-        "step):\n",
-        kPanels * kPerPanel);
+        "per control by kind, a tree of %d of that kind in the same panels, in two passes timed as a whole "
+        "(made = the factory's call of the panel, loaded = Load and the add to the panel; best of %d rounds; "
+        "objects = the controls each element makes, its own bars and arrow buttons included):\n",
+        kPanels * kPerPanel, kSplitRounds);
+    CXmlDocument emptyDoc;
+    emptyDoc.LoadText(panelsOnly.c_str());
+    const CXmlNode emptyBody = emptyDoc.GetChild(L"dlg").GetChild(L"body");
+    double sumMade = 0, sumLoaded = 0;
     for (const std::wstring& kind : real) {
         const std::wstring one = MakeXml(std::vector<std::wstring>{kind});
         CXmlDocument doc;
         doc.LoadText(one.c_str());
-        CStandInControl* root = NewRoot();
-        Tally tally;
-        BuildChildren<true>(doc.GetChild(L"dlg").GetChild(L"body"), root, &tally);
-        delete root;
-        const int n = tally.controls;
+        Split split;
+        double made = -1, loaded = -1;
+        int objects = 0;
+        for (int r = 0; r < kSplitRounds; ++r) {
+            CStandInControl* root = NewRoot();
+            split = BuildInPasses(doc.GetChild(L"dlg").GetChild(L"body"), emptyBody, root);
+            if (made < 0 || split.madeSeconds < made) made = split.madeSeconds;
+            if (loaded < 0 || split.loadedSeconds < loaded) loaded = split.loadedSeconds;
+            objects = CountObjects(root);
+            delete root;
+        }
+        const int n = split.controls;
         if (n <= 0) {
             std::printf("  %-8ls none built\n", kind.c_str());
             continue;
         }
-        const double madeBytes = static_cast<double>(tally.madeBytes) / n;
-        const double madeAllocs = static_cast<double>(tally.madeAllocations) / n;
-        const double loadedBytes = static_cast<double>(tally.loadedBytes) / n;
-        const double loadedAllocs = static_cast<double>(tally.loadedAllocations) / n;
+        // The panels and their bars are not the kind's.
+        objects -= kPanels * (1 + CountObjectsOfEmptyPanel());
+        const double madeBytes = static_cast<double>(split.madeBytes) / n;
+        const double madeAllocs = static_cast<double>(split.madeAllocations) / n;
+        const double loadedBytes = static_cast<double>(split.loadedBytes) / n;
+        const double loadedAllocs = static_cast<double>(split.loadedAllocations) / n;
         std::printf(
-            "  %-8ls heap: made %.1f bytes in %.1f allocations, loaded %.1f bytes in %.1f allocations; "
+            "  %-8ls %d objects; heap: made %.1f bytes in %.1f allocations, loaded %.1f bytes in %.1f allocations; "
             "total %.1f bytes, %.1f with 16 bytes per block\n",
-            kind.c_str(), madeBytes, madeAllocs, loadedBytes, loadedAllocs, madeBytes + loadedBytes,
+            kind.c_str(), objects / n, madeBytes, madeAllocs, loadedBytes, loadedAllocs, madeBytes + loadedBytes,
             madeBytes + loadedBytes + 16 * (madeAllocs + loadedAllocs));
-        std::printf("  %-8ls time: made %.2f us, loaded %.2f us\n", kind.c_str(), tally.madeSeconds / n * 1e6,
-                    tally.loadedSeconds / n * 1e6);
+        std::printf("  %-8ls time: made %.2f us, loaded %.2f us\n", kind.c_str(), made / n * 1e6, loaded / n * 1e6);
+        sumMade += made / n;
+        sumLoaded += loaded / n;
     }
+    std::printf("  mean over the kinds: made %.2f us, loaded %.2f us; for the %d controls of the tree: %.3f ms\n",
+                sumMade / real.size() * 1e6, sumLoaded / real.size() * 1e6, kPanels * kPerPanel,
+                (sumMade + sumLoaded) / real.size() * kPanels * kPerPanel * 1000);
     return 0;
 }

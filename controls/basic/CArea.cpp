@@ -35,6 +35,7 @@ int CArea::ClampPercent(int percent, const CString& owner) {
 }
 
 int CArea::SetAttribute(CString name, CString value, BOOL bLoading) {
+    if (IsBaseAttribute(name)) return CControlBase::SetAttribute(std::move(name), std::move(value), bLoading);
     int result = CControlBase::SetAttribute(name, value, bLoading);
     if (result >= 0) return result;
 

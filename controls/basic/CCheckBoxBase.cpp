@@ -42,6 +42,7 @@ CCheckBoxBase::CCheckBoxBase(HWND hWnd, COrvObject* pParent, UINT id, CRect rc, 
 // ---- attributes -------------------------------------------------------------------------------
 
 int CCheckBoxBase::SetAttribute(CString name, CString value, BOOL bLoading) {
+    if (IsBaseAttribute(name)) return CControlBaseFont::SetAttribute(std::move(name), std::move(value), bLoading);
     int result = CControlBaseFont::SetAttribute(name, value, bLoading);
     if (result >= 0) return result;
 

@@ -25,6 +25,7 @@ BOOL CLinkButton::IsClass(LPCTSTR className) {
 }
 
 int CLinkButton::SetAttribute(CString name, CString value, BOOL bLoading) {
+    if (IsBaseAttribute(name)) return CTextCellButton::SetAttribute(std::move(name), std::move(value), bLoading);
     int result = CTextCellButton::SetAttribute(name, value, bLoading);
     if (result >= 0) return result;
 

@@ -146,6 +146,7 @@ void COrvButton::SetFadeCount(int count) {
 // ---- attributes -------------------------------------------------------------------------------
 
 int COrvButton::SetAttribute(CString name, CString value, BOOL bLoading) {
+    if (IsBaseAttribute(name)) return CControlBaseFont::SetAttribute(std::move(name), std::move(value), bLoading);
     int result = CControlBaseFont::SetAttribute(name, value, bLoading);
     if (result >= 0) return result;
 

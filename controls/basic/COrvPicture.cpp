@@ -4,6 +4,7 @@
 #include "core/system/OrvSystem.h"
 #include "core/xml/ValueParser.h"
 #include <algorithm>
+#include <utility>
 
 namespace {
 // More tiles than this in one direction come from a picture a few pixels wide on a huge control.
@@ -25,6 +26,7 @@ BOOL COrvPicture::IsClass(LPCTSTR className) {
 }
 
 int COrvPicture::SetAttribute(CString name, CString value, BOOL bLoading) {
+    if (IsBaseAttribute(name)) return CControlBaseFont::SetAttribute(std::move(name), std::move(value), bLoading);
     int result = CControlBaseFont::SetAttribute(name, value, bLoading);
     if (result >= 0) return result;
 

@@ -2,6 +2,7 @@
 #include "controls/basic/COrvProgress.h"
 #include "core/xml/ValueParser.h"
 #include <algorithm>
+#include <utility>
 
 COrvProgress::COrvProgress(HWND hWnd, COrvObject* pParent) : CValueBarBase(hWnd, pParent) { SetProgress(0); }
 
@@ -16,6 +17,7 @@ BOOL COrvProgress::IsClass(LPCTSTR className) {
 }
 
 int COrvProgress::SetAttribute(CString name, CString value, BOOL bLoading) {
+    if (IsBaseAttribute(name)) return CValueBarBase::SetAttribute(std::move(name), std::move(value), bLoading);
     int result = CValueBarBase::SetAttribute(name, value, bLoading);
     if (result >= 0) return result;
 

@@ -81,6 +81,7 @@ int COrvScroll::SafeRange(int value, LPCWSTR what) const {
 int COrvScroll::ClampPosition(int pos) const { return std::min(std::max(pos, 0), std::max(m_nMaxRange, 0)); }
 
 int COrvScroll::SetAttribute(CString name, CString value, BOOL bLoading) {
+    if (IsBaseAttribute(name)) return CControlBaseFont::SetAttribute(std::move(name), std::move(value), bLoading);
     int result = CControlBaseFont::SetAttribute(name, value, bLoading);
     if (result >= 0) return result;
     const bool range = name == L"maxrange" || name == L"curpos" || name == L"pagerange" || name == L"rowrange";
@@ -405,11 +406,12 @@ void DrawPiece(Slice&& slice, const CRect& r, int cw, int ch, int index, bool ve
 // picture onto a DC by rendering it into a surface of its own and blending that onto the DC, and
 // makes that surface anew for every picture: the layer, of the bar's size, stands for it, cleared
 // under each slice, drawn into and blended from in turn, which gives the pixels drawing onto the DC
-// gives without a surface made for each slice. Without the layer the slices go onto the DC.
+// gives without a surface made for each slice. Without the layer (none could be made) the slices go
+// onto the DC.
 template <class Pieces>
-void DrawSlices(CDC& bar, CTextLayer& layer, int w, int h, Gdiplus::Image* image, Pieces&& pieces) {
-    if (layer.Prepare(w, h)) {
-        Gdiplus::Bitmap surface(w, h, layer.GetStride(), PixelFormat32bppPARGB, layer.GetBits());
+void DrawSlices(CDC& bar, CTextLayer* layer, int w, int h, Gdiplus::Image* image, Pieces&& pieces) {
+    if (layer && layer->Prepare(w, h)) {
+        Gdiplus::Bitmap surface(w, h, layer->GetStride(), PixelFormat32bppPARGB, layer->GetBits());
         Gdiplus::Graphics graphics(&surface);
         if (surface.GetLastStatus() == Gdiplus::Ok && graphics.GetLastStatus() == Gdiplus::Ok) {
             const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
@@ -419,11 +421,11 @@ void DrawSlices(CDC& bar, CTextLayer& layer, int w, int h, Gdiplus::Image* image
                 if (!area.IntersectRect(area, CRect(0, 0, w, h))) return;
                 GdiFlush();
                 for (int y = area.top; y < area.bottom; ++y)
-                    memset(layer.GetBits() + static_cast<ptrdiff_t>(y) * layer.GetStride() + area.left * 4, 0,
+                    memset(layer->GetBits() + static_cast<ptrdiff_t>(y) * layer->GetStride() + area.left * 4, 0,
                            static_cast<size_t>(area.Width()) * 4);
                 graphics.DrawImage(image, to, sx, sy, sw, sh, Gdiplus::UnitPixel);
                 graphics.Flush(Gdiplus::FlushIntentionSync);
-                bar.AlphaBlend(area.left, area.top, area.Width(), area.Height(), &layer.GetDC(), area.left, area.top,
+                bar.AlphaBlend(area.left, area.top, area.Width(), area.Height(), &layer->GetDC(), area.left, area.top,
                                area.Width(), area.Height(), blend);
             });
             return;
@@ -457,23 +459,25 @@ void COrvScroll::DrawAlong(CDC& dc, bool vertical) {
         look.surface = m_memDC.GetSafeHdc();
         // A wheel step moves the thumb by less than a pixel most of the time: when the look and
         // what lies beneath are as they were, the kept bar is what drawing it again would give.
-        const bool compared = m_beneath.Prepare(w, h) && m_drawnOver.Prepare(w, h);
+        if (!m_kept) m_kept.reset(new (std::nothrow) KeptBar);
+        KeptBar* kept = m_kept.get();
+        const bool compared = kept && kept->beneath.Prepare(w, h) && kept->drawnOver.Prepare(w, h);
         if (compared) {
-            m_beneath.GetDC().BitBlt(0, 0, w, h, &dc, m_rc.left, m_rc.top, SRCCOPY);
+            kept->beneath.GetDC().BitBlt(0, 0, w, h, &dc, m_rc.left, m_rc.top, SRCCOPY);
             GdiFlush();
         }
         const size_t bytes = static_cast<size_t>(w) * 4 * static_cast<size_t>(h);
-        const bool same = compared && m_bLookKept && look == m_drawnLook &&
-                          memcmp(m_beneath.GetBits(), m_drawnOver.GetBits(), bytes) == 0;
+        const bool same = compared && kept->kept && look == kept->look &&
+                          memcmp(kept->beneath.GetBits(), kept->drawnOver.GetBits(), bytes) == 0;
         if (!same) {
-            m_bLookKept = false;
+            if (kept) kept->kept = false;
             // The bar is drawn over what lies beneath it.
             m_memDC.BitBlt(0, 0, w, h, &dc, m_rc.left, m_rc.top, SRCCOPY);
             const int cw = m_sizeImage.cx, ch = m_sizeImage.cy;
             if (m_bShowThumb && m_pImage && cw > 0 && ch > 0) {
                 CRect thumb = m_rcThumb;
                 thumb.OffsetRect(-m_rc.left, -m_rc.top);
-                DrawSlices(m_memDC, m_slices, w, h, m_pImage, [&](auto&& slice) {
+                DrawSlices(m_memDC, kept ? &kept->slices : nullptr, w, h, m_pImage, [&](auto&& slice) {
                     if (m_bHover) {
                         const CRect track = vertical ? CRect(0, m_nArrowLength, w, h - m_nArrowLength)
                                                      : CRect(m_nArrowLength, 0, w - m_nArrowLength, h);
@@ -483,9 +487,9 @@ void COrvScroll::DrawAlong(CDC& dc, bool vertical) {
                 });
             }
             if (compared) {
-                memcpy(m_drawnOver.GetBits(), m_beneath.GetBits(), bytes);
-                m_drawnLook = look;
-                m_bLookKept = true;
+                memcpy(kept->drawnOver.GetBits(), kept->beneath.GetBits(), bytes);
+                kept->look = look;
+                kept->kept = true;
             }
         }
     }

@@ -6,6 +6,7 @@
 #include "core/model/CControlBaseFont.h"
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 
 class CImageButton;
@@ -131,11 +132,15 @@ private:
                    surface == o.surface;
         }
     };
-    DrawnLook m_drawnLook;
-    bool m_bLookKept = false;
-    // What lay beneath when the bar was drawn, and the copy taken to compare with it.
-    CTextLayer m_drawnOver;
-    CTextLayer m_beneath;
-    // Where each slice of the strip is drawn before it is blended onto the bar.
-    CTextLayer m_slices;
+    // The kept look, what lay beneath when the bar was drawn, the copy taken to compare with it, and
+    // where each slice of the strip is drawn before it is blended onto the bar: made at the bar's
+    // first drawing, so a bar that never draws carries none of it.
+    struct KeptBar {
+        DrawnLook look;
+        bool kept = false;
+        CTextLayer drawnOver;
+        CTextLayer beneath;
+        CTextLayer slices;
+    };
+    std::unique_ptr<KeptBar> m_kept;
 };

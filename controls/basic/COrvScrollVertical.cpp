@@ -1,6 +1,7 @@
 // The vertical scroll bar: its arrows, strip cut and the model's geometry along y.
 #include "controls/basic/COrvScrollVertical.h"
 #include "controls/basic/CImageButton.h"
+#include <utility>
 
 COrvScrollVertical::COrvScrollVertical(HWND hWnd, COrvObject* pParent) : COrvScroll(hWnd, pParent, 1, 2) {
     CalcThumbRect();
@@ -17,6 +18,7 @@ BOOL COrvScrollVertical::IsClass(LPCTSTR className) {
 }
 
 int COrvScrollVertical::SetAttribute(CString name, CString value, BOOL bLoading) {
+    if (IsBaseAttribute(name)) return COrvScroll::SetAttribute(std::move(name), std::move(value), bLoading);
     int result = COrvScroll::SetAttribute(name, value, bLoading);
     if (result >= 0) return result;
     if (name == L"upimg") return OnAttributeArrowImage(m_pBackArrow, value, bLoading);

@@ -21,6 +21,7 @@ BOOL COrvSlider::IsClass(LPCTSTR className) {
 // ---- attributes -------------------------------------------------------------------------------
 
 int COrvSlider::SetAttribute(CString name, CString value, BOOL bLoading) {
+    if (IsBaseAttribute(name)) return CValueBarBase::SetAttribute(std::move(name), std::move(value), bLoading);
     int result = CValueBarBase::SetAttribute(name, value, bLoading);
     if (result >= 0) return result;
 

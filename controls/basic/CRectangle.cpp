@@ -5,6 +5,7 @@
 #include "core/system/OrvSystem.h"
 #include "core/xml/ValueParser.h"
 #include <algorithm>
+#include <utility>
 
 namespace {
 const LPCTSTR kDashWords[] = {L"solid", L"dash", L"dot", L"dashdot", L"dotdot", L"custom"};
@@ -23,6 +24,7 @@ BOOL CRectangle::IsClass(LPCTSTR className) {
 }
 
 int CRectangle::SetAttribute(CString name, CString value, BOOL bLoading) {
+    if (IsBaseAttribute(name)) return CControlBase::SetAttribute(std::move(name), std::move(value), bLoading);
     int result = CControlBase::SetAttribute(name, value, bLoading);
     if (result >= 0) return result;
 

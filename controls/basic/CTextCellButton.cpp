@@ -29,6 +29,7 @@ CTextCellButton::CTextCellButton(HWND hWnd, COrvObject* pParent, UINT id, CRect 
       m_clrDisable(disabled) {}
 
 int CTextCellButton::SetAttribute(CString name, CString value, BOOL bLoading) {
+    if (IsBaseAttribute(name)) return CControlBaseFont::SetAttribute(std::move(name), std::move(value), bLoading);
     int result = CControlBaseFont::SetAttribute(name, value, bLoading);
     if (result >= 0) return result;
 

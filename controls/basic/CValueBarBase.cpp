@@ -86,6 +86,7 @@ int CValueBarBase::OnAttributeImageValue(Gdiplus::Image*& image, CString value, 
 }
 
 int CValueBarBase::SetAttribute(CString name, CString value, BOOL bLoading) {
+    if (IsBaseAttribute(name)) return CControlBaseFont::SetAttribute(std::move(name), std::move(value), bLoading);
     int result = CControlBaseFont::SetAttribute(name, value, bLoading);
     if (result >= 0) return result;
 

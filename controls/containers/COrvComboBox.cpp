@@ -51,6 +51,7 @@ const ComboListItem* COrvComboBox::GetItem(int index) const {
 // ---- attributes and loading ---------------------------------------------------------------------
 
 int COrvComboBox::SetAttribute(CString name, CString value, BOOL bLoading) {
+    if (IsBaseAttribute(name)) return COrvEdit::SetAttribute(std::move(name), std::move(value), bLoading);
     int result = COrvEdit::SetAttribute(name, value, bLoading);
     if (result >= 0) return result;
 

@@ -56,6 +56,7 @@ BOOL COrvEdit::IsClass(LPCTSTR className) {
 // ---- attributes -------------------------------------------------------------------------------
 
 int COrvEdit::SetAttribute(CString name, CString value, BOOL bLoading) {
+    if (IsBaseAttribute(name)) return CControlBaseFont::SetAttribute(std::move(name), std::move(value), bLoading);
     int result = CControlBaseFont::SetAttribute(name, value, bLoading);
     if (result >= 0) return result;
 

@@ -145,6 +145,7 @@ BOOL COrvPanel::IsBar(const CControlBase* c) const { return c && (c == m_pVScrol
 // ---- attributes --------------------------------------------------------------------------------
 
 int COrvPanel::SetAttribute(CString name, CString value, BOOL bLoading) {
+    if (IsBaseAttribute(name)) return CControlBaseFont::SetAttribute(std::move(name), std::move(value), bLoading);
     int result = CControlBaseFont::SetAttribute(name, value, bLoading);
     if (result >= 0) return result;
     if (name == L"img-scroll" || name == L"img-scrollh") {

@@ -94,7 +94,7 @@ CControlBase::~CControlBase() {
 
 void CControlBase::DeleteOwnedChild(CControlBase* child) {
     if (!child) return;
-    child->m_bDetached = TRUE;
+    child->m_bDetached = true;
     delete child;
 }
 
@@ -122,10 +122,28 @@ BOOL CControlBase::IsInSubtree(const CControlBase* root) const {
 
 // ---- attributes -------------------------------------------------------------------------------
 
+BOOL CControlBase::IsBaseAttribute(const CString& name) {
+    // Every name SetAttribute below tests, in its order.
+    static const struct {
+        LPCWSTR text;
+        size_t length;
+    } kNames[] = {
+        {L"id", 2},      {L"name", 4},      {L"show", 4},     {L"disable", 7}, {L"response", 8},
+        {L"tabstop", 7}, {L"drag", 4},      {L"dropfile", 8}, {L"pos", 3},     {L"width", 5},
+        {L"height", 6},  {L"menupos", 7},   {L"action", 6},   {L"taskmsg", 7}, {L"img-ecm", 7},
+        {L"tip", 3},     {L"tip-width", 9}, {L"shortcut", 8}, {L"cursor", 6},  {L"orvmsg", 6},
+    };
+    const std::wstring& n = name.Str();
+    for (const auto& k : kNames) {
+        if (n.size() == k.length && wmemcmp(n.data(), k.text, k.length) == 0) return TRUE;
+    }
+    return FALSE;
+}
+
 int CControlBase::SetAttribute(CString name, CString value, BOOL bLoading) {
     const std::wstring& n = name.Str();
     // The object base knows only these two; asking it only for them spares two string copies per attribute.
-    if (Is(n, L"id") || Is(n, L"name")) return COrvObject::SetAttribute(name, value, bLoading);
+    if (Is(n, L"id") || Is(n, L"name")) return COrvObject::SetAttribute(std::move(name), std::move(value), bLoading);
     if (Is(n, L"show")) {
         m_bIsVisible = ParseBool(value);
         return 0;
@@ -233,7 +251,7 @@ BOOL CControlBase::EnableEvent(LPCTSTR eventName) {
     if (!eventName) return FALSE;
     for (int i = 0; i < EVENT_COUNT; ++i) {
         if (wcscmp(eventName, kEvents[i]) == 0) {
-            m_bEvent[i] = TRUE;
+            m_bEvent[i] = true;
             return TRUE;
         }
     }
@@ -396,7 +414,8 @@ int CControlBase::OnAttributeHeight(CString value, BOOL bLoading) {
 
 int CControlBase::OnAttributeMenuPos(CString value, BOOL bLoading) {
     if (value.IsEmpty()) return E_FAIL;
-    m_nMenuPosCount = ParsePosItems(value, m_posMenu);
+    if (!m_pMenuPos) m_pMenuPos.reset(new MenuAnchor);
+    m_pMenuPos->count = ParsePosItems(value, m_pMenuPos->items);
     return bLoading ? 1 : 0;
 }
 
@@ -548,7 +567,7 @@ BOOL CControlBase::RemoveControl(CControlBase* pControl) {
     if (m_pControl == pControl) m_pControl = nullptr;
     m_vecControls.erase(it);
     MarkSubtreeRoutesGone(pControl);
-    pControl->m_bDetached = TRUE;
+    pControl->m_bDetached = true;
     if (CControlHost* host = CControlHost::FromControl(this))
         host->DisposeControl(pControl);
     else
@@ -836,10 +855,10 @@ BOOL CControlBase::OnMouseMove(UINT nFlags, CPoint point) {
 
     if (m_bEvent[EVENT_MOUSEMOVE]) {
         if (inside) {
-            m_bMouseOutside = FALSE;
+            m_bMouseOutside = false;
             SendMessageToParent(MSG_MOUSE_MOVE, nFlags, reinterpret_cast<LPARAM>(&point));
         } else if (!m_bMouseOutside) {
-            m_bMouseOutside = TRUE;
+            m_bMouseOutside = true;
             SendMessageToParent(MSG_MOUSE_LEAVE, nFlags, reinterpret_cast<LPARAM>(&point));
         }
         if (guard.Gone()) return TRUE;

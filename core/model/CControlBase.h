@@ -6,6 +6,7 @@
 #include "platform/CBitmap.h"
 #include "platform/CDC.h"
 #include "windows/CPopupRef.h"
+#include <memory>
 #include <vector>
 
 class CDlgBase;
@@ -58,6 +59,9 @@ public:
     ~CControlBase() override;
 
     int SetAttribute(CString name, CString value, BOOL bLoading) override;
+    // TRUE for the names this class's SetAttribute takes (its object base's included). No kind
+    // takes one of them itself, so a kind hands such a name straight to its base, strings and all.
+    static BOOL IsBaseAttribute(const CString& name);
     void SetRect(CRect rc) override;
     // A child's repaint request goes on to this control's own parent.
     LRESULT OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* pControl) override;
@@ -248,22 +252,21 @@ protected:
     BOOL RouteDblClk(BOOL bLeft, UINT nFlags, CPoint point);
     BOOL RouteKey(BOOL bDown, UINT nChar, UINT nRepCnt, UINT nFlags);
 
+    // Fields are grouped by size so that every control pays for as little padding as possible.
     COrvObject* m_pParent = nullptr;
     HWND m_hWnd = nullptr;
     HWND m_hwndControl = nullptr;
     CString m_strPos;
     BOOL m_bIsVisible = TRUE;
     BOOL m_bDisable = FALSE;
-    BOOL m_bResponse = TRUE;
     BOOL m_bTabStop = FALSE;
     BOOL m_bDblClk = FALSE;
     BOOL m_bMouseDown = FALSE;
-    BOOL m_bDragEnable = FALSE;
-    BOOL m_bDropFile = FALSE;
     UINT m_nShortcutKey = 0;
     UINT m_nShortcutFlag = 0;
     BOOL m_bUpdate = FALSE;
     BOOL m_bImageUseECM = FALSE;
+    int m_nTipWidth = 0;
     std::vector<CControlBase*> m_vecControls;
     std::vector<CControlBase*> m_vecArea;
     CControlBase* m_pControl = nullptr;
@@ -275,18 +278,24 @@ protected:
     HBITMAP m_hOldBitmap = nullptr;
     int m_nWidth = 0;
     int m_nHeight = 0;
-    int m_nMenuPosCount = 0;
-    PosItem m_posMenu[4];
+    // The "menupos" tokens, kept only by a control that was given them.
+    struct MenuAnchor {
+        int count = 0;
+        PosItem items[4];
+    };
+    std::unique_ptr<MenuAnchor> m_pMenuPos;
     CString m_strTooltip;
-    int m_nTipWidth = 0;
     CString m_strAction;
-    int m_nTaskMsg = 0;
     CPopupRef m_popup;  // weak: the popup deletes itself with its window
     HCURSOR m_hCursor = nullptr;
     CPoint m_ptLButtonDown;
-    BOOL m_bEvent[EVENT_COUNT] = {};
-    BOOL m_bMouseOutside = TRUE;
-    BOOL m_bDetached = FALSE;  // the owner already forgot this control
+    int m_nTaskMsg = 0;
+    bool m_bResponse = true;
+    bool m_bDragEnable = false;
+    bool m_bDropFile = false;
+    bool m_bMouseOutside = true;
+    bool m_bDetached = false;  // the owner already forgot this control
+    bool m_bEvent[EVENT_COUNT] = {};
 
 private:
     static UINT s_controlCounter;

@@ -33,6 +33,7 @@ void CControlBaseFont::DeleteImage() {
 // ---- attributes -------------------------------------------------------------------------------
 
 int CControlBaseFont::SetAttribute(CString name, CString value, BOOL bLoading) {
+    if (IsBaseAttribute(name)) return CControlBase::SetAttribute(std::move(name), std::move(value), bLoading);
     int result = CControlBase::SetAttribute(name, value, bLoading);
     if (result >= 0) return result;
 

@@ -86,15 +86,17 @@ void PlaceActionMenu(CRect& rc, CPoint, const void* ctx) {
 void CControlBase::OpenActionMenu(CString file, CDlgBase* dialog) {
     if (file.IsEmpty()) return;
     CPoint anchor(m_rc.left + m_rc.Width() / 2, m_rc.bottom);
-    if (m_nMenuPosCount >= 2) {
-        anchor.x = GetPosValue(m_posMenu[0], m_rc.left, m_rc.right);
-        anchor.y = GetPosValue(m_posMenu[1], m_rc.top, m_rc.bottom);
+    const int count = m_pMenuPos ? m_pMenuPos->count : 0;
+    const PosItem* items = m_pMenuPos ? m_pMenuPos->items : nullptr;
+    if (count >= 2) {
+        anchor.x = GetPosValue(items[0], m_rc.left, m_rc.right);
+        anchor.y = GetPosValue(items[1], m_rc.top, m_rc.bottom);
     }
     if (m_hWnd)
         ::ClientToScreen(m_hWnd, &anchor);
     else
         ClientToScreen(&anchor);
-    MenuPlacement how = {m_nMenuPosCount >= 4 && m_posMenu[2].minus, m_nMenuPosCount >= 4 && m_posMenu[3].minus};
+    MenuPlacement how = {count >= 4 && items[2].minus, count >= 4 && items[3].minus};
     HWND owner = dialog ? dialog->GetSafeHwnd() : m_hWnd;
     COrvMenu::Open(file, this, owner, anchor, nullptr, &PlaceActionMenu, &how);
 }

@@ -17,8 +17,11 @@ public:
     static int TipWidth(CControlBase* c) { return c->m_nTipWidth; }
     static BOOL Drag(CControlBase* c) { return c->m_bDragEnable; }
     static BOOL Ecm(CControlBase* c) { return c->m_bImageUseECM; }
-    static int MenuPosCount(CControlBase* c) { return c->m_nMenuPosCount; }
-    static const PosItem& MenuPos(CControlBase* c, int i) { return c->m_posMenu[i]; }
+    static int MenuPosCount(CControlBase* c) { return c->m_pMenuPos ? c->m_pMenuPos->count : 0; }
+    static const PosItem& MenuPos(CControlBase* c, int i) {
+        static const PosItem none;
+        return c->m_pMenuPos ? c->m_pMenuPos->items[i] : none;
+    }
     static void SetDblClk(CControlBase* c, BOOL on) { c->m_bDblClk = on; }
     static BOOL PressedInside(CControlBase* c) { return c->m_bMouseDown; }
     static BOOL MouseOutside(CControlBase* c) { return c->m_bMouseOutside; }
