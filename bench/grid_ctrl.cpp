@@ -62,15 +62,21 @@ double AppendRows(COrvGridCtrl& grid, int rows, Surface& target) {
     return BenchSeconds() - t0;
 }
 
-// The floor Wine's GDI+ text sets: one render's DrawString calls alone (the rows in view, two cells
-// each, in the grid's font, text colour, format and hint) into a surface of the cache's size, with
-// the background, separators, cell layout and the copy to the window left out; seconds per render.
+// The floor Wine's GDI+ text sets: one render's DrawString calls alone, the ones the grid makes: the
+// two header titles (title font, header format and colour) and the cells of the rows in view (the
+// texts it shows there, in its font, text colour, format and hint, in the cells' text rectangles),
+// into a surface of the cache's size, with the background, separators, cell layout and the copy to
+// the window left out; seconds per render.
 double TextFloor(COrvGridCtrl& grid, Surface& cache) {
     std::unique_ptr<Gdiplus::Font> font =
         CreatePixelFont(grid.GetFontName(), static_cast<Gdiplus::REAL>(grid.GetFontSize()), grid.GetFontStyle());
-    if (!font) return 0;
-    const int rows = (kHeight - 20) / 20 + 1;
-    wchar_t text[64];
+    // The grid's title font: the skin sets none, so the default face at 12 pixels.
+    std::unique_ptr<Gdiplus::Font> titleFont = CreatePixelFont(OrvSystem::GetDefaultFont(CString()), 12, 0);
+    if (!font || !titleFont) return 0;
+    const int first = grid.GetFirstVisibleRow(), rows = grid.GetLastVisibleRow() - first + 1;
+    std::vector<CString> texts;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < 2; ++c) texts.push_back(grid.GetItemText(first + r, c));
     const double t0 = BenchSeconds();
     for (int i = 0; i < kSteps; ++i) {
         Gdiplus::Graphics graphics(cache.dc);
@@ -78,12 +84,23 @@ double TextFloor(COrvGridCtrl& grid, Surface& cache) {
         Gdiplus::StringFormat format;
         format.SetTrimming(Gdiplus::StringTrimmingEllipsisWord);
         format.SetFormatFlags(0x1800);
+        Gdiplus::StringFormat headerFormat;
+        headerFormat.SetAlignment(Gdiplus::StringAlignmentCenter);
+        headerFormat.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+        headerFormat.SetFormatFlags(0x1800);
+        Gdiplus::SolidBrush headerBrush(Gdiplus::Color(255, 32, 32, 32));
+        for (int c = 0; c < 2; ++c) {
+            const CString title = grid.GetColumnInfo(c)->title;
+            graphics.DrawString(title.GetString(), title.GetLength(), titleFont.get(),
+                                Gdiplus::RectF(static_cast<Gdiplus::REAL>(120 * c), 0, 120, 19), &headerFormat,
+                                &headerBrush);
+        }
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < 2; ++c) {
-                BenchRowText(kRows / 2 + r, c, text, 64);
+                const CString& text = texts[static_cast<size_t>(2 * r + c)];
                 Gdiplus::SolidBrush brush(Gdiplus::Color(225, 64, 64, 64));
-                graphics.DrawString(text, -1, font.get(),
-                                    Gdiplus::RectF(static_cast<Gdiplus::REAL>(40 + 120 * c),
+                graphics.DrawString(text.GetString(), text.GetLength(), font.get(),
+                                    Gdiplus::RectF(static_cast<Gdiplus::REAL>(120 * c),
                                                    static_cast<Gdiplus::REAL>(21 + 20 * r), 120, 18),
                                     &format, &brush);
             }
