@@ -1,6 +1,7 @@
 // Benchmark: the grid control at 100,000 rows against the system list view and std::sort.
 // (1) Appending 100,000 rows of two text columns one at a time from code, then one paint, as a ratio
-//     to the list view appending the same rows with redrawing off and redrawing once.
+//     to the list view appending the same rows with redrawing off and redrawing once; its floor the
+//     rows' texts alone made as the cells' strings.
 // (2) Sorting the 100,000 rows by a text column, as a ratio to std::sort of the same strings
 //     (std::wstring, compared by code unit as the grid compares).
 // (3) A repaint and one wheel step with 100,000 rows, as ratios to the same with 100 rows and to the
@@ -59,6 +60,24 @@ double AppendRows(COrvGridCtrl& grid, int rows, Surface& target) {
     }
     grid.Draw(dc, kRect);
     GdiFlush();
+    return BenchSeconds() - t0;
+}
+
+// What any grid keeping the rows' texts as its cells do pays for appending: the two texts a row made
+// as CStrings, the cells' text type, one after the other into storage made for them, with the row
+// records, the grid's bookkeeping and the paint left out; seconds. Mostly first touches of fresh
+// memory, which under Wine cost more than the copying.
+double TextsFloor(int rows) {
+    wchar_t text[64];
+    const double t0 = BenchSeconds();
+    std::vector<CString> texts;
+    texts.reserve(static_cast<size_t>(rows) * 2);
+    for (int i = 0; i < rows; ++i) {
+        BenchRowText(i, 0, text, 64);
+        texts.push_back(CString(text));
+        BenchRowText(i, 1, text, 64);
+        texts.push_back(CString(text));
+    }
     return BenchSeconds() - t0;
 }
 
@@ -131,7 +150,7 @@ int main() {
         ListViewAnchor list(kWidth, kHeight, 2);
 
         // (1) and (4): appending, and what the rows hold.
-        Figure gridAppend, listAppend;
+        Figure gridAppend, listAppend, textsAppend;
         size_t gridBytes = 0, listBytes = 0;
         std::unique_ptr<COrvGridCtrl> grid;
         for (int r = 0; r < kRounds; ++r) {
@@ -145,6 +164,7 @@ int main() {
             grid = MakeGrid(dialog);
             gridAppend.Add(AppendRows(*grid, kRows, target));
             if (r == 0) gridBytes = BenchPrivateBytes() - g0;
+            textsAppend.Add(TextsFloor(kRows));
         }
 
         // (2): sorting by the second column, the rows put back in their first order between rounds.
@@ -185,7 +205,10 @@ int main() {
             "append %d rows: grid %.1f / %.1f ms, list view %.1f / %.1f ms; ratio %.3f (target at most 0.5) %s\n",
             kRows, gridAppend.cold * 1e3, gridAppend.best * 1e3, listAppend.cold * 1e3, listAppend.best * 1e3, append,
             append <= 0.5 ? "OK" : "MISSED");
-        BenchVerdict("grid_ctrl", "append: grid / list view", append, 0.5);
+        BenchVerdict("grid_ctrl", "append: grid / list view", append, 0.5, textsAppend.best / listAppend.best);
+        std::printf(
+            "floor: the rows' texts made as CStrings alone %.1f / %.1f ms, ratio to the list view's append %.3f\n",
+            textsAppend.cold * 1e3, textsAppend.best * 1e3, textsAppend.best / listAppend.best);
         const double sort = gridSort.best / stdSort.best;
         std::printf(
             "sort %d rows by text: grid %.1f / %.1f ms, std::sort %.1f / %.1f ms; ratio %.2f (target at most 2) %s\n",
