@@ -1,6 +1,7 @@
 // Benchmark: the grid control at 100,000 rows against the system list view and std::sort.
 // (1) Appending 100,000 rows of two text columns one at a time from code, then one paint, as a ratio
-//     to the list view appending the same rows with redrawing off and redrawing once.
+//     to the list view appending the same rows with redrawing off and redrawing once; its floor the
+//     rows' texts alone made as the cells' strings.
 // (2) Sorting the 100,000 rows by a text column, as a ratio to std::sort of the same strings
 //     (std::wstring, compared by code unit as the grid compares).
 // (3) A repaint and one wheel step with 100,000 rows, as ratios to the same with 100 rows and to the
@@ -62,15 +63,39 @@ double AppendRows(COrvGridCtrl& grid, int rows, Surface& target) {
     return BenchSeconds() - t0;
 }
 
-// The floor Wine's GDI+ text sets: one render's DrawString calls alone (the rows in view, two cells
-// each, in the grid's font, text colour, format and hint) into a surface of the cache's size, with
-// the background, separators, cell layout and the copy to the window left out; seconds per render.
+// What any grid keeping the rows' texts as its cells do pays for appending: the two texts a row made
+// as CStrings, the cells' text type, one after the other into storage made for them, with the row
+// records, the grid's bookkeeping and the paint left out; seconds. Mostly first touches of fresh
+// memory, which under Wine cost more than the copying.
+double TextsFloor(int rows) {
+    wchar_t text[64];
+    const double t0 = BenchSeconds();
+    std::vector<CString> texts;
+    texts.reserve(static_cast<size_t>(rows) * 2);
+    for (int i = 0; i < rows; ++i) {
+        BenchRowText(i, 0, text, 64);
+        texts.push_back(CString(text));
+        BenchRowText(i, 1, text, 64);
+        texts.push_back(CString(text));
+    }
+    return BenchSeconds() - t0;
+}
+
+// The floor Wine's GDI+ text sets: one render's DrawString calls alone, the ones the grid makes: the
+// two header titles (title font, header format and colour) and the cells of the rows in view (the
+// texts it shows there, in its font, text colour, format and hint, in the cells' text rectangles),
+// into a surface of the cache's size, with the background, separators, cell layout and the copy to
+// the window left out; seconds per render.
 double TextFloor(COrvGridCtrl& grid, Surface& cache) {
     std::unique_ptr<Gdiplus::Font> font =
         CreatePixelFont(grid.GetFontName(), static_cast<Gdiplus::REAL>(grid.GetFontSize()), grid.GetFontStyle());
-    if (!font) return 0;
-    const int rows = (kHeight - 20) / 20 + 1;
-    wchar_t text[64];
+    // The grid's title font: the skin sets none, so the default face at 12 pixels.
+    std::unique_ptr<Gdiplus::Font> titleFont = CreatePixelFont(OrvSystem::GetDefaultFont(CString()), 12, 0);
+    if (!font || !titleFont) return 0;
+    const int first = grid.GetFirstVisibleRow(), rows = grid.GetLastVisibleRow() - first + 1;
+    std::vector<CString> texts;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < 2; ++c) texts.push_back(grid.GetItemText(first + r, c));
     const double t0 = BenchSeconds();
     for (int i = 0; i < kSteps; ++i) {
         Gdiplus::Graphics graphics(cache.dc);
@@ -78,12 +103,23 @@ double TextFloor(COrvGridCtrl& grid, Surface& cache) {
         Gdiplus::StringFormat format;
         format.SetTrimming(Gdiplus::StringTrimmingEllipsisWord);
         format.SetFormatFlags(0x1800);
+        Gdiplus::StringFormat headerFormat;
+        headerFormat.SetAlignment(Gdiplus::StringAlignmentCenter);
+        headerFormat.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+        headerFormat.SetFormatFlags(0x1800);
+        Gdiplus::SolidBrush headerBrush(Gdiplus::Color(255, 32, 32, 32));
+        for (int c = 0; c < 2; ++c) {
+            const CString title = grid.GetColumnInfo(c)->title;
+            graphics.DrawString(title.GetString(), title.GetLength(), titleFont.get(),
+                                Gdiplus::RectF(static_cast<Gdiplus::REAL>(120 * c), 0, 120, 19), &headerFormat,
+                                &headerBrush);
+        }
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < 2; ++c) {
-                BenchRowText(kRows / 2 + r, c, text, 64);
+                const CString& text = texts[static_cast<size_t>(2 * r + c)];
                 Gdiplus::SolidBrush brush(Gdiplus::Color(225, 64, 64, 64));
-                graphics.DrawString(text, -1, font.get(),
-                                    Gdiplus::RectF(static_cast<Gdiplus::REAL>(40 + 120 * c),
+                graphics.DrawString(text.GetString(), text.GetLength(), font.get(),
+                                    Gdiplus::RectF(static_cast<Gdiplus::REAL>(120 * c),
                                                    static_cast<Gdiplus::REAL>(21 + 20 * r), 120, 18),
                                     &format, &brush);
             }
@@ -114,7 +150,7 @@ int main() {
         ListViewAnchor list(kWidth, kHeight, 2);
 
         // (1) and (4): appending, and what the rows hold.
-        Figure gridAppend, listAppend;
+        Figure gridAppend, listAppend, textsAppend;
         size_t gridBytes = 0, listBytes = 0;
         std::unique_ptr<COrvGridCtrl> grid;
         for (int r = 0; r < kRounds; ++r) {
@@ -128,6 +164,7 @@ int main() {
             grid = MakeGrid(dialog);
             gridAppend.Add(AppendRows(*grid, kRows, target));
             if (r == 0) gridBytes = BenchPrivateBytes() - g0;
+            textsAppend.Add(TextsFloor(kRows));
         }
 
         // (2): sorting by the second column, the rows put back in their first order between rounds.
@@ -168,7 +205,10 @@ int main() {
             "append %d rows: grid %.1f / %.1f ms, list view %.1f / %.1f ms; ratio %.3f (target at most 0.5) %s\n",
             kRows, gridAppend.cold * 1e3, gridAppend.best * 1e3, listAppend.cold * 1e3, listAppend.best * 1e3, append,
             append <= 0.5 ? "OK" : "MISSED");
-        BenchVerdict("grid_ctrl", "append: grid / list view", append, 0.5);
+        BenchVerdict("grid_ctrl", "append: grid / list view", append, 0.5, textsAppend.best / listAppend.best);
+        std::printf(
+            "floor: the rows' texts made as CStrings alone %.1f / %.1f ms, ratio to the list view's append %.3f\n",
+            textsAppend.cold * 1e3, textsAppend.best * 1e3, textsAppend.best / listAppend.best);
         const double sort = gridSort.best / stdSort.best;
         std::printf(
             "sort %d rows by text: grid %.1f / %.1f ms, std::sort %.1f / %.1f ms; ratio %.2f (target at most 2) %s\n",

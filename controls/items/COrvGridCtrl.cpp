@@ -410,9 +410,17 @@ int COrvGridCtrl::InsertRow(int index, CString id, int imageIndex, Gdiplus::Colo
     row.id = std::move(id);
     row.check = check;
     row.imageIndex = imageIndex;
-    LoadCellImage(imageFile, imageIndex, row.image, row.imageSize);
     row.rightImageIndex = rightImageIndex;
-    LoadCellImage(rightImageFile, rightImageIndex, row.rightImage, row.rightImageSize);
+    // A row without pictures makes no extra part.
+    for (int side = 0; side < 2; ++side) {
+        std::unique_ptr<Gdiplus::Image> image;
+        CSize size;
+        LoadCellImage(side == 0 ? imageFile : rightImageFile, side == 0 ? imageIndex : rightImageIndex, image, size);
+        if (!image && size == CSize(0, 0)) continue;
+        GridRowExtra& extra = row.Extra();
+        (side == 0 ? extra.image : extra.rightImage) = std::move(image);
+        (side == 0 ? extra.imageSize : extra.rightImageSize) = size;
+    }
     row.hasTextColor = !IsNone(textColor);
     row.textColor = textColor;
     row.hasBackColor = !IsNone(backColor);
@@ -477,7 +485,6 @@ BOOL COrvGridCtrl::SetSubItem(int row, int column, CString title, CString conten
     cell->title = std::move(title);
     // A plain text cell makes no extra part; one that has it keeps it for its other parts.
     if (!content.IsEmpty() || cell->extra) cell->Extra().content = std::move(content);
-    cell->titleWidth = cell->contentWidth = -1;
     cell->useTitleFont = useTitleFont;
     cell->imageIndex = imageIndex;
     cell->textColor = textColor;
@@ -492,7 +499,6 @@ BOOL COrvGridCtrl::SetSubItemLink(int row, int column, CString link, CString lin
     GridItemExtra& extra = cell->Extra();
     extra.link = std::move(link);
     extra.linkAction = std::move(linkAction);
-    cell->titleWidth = cell->contentWidth = -1;
     cell->imageIndex = imageIndex;
     cell->textColor = textColor;
     LoadItemImage(imageFile, imageIndex, *cell);
@@ -632,17 +638,13 @@ void COrvGridCtrl::ClearRows() {
 
 namespace {
 
-// The quicksort runs over these stand-ins and moves the rows once at the end: the exchanges it makes
-// are the ones it would make on the rows, so the resulting order is the same.
-struct SortEntry {
-    const wchar_t* text;
-    const GridItemInfo* cell;
-    int row;
-};
-
+// The quicksort runs over stand-ins of the rows and moves the rows once at the end: the exchanges it
+// makes are the ones it would make on the rows, so the resulting order is the same. Entry is the
+// stand-in, Compare gives the sign of key(first) against key(second).
+template <class Entry, class Compare>
 class GridQuickSort {
 public:
-    GridQuickSort(std::vector<SortEntry>& entries, BOOL ascending, GridItemCompareFunc compare)
+    GridQuickSort(std::vector<Entry>& entries, BOOL ascending, Compare compare)
         : m_entries(entries), m_ascending(ascending), m_compare(compare) {}
 
     // Sorts lo..hi; the smaller side of each partition is sorted first by a call, the larger one by
@@ -679,26 +681,21 @@ private:
         }
     }
 
-    int Compare(const SortEntry& a, const SortEntry& b) const {
-        if (m_compare) return m_compare(a.cell, b.cell);
-        return wcscmp(a.text, b.text);
-    }
-
     void Partition(int lo, int hi, int& i, int& j) {
         // Taken once: exchanges below do not change it.
-        const SortEntry pivot = m_entries[static_cast<size_t>(lo + (hi - lo) / 2)];
+        const Entry pivot = m_entries[static_cast<size_t>(lo + (hi - lo) / 2)];
         i = lo;
         j = hi;
         while (i <= j) {
             if (m_ascending) {
-                while (i < hi && Compare(m_entries[static_cast<size_t>(i)], pivot) < 0) ++i;
-                while (j > lo && Compare(m_entries[static_cast<size_t>(j)], pivot) > 0) --j;
+                while (i < hi && m_compare(m_entries[static_cast<size_t>(i)], pivot) < 0) ++i;
+                while (j > lo && m_compare(m_entries[static_cast<size_t>(j)], pivot) > 0) --j;
             } else {
-                while (i < hi && Compare(m_entries[static_cast<size_t>(i)], pivot) > 0) ++i;
-                while (j > lo && Compare(m_entries[static_cast<size_t>(j)], pivot) < 0) --j;
+                while (i < hi && m_compare(m_entries[static_cast<size_t>(i)], pivot) > 0) ++i;
+                while (j > lo && m_compare(m_entries[static_cast<size_t>(j)], pivot) < 0) --j;
             }
             if (i <= j) {
-                if (Compare(m_entries[static_cast<size_t>(i)], m_entries[static_cast<size_t>(j)]) != 0)
+                if (m_compare(m_entries[static_cast<size_t>(i)], m_entries[static_cast<size_t>(j)]) != 0)
                     std::swap(m_entries[static_cast<size_t>(i)], m_entries[static_cast<size_t>(j)]);
                 ++i;
                 --j;
@@ -706,12 +703,58 @@ private:
         }
     }
 
-    std::vector<SortEntry>& m_entries;
+    std::vector<Entry>& m_entries;
     BOOL m_ascending;
-    GridItemCompareFunc m_compare;
+    Compare m_compare;
     int m_depth = 0;
     int m_deepest = 0;
 };
+
+// A row of the text sort: the key's first six code units past the prefix every key shares, packed
+// so that comparing the numbers compares those units in order (a shorter key gives zeros past its
+// end), and the row.
+struct TextSortEntry {
+    uint64_t head;  // units 0 to 3, the first one highest
+    uint32_t tail;  // units 4 and 5
+    int row;
+};
+
+const size_t kPackedUnits = 6;
+
+TextSortEntry PackKey(const wchar_t* text, int row) {
+    uint64_t units[kPackedUnits];
+    bool ended = false;
+    for (size_t k = 0; k < kPackedUnits; ++k) {
+        if (!ended && text[k] == L'\0') ended = true;
+        units[k] = ended ? 0 : static_cast<uint16_t>(text[k]);
+    }
+    TextSortEntry e;
+    e.head = units[0] << 48 | units[1] << 32 | units[2] << 16 | units[3];
+    e.tail = static_cast<uint32_t>(units[4] << 16 | units[5]);
+    e.row = row;
+    return e;
+}
+
+// Puts the rows in the order of the sorted stand-ins in place, one cycle of the permutation after
+// the other; the stand-ins' rows are used up.
+template <class Entry>
+void MoveRowsInto(std::vector<GridRowPool::Owned>& rows, std::vector<Entry>& entries) {
+    for (size_t k = 0; k < entries.size(); ++k) {
+        if (entries[k].row < 0 || static_cast<size_t>(entries[k].row) == k) continue;
+        GridRowPool::Owned held = std::move(rows[k]);
+        size_t j = k;
+        for (;;) {
+            const size_t from = static_cast<size_t>(entries[j].row);
+            entries[j].row = -1;
+            if (from == k) {
+                rows[j] = std::move(held);
+                break;
+            }
+            rows[j] = std::move(rows[from]);
+            j = from;
+        }
+    }
+}
 
 }  // namespace
 
@@ -719,43 +762,56 @@ BOOL COrvGridCtrl::QuickSort(int column, BOOL ascending, GridItemCompareFunc com
     if (column < 0 || column >= GetColumnCount()) return FALSE;
     const int count = GetRowCount();
     if (count < 2) return FALSE;
-    std::vector<SortEntry> entries;
-    entries.reserve(static_cast<size_t>(count));
-    // The text keys are copied side by side into one buffer: the comparisons then read memory in
-    // the order of the rows instead of wherever each title was allocated.
-    std::vector<wchar_t> keys;
-    if (!compare) {
-        size_t total = 0;
-        for (int r = 0; r < count; ++r) {
-            const GridItemList& items = m_vecRows[static_cast<size_t>(r)]->items;
-            if (static_cast<size_t>(column) < items.size())
-                total += static_cast<size_t>(items[static_cast<size_t>(column)].title.GetLength());
-            total += 1;
-        }
-        keys.reserve(total);
-    }
-    for (int r = 0; r < count; ++r) {
+    const size_t at = static_cast<size_t>(column);
+    auto cellOf = [&](int r) -> const GridItemInfo* {
         const GridItemList& items = m_vecRows[static_cast<size_t>(r)]->items;
-        const GridItemInfo* cell =
-            static_cast<size_t>(column) < items.size() ? &items[static_cast<size_t>(column)] : nullptr;
-        if (!compare) {
-            const size_t at = keys.size();
-            if (cell)
-                keys.insert(keys.end(), cell->title.GetString(), cell->title.GetString() + cell->title.GetLength());
-            keys.push_back(L'\0');
-            // Reserved in full above: the buffer never moves while it fills.
-            entries.push_back({keys.data() + at, cell, r});
-        } else {
-            entries.push_back({kEmptyText, cell, r});
+        return at < items.size() ? &items[at] : nullptr;
+    };
+    if (compare) {
+        struct CellEntry {
+            const GridItemInfo* cell;
+            int row;
+        };
+        std::vector<CellEntry> entries;
+        entries.reserve(static_cast<size_t>(count));
+        for (int r = 0; r < count; ++r) entries.push_back({cellOf(r), r});
+        auto sign = [compare](const CellEntry& a, const CellEntry& b) { return compare(a.cell, b.cell); };
+        GridQuickSort<CellEntry, decltype(sign)> sort(entries, ascending, sign);
+        sort.Sort(0, count - 1);
+        m_nLastSortDepth = sort.Deepest();
+        MoveRowsInto(m_vecRows, entries);
+    } else {
+        // Titles as C strings (a missing cell's is empty), compared by code unit as wcscmp does. The
+        // units every title starts with decide nothing; the next six, packed into numbers, decide
+        // most comparisons without reading the titles, which are read only past them.
+        auto textOf = [&](int r) -> const wchar_t* {
+            const GridItemInfo* cell = cellOf(r);
+            return cell ? cell->title.GetString() : kEmptyText;
+        };
+        const wchar_t* first = textOf(0);
+        size_t shared = wcslen(first);
+        for (int r = 1; r < count && shared > 0; ++r) {
+            const wchar_t* text = textOf(r);
+            size_t k = 0;
+            while (k < shared && text[k] == first[k]) ++k;
+            shared = k;
         }
+        std::vector<TextSortEntry> entries;
+        entries.reserve(static_cast<size_t>(count));
+        for (int r = 0; r < count; ++r) entries.push_back(PackKey(textOf(r) + shared, r));
+        auto sign = [&](const TextSortEntry& a, const TextSortEntry& b) {
+            if (a.head != b.head) return a.head < b.head ? -1 : 1;
+            if (a.tail != b.tail) return a.tail < b.tail ? -1 : 1;
+            // The same units so far: a key that ended among them ended at the same place as the other.
+            if (static_cast<uint16_t>(a.tail) == 0) return 0;
+            const size_t past = shared + kPackedUnits;
+            return wcscmp(textOf(a.row) + past, textOf(b.row) + past);
+        };
+        GridQuickSort<TextSortEntry, decltype(sign)> sort(entries, ascending, sign);
+        sort.Sort(0, count - 1);
+        m_nLastSortDepth = sort.Deepest();
+        MoveRowsInto(m_vecRows, entries);
     }
-    GridQuickSort sort(entries, ascending, compare);
-    sort.Sort(0, count - 1);
-    m_nLastSortDepth = sort.Deepest();
-    std::vector<GridRowPool::Owned> sorted;
-    sorted.reserve(static_cast<size_t>(count));
-    for (const SortEntry& e : entries) sorted.push_back(std::move(m_vecRows[static_cast<size_t>(e.row)]));
-    m_vecRows.swap(sorted);
     return TRUE;
 }
 

@@ -6,7 +6,9 @@
 #include "controls/containers/COrvPanel.h"
 #include "controls/items/GridColumnInfo.h"
 #include "controls/items/GridRowPool.h"
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 // Negative, 0 or positive as the first cell sorts before, with or after the second; either may be null.
@@ -230,7 +232,13 @@ private:
     std::unique_ptr<Gdiplus::Font> m_pTextFont;
     std::unique_ptr<Gdiplus::Font> m_pTitleFont;
     CString m_strMadeTextFont, m_strMadeTitleFont;
-    // Bumped whenever the fonts are made again: widths measured with the old ones no longer count.
-    unsigned m_nFontGeneration = 1;
+    // Widths of the title and the content of the cells drawn, by the texts' fingerprint and whether
+    // the title takes the title font: a repaint of the same rows measures nothing again. Kept by the
+    // grid rather than in every cell, and forgotten when the fonts are made again or it grows large.
+    struct MeasuredTexts {
+        int title;
+        int content;
+    };
+    std::unordered_map<uint64_t, MeasuredTexts> m_mapWidths;
     int m_nMadeTextSize = -1, m_nMadeTextStyle = -1, m_nMadeTitleSize = -1, m_nMadeTitleStyle = -1;
 };

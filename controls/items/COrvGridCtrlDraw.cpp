@@ -20,6 +20,9 @@ int ClampToInt(int64_t v) {
 
 bool IsNone(const Gdiplus::Color& c) { return c.GetValue() == 0; }
 
+// Texts whose widths the grid keeps, a few screens of rows.
+const size_t kMaxMeasuredTexts = 4096;
+
 Gdiplus::StringAlignment Alignment(UINT align) {
     if (align == 0x4000) return Gdiplus::StringAlignmentCenter;
     if (align == 0x8000) return Gdiplus::StringAlignmentFar;
@@ -114,7 +117,7 @@ void COrvGridCtrl::EnsureFonts() {
         m_strMadeTextFont = m_strFont;
         m_nMadeTextSize = m_nFontWidth;
         m_nMadeTextStyle = m_fontStyle;
-        ++m_nFontGeneration;
+        m_mapWidths.clear();
     }
     if (!m_pTitleFont || m_strMadeTitleFont != m_strTitleFont || m_nMadeTitleSize != m_nTitleFontSize ||
         m_nMadeTitleStyle != m_nTitleFontStyle) {
@@ -125,7 +128,7 @@ void COrvGridCtrl::EnsureFonts() {
         m_strMadeTitleFont = m_strTitleFont;
         m_nMadeTitleSize = m_nTitleFontSize;
         m_nMadeTitleStyle = m_nTitleFontStyle;
-        ++m_nFontGeneration;
+        m_mapWidths.clear();
     }
 }
 
@@ -253,20 +256,22 @@ void COrvGridCtrl::RenderRows(CDC& dc, const Geometry& g) {
             const int index = row.check == 1 ? (hover ? 4 : 2) : (hover ? 1 : 0);
             const int p = placement(cell.cy);
             DrawStripCell(graphics, m_pControlImage[IMG_CHECK], cell, index, x, y + p);
-            row.checkRect = CRect(x, rowTop + p, x + cell.cx, rowTop + p + cell.cy);
-            row.checkLayout = m_nRowLayout;
+            GridRowExtra& extra = row.Extra();
+            extra.checkRect = CRect(x, rowTop + p, x + cell.cx, rowTop + p + cell.cy);
+            extra.checkLayout = m_nRowLayout;
             x += cell.cx + 3;
         }
-        if (row.image) {
-            graphics.DrawImage(row.image.get(), x, y + placement(row.imageSize.cy), row.imageSize.cx, row.imageSize.cy);
-            x += row.imageSize.cx + 3;
+        if (Gdiplus::Image* own = row.image()) {
+            const CSize size = row.imageSize();
+            graphics.DrawImage(own, x, y + placement(size.cy), size.cx, size.cy);
+            x += size.cx + 3;
         } else if (row.imageIndex != -1 && m_pImage) {
             DrawStripCell(graphics, m_pImage, m_sizeImage, row.imageIndex, x, y + placement(m_sizeImage.cy));
             x += m_sizeImage.cx + 3;
         }
-        if (row.rightImage) {
-            graphics.DrawImage(row.rightImage.get(), g.rowWidth - row.rightImageSize.cx - 1,
-                               y + placement(row.rightImageSize.cy), row.rightImageSize.cx, row.rightImageSize.cy);
+        if (Gdiplus::Image* own = row.rightImage()) {
+            const CSize size = row.rightImageSize();
+            graphics.DrawImage(own, g.rowWidth - size.cx - 1, y + placement(size.cy), size.cx, size.cy);
         } else if (row.rightImageIndex != -1 && m_pImage) {
             DrawStripCell(graphics, m_pImage, m_sizeImage, row.rightImageIndex, g.rowWidth - m_sizeImage.cx - 1,
                           y + placement(m_sizeImage.cy));
@@ -306,10 +311,10 @@ BOOL COrvGridCtrl::ReachesRowTop(const GridRowInfo& row) const {
     // by more than one pixel.
     const int tallest = m_nRowHeight + 1;
     if (row.check != -1 && m_pControlImage[IMG_CHECK] && m_sizeControlImage[IMG_CHECK].cy > tallest) return TRUE;
-    if (row.image ? row.imageSize.cy > tallest : row.imageIndex != -1 && m_pImage && m_sizeImage.cy > tallest)
+    if (row.image() ? row.imageSize().cy > tallest : row.imageIndex != -1 && m_pImage && m_sizeImage.cy > tallest)
         return TRUE;
-    if (row.rightImage ? row.rightImageSize.cy > tallest
-                       : row.rightImageIndex != -1 && m_pImage && m_sizeImage.cy > tallest)
+    if (row.rightImage() ? row.rightImageSize().cy > tallest
+                         : row.rightImageIndex != -1 && m_pImage && m_sizeImage.cy > tallest)
         return TRUE;
     for (const GridItemInfo& item : row.items) {
         if (item.image() ? item.imageSize.cy > tallest : item.imageIndex != -1 && m_pImage && m_sizeImage.cy > tallest)
@@ -365,17 +370,18 @@ void COrvGridCtrl::DrawCell(Gdiplus::Graphics& graphics, GridRowInfo& row, int r
     const CString& first = hasLink ? item.link() : item.title;
     // Measured once per text and font: a repaint of the same rows measures nothing again, while the
     // cut flags below always follow the texts the cell holds now.
-    const uint64_t texts = TextWidthMemo::Fingerprint(item.title, item.content());
-    if (item.measuredFonts != m_nFontGeneration || item.titleWidth < 0 || item.contentWidth < 0 ||
-        item.measuredTexts != texts) {
-        item.titleWidth = titleFont && !item.title.IsEmpty() ? GetTextSize(*titleFont, item.title).Width : 0;
-        item.contentWidth =
-            m_pTextFont && !item.content().IsEmpty() ? GetTextSize(*m_pTextFont, item.content()).Width : 0;
-        item.measuredFonts = m_nFontGeneration;
-        item.measuredTexts = texts;
+    const uint64_t texts = TextWidthMemo::Fingerprint(item.title, item.content()) ^ (item.useTitleFont ? 1 : 0);
+    auto known = m_mapWidths.find(texts);
+    if (known == m_mapWidths.end()) {
+        // Only the cells drawn are measured: a bound on the kept widths costs a measuring now and then.
+        if (m_mapWidths.size() >= kMaxMeasuredTexts) m_mapWidths.clear();
+        MeasuredTexts widths;
+        widths.title = titleFont && !item.title.IsEmpty() ? GetTextSize(*titleFont, item.title).Width : 0;
+        widths.content = m_pTextFont && !item.content().IsEmpty() ? GetTextSize(*m_pTextFont, item.content()).Width : 0;
+        known = m_mapWidths.emplace(texts, widths).first;
     }
-    item.titleCut = text.Width() < item.titleWidth;
-    item.contentCut = text.Width() < item.contentWidth;
+    item.titleCut = text.Width() < known->second.title;
+    item.contentCut = text.Width() < known->second.content;
 
     cellFormat.SetAlignment(Alignment(column.align != 0xFFFF ? column.align : m_uAlignment));
     cellFormat.SetLineAlignment(LineAlignment(column.valign != 0xFFFF ? column.valign : m_uVAlignment));

@@ -22,8 +22,8 @@ BOOL COrvGridCtrl::PtInRow(CPoint point, int row) const {
 BOOL COrvGridCtrl::PtInRowCheck(CPoint point, int row) const {
     if (row < 0 || row >= GetRowCount()) return FALSE;
     const GridRowInfo& r = *m_vecRows[static_cast<size_t>(row)];
-    if (r.checkLayout != m_nRowLayout || r.checkRect.IsRectEmpty()) return FALSE;
-    CRect rc = r.checkRect;
+    if (r.checkLayout() != m_nRowLayout || r.checkRect().IsRectEmpty()) return FALSE;
+    CRect rc = r.checkRect();
     rc.OffsetRect(m_rc.left - m_nVirtualLeft, m_rc.top + m_nHeaderHeight - m_nVirtualTop);
     return rc.PtInRect(point);
 }

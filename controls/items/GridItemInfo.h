@@ -3,7 +3,6 @@
 // A cell owns its image, so it moves and is never copied.
 #pragma once
 #include "controls/items/GridItemExtra.h"
-#include <cstdint>
 
 struct GridItemInfo {
     GridItemInfo() = default;
@@ -25,22 +24,16 @@ struct GridItemInfo {
     }
 
     CString title;
-    int imageIndex = -1;
+    std::unique_ptr<GridItemExtra> extra;
     // Of the cell's own image, or of the grid's strip cell when it draws one; 0 x 0 for none.
     CSize imageSize;
+    int imageIndex = -1;
     // ARGB 0: none.
     Gdiplus::Color textColor = Gdiplus::Color(static_cast<Gdiplus::ARGB>(0));
     // Set while drawing, so a pointer move never measures text.
     BOOL titleCut = FALSE;
     BOOL contentCut = FALSE;
     BOOL useTitleFont = FALSE;
-    // Widths of the title and the content as last measured, for the fonts and the texts (by their
-    // fingerprint) of that measuring; -1 until measured. Setting the cell's texts forgets them.
-    int titleWidth = -1;
-    int contentWidth = -1;
-    unsigned measuredFonts = 0;
-    uint64_t measuredTexts = 0;
-    std::unique_ptr<GridItemExtra> extra;
 
 private:
     static const CString& EmptyText() {

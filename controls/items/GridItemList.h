@@ -6,6 +6,7 @@
 #include "controls/items/IndexWalker.h"
 #include "controls/items/GridItemInfo.h"
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 class GridItemList {
@@ -21,19 +22,22 @@ public:
     GridItemList(const GridItemList&) = delete;
     GridItemList& operator=(const GridItemList&) = delete;
 
-    size_t size() const { return m_nInline + m_vecRest.size(); }
+    size_t size() const { return m_nInline + (m_pRest ? m_pRest->size() : 0); }
     bool empty() const { return size() == 0; }
-    GridItemInfo& operator[](size_t i) { return i < kInline ? m_inline[i] : m_vecRest[i - kInline]; }
-    const GridItemInfo& operator[](size_t i) const { return i < kInline ? m_inline[i] : m_vecRest[i - kInline]; }
+    GridItemInfo& operator[](size_t i) { return i < kInline ? m_inline[i] : (*m_pRest)[i - kInline]; }
+    const GridItemInfo& operator[](size_t i) const { return i < kInline ? m_inline[i] : (*m_pRest)[i - kInline]; }
     // Room for this many cells in all, so a row filled cell by cell grows its vector once.
     void reserve(size_t count) {
-        if (count > kInline) m_vecRest.reserve(count - kInline);
+        if (count > kInline) Rest().reserve(count - kInline);
     }
     // Cells past count are dropped; new ones are empty.
     void resize(size_t count) {
         for (size_t i = count; i < m_nInline; ++i) m_inline[i] = GridItemInfo();
         m_nInline = count < kInline ? count : static_cast<size_t>(kInline);
-        m_vecRest.resize(count > kInline ? count - kInline : 0);
+        if (count > kInline)
+            Rest().resize(count - kInline);
+        else
+            m_pRest.reset();
     }
 
     iterator begin() { return iterator(this, 0); }
@@ -42,7 +46,14 @@ public:
     const_iterator end() const { return const_iterator(this, size()); }
 
 private:
+    std::vector<GridItemInfo>& Rest() {
+        if (!m_pRest) m_pRest.reset(new std::vector<GridItemInfo>());
+        return *m_pRest;
+    }
+
     GridItemInfo m_inline[kInline];  // default-made until the row has that many cells
     size_t m_nInline = 0;
-    std::vector<GridItemInfo> m_vecRest;
+    // The cells past the first ones; made only for a row that has them, so a row of few cells does
+    // not carry an empty vector.
+    std::unique_ptr<std::vector<GridItemInfo>> m_pRest;
 };

@@ -1,7 +1,9 @@
-// One row of a grid: its id, check state, left and right images, colours and cells. A row owns its
-// images, so it moves and is never copied. Its rectangle follows from its index and is not stored.
+// One row of a grid: its id, check state, left and right images, colours and cells; the images and
+// the check box's place only when it has them, in a part of its own made on first use. A row owns
+// its images, so it moves and is never copied. Its rectangle follows from its index and is not stored.
 #pragma once
 #include "controls/items/GridItemList.h"
+#include "controls/items/GridRowExtra.h"
 
 struct GridRowInfo {
     GridRowInfo() = default;
@@ -10,20 +12,26 @@ struct GridRowInfo {
     GridRowInfo(const GridRowInfo&) = delete;
     GridRowInfo& operator=(const GridRowInfo&) = delete;
 
+    // The rarer parts, read as if they were fields: none, 0 x 0 or empty when the row has none.
+    Gdiplus::Image* image() const { return extra ? extra->image.get() : nullptr; }
+    Gdiplus::Image* rightImage() const { return extra ? extra->rightImage.get() : nullptr; }
+    CSize imageSize() const { return extra ? extra->imageSize : CSize(0, 0); }
+    CSize rightImageSize() const { return extra ? extra->rightImageSize : CSize(0, 0); }
+    CRect checkRect() const { return extra ? extra->checkRect : CRect(); }
+    unsigned checkLayout() const { return extra ? extra->checkLayout : 0; }
+    // The rarer parts to write, made on first use.
+    GridRowExtra& Extra() {
+        if (!extra) extra.reset(new GridRowExtra());
+        return *extra;
+    }
+
     // Not required to be unique.
     CString id;
+    std::unique_ptr<GridRowExtra> extra;
     // -1 no check box, 0 unchecked, 1 checked.
     int check = -1;
-    // Where the check box was last drawn, in content coordinates; it counts only while checkLayout
-    // equals the grid's row layout number, so a new layout empties every row's at once.
-    CRect checkRect;
-    unsigned checkLayout = 0;
     int imageIndex = -1;
-    std::unique_ptr<Gdiplus::Image> image;
-    CSize imageSize;
     int rightImageIndex = -1;
-    std::unique_ptr<Gdiplus::Image> rightImage;
-    CSize rightImageSize;
     BOOL hasTextColor = FALSE;
     Gdiplus::Color textColor = Gdiplus::Color(static_cast<Gdiplus::ARGB>(0));
     BOOL hasBackColor = FALSE;

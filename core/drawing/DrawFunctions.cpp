@@ -1,10 +1,12 @@
 // Skinned-drawing functions and image loaders over GDI+, GDI and MSIMG32.
 #include "core/drawing/DrawFunctions.h"
 #include "core/drawing/CImageDecodeScope.h"
+#include "core/drawing/CScratchImage.h"
 #include "platform/CFile.h"
 #include "platform/CWinApp.h"
 #include <shellapi.h>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 using namespace Gdiplus;
@@ -90,14 +92,26 @@ void BlendRect(CDC& dest, CDC& src, const FadeBounds& fb, int x, int y, int w, i
     dest.AlphaBlend(x, y, w, h, &src, sx, sy, sw, sh, blend);
 }
 
+// AlphaBlend's constant-alpha rule on every byte of a run: out = (in x a + out x (255 - a) + 127) / 255.
+// The sum stays below 65536, where (v + 1 + (v >> 8)) >> 8 is exactly v / 255; in 16-bit steps the
+// compiler blends many bytes at once.
+inline void BlendBytes(BYTE* out, const BYTE* in, int count, int alpha) {
+    const uint16_t a = static_cast<uint16_t>(alpha), rest = static_cast<uint16_t>(255 - alpha);
+    for (int k = 0; k < count; ++k) {
+        const uint16_t v = static_cast<uint16_t>(in[k] * a + out[k] * rest + 127);
+        out[k] = static_cast<BYTE>((v + 1 + (v >> 8)) >> 8);
+    }
+}
+
 // A fade in one pass over the pixels: the clipped rectangle of dest and the same of src (1:1, from
 // srcOrigin) are read into two 32-bit images, blended with alphaAt(column, row) per pixel (counted
 // from destRect's top-left corner), and written back. Each AlphaBlend call costs a fixed price that
 // a fade of one call per column or pixel pays hundreds of times. Works only between memory DCs;
-// FALSE when it cannot run, and the caller blends piece by piece instead.
+// FALSE when it cannot run, and the caller blends piece by piece instead. With alphaByRow the alpha
+// depends on the row alone: it is asked once a row and the row is blended as one run.
 template <class AlphaAt>
-BOOL BlendInOnePass(CDC& dest, CDC& src, const FadeBounds& fb, const CRect& destRect, CPoint srcOrigin,
-                    AlphaAt alphaAt) {
+BOOL BlendInOnePass(CDC& dest, CDC& src, const FadeBounds& fb, const CRect& destRect, CPoint srcOrigin, AlphaAt alphaAt,
+                    bool alphaByRow = false) {
     if (!fb.clipDest || !fb.clipSrc) return FALSE;
     CRect area;
     const CPoint shift(srcOrigin.x - destRect.left, srcOrigin.y - destRect.top);
@@ -105,30 +119,26 @@ BOOL BlendInOnePass(CDC& dest, CDC& src, const FadeBounds& fb, const CRect& dest
     srcInDest.OffsetRect(-shift.x, -shift.y);
     if (!area.IntersectRect(destRect, fb.dest) || !area.IntersectRect(area, srcInDest)) return TRUE;
     const int w = area.Width(), h = area.Height();
-    void* destBits = nullptr;
-    void* srcBits = nullptr;
-    CBitmap destImage, srcImage;
-    destImage.Attach(Create32BitTopDownDib(w, h, &destBits));
-    srcImage.Attach(Create32BitTopDownDib(w, h, &srcBits));
-    CDC destCopy, srcCopy;
-    if (!destBits || !srcBits || !destCopy.CreateCompatibleDC(&dest) || !srcCopy.CreateCompatibleDC(&src)) return FALSE;
-    HBITMAP oldDest = destCopy.SelectObject(&destImage);
-    HBITMAP oldSrc = srcCopy.SelectObject(&srcImage);
-    destCopy.BitBlt(0, 0, w, h, &dest, area.left, area.top, SRCCOPY);
-    srcCopy.BitBlt(0, 0, w, h, &src, area.left + shift.x, area.top + shift.y, SRCCOPY);
+    // Kept from one fade to the next: fresh images cost more in first touches of their pages than
+    // the blend itself.
+    static CScratchImage images[2];
+    CScratchImage& destCopy = images[0];
+    CScratchImage& srcCopy = images[1];
+    if (!destCopy.Prepare(w, h) || !srcCopy.Prepare(w, h)) return FALSE;
+    destCopy.GetDC().BitBlt(0, 0, w, h, &dest, area.left, area.top, SRCCOPY);
+    srcCopy.GetDC().BitBlt(0, 0, w, h, &src, area.left + shift.x, area.top + shift.y, SRCCOPY);
     ::GdiFlush();
-    BYTE* out = static_cast<BYTE*>(destBits);
-    const BYTE* in = static_cast<const BYTE*>(srcBits);
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x, out += 4, in += 4) {
-            const int a = alphaAt(area.left - destRect.left + x, area.top - destRect.top + y);
-            // AlphaBlend's constant-alpha rule, on every byte of the pixel.
-            for (int c = 0; c < 4; ++c) out[c] = (BYTE)((in[c] * a + out[c] * (255 - a) + 127) / 255);
+        BYTE* out = destCopy.GetBits() + static_cast<size_t>(y) * destCopy.GetStride();
+        const BYTE* in = srcCopy.GetBits() + static_cast<size_t>(y) * srcCopy.GetStride();
+        if (alphaByRow) {
+            BlendBytes(out, in, 4 * w, alphaAt(area.left - destRect.left, area.top - destRect.top + y));
+            continue;
         }
+        for (int x = 0; x < w; ++x, out += 4, in += 4)
+            BlendBytes(out, in, 4, alphaAt(area.left - destRect.left + x, area.top - destRect.top + y));
     }
-    dest.BitBlt(area.left, area.top, w, h, &destCopy, 0, 0, SRCCOPY);
-    destCopy.SelectObject(oldDest);
-    srcCopy.SelectObject(oldSrc);
+    dest.BitBlt(area.left, area.top, w, h, &destCopy.GetDC(), 0, 0, SRCCOPY);
     return TRUE;
 }
 
@@ -446,7 +456,8 @@ int DrawVerticalFade(CDC& dest, CDC& src, const CRect& destRect, const CRect& sr
     // One alpha per row, worked out once rather than for every pixel of it.
     const std::vector<int> alphas = FadeAlphas(n, startPercent, endPercent);
     if (destRect.Size() == srcRect.Size() &&
-        BlendInOnePass(dest, src, fb, destRect, srcRect.TopLeft(), [&](int, int i) { return alphas[i]; }))
+        BlendInOnePass(
+            dest, src, fb, destRect, srcRect.TopLeft(), [&](int, int i) { return alphas[i]; }, true))
         return alphas[n - 1];
     int alpha = 255;
     for (int i = 0; i < n; ++i) {

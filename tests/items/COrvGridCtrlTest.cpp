@@ -249,6 +249,30 @@ TEST_F(GridModelTest, RandomOperationsMatchAPlainReference) {
     }
 }
 
+// Titles that share a long start and differ anywhere after it, or only in their length, in either
+// direction: the grid keeps the reference's order of ids.
+TEST_F(GridModelTest, TextSortOfLongSharedStartsMatchesAPlainReference) {
+    for (const wchar_t* start : {L"", L"x", L"shared start "}) {
+        for (bool ascending : {true, false}) {
+            auto g = Make(L"<gridctrl pos='0,0,400,200' row-height='10'><column/></gridctrl>");
+            std::vector<RefRow> ref;
+            std::mt19937 rng(5);
+            for (int i = 0; i < 400; ++i) {
+                std::wstring title = start;
+                const int length = static_cast<int>(rng() % 12);
+                for (int k = 0; k < length; ++k) title += static_cast<wchar_t>(rng() % 3 == 0 ? L'b' : L'a');
+                const std::wstring id = std::to_wstring(i);
+                g->SetSubItem(g->InsertRow(-1, id.c_str()), 0, title.c_str());
+                ref.push_back(RefRow{id, {title}});
+            }
+            EXPECT_TRUE(g->SortItemsByText(0, ascending));
+            RefSort(ref, 0, ascending, 0, static_cast<int>(ref.size()) - 1);
+            for (int r = 0; r < g->GetRowCount(); ++r)
+                ASSERT_STREQ(g->GetRowInfo(r)->id, ref[static_cast<size_t>(r)].id.c_str()) << start << " row " << r;
+        }
+    }
+}
+
 // A pattern that drives the middle pivot into one-sided partitions: sorting it as written recurses
 // about as deep as there are rows; the grid recurses only into the smaller side and stays within
 // the logarithm of the row count, with the same order.
