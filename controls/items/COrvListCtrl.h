@@ -86,7 +86,8 @@ protected:
     BOOL LoadRowImage(CString file, std::unique_ptr<Gdiplus::Image>& out, CSize& size);
     void PrepareFonts();
     void RenderRows(CDC& dc, int first, int last, int cacheHeight, int skip, int viewWidth, int viewHeight);
-    void RenderRow(Gdiplus::Graphics& graphics, int index, int y, int viewWidth);
+    struct RowKit;
+    void RenderRow(const RowKit& kit, int index, int y);
     void QueueLinkAction(int index, int link);
 
     using ListRowPool = RecordPool<ListRowInfo>;
@@ -128,6 +129,8 @@ private:
     int m_nCachedLast = -1;
     int64_t m_nCachedTop = -1;
     BOOL m_bRepaintPending = FALSE;
+    // Separator lines of the render under way that wait for their one fill.
+    std::vector<Gdiplus::Rect> m_vecSeparators;
     // Fonts of the last rendering, made again only when a face, size or style changes.
     std::unique_ptr<Gdiplus::Font> m_pTitleFont;
     std::unique_ptr<Gdiplus::Font> m_pTextFont;
