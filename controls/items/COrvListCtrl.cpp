@@ -73,7 +73,7 @@ COrvListCtrl::COrvListCtrl(HWND hWnd, COrvObject* pParent)
 COrvListCtrl::~COrvListCtrl() {
     m_pImageSeperator.reset();
     m_pImageCheck.reset();
-    m_vecItems.clear();
+    ReleaseRows(0, m_vecItems.size());
 }
 
 BOOL COrvListCtrl::IsClass(LPCTSTR className) {
@@ -262,11 +262,13 @@ int COrvListCtrl::InsertItem(int index, CString id, CString title, CString conte
     const int count = static_cast<int>(m_vecItems.size());
     int at = count;
     if (index < 0 || index >= count) {
-        m_vecItems.push_back(std::move(made));
+        m_vecItems.push_back(made.get());
     } else {
-        m_vecItems.insert(m_vecItems.begin() + index, std::move(made));
+        m_vecItems.insert(m_vecItems.begin() + index, made.get());
         at = index;
     }
+    // The list holds the row from here on.
+    made.release();
     CalcItemsPos();
     RequestRepaint();
     return at;
@@ -282,18 +284,25 @@ int COrvListCtrl::InsertItem(int index, CString title, int check, Gdiplus::Color
 
 BOOL COrvListCtrl::DeleteItem(int index) {
     if (index < 0 || index >= static_cast<int>(m_vecItems.size())) return FALSE;
-    m_vecItems.erase(m_vecItems.begin() + index);
+    ReleaseRows(static_cast<size_t>(index), 1);
     CalcItemsPos();
     RequestRepaint();
     return TRUE;
 }
 
 void COrvListCtrl::ClearItems() {
-    m_vecItems.clear();
+    ReleaseRows(0, m_vecItems.size());
     m_rowPool.Trim();
     if (m_pVScroll && m_pVScroll->GetShow()) m_pVScroll->SetControlVisible(FALSE);
     UpdateBar();
     RequestRepaint();
+}
+
+void COrvListCtrl::ReleaseRows(size_t first, size_t count) {
+    const ListRowPool::Releaser release{&m_rowPool};
+    for (size_t i = first; i < first + count; ++i) release(m_vecItems[i]);
+    m_vecItems.erase(m_vecItems.begin() + static_cast<std::ptrdiff_t>(first),
+                     m_vecItems.begin() + static_cast<std::ptrdiff_t>(first + count));
 }
 
 ListRowInfo* COrvListCtrl::GetItemInfo(int index) {
@@ -624,7 +633,8 @@ void COrvListCtrl::RenderRow(const RowKit& kit, int i, int y) {
         titleBox.Width -= static_cast<Gdiplus::REAL>(links);
 
         // Measured once per text while the fonts stay: the cut flags follow the box each render.
-        const uint64_t key = TextWidthMemo::Fingerprint(row.strTitle, row.strContent);
+        const uint64_t key = TextWidthMemo::Fingerprint(row.strTitle.GetString(), row.strTitle.GetLength(),
+                                                        row.strContent.GetString(), row.strContent.GetLength());
         int titleWidth = 0, contentWidth = 0;
         if (!m_widths.Find(key, titleWidth, contentWidth)) {
             titleWidth = GetTextSize(*titleFont, row.strTitle).Width;
@@ -645,7 +655,8 @@ void COrvListCtrl::RenderRow(const RowKit& kit, int i, int y) {
         }
         if (!row.strTitle.IsEmpty() && titleBox.Width > 0) {
             Gdiplus::SolidBrush brush(*titleColour);
-            graphics.DrawString(row.strTitle, row.strTitle.GetLength(), titleFont, titleBox, formatT, &brush);
+            graphics.DrawString(row.strTitle.GetString(), row.strTitle.GetLength(), titleFont, titleBox, formatT,
+                                &brush);
         }
         Gdiplus::SolidBrush textBrush(*textColour);
         if (!row.strTime.IsEmpty()) {
@@ -653,13 +664,15 @@ void COrvListCtrl::RenderRow(const RowKit& kit, int i, int y) {
             const Gdiplus::RectF timeBox(static_cast<Gdiplus::REAL>(W - reserved - tw - links - 2),
                                          static_cast<Gdiplus::REAL>(y + 1), static_cast<Gdiplus::REAL>(tw),
                                          static_cast<Gdiplus::REAL>(m_bSingleLine ? h : h / 2));
-            graphics.DrawString(row.strTime, row.strTime.GetLength(), textFont, timeBox, formatF, &textBrush);
+            graphics.DrawString(row.strTime.GetString(), row.strTime.GetLength(), textFont, timeBox, formatF,
+                                &textBrush);
         }
         if (!m_bSingleLine && !row.strContent.IsEmpty()) {
             const Gdiplus::RectF contentBox(static_cast<Gdiplus::REAL>(x),
                                             static_cast<Gdiplus::REAL>(y) + 1 + halfRow + 2,
                                             static_cast<Gdiplus::REAL>(W - 20), halfRow - 4);
-            graphics.DrawString(row.strContent, row.strContent.GetLength(), textFont, contentBox, formatT, &textBrush);
+            graphics.DrawString(row.strContent.GetString(), row.strContent.GetLength(), textFont, contentBox, formatT,
+                                &textBrush);
         }
     }
 
@@ -717,8 +730,7 @@ void COrvListCtrl::UpdateRowTooltip(int index) {
     if (!m_nRowTooltip) return;
     const ListRowInfo* row = GetItemInfo(index);
     if (!row) return;
-    const CString* tip = row->bTitleCut ? &row->strTitle : (row->bContentCut ? &row->strContent : nullptr);
-    if (!tip) {
+    if (!row->bTitleCut && !row->bContentCut) {
         if (m_nTipRow != -1) ClearTooltip();
         m_nTipRow = -1;
         m_nTipVirtualTop = 0;
@@ -726,8 +738,8 @@ void COrvListCtrl::UpdateRowTooltip(int index) {
     }
     if (index == m_nTipRow && m_nVirtualTop == m_nTipVirtualTop) return;
     const int64_t top = static_cast<int64_t>(m_rc.top) + static_cast<int64_t>(index) * m_nRowHeight - m_nVirtualTop;
-    SetTooltip(this, *tip, CRect(m_rc.left, ClampToInt(top), m_rc.left + ViewWidth(), ClampToInt(top + m_nRowHeight)),
-               TRUE, 0);
+    SetTooltip(this, row->bTitleCut ? CString(row->strTitle) : row->strContent.Get(),
+               CRect(m_rc.left, ClampToInt(top), m_rc.left + ViewWidth(), ClampToInt(top + m_nRowHeight)), TRUE, 0);
     m_nTipRow = index;
     m_nTipVirtualTop = m_nVirtualTop;
 }

@@ -89,12 +89,16 @@ protected:
     struct RowKit;
     void RenderRow(const RowKit& kit, int index, int y);
     void QueueLinkAction(int index, int link);
+    // Hands rows first .. first + count - 1 back to the pool and takes them out of the list.
+    void ReleaseRows(size_t first, size_t count);
 
     using ListRowPool = RecordPool<ListRowInfo>;
     // Records live in the pool, which must outlive the rows handed out from it. Growing and
-    // inserting move pointers, and a row's address stays the same while it lives.
+    // inserting move pointers, and a row's address stays the same while it lives. The list owns
+    // the rows it points to and hands them back through ReleaseRows: a plain pointer a row, half
+    // the room of an owner that carries its pool.
     ListRowPool m_rowPool;
-    std::vector<ListRowPool::Owned> m_vecItems;
+    std::vector<ListRowInfo*> m_vecItems;
     CString m_strFontTitle;
     int m_nFontTitleWidth = 12;
     int m_fontTitleStyle = 0;

@@ -342,7 +342,7 @@ CString ExpandedText(LPCWSTR value) {
 }
 
 // Most texts name no string table entry: they go straight into the item, with no CString between.
-void SetExpanded(TreeItemText& to, LPCWSTR value) {
+void SetExpanded(ItemText& to, LPCWSTR value) {
     if (IsSet(value) && wcschr(value, L'['))
         to = ExpandedText(value);
     else

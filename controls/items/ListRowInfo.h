@@ -2,7 +2,9 @@
 // copy would leave two rows deleting the same picture. The links live in a part of their own, made
 // when a row is first given one.
 #pragma once
+#include "controls/items/ItemText.h"
 #include "controls/items/ListRowLinks.h"
+#include "controls/items/SparseText.h"
 #include "core/drawing/OrvGdiplus.h"
 #include "platform/Afx.h"
 #include <cstdint>
@@ -16,10 +18,12 @@ struct ListRowInfo {
     ListRowInfo(const ListRowInfo&) = delete;
     ListRowInfo& operator=(const ListRowInfo&) = delete;
 
-    CString strId;
-    CString strTitle;
-    CString strContent;
-    CString strTime;
+    // The title in the record itself while short; the texts few rows have take a pointer's room
+    // until they are set.
+    SparseText strId;
+    ItemText strTitle;
+    SparseText strContent;
+    SparseText strTime;
     int nCheck = -1;  // -1 no check box, 0 unchecked, 1 checked
     // Where the check box and the links were last drawn, with y counted from the row's own top:
     // a row keeps them wherever insertions and deletions move it. Empty until drawn.
