@@ -32,6 +32,8 @@ struct ListRowInfo {
     std::unique_ptr<Gdiplus::Image> pImage;
     CSize sizeImage;
     int nRightImageIndex = -1;
+    // Here, where the picture pointer below would leave four bytes unused.
+    int nHoverLink = -1;  // -1 none, 0 link1, 1 link2
     std::unique_ptr<Gdiplus::Image> pRightImage;
     CSize sizeRightImage;
     BOOL bUseTitleColor = FALSE;
@@ -46,7 +48,6 @@ struct ListRowInfo {
         return m_links.get();
     }
     bool HasLinks() const { return m_links != nullptr; }
-    int nHoverLink = -1;  // -1 none, 0 link1, 1 link2
     BOOL bTitleCut = FALSE;
     BOOL bContentCut = FALSE;
 
