@@ -73,7 +73,7 @@ COrvListCtrl::COrvListCtrl(HWND hWnd, COrvObject* pParent)
 COrvListCtrl::~COrvListCtrl() {
     m_pImageSeperator.reset();
     m_pImageCheck.reset();
-    m_vecItems.clear();
+    ReleaseRows(0, m_vecItems.size());
 }
 
 BOOL COrvListCtrl::IsClass(LPCTSTR className) {
@@ -262,11 +262,13 @@ int COrvListCtrl::InsertItem(int index, CString id, CString title, CString conte
     const int count = static_cast<int>(m_vecItems.size());
     int at = count;
     if (index < 0 || index >= count) {
-        m_vecItems.push_back(std::move(made));
+        m_vecItems.push_back(made.get());
     } else {
-        m_vecItems.insert(m_vecItems.begin() + index, std::move(made));
+        m_vecItems.insert(m_vecItems.begin() + index, made.get());
         at = index;
     }
+    // The list holds the row from here on.
+    made.release();
     CalcItemsPos();
     RequestRepaint();
     return at;
@@ -282,18 +284,25 @@ int COrvListCtrl::InsertItem(int index, CString title, int check, Gdiplus::Color
 
 BOOL COrvListCtrl::DeleteItem(int index) {
     if (index < 0 || index >= static_cast<int>(m_vecItems.size())) return FALSE;
-    m_vecItems.erase(m_vecItems.begin() + index);
+    ReleaseRows(static_cast<size_t>(index), 1);
     CalcItemsPos();
     RequestRepaint();
     return TRUE;
 }
 
 void COrvListCtrl::ClearItems() {
-    m_vecItems.clear();
+    ReleaseRows(0, m_vecItems.size());
     m_rowPool.Trim();
     if (m_pVScroll && m_pVScroll->GetShow()) m_pVScroll->SetControlVisible(FALSE);
     UpdateBar();
     RequestRepaint();
+}
+
+void COrvListCtrl::ReleaseRows(size_t first, size_t count) {
+    const ListRowPool::Releaser release{&m_rowPool};
+    for (size_t i = first; i < first + count; ++i) release(m_vecItems[i]);
+    m_vecItems.erase(m_vecItems.begin() + static_cast<std::ptrdiff_t>(first),
+                     m_vecItems.begin() + static_cast<std::ptrdiff_t>(first + count));
 }
 
 ListRowInfo* COrvListCtrl::GetItemInfo(int index) {
@@ -464,6 +473,30 @@ void COrvListCtrl::DrawControl(CDC& dc, CRect rcUpdate) {
     dc.BitBlt(m_rc.left, m_rc.top, W, H, &m_memDC, 0, skip, SRCCOPY);
 }
 
+// What one render shares between its rows: the formats depend on the control's attributes only,
+// and separator lines of a colour wait to go in one fill.
+struct COrvListCtrl::RowKit {
+    Gdiplus::Graphics* graphics = nullptr;
+    Gdiplus::StringFormat* formatT = nullptr;
+    Gdiplus::StringFormat* formatF = nullptr;
+    std::vector<Gdiplus::Rect>* separators = nullptr;
+    Gdiplus::Color separatorColour;
+    int viewWidth = 0;
+
+    // Each waiting line lies on the top line of the row below it: the lines go down before that
+    // row draws anything reaching that line, so the row covers them as it would one by one.
+    void DrawSeparators() const {
+        if (separators->empty()) return;
+        Gdiplus::SolidBrush brush(separatorColour);
+        graphics->FillRectangles(&brush, separators->data(), static_cast<INT>(separators->size()));
+        separators->clear();
+    }
+    // Before a part of the row at y is drawn from top down.
+    void Reaching(int top, int y) const {
+        if (top <= y) DrawSeparators();
+    }
+};
+
 void COrvListCtrl::RenderRows(CDC& dc, int first, int last, int cacheHeight, int skip, int viewWidth, int viewHeight) {
     m_memDC.FillSolidRect(0, 0, viewWidth, cacheHeight, RGB(255, 255, 255));
     DrawVerticalFade(m_memDC, dc, CRect(0, skip, viewWidth, skip + viewHeight),
@@ -473,10 +506,25 @@ void COrvListCtrl::RenderRows(CDC& dc, int first, int last, int cacheHeight, int
     PrepareFonts();
     Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-    for (int i = first; i <= last; ++i) RenderRow(graphics, i, (i - first) * m_nRowHeight, viewWidth);
+    Gdiplus::StringFormat formatT, formatF;
+    SetFormat(formatT, HorizontalOf(m_uAlignment), m_uVAlignment, m_nWordWrap != 0);
+    formatT.SetTrimming(Gdiplus::StringTrimmingEllipsisWord);
+    SetFormat(formatF, Gdiplus::StringAlignmentFar, m_uVAlignment, m_nWordWrap != 0);
+    RowKit kit;
+    kit.graphics = &graphics;
+    kit.formatT = &formatT;
+    kit.formatF = &formatF;
+    m_vecSeparators.clear();
+    kit.separators = &m_vecSeparators;
+    kit.separatorColour = m_clrSeperator;
+    kit.viewWidth = viewWidth;
+    for (int i = first; i <= last; ++i) RenderRow(kit, i, (i - first) * m_nRowHeight);
+    kit.DrawSeparators();
 }
 
-void COrvListCtrl::RenderRow(Gdiplus::Graphics& graphics, int i, int y, int W) {
+void COrvListCtrl::RenderRow(const RowKit& kit, int i, int y) {
+    Gdiplus::Graphics& graphics = *kit.graphics;
+    const int W = kit.viewWidth;
     ListRowInfo& row = (*m_vecItems[static_cast<size_t>(i)]);
     const int h = m_nRowHeight;
     const BOOL hover = i == m_nHoverRow;
@@ -491,6 +539,7 @@ void COrvListCtrl::RenderRow(Gdiplus::Graphics& graphics, int i, int y, int W) {
     else if (row.bUseBackColor)
         back = &row.clrBack;
     if (back) {
+        kit.DrawSeparators();
         Gdiplus::SolidBrush brush(*back);
         graphics.FillRectangle(&brush, 0, y, W, h);
     }
@@ -503,6 +552,7 @@ void COrvListCtrl::RenderRow(Gdiplus::Graphics& graphics, int i, int y, int W) {
         const int gap = PictureGap(h, ch, m_uVAlignment);
         const BOOL checked = row.nCheck > 0;
         const int cell = hover ? (checked ? 4 : 1) : (checked ? 2 : 0);
+        kit.Reaching(y + gap, y);
         graphics.DrawImage(m_pImageCheck.get(), Gdiplus::Rect(x, y + gap, cw, ch), cell * cw, 0, cw, ch,
                            Gdiplus::UnitPixel);
         row.rcCheck = CRect(x, gap, x + cw, gap + ch);
@@ -516,11 +566,13 @@ void COrvListCtrl::RenderRow(Gdiplus::Graphics& graphics, int i, int y, int W) {
     };
     if (row.pImage && row.sizeImage.cx > 0 && row.sizeImage.cy > 0) {
         const int gap = PictureGap(h, row.sizeImage.cy, m_uVAlignment);
+        kit.Reaching(y + gap, y);
         graphics.DrawImage(row.pImage.get(), Gdiplus::Rect(x, y + gap, row.sizeImage.cx, row.sizeImage.cy), 0, 0,
                            row.sizeImage.cx, row.sizeImage.cy, Gdiplus::UnitPixel);
         x += row.sizeImage.cx + 3;
     } else if (!row.pImage && stripCell(row.nImageIndex)) {
         const int gap = PictureGap(h, m_sizeImage.cy, m_uVAlignment);
+        kit.Reaching(y + gap, y);
         graphics.DrawImage(m_pImage, Gdiplus::Rect(x, y + gap, m_sizeImage.cx, m_sizeImage.cy),
                            row.nImageIndex * m_sizeImage.cx, 0, m_sizeImage.cx, m_sizeImage.cy, Gdiplus::UnitPixel);
         x += m_sizeImage.cx + 3;
@@ -529,12 +581,14 @@ void COrvListCtrl::RenderRow(Gdiplus::Graphics& graphics, int i, int y, int W) {
     if (row.pRightImage && row.sizeRightImage.cx > 0 && row.sizeRightImage.cy > 0) {
         const CSize s = row.sizeRightImage;
         const int gap = PictureGap(h, s.cy, m_uVAlignment);
+        kit.Reaching(y + gap, y);
         graphics.DrawImage(row.pRightImage.get(), Gdiplus::Rect(W - s.cx - 1, y + gap, s.cx, s.cy), 0, 0, s.cx, s.cy,
                            Gdiplus::UnitPixel);
         reserved = s.cx + 1;
     } else if (!row.pRightImage && stripCell(row.nRightImageIndex)) {
         const CSize s = m_sizeImage;
         const int gap = PictureGap(h, s.cy, m_uVAlignment);
+        kit.Reaching(y + gap, y);
         graphics.DrawImage(m_pImage, Gdiplus::Rect(W - s.cx - 1, y + gap, s.cx, s.cy), row.nRightImageIndex * s.cx, 0,
                            s.cx, s.cy, Gdiplus::UnitPixel);
         reserved = s.cx + 1;
@@ -548,11 +602,8 @@ void COrvListCtrl::RenderRow(Gdiplus::Graphics& graphics, int i, int y, int W) {
     Gdiplus::Font* titleFont = m_pTitleFont.get();
     Gdiplus::Font* textFont = m_pTextFont.get();
     if (titleFont && textFont) {
-        Gdiplus::StringFormat formatT, formatF;
-        SetFormat(formatT, HorizontalOf(m_uAlignment), m_uVAlignment, m_nWordWrap != 0);
-        formatT.SetTrimming(Gdiplus::StringTrimmingEllipsisWord);
-        SetFormat(formatF, Gdiplus::StringAlignmentFar, m_uVAlignment, m_nWordWrap != 0);
-
+        Gdiplus::StringFormat* formatT = kit.formatT;
+        Gdiplus::StringFormat* formatF = kit.formatF;
         const float halfRow = static_cast<float>(h) / 2.0f;
         Gdiplus::RectF titleBox(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y + 1),
                                 static_cast<Gdiplus::REAL>(W - 20),
@@ -565,23 +616,25 @@ void COrvListCtrl::RenderRow(Gdiplus::Graphics& graphics, int i, int y, int W) {
         for (int k = 1; rowLinks && k >= 0; --k) {
             const CString& text = k == 0 ? rowLinks->strLink1 : rowLinks->strLink2;
             if (text.IsEmpty()) continue;
-            const Gdiplus::Size bounds = GetTextBounds(*textFont, &formatF, text);
+            const Gdiplus::Size bounds = GetTextBounds(*textFont, formatF, text);
             links += bounds.Width + 10;
             const int left = W - links - reserved, top = y + (h - bounds.Height) / 2;
             CRect& where = k == 0 ? rowLinks->rcLink1 : rowLinks->rcLink2;
             where = CRect(left, top - y, left + bounds.Width, top - y + bounds.Height);
             const BOOL lit = (hover || selected) && row.nHoverLink == k;
+            kit.Reaching(top, y);
             Gdiplus::SolidBrush brush(lit ? m_clrTextHover : m_clrText);
             graphics.DrawString(
                 text, text.GetLength(), textFont,
                 Gdiplus::RectF(static_cast<Gdiplus::REAL>(left), static_cast<Gdiplus::REAL>(top),
                                static_cast<Gdiplus::REAL>(bounds.Width + 8), static_cast<Gdiplus::REAL>(bounds.Height)),
-                &formatF, &brush);
+                formatF, &brush);
         }
         titleBox.Width -= static_cast<Gdiplus::REAL>(links);
 
         // Measured once per text while the fonts stay: the cut flags follow the box each render.
-        const uint64_t key = TextWidthMemo::Fingerprint(row.strTitle, row.strContent);
+        const uint64_t key = TextWidthMemo::Fingerprint(row.strTitle.GetString(), row.strTitle.GetLength(),
+                                                        row.strContent.GetString(), row.strContent.GetLength());
         int titleWidth = 0, contentWidth = 0;
         if (!m_widths.Find(key, titleWidth, contentWidth)) {
             titleWidth = GetTextSize(*titleFont, row.strTitle).Width;
@@ -602,21 +655,24 @@ void COrvListCtrl::RenderRow(Gdiplus::Graphics& graphics, int i, int y, int W) {
         }
         if (!row.strTitle.IsEmpty() && titleBox.Width > 0) {
             Gdiplus::SolidBrush brush(*titleColour);
-            graphics.DrawString(row.strTitle, row.strTitle.GetLength(), titleFont, titleBox, &formatT, &brush);
+            graphics.DrawString(row.strTitle.GetString(), row.strTitle.GetLength(), titleFont, titleBox, formatT,
+                                &brush);
         }
         Gdiplus::SolidBrush textBrush(*textColour);
         if (!row.strTime.IsEmpty()) {
-            const int tw = GetTextBounds(*textFont, &formatF, row.strTime).Width + 10;
+            const int tw = GetTextBounds(*textFont, formatF, row.strTime).Width + 10;
             const Gdiplus::RectF timeBox(static_cast<Gdiplus::REAL>(W - reserved - tw - links - 2),
                                          static_cast<Gdiplus::REAL>(y + 1), static_cast<Gdiplus::REAL>(tw),
                                          static_cast<Gdiplus::REAL>(m_bSingleLine ? h : h / 2));
-            graphics.DrawString(row.strTime, row.strTime.GetLength(), textFont, timeBox, &formatF, &textBrush);
+            graphics.DrawString(row.strTime.GetString(), row.strTime.GetLength(), textFont, timeBox, formatF,
+                                &textBrush);
         }
         if (!m_bSingleLine && !row.strContent.IsEmpty()) {
             const Gdiplus::RectF contentBox(static_cast<Gdiplus::REAL>(x),
                                             static_cast<Gdiplus::REAL>(y) + 1 + halfRow + 2,
                                             static_cast<Gdiplus::REAL>(W - 20), halfRow - 4);
-            graphics.DrawString(row.strContent, row.strContent.GetLength(), textFont, contentBox, &formatT, &textBrush);
+            graphics.DrawString(row.strContent.GetString(), row.strContent.GetLength(), textFont, contentBox, formatT,
+                                &textBrush);
         }
     }
 
@@ -625,8 +681,7 @@ void COrvListCtrl::RenderRow(Gdiplus::Graphics& graphics, int i, int y, int W) {
         graphics.DrawImage(m_pImageSeperator.get(), Gdiplus::Rect(0, y + h, W - 2, m_sizeSeperator.cy), 0, 0,
                            m_sizeSeperator.cx, m_sizeSeperator.cy, Gdiplus::UnitPixel);
     } else if (IsSet(m_clrSeperator)) {
-        Gdiplus::SolidBrush brush(m_clrSeperator);
-        graphics.FillRectangle(&brush, 0, y + h, W - 2, 1);
+        kit.separators->push_back(Gdiplus::Rect(0, y + h, W - 2, 1));
     }
 }
 
@@ -675,8 +730,7 @@ void COrvListCtrl::UpdateRowTooltip(int index) {
     if (!m_nRowTooltip) return;
     const ListRowInfo* row = GetItemInfo(index);
     if (!row) return;
-    const CString* tip = row->bTitleCut ? &row->strTitle : (row->bContentCut ? &row->strContent : nullptr);
-    if (!tip) {
+    if (!row->bTitleCut && !row->bContentCut) {
         if (m_nTipRow != -1) ClearTooltip();
         m_nTipRow = -1;
         m_nTipVirtualTop = 0;
@@ -684,8 +738,8 @@ void COrvListCtrl::UpdateRowTooltip(int index) {
     }
     if (index == m_nTipRow && m_nVirtualTop == m_nTipVirtualTop) return;
     const int64_t top = static_cast<int64_t>(m_rc.top) + static_cast<int64_t>(index) * m_nRowHeight - m_nVirtualTop;
-    SetTooltip(this, *tip, CRect(m_rc.left, ClampToInt(top), m_rc.left + ViewWidth(), ClampToInt(top + m_nRowHeight)),
-               TRUE, 0);
+    SetTooltip(this, row->bTitleCut ? CString(row->strTitle) : row->strContent.Get(),
+               CRect(m_rc.left, ClampToInt(top), m_rc.left + ViewWidth(), ClampToInt(top + m_nRowHeight)), TRUE, 0);
     m_nTipRow = index;
     m_nTipVirtualTop = m_nVirtualTop;
 }

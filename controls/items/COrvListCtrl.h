@@ -86,14 +86,19 @@ protected:
     BOOL LoadRowImage(CString file, std::unique_ptr<Gdiplus::Image>& out, CSize& size);
     void PrepareFonts();
     void RenderRows(CDC& dc, int first, int last, int cacheHeight, int skip, int viewWidth, int viewHeight);
-    void RenderRow(Gdiplus::Graphics& graphics, int index, int y, int viewWidth);
+    struct RowKit;
+    void RenderRow(const RowKit& kit, int index, int y);
     void QueueLinkAction(int index, int link);
+    // Hands rows first .. first + count - 1 back to the pool and takes them out of the list.
+    void ReleaseRows(size_t first, size_t count);
 
     using ListRowPool = RecordPool<ListRowInfo>;
     // Records live in the pool, which must outlive the rows handed out from it. Growing and
-    // inserting move pointers, and a row's address stays the same while it lives.
+    // inserting move pointers, and a row's address stays the same while it lives. The list owns
+    // the rows it points to and hands them back through ReleaseRows: a plain pointer a row, half
+    // the room of an owner that carries its pool.
     ListRowPool m_rowPool;
-    std::vector<ListRowPool::Owned> m_vecItems;
+    std::vector<ListRowInfo*> m_vecItems;
     CString m_strFontTitle;
     int m_nFontTitleWidth = 12;
     int m_fontTitleStyle = 0;
@@ -128,6 +133,8 @@ private:
     int m_nCachedLast = -1;
     int64_t m_nCachedTop = -1;
     BOOL m_bRepaintPending = FALSE;
+    // Separator lines of the render under way that wait for their one fill.
+    std::vector<Gdiplus::Rect> m_vecSeparators;
     // Fonts of the last rendering, made again only when a face, size or style changes.
     std::unique_ptr<Gdiplus::Font> m_pTitleFont;
     std::unique_ptr<Gdiplus::Font> m_pTextFont;

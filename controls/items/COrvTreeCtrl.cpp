@@ -239,7 +239,7 @@ void COrvTreeCtrl::LoadNodes(int parentId, CXmlNode element) {
         stack.push_back({NodeFrom(e.GetFirstChild()), 0});
     }
     m_vecNodes.reserve(m_vecNodes.size() + count);
-    m_mapIndexOfId.reserve(m_mapIndexOfId.size() + count);
+    m_index.Reserve(m_index.size() + count);
     // Loaded under the top level, every node goes to the end of the list (its parent's subtree is the
     // one being read), so a node's subtree size is known when its level is left: everything added
     // after it, with no walk up the chain of ancestors for every node.
@@ -342,7 +342,7 @@ CString ExpandedText(LPCWSTR value) {
 }
 
 // Most texts name no string table entry: they go straight into the item, with no CString between.
-void SetExpanded(TreeItemText& to, LPCWSTR value) {
+void SetExpanded(ItemText& to, LPCWSTR value) {
     if (IsSet(value) && wcschr(value, L'['))
         to = ExpandedText(value);
     else
@@ -456,8 +456,7 @@ TreeNodeInfo* COrvTreeCtrl::GetNodeAt(int index) {
 
 int COrvTreeCtrl::GetNodeIndex(int nodeId) {
     if (nodeId <= 0) return -1;
-    const auto found = m_mapIndexOfId.find(nodeId);
-    return found == m_mapIndexOfId.end() ? -1 : found->second;
+    return m_index.Find(nodeId);
 }
 
 TreeNodeInfo* COrvTreeCtrl::NodeOf(int nodeId) {
@@ -471,7 +470,7 @@ TreeNodeInfo* COrvTreeCtrl::GetNodeInfo(int nodeId) {
 }
 
 void COrvTreeCtrl::ReindexFrom(int index) {
-    for (int i = std::max(index, 0); i < GetNodeCount(); ++i) m_mapIndexOfId[m_vecNodes[i].nNodeId] = i;
+    for (int i = std::max(index, 0); i < GetNodeCount(); ++i) m_index.Set(m_vecNodes[i].nNodeId, i);
 }
 
 void COrvTreeCtrl::MarkRowsStale() {
@@ -532,7 +531,7 @@ int COrvTreeCtrl::AdoptLastNode(int parentId, BOOL append) {
     }
     const int nodeId = node.nNodeId;
     if (at >= last) {
-        m_mapIndexOfId[nodeId] = last;
+        m_index.Set(nodeId, last);
     } else {
         TreeNodeInfo moved = std::move(node);
         m_vecNodes.pop_back();
@@ -751,7 +750,7 @@ BOOL COrvTreeCtrl::DeleteNode(int nodeId) {
     const int count = m_vecNodes[index].nDescendants + 1;
     for (int i = index; i < index + count; ++i) {
         for (TreeItemInfo& item : m_vecNodes[i].vecItems) RemoveItemControls(item);
-        m_mapIndexOfId.erase(m_vecNodes[i].nNodeId);
+        m_index.Erase(m_vecNodes[i].nNodeId);
     }
     const int parentIndex = GetNodeIndex(m_vecNodes[index].nParentId);
     if (parentIndex >= 0) {
@@ -778,7 +777,7 @@ void COrvTreeCtrl::ClearNodes() {
     m_vecShownControls.clear();
     m_vecNodes.clear();
     // Emptied and its buckets given back: the next load starts from nothing.
-    std::unordered_map<int, int>().swap(m_mapIndexOfId);
+    m_index.Release();
     m_vecVisible.clear();
     m_nTopLevelCount = 0;
     m_nVisibleNodeCount = 0;

@@ -4,11 +4,11 @@
 #pragma once
 #include "controls/containers/COrvPanel.h"
 #include "controls/items/MadeFont.h"
+#include "controls/items/NodeIdIndex.h"
 #include "controls/items/TextWidthMemo.h"
 #include "controls/items/TreeColumnInfo.h"
 #include "controls/items/TreeNodeInfo.h"
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class COrvTreeCtrl : public COrvPanel {
@@ -102,7 +102,7 @@ public:
     int GetVirtualTop() const { return m_nVirtualTop; }
     int GetNextNodeId() const { return m_nNextNodeId; }
     // Entries of the id-to-position index: one for each live node.
-    size_t GetIndexEntryCount() const { return m_mapIndexOfId.size(); }
+    size_t GetIndexEntryCount() const { return m_index.size(); }
     int GetToggleWidth() const { return m_toggle.cell.cx; }
     BOOL GetRowSelectMode() const { return m_bDownRow; }
 
@@ -162,7 +162,7 @@ protected:
     std::vector<TreeNodeInfo> m_vecNodes;
     // Node id -> list position, for the live nodes only: ids are never reused, so an index by id
     // number would grow with every id ever issued (a tree reloaded again and again).
-    std::unordered_map<int, int> m_mapIndexOfId;
+    NodeIdIndex m_index;
     // List positions of the visible nodes in order: row r shows m_vecVisible[r].
     std::vector<int> m_vecVisible;
     int m_nTopLevelCount = 0;

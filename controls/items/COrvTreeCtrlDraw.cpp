@@ -223,7 +223,7 @@ void COrvTreeCtrl::DrawItem(const DrawKit& kit, TreeNodeInfo& node, int index, i
         colour = (hover && node.nHoverColumn == column) ? m_clrTextHover
                  : !IsNone(item.clrText)                ? item.clrText
                                                         : m_clrText;
-    const TreeItemText& title = link ? more.strLink : item.strTitle;
+    const ItemText& title = link ? more.strLink : item.strTitle;
     Gdiplus::Font* titleFont = item.bUseTitleFont ? kit.titleFont : kit.font;
     // Measured once per text and font while the fonts stay: the cut flags follow the box each render.
     uint64_t key = TextWidthMemo::Fingerprint(title.GetString(), title.GetLength(), more.strContent.GetString(),

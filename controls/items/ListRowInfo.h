@@ -2,7 +2,9 @@
 // copy would leave two rows deleting the same picture. The links live in a part of their own, made
 // when a row is first given one.
 #pragma once
+#include "controls/items/ItemText.h"
 #include "controls/items/ListRowLinks.h"
+#include "controls/items/SparseText.h"
 #include "core/drawing/OrvGdiplus.h"
 #include "platform/Afx.h"
 #include <cstdint>
@@ -16,10 +18,12 @@ struct ListRowInfo {
     ListRowInfo(const ListRowInfo&) = delete;
     ListRowInfo& operator=(const ListRowInfo&) = delete;
 
-    CString strId;
-    CString strTitle;
-    CString strContent;
-    CString strTime;
+    // The title in the record itself while short; the texts few rows have take a pointer's room
+    // until they are set.
+    SparseText strId;
+    ItemText strTitle;
+    SparseText strContent;
+    SparseText strTime;
     int nCheck = -1;  // -1 no check box, 0 unchecked, 1 checked
     // Where the check box and the links were last drawn, with y counted from the row's own top:
     // a row keeps them wherever insertions and deletions move it. Empty until drawn.
@@ -28,6 +32,8 @@ struct ListRowInfo {
     std::unique_ptr<Gdiplus::Image> pImage;
     CSize sizeImage;
     int nRightImageIndex = -1;
+    // Here, where the picture pointer below would leave four bytes unused.
+    int nHoverLink = -1;  // -1 none, 0 link1, 1 link2
     std::unique_ptr<Gdiplus::Image> pRightImage;
     CSize sizeRightImage;
     BOOL bUseTitleColor = FALSE;
@@ -42,7 +48,6 @@ struct ListRowInfo {
         return m_links.get();
     }
     bool HasLinks() const { return m_links != nullptr; }
-    int nHoverLink = -1;  // -1 none, 0 link1, 1 link2
     BOOL bTitleCut = FALSE;
     BOOL bContentCut = FALSE;
 

@@ -5,7 +5,7 @@
 #pragma once
 #include "platform/Afx.h"
 #include "core/drawing/OrvGdiplus.h"
-#include "controls/items/TreeItemText.h"
+#include "controls/items/ItemText.h"
 #include <memory>
 #include <vector>
 
@@ -17,9 +17,9 @@ public:
     TreeItemExtra(const TreeItemExtra&) = delete;
     TreeItemExtra& operator=(const TreeItemExtra&) = delete;
 
-    TreeItemText strContent;  // second line, drawn when not empty and there is no link
-    TreeItemText strLink;
-    TreeItemText strLinkAction;
+    ItemText strContent;  // second line, drawn when not empty and there is no link
+    ItemText strLink;
+    ItemText strLinkAction;
     std::unique_ptr<Gdiplus::Image> pImage;
     CSize sizeImage;  // one frame for an image item, else the image's size or the strip's cell
     int nFrameCount = 0;

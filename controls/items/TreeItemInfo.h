@@ -5,7 +5,7 @@
 #include "platform/Afx.h"
 #include "core/drawing/OrvGdiplus.h"
 #include "controls/items/TreeItemExtra.h"
-#include "controls/items/TreeItemText.h"
+#include "controls/items/ItemText.h"
 #include <memory>
 
 class TreeItemInfo {
@@ -32,7 +32,7 @@ public:
     bool HasMore() const { return m_more != nullptr; }
 
     CRect rc;  // content coordinates
-    TreeItemText strTitle;
+    ItemText strTitle;
     int nImageIndex = -1;                                 // cell of the control's strip, -1 none
     Gdiplus::Color clrText = Gdiplus::Color(0, 0, 0, 0);  // ARGB 0: none
     BOOL bTitleCut = FALSE;

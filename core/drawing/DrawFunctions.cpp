@@ -453,6 +453,14 @@ int DrawVerticalFade(CDC& dest, CDC& src, const CRect& destRect, const CRect& sr
     const int n = destRect.Height();
     if (n <= 0) return 255;
     FadeBounds fb(dest, src);
+    // The alpha runs linearly, so equal ends make it one alpha for every row: one blend of the
+    // whole rectangle, with the same rule and clipping as a blend per row.
+    const int firstAlpha = FadeAlpha(0, n, startPercent, endPercent);
+    if (destRect.Size() == srcRect.Size() && firstAlpha == FadeAlpha(n - 1, n, startPercent, endPercent)) {
+        BlendRect(dest, src, fb, destRect.left, destRect.top, destRect.Width(), n, srcRect.left, srcRect.top,
+                  srcRect.Width(), n, firstAlpha);
+        return firstAlpha;
+    }
     // One alpha per row, worked out once rather than for every pixel of it.
     const std::vector<int> alphas = FadeAlphas(n, startPercent, endPercent);
     if (destRect.Size() == srcRect.Size() &&

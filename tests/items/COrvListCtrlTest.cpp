@@ -284,6 +284,17 @@ TEST_F(COrvListCtrlTest, ViewFollowsTheBarPosition) {
     EXPECT_EQ(list->GetItemRect(2), CRect(0, 100, 192, 150));
 }
 
+TEST_F(COrvListCtrlTest, SeparatorsLieOnTheNextRowsTopUnderItsBackground) {
+    Load(L"<listctrl row-height='30' crsep='255,0,255'><row/><row crback='0,0,255'/><row/><row/></listctrl>");
+    Canvas canvas(200, 120);
+    list->Draw(canvas.DC(), CRect(0, 0, 200, 120));
+    // Row 1's background covers the line below row 0; the next lines show on the rows' tops.
+    EXPECT_EQ(canvas.Pixel(150, 30), RGB(0, 0, 255));
+    EXPECT_EQ(canvas.Pixel(150, 45), RGB(0, 0, 255));
+    EXPECT_EQ(canvas.Pixel(150, 60), RGB(255, 0, 255));
+    EXPECT_EQ(canvas.Pixel(150, 90), RGB(255, 0, 255));
+}
+
 TEST_F(COrvListCtrlTest, ARepaintWithAValidCacheRendersNothingAgainAndMovesRebuildNothing) {
     for (int i = 0; i < 100; ++i) Append(L"row");
     Canvas canvas(200, 120);

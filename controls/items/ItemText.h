@@ -1,35 +1,36 @@
-// A text of a tree item. A tree of a hundred thousand nodes made one heap block per title, as a
-// title such as "Row 000123" is longer than a CString keeps in itself: texts of up to eleven
-// characters live here inline, in the space a CString takes, longer ones in a CString of their own.
+// A text of a list row or a tree item. A list or tree of a hundred thousand rows made one heap
+// block per title, as a title such as "Row 000123" is longer than a CString keeps in itself: texts
+// of up to eleven characters live here inline, in the space a CString takes, longer ones in a
+// CString of their own.
 #pragma once
 #include "platform/Afx.h"
 #include <cwchar>
 #include <memory>
 
-class TreeItemText {
+class ItemText {
 public:
-    TreeItemText() { m_inline[0] = 0; }
-    TreeItemText(LPCWSTR text) { Assign(text); }
-    TreeItemText(const CString& text) { Assign(text.GetString()); }
-    TreeItemText(const TreeItemText& other) { Assign(other.GetString()); }
-    TreeItemText(TreeItemText&& other) noexcept { TakeOver(other); }
-    TreeItemText& operator=(const TreeItemText& other) {
+    ItemText() { m_inline[0] = 0; }
+    ItemText(LPCWSTR text) { Assign(text); }
+    ItemText(const CString& text) { Assign(text.GetString()); }
+    ItemText(const ItemText& other) { Assign(other.GetString()); }
+    ItemText(ItemText&& other) noexcept { TakeOver(other); }
+    ItemText& operator=(const ItemText& other) {
         if (this != &other) Assign(other.GetString());
         return *this;
     }
-    TreeItemText& operator=(TreeItemText&& other) noexcept {
+    ItemText& operator=(ItemText&& other) noexcept {
         if (this != &other) TakeOver(other);
         return *this;
     }
-    TreeItemText& operator=(LPCWSTR text) {
+    ItemText& operator=(LPCWSTR text) {
         Assign(text);
         return *this;
     }
-    TreeItemText& operator=(const CString& text) {
+    ItemText& operator=(const CString& text) {
         Assign(text.GetString());
         return *this;
     }
-    TreeItemText& operator=(CString&& text) {
+    ItemText& operator=(CString&& text) {
         if (text.GetLength() <= kInline) {
             Assign(text.GetString());
         } else {
@@ -44,12 +45,10 @@ public:
     bool IsEmpty() const { return GetString()[0] == 0; }
     operator CString() const { return m_heap ? *m_heap : CString(m_inline); }
 
-    friend bool operator==(const TreeItemText& a, const CString& b) {
-        return wcscmp(a.GetString(), b.GetString()) == 0;
-    }
-    friend bool operator==(const CString& a, const TreeItemText& b) { return b == a; }
-    friend bool operator!=(const TreeItemText& a, const CString& b) { return !(a == b); }
-    friend bool operator!=(const CString& a, const TreeItemText& b) { return !(b == a); }
+    friend bool operator==(const ItemText& a, const CString& b) { return wcscmp(a.GetString(), b.GetString()) == 0; }
+    friend bool operator==(const CString& a, const ItemText& b) { return b == a; }
+    friend bool operator!=(const ItemText& a, const CString& b) { return !(a == b); }
+    friend bool operator!=(const CString& a, const ItemText& b) { return !(b == a); }
 
 private:
     static const int kInline = 11;
@@ -65,7 +64,7 @@ private:
             m_inline[0] = 0;
         }
     }
-    void TakeOver(TreeItemText& other) {
+    void TakeOver(ItemText& other) {
         wmemcpy(m_inline, other.m_inline, kInline + 1);
         m_heap = std::move(other.m_heap);
         other.m_inline[0] = 0;
