@@ -11,11 +11,21 @@
 #include "windows/CMenuItem.h"
 #include <shlwapi.h>
 #include <algorithm>
+#include <cwchar>
+#include <string>
+#include <unordered_map>
 
 namespace {
 const int kMaxChainSteps = 256;
 const Gdiplus::ARGB kRowHover = Gdiplus::Color::MakeARGB(254, 71, 156, 235);
 const Gdiplus::ARGB kSeparator = Gdiplus::Color::MakeARGB(254, 227, 229, 230);
+const size_t kMaxMeasuredTitles = 4096;
+
+// Widths of the titles measured so far, by font face, size, style and title.
+std::unordered_map<std::wstring, int>& MeasuredTitles() {
+    static std::unordered_map<std::wstring, int> widths;
+    return widths;
+}
 }  // namespace
 
 COrvMenu::COrvMenu(CString fontFace, int fontSize, int fontStyle)
@@ -323,21 +333,33 @@ void COrvMenu::SetItemCheck(CString name, int check) {
 // ---------------------------------------------------------------- items and layout
 
 void COrvMenu::Widen(const CString& title) {
-    // One measuring font for all the titles of a load (a font lookup costs more than a measure).
-    if (!m_pMeasureFont || m_strMeasureFace != m_strFont || m_nMeasureSize != m_nFontWidth ||
-        m_nMeasureStyle != m_fontStyle) {
-        m_pMeasureFont = CreatePixelFont(m_strFont, static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle);
-        m_strMeasureFace = m_strFont;
-        m_nMeasureSize = m_nFontWidth;
-        m_nMeasureStyle = m_fontStyle;
+    // Titles measured once for the program: a menu opened again measures none of its titles.
+    wchar_t font[48];
+    swprintf(font, 48, L"|%d|%d|", m_nFontWidth, m_fontStyle);
+    const std::wstring key = std::wstring(m_strFont.GetString()) + font + title.GetString();
+    auto found = MeasuredTitles().find(key);
+    int width = 0;
+    if (found != MeasuredTitles().end()) {
+        width = found->second;
+    } else {
+        // One measuring font for all the titles of a load (a font lookup costs more than a measure).
+        if (!m_pMeasureFont || m_strMeasureFace != m_strFont || m_nMeasureSize != m_nFontWidth ||
+            m_nMeasureStyle != m_fontStyle) {
+            m_pMeasureFont = CreatePixelFont(m_strFont, static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle);
+            m_strMeasureFace = m_strFont;
+            m_nMeasureSize = m_nFontWidth;
+            m_nMeasureStyle = m_fontStyle;
+        }
+        Gdiplus::Font* measure = m_pMeasureFont.get();
+        if (!measure) return;
+        Gdiplus::StringFormat format;
+        format.SetAlignment(Gdiplus::StringAlignmentNear);
+        format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+        width = GetTextBounds(*measure, &format, title).Width;
+        if (MeasuredTitles().size() >= kMaxMeasuredTitles) MeasuredTitles().clear();
+        MeasuredTitles()[key] = width;
     }
-    Gdiplus::Font* font = m_pMeasureFont.get();
-    if (!font) return;
-    Gdiplus::StringFormat format;
-    format.SetAlignment(Gdiplus::StringAlignmentNear);
-    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
-    const Gdiplus::Size size = GetTextBounds(*font, &format, title);
-    if (m_nMenuWidth - m_nLeft - 4 < size.Width) m_nMenuWidth = size.Width + m_nLeft + 4;
+    if (m_nMenuWidth - m_nLeft - 4 < width) m_nMenuWidth = width + m_nLeft + 4;
 }
 
 int COrvMenu::InsertControl(CControlBase* control, int index) {
@@ -518,10 +540,13 @@ COrvMenu* COrvMenu::Open(CString xml, COrvObject* parent, HWND ownerWnd, CPoint 
         }
         return nullptr;
     }
-    CRect rc;
-    ::GetWindowRect(menu->GetSafeHwnd(), &rc);
+    CRect made;
+    ::GetWindowRect(menu->GetSafeHwnd(), &made);
+    CRect rc = made;
     if (place) place(rc, pt, ctx);
-    ::MoveWindow(menu->GetSafeHwnd(), rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
+    // A menu that fits where it was made stays there: moving a window costs a round trip even
+    // when nothing changes.
+    if (rc != made) ::MoveWindow(menu->GetSafeHwnd(), rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
     ::ShowWindow(menu->GetSafeHwnd(), SW_SHOW);
     ::SetForegroundWindow(menu->GetSafeHwnd());
     menu->SetAutoClose(TRUE);
