@@ -184,9 +184,9 @@ double Median(std::vector<double> v) {
 enum Event { kStart, kCreateIn, kCreateOut, kLoaded, kMoved, kRenderIn, kPushed, kShown, kForeground, kSeen, kEvents };
 const char* const kEventNames[kEvents] = {
     "call",
-    "to WM_CREATE (file read and parsed, attributes, CreateEx)",
+    "to WM_CREATE (file read, parsed; attributes; items made, laid out)",
     "WM_CREATE (controls attached, timer)",
-    "items made and laid out",
+    "rest of the window's creation, items laid out again",
     "window rectangle read (not moved: its place is unchanged)",
     "to the start of its first render",
     "render and UpdateLayeredWindow",

@@ -205,7 +205,9 @@ BOOL COrvMenu::Load(CXmlNode node, BOOL createControls) {
     if (!CDlgPopup::Load(node, createControls)) return FALSE;
     if (!createControls) return TRUE;
     m_nMenuWidth = std::max(m_nWidth, 0);
-    if (!Create(CWnd::FromHandle(m_hOwnerWnd), m_ptOpen.x, m_ptOpen.y, m_uMessageID)) return FALSE;
+    // The items are made and laid out before the window, which is then made at the size they
+    // give: sizing a made window again costs as much as making it. Made windowless, the items
+    // take the window as the popup's WM_CREATE hands it to its controls.
     UINT counter = 100;
     m_bBatchLayout = TRUE;
     for (CXmlNode item = node.GetChild(L"item"); item.IsValid(); item = item.GetNextNamedSibling(L"item")) {
@@ -235,6 +237,12 @@ BOOL COrvMenu::Load(CXmlNode node, BOOL createControls) {
             if (auto* item = dynamic_cast<CMenuItem*>(c)) Widen(item->GetTitle());
         }
     }
+    SetItemPosition();
+    const CRect laid = GetRect();
+    if (!CDlgPopup::Create(CWnd::FromHandle(m_hOwnerWnd),
+                           CRect(m_ptOpen.x, m_ptOpen.y, m_ptOpen.x + laid.Width(), m_ptOpen.y + laid.Height()),
+                           m_uMessageID))
+        return FALSE;
     SetItemPosition();
     m_bInit = TRUE;
     return TRUE;
@@ -417,7 +425,9 @@ void COrvMenu::SetItemPosition() {
         }
     }
     const int height = y + (m_nBottomHeight == 0 ? 2 : m_nBottomHeight);
-    if (m_hWnd) SetWindowPos(nullptr, 0, 0, m_nMenuWidth, height, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    CRect window;
+    if (m_hWnd && (!::GetWindowRect(m_hWnd, &window) || window.Width() != m_nMenuWidth || window.Height() != height))
+        SetWindowPos(nullptr, 0, 0, m_nMenuWidth, height, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
     SetRect(CRect(0, 0, m_nMenuWidth, height));
     for (CControlBase* c : m_vecControl) {
         if (dynamic_cast<CMenuItem*>(c) || c->GetID() == static_cast<UINT>(-1)) continue;
