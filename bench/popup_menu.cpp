@@ -4,7 +4,8 @@
 // blocks, so the same timer ends it once its pixels show). Cold is the first opening of each.
 // The floor beside them: a bare layered popup of the menu's size given the menu's face and shown
 // with the calls the menu's window gets, measured the same way. Then where the skinned opening's
-// time goes, step by step, warm and (from a program of its own) cold.
+// time goes, step by step, warm and (from a program of its own) cold, and what GDI+ text costs the
+// first time in a program (another one): cold, the floor is the bare popup and that text.
 #include "bench/BenchClock.h"
 #include "bench/BenchVerdict.h"
 #include "core/drawing/DrawFunctions.h"
@@ -12,6 +13,7 @@
 #include "core/xml/CXmlDocument.h"
 #include "windows/COrvMenu.h"
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <cstdio>
 #include <cstring>
@@ -307,6 +309,69 @@ void PrintSplit(const char* title, const std::vector<Split>& runs) {
 
 double Ratio(double a, double b) { return b > 0 ? a / b : 0.0; }
 
+// This program again with one argument, its output into this one's; its exit code (0 when it did
+// not run).
+DWORD RunSelf(const char* argument) {
+    fflush(stdout);
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" ";
+    for (const char* c = argument; *c; ++c) command += static_cast<wchar_t>(*c);
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(self, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return 0;
+    DWORD code = 0;
+    if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0 || !GetExitCodeProcess(pi.hProcess, &code)) code = 0;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return code;
+}
+
+// The menu's titles measured and drawn the way the menu does, in a program that has drawn no text
+// yet: what GDI+ text costs the first time, which the cold opening pays and the warm ones do not.
+// Seconds, all of it.
+double PrintColdText() {
+    const double t0 = BenchSeconds();
+    std::unique_ptr<Gdiplus::Font> font = CreatePixelFont(OrvSystem::GetDefaultFont(CString()), 12.0f, 0);
+    const double t1 = BenchSeconds();
+    if (!font) return 0.0;
+    Gdiplus::StringFormat format;
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    std::vector<CString> titles;
+    for (int i = 0; i < kItems; ++i) {
+        wchar_t title[32];
+        swprintf(title, 32, L"Menu item %02d", i + 1);
+        titles.emplace_back(title);
+    }
+    for (const CString& title : titles) GetTextBounds(*font, &format, title);
+    const double t2 = BenchSeconds();
+    void* bits = nullptr;
+    HBITMAP dib = Create32BitTopDownDib(156, 30, &bits);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, dib);
+    format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+    Gdiplus::SolidBrush ink(Gdiplus::Color(254, 56, 56, 56));
+    for (const CString& title : titles) {
+        Gdiplus::Graphics graphics(dc);
+        graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+        graphics.DrawString(title.GetString(), title.GetLength(), font.get(), Gdiplus::RectF(30, 0, 126, 30), &format,
+                            &ink);
+    }
+    GdiFlush();
+    const double t3 = BenchSeconds();
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(dib);
+    printf("GDI+ text's first use (a program of its own; ms): font %.2f, %d titles measured %.2f, drawn %.2f\n",
+           (t1 - t0) * 1000.0, kItems, (t2 - t1) * 1000.0, (t3 - t2) * 1000.0);
+    return t3 - t0;
+}
+
 int main(int argc, char** argv) {
     new OrvSystem(nullptr, 0x0409, L"", 7, 0, L"");
     wchar_t temp[MAX_PATH] = {};
@@ -314,7 +379,15 @@ int main(int argc, char** argv) {
     CString file = CString(temp) + L"bench_menu_20.xml";
     HWND owner = MakeOwner();
     Serve(200);
-    // A program of its own opens the menu once, cold, step by step (started below).
+    // Programs of their own open the menu once, cold, step by step, or use GDI+ text the first
+    // time (started below).
+    if (argc > 1 && strcmp(argv[1], "--cold-text") == 0) {
+        // Its time goes back as the exit code, in microseconds.
+        const double seconds = PrintColdText();
+        DestroyWindow(owner);
+        OrvSystem::Release();
+        return static_cast<int>(seconds * 1e6);
+    }
     if (argc > 1 && strcmp(argv[1], "--cold-split") == 0) {
         PrintSplit("cold (first opening of a program of its own)", {SplitSkinned(owner, file)});
         DestroyWindow(owner);
@@ -355,32 +428,24 @@ int main(int argc, char** argv) {
         coldBare * 1000.0, warmBare * 1000.0, g_menuSize.cx, g_menuSize.cy);
     printf("ratio         %8.2f  %8.2f   (skinned / native, target <= 1.5)\n", Ratio(coldSkinned, coldNative),
            Ratio(warmSkinned, warmNative));
-    printf("floor ratio   %8.2f  %8.2f   (bare popup / native)\n", Ratio(coldBare, coldNative),
-           Ratio(warmBare, warmNative));
+    printf("bare / native %8.2f  %8.2f   (the warm floor; cold, the first text below adds to it)\n",
+           Ratio(coldBare, coldNative), Ratio(warmBare, warmNative));
     std::vector<Split> splits;
     for (int i = 0; i < 9; ++i) splits.push_back(SplitSkinned(owner, file));
     PrintSplit("warm, median of 9", splits);
     fflush(stdout);
-    // The cold split from a new program: the first opening of this one is the cold figure above.
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(self) + L"\" --cold-split";
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION pi = {};
-    if (CreateProcessW(self, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
-        WaitForSingleObject(pi.hProcess, 60000);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-    }
+    // The cold split from a new program (the first opening of this one is the cold figure above),
+    // then the first use of GDI+ text alone in another.
+    RunSelf("--cold-split");
+    const double coldText = RunSelf("--cold-text") / 1e6;
+    // Cold, the menu cannot cost less than a bare popup and its titles' text drawn the first time.
+    const double coldFloor = coldBare + coldText;
+    printf("cold floor: bare popup %.2f + first GDI+ text %.2f = %.2f ms; / native %.2f\n", coldBare * 1000.0,
+           coldText * 1000.0, coldFloor * 1000.0, Ratio(coldFloor, coldNative));
     BenchVerdict("popup_menu", "open until shown: skinned / native (warm median)", Ratio(warmSkinned, warmNative), 1.5,
                  Ratio(warmBare, warmNative));
     BenchVerdict("popup_menu", "open until shown: skinned / native (cold)", Ratio(coldSkinned, coldNative), 1.5,
-                 Ratio(coldBare, coldNative));
+                 Ratio(coldFloor, coldNative));
     DestroyWindow(owner);
     DeleteFileW(file);
     OrvSystem::Release();
