@@ -10,6 +10,7 @@
 #include "windows/CPopupRef.h"
 #include <shlwapi.h>
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 namespace {
@@ -26,6 +27,45 @@ std::unordered_map<unsigned long long, CDlgPopup*>& LivePopups() {
     return live;
 }
 unsigned long long g_nextSerial = 0;
+
+// The image a popup paints into, kept from one paint to the next of that size (of this popup or
+// the next one): fresh memory is slow to touch the first time, the kept one is only cleared.
+struct PaintImage {
+    HBITMAP dib = nullptr;
+    void* bits = nullptr;
+    int width = 0;
+    int height = 0;
+};
+const long long kMaxKeptPaintPixels = 1 << 18;
+
+PaintImage& KeptPaintImage() {
+    static PaintImage kept;
+    return kept;
+}
+
+HBITMAP TakePaintImage(int width, int height, void** bits) {
+    PaintImage& kept = KeptPaintImage();
+    if (!kept.dib || kept.width != width || kept.height != height) return Create32BitTopDownDib(width, height, bits);
+    HBITMAP dib = kept.dib;
+    *bits = kept.bits;
+    kept = PaintImage();
+    std::memset(*bits, 0, static_cast<size_t>(width) * static_cast<size_t>(height) * 4u);
+    return dib;
+}
+
+// dib is selected into no DC any more.
+void GiveBackPaintImage(HBITMAP dib, void* bits, int width, int height) {
+    if (static_cast<long long>(width) * height > kMaxKeptPaintPixels) {
+        ::DeleteObject(dib);
+        return;
+    }
+    PaintImage& kept = KeptPaintImage();
+    if (kept.dib) ::DeleteObject(kept.dib);
+    kept.dib = dib;
+    kept.bits = bits;
+    kept.width = width;
+    kept.height = height;
+}
 
 }  // namespace
 
@@ -319,6 +359,12 @@ LRESULT CDlgPopup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ORV_POPUP_PAINT:
             if (m_bPaintPending) Repaint();
             break;
+        case WM_SHOWWINDOW:
+            // The image waiting to be pushed goes out while the window is still hidden: it appears
+            // painted, and a layered window that shows its image gets no paint of its own after it.
+            if (wParam && m_bPaintPending) Repaint();
+            result = CWnd::WindowProc(message, wParam, lParam);
+            break;
         case WM_ORV_POPUP:
             // A popup opened by this one closed; the weak references already know.
             break;
@@ -516,7 +562,7 @@ void CDlgPopup::PaintWindow(CDC* dc) {
     CDC memDC;
     if (!memDC.CreateCompatibleDC(dc)) return;
     void* bits = nullptr;
-    HBITMAP dib = Create32BitTopDownDib(client.Width(), client.Height(), &bits);
+    HBITMAP dib = TakePaintImage(client.Width(), client.Height(), &bits);
     if (!dib || !bits) {
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Popup %s: no %d x %d image to paint into", m_strName.GetString(),
                               client.Width(), client.Height());
@@ -566,7 +612,7 @@ void CDlgPopup::PaintWindow(CDC* dc) {
                           perPixel ? ULW_ALPHA : 0);
     ++m_nPaintCount;
     memDC.SelectObject(old);
-    ::DeleteObject(dib);
+    GiveBackPaintImage(dib, bits, client.Width(), client.Height());
 }
 
 // ---------------------------------------------------------------- timer
@@ -584,8 +630,12 @@ BOOL CDlgPopup::OnNcActivate(BOOL active) {
         return TRUE;
     }
     m_bNCActive = active;
-    if (!active) RouteDeactivate();
-    RequestPaint();
+    // Nothing the image shows depends on the activation itself: a popup that takes it (every one
+    // as it opens) keeps its image; one that loses it is drawn again without its hover and press.
+    if (!active) {
+        RouteDeactivate();
+        RequestPaint();
+    }
     return TRUE;
 }
 

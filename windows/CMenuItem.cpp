@@ -312,13 +312,22 @@ void CMenuItem::DrawControl(CDC& dc, CRect) {
     const int h = m_rc.Height();
     if (w <= 0 || h <= 0) return;
     const int cells = CellCount();
-    if (!m_bUpdate) {
-        if (!UpdateCellStrip(dc, cells, w, h, L"Menu item", m_bTooWideLogged)) return;
-        m_nCellsRendered = 0;
-    }
     // A cell is rendered the first time its state is shown: a menu opens with every row plain, and
     // the rows' titles (four or six each, every one drawn glyph by glyph) were most of its opening.
     const int cell = std::min(std::max(m_bSeparator ? 0 : m_nState, 0), cells - 1);
+    // The strip holds the plain cell alone until another state is shown: the memory of a fresh
+    // strip is slow to touch the first time, and most rows of a menu are never anything but plain.
+    const int strip = cell == 0 && m_nStripCells <= 1 ? 1 : cells;
+    // A plain row without a strip yet, drawn before over the same background, is copied straight
+    // into dc: its strip is made when it is first drawn otherwise.
+    if (cell == 0 && m_nStripCells == 0 && IsPlainRow() &&
+        CMenuRowCache::Take(RowKey(0, w, h), dc, m_rc.left, m_rc.top))
+        return;
+    if (!m_bUpdate || m_nStripCells != strip) {
+        if (!UpdateCellStrip(dc, strip, w, h, L"Menu item", m_bTooWideLogged)) return;
+        m_nStripCells = strip;
+        m_nCellsRendered = 0;
+    }
     const unsigned bit = 1u << cell;
     if ((m_nCellsRendered & bit) == 0) {
         RenderCell(dc, cell, w, h);
@@ -328,6 +337,39 @@ void CMenuItem::DrawControl(CDC& dc, CRect) {
 }
 
 void CMenuItem::RenderCell(CDC& dc, int i, int w, int h) {
+    const int x0 = i * w;
+    m_memDC.BitBlt(x0, 0, w, h, &dc, m_rc.left, m_rc.top, SRCCOPY);
+    // A row without pictures looks the same wherever it is drawn over the same background: a cell
+    // drawn before, by this menu or an earlier one, is copied.
+    if (!IsPlainRow()) {
+        DrawCellFace(i, w, h);
+        return;
+    }
+    const CMenuRowCache::Key key = RowKey(i, w, h);
+    if (CMenuRowCache::Take(key, m_memDC, x0, 0)) return;
+    if (DrawCellFace(i, w, h)) CMenuRowCache::Keep(key, m_memDC, x0, 0);
+}
+
+CMenuRowCache::Key CMenuItem::RowKey(int cell, int w, int h) const {
+    CMenuRowCache::Key key;
+    key.title = m_strTitle;
+    key.font = m_strFont;
+    key.fontSize = m_nFontWidth;
+    key.fontStyle = m_fontStyle;
+    key.alignment = m_uAlignment;
+    key.vAlignment = m_uVAlignment;
+    key.width = w;
+    key.height = h;
+    key.indent = m_nLeft;
+    key.frameWidth = m_nFrameWidth;
+    key.cell = cell;
+    key.hoverColour = m_clrHover.GetValue();
+    key.checkItem = m_bSelect;
+    key.separator = m_bSeparator;
+    return key;
+}
+
+BOOL CMenuItem::DrawCellFace(int i, int w, int h) {
     CSize frame;
     if (m_pImage && m_sizeImage.cy > 0) {
         const int iw = static_cast<int>(m_pImage->GetWidth());
@@ -343,7 +385,6 @@ void CMenuItem::RenderCell(CDC& dc, int i, int w, int h) {
     }
     Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
     const int x0 = i * w;
-    m_memDC.BitBlt(x0, 0, w, h, &dc, m_rc.left, m_rc.top, SRCCOPY);
     if (!m_bSeparator && IsHoverCell(i)) {
         const Gdiplus::Rect hover(x0 + m_nFrameWidth, 0, w - 2 * m_nFrameWidth, h);
         if (m_pHoverImage && m_sizeHoverImage.cx > 0 && m_sizeHoverImage.cy > 0) {
@@ -376,11 +417,11 @@ void CMenuItem::RenderCell(CDC& dc, int i, int w, int h) {
                            (i % 2) * m_sizeArrowImage.cx, 0, m_sizeArrowImage.cx, m_sizeArrowImage.cy,
                            Gdiplus::UnitPixel);
     }
-    if (m_strTitle.IsEmpty()) return;
+    if (m_strTitle.IsEmpty()) return TRUE;
     std::unique_ptr<Gdiplus::Font> font = CreateTitleFont();
     if (!font) {
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Menu item %s: no font for its title", m_strName.GetString());
-        return;
+        return FALSE;
     }
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     Gdiplus::StringFormat format;
@@ -401,4 +442,5 @@ void CMenuItem::RenderCell(CDC& dc, int i, int w, int h) {
     const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(x0 + m_nLeft), 0.0f, static_cast<Gdiplus::REAL>(textWidth),
                                 static_cast<Gdiplus::REAL>(h));
     graphics.DrawString(m_strTitle.GetString(), m_strTitle.GetLength(), font.get(), layout, &format, &brush);
+    return TRUE;
 }

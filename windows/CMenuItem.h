@@ -4,6 +4,7 @@
 #pragma once
 #include <memory>
 #include "core/model/CControlBaseFont.h"
+#include "windows/CMenuRowCache.h"
 #include "windows/CPopupRef.h"
 #include <vector>
 
@@ -60,6 +61,12 @@ private:
     int CellCount() const { return m_bSeparator ? 1 : (m_bSelect ? 6 : 4); }
     // Renders cell i of the cache over what lies behind the item in dc.
     void RenderCell(CDC& dc, int i, int w, int h);
+    // Draws cell i's hover background, pictures and title over the background already in it; FALSE
+    // when the title could not be drawn.
+    BOOL DrawCellFace(int i, int w, int h);
+    // A row that shows no picture: its cells are kept in the rows cache.
+    bool IsPlainRow() const { return !m_pImage && !m_pHoverImage && !m_pArrowImage; }
+    CMenuRowCache::Key RowKey(int cell, int w, int h) const;
     bool IsHoverCell(int cell) const { return cell == 1 || cell == 4 || (cell == 2 && !m_bSelect); }
 
     int m_nState = 0;
@@ -81,4 +88,5 @@ private:
     CSize m_sizeArrowImage;
     BOOL m_bTooWideLogged = FALSE;
     unsigned m_nCellsRendered = 0;  // one bit per cell of the cache drawn since it was last made stale
+    int m_nStripCells = 0;          // cells the cache strip was made for
 };

@@ -11,11 +11,21 @@
 #include "windows/CMenuItem.h"
 #include <shlwapi.h>
 #include <algorithm>
+#include <cwchar>
+#include <string>
+#include <unordered_map>
 
 namespace {
 const int kMaxChainSteps = 256;
 const Gdiplus::ARGB kRowHover = Gdiplus::Color::MakeARGB(254, 71, 156, 235);
 const Gdiplus::ARGB kSeparator = Gdiplus::Color::MakeARGB(254, 227, 229, 230);
+const size_t kMaxMeasuredTitles = 4096;
+
+// Widths of the titles measured so far, by font face, size, style and title.
+std::unordered_map<std::wstring, int>& MeasuredTitles() {
+    static std::unordered_map<std::wstring, int> widths;
+    return widths;
+}
 }  // namespace
 
 COrvMenu::COrvMenu(CString fontFace, int fontSize, int fontStyle)
@@ -195,7 +205,9 @@ BOOL COrvMenu::Load(CXmlNode node, BOOL createControls) {
     if (!CDlgPopup::Load(node, createControls)) return FALSE;
     if (!createControls) return TRUE;
     m_nMenuWidth = std::max(m_nWidth, 0);
-    if (!Create(CWnd::FromHandle(m_hOwnerWnd), m_ptOpen.x, m_ptOpen.y, m_uMessageID)) return FALSE;
+    // The items are made and laid out before the window, which is then made at the size they
+    // give: sizing a made window again costs as much as making it. Made windowless, the items
+    // take the window as the popup's WM_CREATE hands it to its controls.
     UINT counter = 100;
     m_bBatchLayout = TRUE;
     for (CXmlNode item = node.GetChild(L"item"); item.IsValid(); item = item.GetNextNamedSibling(L"item")) {
@@ -225,6 +237,12 @@ BOOL COrvMenu::Load(CXmlNode node, BOOL createControls) {
             if (auto* item = dynamic_cast<CMenuItem*>(c)) Widen(item->GetTitle());
         }
     }
+    SetItemPosition();
+    const CRect laid = GetRect();
+    if (!CDlgPopup::Create(CWnd::FromHandle(m_hOwnerWnd),
+                           CRect(m_ptOpen.x, m_ptOpen.y, m_ptOpen.x + laid.Width(), m_ptOpen.y + laid.Height()),
+                           m_uMessageID))
+        return FALSE;
     SetItemPosition();
     m_bInit = TRUE;
     return TRUE;
@@ -323,21 +341,33 @@ void COrvMenu::SetItemCheck(CString name, int check) {
 // ---------------------------------------------------------------- items and layout
 
 void COrvMenu::Widen(const CString& title) {
-    // One measuring font for all the titles of a load (a font lookup costs more than a measure).
-    if (!m_pMeasureFont || m_strMeasureFace != m_strFont || m_nMeasureSize != m_nFontWidth ||
-        m_nMeasureStyle != m_fontStyle) {
-        m_pMeasureFont = CreatePixelFont(m_strFont, static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle);
-        m_strMeasureFace = m_strFont;
-        m_nMeasureSize = m_nFontWidth;
-        m_nMeasureStyle = m_fontStyle;
+    // Titles measured once for the program: a menu opened again measures none of its titles.
+    wchar_t font[48];
+    swprintf(font, 48, L"|%d|%d|", m_nFontWidth, m_fontStyle);
+    const std::wstring key = std::wstring(m_strFont.GetString()) + font + title.GetString();
+    auto found = MeasuredTitles().find(key);
+    int width = 0;
+    if (found != MeasuredTitles().end()) {
+        width = found->second;
+    } else {
+        // One measuring font for all the titles of a load (a font lookup costs more than a measure).
+        if (!m_pMeasureFont || m_strMeasureFace != m_strFont || m_nMeasureSize != m_nFontWidth ||
+            m_nMeasureStyle != m_fontStyle) {
+            m_pMeasureFont = CreatePixelFont(m_strFont, static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle);
+            m_strMeasureFace = m_strFont;
+            m_nMeasureSize = m_nFontWidth;
+            m_nMeasureStyle = m_fontStyle;
+        }
+        Gdiplus::Font* measure = m_pMeasureFont.get();
+        if (!measure) return;
+        Gdiplus::StringFormat format;
+        format.SetAlignment(Gdiplus::StringAlignmentNear);
+        format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+        width = GetTextBounds(*measure, &format, title).Width;
+        if (MeasuredTitles().size() >= kMaxMeasuredTitles) MeasuredTitles().clear();
+        MeasuredTitles()[key] = width;
     }
-    Gdiplus::Font* font = m_pMeasureFont.get();
-    if (!font) return;
-    Gdiplus::StringFormat format;
-    format.SetAlignment(Gdiplus::StringAlignmentNear);
-    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
-    const Gdiplus::Size size = GetTextBounds(*font, &format, title);
-    if (m_nMenuWidth - m_nLeft - 4 < size.Width) m_nMenuWidth = size.Width + m_nLeft + 4;
+    if (m_nMenuWidth - m_nLeft - 4 < width) m_nMenuWidth = width + m_nLeft + 4;
 }
 
 int COrvMenu::InsertControl(CControlBase* control, int index) {
@@ -395,7 +425,9 @@ void COrvMenu::SetItemPosition() {
         }
     }
     const int height = y + (m_nBottomHeight == 0 ? 2 : m_nBottomHeight);
-    if (m_hWnd) SetWindowPos(nullptr, 0, 0, m_nMenuWidth, height, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    CRect window;
+    if (m_hWnd && (!::GetWindowRect(m_hWnd, &window) || window.Width() != m_nMenuWidth || window.Height() != height))
+        SetWindowPos(nullptr, 0, 0, m_nMenuWidth, height, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
     SetRect(CRect(0, 0, m_nMenuWidth, height));
     for (CControlBase* c : m_vecControl) {
         if (dynamic_cast<CMenuItem*>(c) || c->GetID() == static_cast<UINT>(-1)) continue;
@@ -518,10 +550,13 @@ COrvMenu* COrvMenu::Open(CString xml, COrvObject* parent, HWND ownerWnd, CPoint 
         }
         return nullptr;
     }
-    CRect rc;
-    ::GetWindowRect(menu->GetSafeHwnd(), &rc);
+    CRect made;
+    ::GetWindowRect(menu->GetSafeHwnd(), &made);
+    CRect rc = made;
     if (place) place(rc, pt, ctx);
-    ::MoveWindow(menu->GetSafeHwnd(), rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
+    // A menu that fits where it was made stays there: moving a window costs a round trip even
+    // when nothing changes.
+    if (rc != made) ::MoveWindow(menu->GetSafeHwnd(), rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
     ::ShowWindow(menu->GetSafeHwnd(), SW_SHOW);
     ::SetForegroundWindow(menu->GetSafeHwnd());
     menu->SetAutoClose(TRUE);

@@ -829,4 +829,50 @@ TEST_F(COrvMenuTest, SubMenuClosesWhenThePointerMovesToAnotherRowOfItsMenu) {
     EXPECT_TRUE(handler->ups.empty());
 }
 
+// A menu is pushed to the screen once as it opens, before it shows: Open returns with its image
+// pushed (it used to be posted, and the shown window's paint and its activation pushed it twice
+// more). Rows drawn again at a later opening, copied from the rows cache, are the rows drawn the
+// first time, pixel for pixel.
+TEST_F(COrvMenuTest, OpeningPushesTheImageOnceBeforeShowingAndReopenedRowsMatchTheFirstDrawing) {
+    const CString file = WriteMenu(L"plain.xml",
+                                   "<menu name='m' width='150'><item title='Alpha'/><item type='separator'/>"
+                                   "<item title='Beta gamma'/><item title='Delta'/></menu>\n");
+    // The rows of a menu drawn into a white image of its size.
+    auto rows = [](COrvMenu* menu) {
+        CRect wr;
+        GetWindowRect(menu->GetSafeHwnd(), &wr);
+        const CRect client(0, 0, wr.Width(), wr.Height());
+        void* bits = nullptr;
+        HBITMAP dib = Create32BitTopDownDib(client.Width(), client.Height(), &bits);
+        CDC dc;
+        dc.CreateCompatibleDC(static_cast<CDC*>(nullptr));
+        HGDIOBJ old = dc.SelectObject(dib);
+        dc.FillSolidRect(&client, RGB(255, 255, 255));
+        for (CControlBase* c : menu->GetControls()) c->Draw(dc, client);
+        ::GdiFlush();
+        const DWORD* px = static_cast<const DWORD*>(bits);
+        std::vector<DWORD> image(px, px + client.Width() * client.Height());
+        dc.SelectObject(old);
+        ::DeleteObject(dib);
+        return image;
+    };
+    std::vector<DWORD> first;
+    for (int opening = 0; opening < 2; ++opening) {
+        COrvMenu* menu = COrvMenu::Open(file, main, main->GetSafeHwnd(), CPoint(300, 300), nullptr, nullptr, nullptr);
+        ASSERT_NE(menu, nullptr);
+        HWND h = menu->GetSafeHwnd();
+        EXPECT_EQ(menu->GetPaintCount(), 1) << "opening " << opening;
+        Pump(100);
+        EXPECT_EQ(menu->GetPaintCount(), 1) << "opening " << opening;
+        EXPECT_EQ(ScreenPixel(300 + 100, 300 + 1), RGB(255, 255, 255));
+        const std::vector<DWORD> drawn = rows(menu);
+        if (opening == 0)
+            first = drawn;
+        else
+            EXPECT_TRUE(drawn == first) << "the rows of the second opening differ from the first";
+        menu->ClosePopup();
+        ASSERT_TRUE(PumpUntil([&] { return !IsWindow(h); }, 2000));
+    }
+}
+
 }  // namespace

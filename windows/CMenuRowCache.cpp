@@ -1,0 +1,102 @@
+// CMenuRowCache: lookup by key and background, the scratch image the cells are read through, and
+// the bound on the memory the kept cells take.
+#include "windows/CMenuRowCache.h"
+#include "core/drawing/DrawFunctions.h"
+#include <algorithm>
+#include <cstring>
+
+namespace {
+// A 20-row menu of the default size keeps its plain rows in about 0.75 MB.
+const size_t kMaxBytes = 1u << 20;
+}  // namespace
+
+std::vector<std::unique_ptr<CMenuRowCache::Entry>> CMenuRowCache::s_entries;
+std::vector<DWORD> CMenuRowCache::s_background;
+size_t CMenuRowCache::s_bytes = 0;
+HDC CMenuRowCache::s_scratchDC = nullptr;
+HBITMAP CMenuRowCache::s_scratch = nullptr;
+HGDIOBJ CMenuRowCache::s_scratchOld = nullptr;
+DWORD* CMenuRowCache::s_scratchBits = nullptr;
+int CMenuRowCache::s_scratchWidth = 0;
+int CMenuRowCache::s_scratchHeight = 0;
+
+bool CMenuRowCache::Key::operator==(const Key& o) const {
+    return fontSize == o.fontSize && fontStyle == o.fontStyle && alignment == o.alignment &&
+           vAlignment == o.vAlignment && width == o.width && height == o.height && indent == o.indent &&
+           frameWidth == o.frameWidth && cell == o.cell && hoverColour == o.hoverColour && checkItem == o.checkItem &&
+           separator == o.separator && title == o.title && font == o.font;
+}
+
+const DWORD* CMenuRowCache::Read(CDC& dc, int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0 || !dc.GetSafeHdc()) return nullptr;
+    if (width != s_scratchWidth || height != s_scratchHeight || !s_scratchDC) {
+        if (s_scratchDC) {
+            ::SelectObject(s_scratchDC, s_scratchOld);
+            ::DeleteObject(s_scratch);
+            ::DeleteDC(s_scratchDC);
+        }
+        s_scratchDC = nullptr;
+        s_scratchWidth = s_scratchHeight = 0;
+        void* bits = nullptr;
+        s_scratch = Create32BitTopDownDib(width, height, &bits);
+        if (!s_scratch || !bits) {
+            if (s_scratch) ::DeleteObject(s_scratch);
+            s_scratch = nullptr;
+            return nullptr;
+        }
+        s_scratchDC = ::CreateCompatibleDC(nullptr);
+        if (!s_scratchDC) {
+            ::DeleteObject(s_scratch);
+            s_scratch = nullptr;
+            return nullptr;
+        }
+        s_scratchOld = ::SelectObject(s_scratchDC, s_scratch);
+        s_scratchBits = static_cast<DWORD*>(bits);
+        s_scratchWidth = width;
+        s_scratchHeight = height;
+    }
+    if (!::BitBlt(s_scratchDC, 0, 0, width, height, dc.GetSafeHdc(), x, y, SRCCOPY)) return nullptr;
+    ::GdiFlush();
+    return s_scratchBits;
+}
+
+BOOL CMenuRowCache::Take(const Key& key, CDC& dc, int x, int y) {
+    s_background.clear();
+    const DWORD* bg = Read(dc, x, y, key.width, key.height);
+    if (!bg) return FALSE;
+    const size_t count = static_cast<size_t>(key.width) * static_cast<size_t>(key.height);
+    s_background.assign(bg, bg + count);
+    for (const auto& e : s_entries) {
+        if (!(e->key == key) || std::memcmp(e->background.data(), bg, count * sizeof(DWORD)) != 0) continue;
+        // Through the scratch image, which holds the background just read and nothing else.
+        std::memcpy(s_scratchBits, e->cell.data(), count * sizeof(DWORD));
+        return ::BitBlt(dc.GetSafeHdc(), x, y, key.width, key.height, s_scratchDC, 0, 0, SRCCOPY);
+    }
+    return FALSE;
+}
+
+void CMenuRowCache::Keep(const Key& key, CDC& dc, int x, int y) {
+    const size_t count = static_cast<size_t>(key.width) * static_cast<size_t>(key.height);
+    if (s_background.size() != count || count * 2 * sizeof(DWORD) > kMaxBytes) return;
+    const DWORD* drawn = Read(dc, x, y, key.width, key.height);
+    if (!drawn) return;
+    auto entry = std::make_unique<Entry>();
+    entry->key = key;
+    entry->background.swap(s_background);
+    entry->cell.assign(drawn, drawn + count);
+    s_bytes += count * 2 * sizeof(DWORD);
+    s_entries.push_back(std::move(entry));
+    // The oldest cells go first.
+    size_t drop = 0;
+    while (s_bytes > kMaxBytes && drop < s_entries.size()) {
+        s_bytes -= s_entries[drop]->cell.size() * 2 * sizeof(DWORD);
+        ++drop;
+    }
+    s_entries.erase(s_entries.begin(), s_entries.begin() + static_cast<std::ptrdiff_t>(drop));
+}
+
+void CMenuRowCache::Clear() {
+    s_entries.clear();
+    s_background.clear();
+    s_bytes = 0;
+}
