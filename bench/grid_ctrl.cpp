@@ -240,6 +240,9 @@ int main() {
             textFloor.best / listWheel.best);
         std::printf("memory per row (two text columns): grid %.0f bytes, list view %.0f bytes\n",
                     static_cast<double>(gridBytes) / kRows, static_cast<double>(listBytes) / kRows);
+        if (listBytes > 0)
+            BenchVerdict("grid_ctrl", "memory per row: grid / list view",
+                         static_cast<double>(gridBytes) / static_cast<double>(listBytes), 1.0 / 3);
     }
     return 0;
 }

@@ -146,6 +146,8 @@ int main() {
             "row); list "
             "view %.0f private bytes\n",
             listBytes, static_cast<unsigned>(sizeof(ListRowInfo)), listAllocations, viewBytes);
+        if (viewBytes > 0)
+            BenchVerdict("list_ctrl", "memory per row: list / list view", listBytes / viewBytes, 1.0 / 3);
     }
     return 0;
 }
