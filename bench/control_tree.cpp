@@ -385,6 +385,14 @@ int main() {
         std::printf("the build's heap traffic was not recorded (more than %zu events)\n", kMaxEvents);
     }
     BenchVerdict("control_tree", "tree build / parse (best)", build.best / parse.best, 3);
+    // The build's own work over its heap traffic: no floor, since the heap the tree takes can still
+    // shrink.
+    if (heapAlone.best >= 0)
+        std::printf(
+            "tree build over its heap traffic alone: %.3f ms first, %.3f ms best, %.2fx the parse best (the heap "
+            "alone %.2fx; not a floor, the tree's heap can still shrink)\n",
+            (build.cold - heapAlone.cold) * 1000, (build.best - heapAlone.best) * 1000,
+            (build.best - heapAlone.best) / parse.best, heapAlone.best / parse.best);
     BenchVerdict("control_tree", "heap bytes per control", bytesPerControl, 1024);
 
     // Per kind: the same tree with every control of that one kind, built in two timed passes.

@@ -139,12 +139,16 @@ BOOL COrvText::IsClass(LPCTSTR className) {
 // ---- attributes -------------------------------------------------------------------------------
 
 int COrvText::SetAttribute(CString name, CString value, BOOL bLoading) {
-    int result = CControlBaseFont::SetAttribute(name, value, bLoading);
+    // A name the base takes is handed down without copies: no text attribute shares it.
+    const bool base = IsBaseAttribute(name) != FALSE;
+    int result = base ? CControlBaseFont::SetAttribute(std::move(name), std::move(value), bLoading)
+                      : CControlBaseFont::SetAttribute(name, value, bLoading);
     if (result >= 0) {
         // The title, font or alignment may have changed under the kept measurement.
         TitleChanged();
         return result;
     }
+    if (base) return E_FAIL;
     if (name == L"img-scroll") return OnAttributeImgScroll(std::move(value), bLoading);
     if (name == L"scroll-width") {
         int width = ParseDecimal(value);
@@ -457,6 +461,16 @@ void COrvText::DrawControl(CDC& dc, CRect) {
     const int w = m_rc.Width(), h = m_rc.Height();
     if (w <= 0 || h <= 0) return;
     EnsureMeasured();
+    if (!m_render) {
+        m_render.reset(new (std::nothrow) Rendering);
+        if (!m_render) {
+            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Text control %s: no memory for its drawing",
+                                  m_strName.GetString());
+            // The next paint tries again.
+            m_bUpdate = FALSE;
+            return;
+        }
+    }
     if (!m_bUpdate) {
         if (!Compose(dc, GetScrollOffset())) {
             // Stale: the next paint tries again.
@@ -467,13 +481,13 @@ void COrvText::DrawControl(CDC& dc, CRect) {
     }
     // The window's rows from m_nViewTop down, then those from the image's top.
     const int top = m_nViewTop < h ? m_nViewTop : 0;
-    dc.BitBlt(m_rc.left, m_rc.top, w, h - top, &m_view.GetDC(), 0, top, SRCCOPY);
-    if (top > 0) dc.BitBlt(m_rc.left, m_rc.top + h - top, w, top, &m_view.GetDC(), 0, 0, SRCCOPY);
+    dc.BitBlt(m_rc.left, m_rc.top, w, h - top, &m_render->view.GetDC(), 0, top, SRCCOPY);
+    if (top > 0) dc.BitBlt(m_rc.left, m_rc.top + h - top, w, top, &m_render->view.GetDC(), 0, 0, SRCCOPY);
 }
 
 BYTE* COrvText::ViewRow(int y) const {
-    const int h = m_view.GetHeight();
-    return m_view.GetBits() + static_cast<ptrdiff_t>((y + m_nViewTop) % h) * m_view.GetStride();
+    const int h = m_render->view.GetHeight();
+    return m_render->view.GetBits() + static_cast<ptrdiff_t>((y + m_nViewTop) % h) * m_render->view.GetStride();
 }
 
 bool COrvText::ViewKey::operator==(const ViewKey& o) const {
@@ -503,16 +517,17 @@ COrvText::ViewKey COrvText::CurrentViewKey() const {
 
 BOOL COrvText::Compose(CDC& dc, int offset) {
     const int w = m_rc.Width(), h = m_rc.Height();
-    if (m_bViewKept && m_view.IsReady() && m_view.GetWidth() == w && m_view.GetHeight() == h && ScrollView(offset))
+    if (m_bViewKept && m_render->view.IsReady() && m_render->view.GetWidth() == w && m_render->view.GetHeight() == h &&
+        ScrollView(offset))
         return TRUE;
     m_bViewKept = false;
     m_nViewTop = 0;
-    if (!m_view.Prepare(w, h)) {
+    if (!m_render->view.Prepare(w, h)) {
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Text control %s: no %d x %d surface", m_strName.GetString(), w,
                               h);
         return FALSE;
     }
-    CDC& view = m_view.GetDC();
+    CDC& view = m_render->view.GetDC();
     // Background of the shown window.
     if (m_bBackSet && m_clrBack.GetA() == 255) {
         view.FillSolidRect(0, 0, w, h, m_clrBack.ToCOLORREF());
@@ -548,27 +563,28 @@ BOOL COrvText::Compose(CDC& dc, int offset) {
     // A background alike on every row, with no picture on it, moves with a scroll unchanged: the
     // rows still in view can then be shifted rather than blended again.
     bool alike = !m_pImage;
-    const size_t rowBytes = static_cast<size_t>(m_view.GetStride());
+    const size_t rowBytes = static_cast<size_t>(m_render->view.GetStride());
     for (int y = 1; alike && y < h; ++y)
         alike =
-            memcmp(m_view.GetBits(), m_view.GetBits() + static_cast<ptrdiff_t>(y) * m_view.GetStride(), rowBytes) == 0;
+            memcmp(m_render->view.GetBits(),
+                   m_render->view.GetBits() + static_cast<ptrdiff_t>(y) * m_render->view.GetStride(), rowBytes) == 0;
     if (alike) {
         try {
-            const uint32_t* first = reinterpret_cast<const uint32_t*>(m_view.GetBits());
-            m_backRow.assign(first, first + w);
+            const uint32_t* first = reinterpret_cast<const uint32_t*>(m_render->view.GetBits());
+            m_render->backRow.assign(first, first + w);
         } catch (const std::bad_alloc&) {
             alike = false;
         }
     }
     if (m_bShadowSet) {
-        BlendLayer(m_glyphs, offset, kShadowShift, m_clrShadow, 0, h);
-        if (m_bMarked) BlendLayer(m_markGlyphs, offset, kShadowShift, m_clrShadow, 0, h);
+        BlendLayer(m_render->glyphs, offset, kShadowShift, m_clrShadow, 0, h);
+        if (m_bMarked) BlendLayer(m_render->markGlyphs, offset, kShadowShift, m_clrShadow, 0, h);
     }
     const bool hover = !m_bMarked && m_nTextState == STATE_HOVER && m_bHoverSet;
-    BlendLayer(m_glyphs, offset, 0, hover ? m_clrHover : m_clrText, 0, h);
-    if (m_bMarked) BlendLayer(m_markGlyphs, offset, 0, m_clrMark, 0, h);
+    BlendLayer(m_render->glyphs, offset, 0, hover ? m_clrHover : m_clrText, 0, h);
+    if (m_bMarked) BlendLayer(m_render->markGlyphs, offset, 0, m_clrMark, 0, h);
     m_bViewKept = alike;
-    m_viewKey = CurrentViewKey();
+    m_render->viewKey = CurrentViewKey();
     m_nViewOffset = offset;
     return TRUE;
 }
@@ -576,11 +592,12 @@ BOOL COrvText::Compose(CDC& dc, int offset) {
 BOOL COrvText::ScrollView(int offset) {
     const int w = m_rc.Width(), h = m_rc.Height();
     const int moved = offset - m_nViewOffset;
-    if (moved <= -h || moved >= h || m_strTitle.IsEmpty() || static_cast<int>(m_backRow.size()) != w) return FALSE;
-    if (!(CurrentViewKey() == m_viewKey)) return FALSE;
+    if (moved <= -h || moved >= h || m_strTitle.IsEmpty() || static_cast<int>(m_render->backRow.size()) != w)
+        return FALSE;
+    if (!(CurrentViewKey() == m_render->viewKey)) return FALSE;
     if (!EnsureGlyphs(std::max(offset - kShadowShift, 0), h + kShadowShift)) return FALSE;
     // Rendering the rows now in view may have made the layer anew.
-    if (!(CurrentViewKey() == m_viewKey)) return FALSE;
+    if (!(CurrentViewKey() == m_render->viewKey)) return FALSE;
     GdiFlush();
     // The rows kept stay where they are: the window's top moves round the image instead, and the
     // rows that came into view take the places of those that left it.
@@ -594,51 +611,52 @@ BOOL COrvText::ScrollView(int offset) {
         from = 0;
         to = -moved;
     }
-    for (int y = from; y < to; ++y) memcpy(ViewRow(y), m_backRow.data(), static_cast<size_t>(w) * sizeof(uint32_t));
+    for (int y = from; y < to; ++y)
+        memcpy(ViewRow(y), m_render->backRow.data(), static_cast<size_t>(w) * sizeof(uint32_t));
     if (m_bShadowSet) {
-        BlendLayer(m_glyphs, offset, kShadowShift, m_clrShadow, from, to);
-        if (m_bMarked) BlendLayer(m_markGlyphs, offset, kShadowShift, m_clrShadow, from, to);
+        BlendLayer(m_render->glyphs, offset, kShadowShift, m_clrShadow, from, to);
+        if (m_bMarked) BlendLayer(m_render->markGlyphs, offset, kShadowShift, m_clrShadow, from, to);
     }
     const bool hover = !m_bMarked && m_nTextState == STATE_HOVER && m_bHoverSet;
-    BlendLayer(m_glyphs, offset, 0, hover ? m_clrHover : m_clrText, from, to);
-    if (m_bMarked) BlendLayer(m_markGlyphs, offset, 0, m_clrMark, from, to);
+    BlendLayer(m_render->glyphs, offset, 0, hover ? m_clrHover : m_clrText, from, to);
+    if (m_bMarked) BlendLayer(m_render->markGlyphs, offset, 0, m_clrMark, from, to);
     m_nViewOffset = offset;
     m_nComposedRows = to - from;
     return TRUE;
 }
 
 BOOL COrvText::EnsureGlyphs(int first, int count) {
-    const bool current = m_bGlyphsValid && IsCurrent(m_glyphKey);
+    const bool current = m_bGlyphsValid && IsCurrent(m_render->glyphKey);
     const int w = m_rc.Width();
     const int rows = std::max(m_nContentHeight, m_rc.Height()) + kShadowShift;
     // A text too tall to keep whole is rendered for the rows in view only, each time they move.
     const bool whole = static_cast<long long>(w) * rows * 4 <= kMaxGlyphBytes;
     const bool byRuns = !m_runs.empty() && FindMark(m_strTitle, m_strMark, m_nMarkStart) < 0;
     if (!byRuns) {
-        if (current && first >= m_nGlyphTop && first + count <= m_nGlyphTop + m_glyphs.GetHeight()) return TRUE;
+        if (current && first >= m_nGlyphTop && first + count <= m_nGlyphTop + m_render->glyphs.GetHeight()) return TRUE;
         m_bGlyphsValid = false;
         m_nRunsLeft = 0;
         ++m_nGlyphGeneration;
         const int top = whole ? 0 : first;
         if (!RenderGlyphs(top, whole ? rows : count)) return FALSE;
-        m_glyphKey = CurrentKey();
+        m_render->glyphKey = CurrentKey();
         m_nGlyphTop = top;
         m_bGlyphsValid = true;
         return TRUE;
     }
-    if (!current || (!whole && (first < m_nGlyphTop || first + count > m_nGlyphTop + m_glyphs.GetHeight()))) {
+    if (!current || (!whole && (first < m_nGlyphTop || first + count > m_nGlyphTop + m_render->glyphs.GetHeight()))) {
         // A new layer: whole, its runs rendered as they come into view, or the band in view.
         m_bGlyphsValid = false;
         m_bMarked = false;
         ++m_nGlyphGeneration;
-        m_runFont.reset();
-        m_markGlyphs.Release();
-        if (!m_glyphs.Prepare(w, whole ? rows : count)) return FALSE;
-        if (!m_glyphs.IsFresh()) m_glyphs.Clear();
-        m_runDrawn.assign(m_runs.size(), 0);
+        m_render->runFont.reset();
+        m_render->markGlyphs.Release();
+        if (!m_render->glyphs.Prepare(w, whole ? rows : count)) return FALSE;
+        if (!m_render->glyphs.IsFresh()) m_render->glyphs.Clear();
+        m_render->runDrawn.assign(m_runs.size(), 0);
         m_nRunsLeft = whole ? static_cast<int>(m_runs.size()) : 0;
         m_nGlyphTop = whole ? 0 : first;
-        m_glyphKey = CurrentKey();
+        m_render->glyphKey = CurrentKey();
         m_bGlyphsValid = true;
     }
     // The runs whose rows meet first .. first + count, and among them each stretch not yet drawn.
@@ -648,17 +666,17 @@ BOOL COrvText::EnsureGlyphs(int first, int count) {
         // Rendering a stretch pays for the runs beside it as well: a view's height more on either
         // side is rendered with it, so a scroll renders seldom and in few pieces.
         first = std::max(first - count, 0);
-        count = std::min(count * 3, m_glyphs.GetHeight() - first);
+        count = std::min(count * 3, m_render->glyphs.GetHeight() - first);
     }
     int from = 0;
     while (from + 1 < n && top + m_runs[from + 1].y <= static_cast<Gdiplus::REAL>(first)) ++from;
     for (int i = from; i < n && top + m_runs[i].y < static_cast<Gdiplus::REAL>(first + count);) {
-        if (m_runDrawn[i]) {
+        if (m_render->runDrawn[i]) {
             ++i;
             continue;
         }
         int last = i;
-        while (last + 1 < n && !m_runDrawn[last + 1] &&
+        while (last + 1 < n && !m_render->runDrawn[last + 1] &&
                top + m_runs[last + 1].y < static_cast<Gdiplus::REAL>(first + count))
             ++last;
         if (!DrawRuns(i, last)) return FALSE;
@@ -673,7 +691,7 @@ BOOL COrvText::DrawRuns(int firstRun, int lastRun) {
         m_nRunsLeft = 0;
         return FALSE;
     }
-    for (int k = firstRun; k <= lastRun; ++k) m_runDrawn[k] = 1;
+    for (int k = firstRun; k <= lastRun; ++k) m_render->runDrawn[k] = 1;
     // A layer made as a band counts none left; a whole one counts down to none.
     m_nRunsLeft = std::max(m_nRunsLeft - (lastRun - firstRun + 1), 0);
     return TRUE;
@@ -681,8 +699,9 @@ BOOL COrvText::DrawRuns(int firstRun, int lastRun) {
 
 BOOL COrvText::OnControlTimer() {
     const int n = static_cast<int>(m_runs.size());
-    if (!m_bIsVisible || m_nRunsLeft <= 0 || !m_bGlyphsValid || static_cast<int>(m_runDrawn.size()) != n ||
-        !m_glyphs.IsReady() || !IsCurrent(m_glyphKey))
+    if (!m_bIsVisible || m_nRunsLeft <= 0 || !m_render || !m_bGlyphsValid ||
+        static_cast<int>(m_render->runDrawn.size()) != n || !m_render->glyphs.IsReady() ||
+        !IsCurrent(m_render->glyphKey))
         return FALSE;
     // The run at the view's top and the one at its bottom; the nearest undrawn run below the view
     // comes first (the wheel mostly goes down), then the nearest above, at equal distance.
@@ -708,9 +727,9 @@ BOOL COrvText::OnControlTimer() {
         int next = -1;
         for (; d < n && next < 0; ++d) {
             const int below = lower + d, above = upper - d;
-            if (below < n && !m_runDrawn[below])
+            if (below < n && !m_render->runDrawn[below])
                 next = below;
-            else if (above >= 0 && !m_runDrawn[above])
+            else if (above >= 0 && !m_render->runDrawn[above])
                 next = above;
         }
         if (next < 0) {
@@ -734,7 +753,7 @@ bool COrvText::RunsDrawn(int first, int count) const {
     const int n = static_cast<int>(m_runs.size());
     for (int i = 0; i < n && top + m_runs[i].y < static_cast<Gdiplus::REAL>(first + count); ++i) {
         const float next = i + 1 < n ? m_runs[i + 1].y : m_fTextBox;
-        if (top + next > static_cast<Gdiplus::REAL>(first) && !m_runDrawn[i]) return false;
+        if (top + next > static_cast<Gdiplus::REAL>(first) && !m_render->runDrawn[i]) return false;
     }
     return true;
 }
@@ -749,8 +768,8 @@ Gdiplus::REAL COrvText::LinesTop() const {
 BOOL COrvText::RenderRuns(int firstRun, int lastRun) {
     const int n = static_cast<int>(m_runs.size());
     // Made once per layer: a font costs GDI+ a look-up of its family, a good part of a small run.
-    if (!m_runFont) m_runFont = CreateTitleFont();
-    const Gdiplus::Font* font = m_runFont.get();
+    if (!m_render->runFont) m_render->runFont = CreateTitleFont();
+    const Gdiplus::Font* font = m_render->runFont.get();
     if (!font) return FALSE;
     Gdiplus::StringFormat lines;
     SetTextFormat(lines, m_uAlignment, VALIGN_TOP);
@@ -762,19 +781,19 @@ BOOL COrvText::RenderRuns(int firstRun, int lastRun) {
     const float bottom = to + 1 < n ? m_runs[to + 1].y : m_fTextBox;
     const Gdiplus::REAL top = LinesTop() - static_cast<Gdiplus::REAL>(m_nGlyphTop);
     auto edge = [&](int run) { return static_cast<int>(std::floor(top + m_runs[run].y)); };
-    const int layerRows = m_glyphs.GetHeight();
+    const int layerRows = m_render->glyphs.GetHeight();
     const int clipTop = firstRun == 0 ? 0 : std::max(edge(firstRun), 0);
     const int clipBottom = lastRun + 1 >= n ? layerRows : std::min(edge(lastRun + 1), layerRows);
     if (clipBottom <= clipTop) return TRUE;
     const Gdiplus::SolidBrush white(Gdiplus::Color(255, 255, 255, 255));
-    Gdiplus::Graphics graphics(m_glyphs.GetDC().GetSafeHdc());
+    Gdiplus::Graphics graphics(m_render->glyphs.GetDC().GetSafeHdc());
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-    graphics.SetClip(Gdiplus::Rect(0, clipTop, m_glyphs.GetWidth(), clipBottom - clipTop));
+    graphics.SetClip(Gdiplus::Rect(0, clipTop, m_render->glyphs.GetWidth(), clipBottom - clipTop));
     const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(PictureLeft()), top + m_runs[from].y,
                                 static_cast<Gdiplus::REAL>(GetLayoutWidth()), bottom - m_runs[from].y + 1);
     if (graphics.DrawString(m_strTitle.GetString() + begin, end - begin, font, layout, &lines, &white) != Gdiplus::Ok)
         return FALSE;
-    m_glyphs.FindInk(clipTop, clipBottom);
+    m_render->glyphs.FindInk(clipTop, clipBottom);
     return TRUE;
 }
 
@@ -791,16 +810,16 @@ BOOL COrvText::RenderGlyphs(int top, int rows) {
         if (!layer.IsFresh()) layer.Clear();
         return true;
     };
-    if (!prepare(m_glyphs)) return FALSE;
-    if (m_bMarked ? !prepare(m_markGlyphs) : false) return FALSE;
-    if (!m_bMarked) m_markGlyphs.Release();
+    if (!prepare(m_render->glyphs)) return FALSE;
+    if (m_bMarked ? !prepare(m_render->markGlyphs) : false) return FALSE;
+    if (!m_bMarked) m_render->markGlyphs.Release();
 
     const Gdiplus::SolidBrush white(Gdiplus::Color(255, 255, 255, 255));
     const Gdiplus::REAL x0 = static_cast<Gdiplus::REAL>(PictureLeft());
     const Gdiplus::REAL y0 = static_cast<Gdiplus::REAL>(-top);
     Gdiplus::Status status;
     {
-        Gdiplus::Graphics graphics(m_glyphs.GetDC().GetSafeHdc());
+        Gdiplus::Graphics graphics(m_render->glyphs.GetDC().GetSafeHdc());
         graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
         if (!m_bMarked) {
             // The text lies where a layout of the control's height places it, and none of it is cut
@@ -824,7 +843,7 @@ BOOL COrvText::RenderGlyphs(int top, int rows) {
                 status = graphics.DrawString(right.GetString(), right.GetLength(), font.get(),
                                              Gdiplus::PointF(x0 + wL + wM + 4, y0), &format, &white);
             if (status == Gdiplus::Ok) {
-                Gdiplus::Graphics mark(m_markGlyphs.GetDC().GetSafeHdc());
+                Gdiplus::Graphics mark(m_render->markGlyphs.GetDC().GetSafeHdc());
                 mark.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
                 status = mark.DrawString(m_strMark.GetString(), m_strMark.GetLength(), font.get(),
                                          Gdiplus::PointF(x0 + wL + 2, y0), &format, &white);
@@ -832,8 +851,8 @@ BOOL COrvText::RenderGlyphs(int top, int rows) {
         }
     }
     if (status != Gdiplus::Ok) return FALSE;
-    m_glyphs.FindInk(0, rows);
-    if (m_bMarked) m_markGlyphs.FindInk(0, rows);
+    m_render->glyphs.FindInk(0, rows);
+    if (m_bMarked) m_render->markGlyphs.FindInk(0, rows);
     return TRUE;
 }
 
@@ -842,8 +861,8 @@ BOOL COrvText::RenderGlyphs(int top, int rows) {
 // are visited; within them a pixel of no coverage comes out as it went in.
 void COrvText::BlendLayer(const CTextLayer& layer, int offset, int shift, const Gdiplus::Color& colour, int yFrom,
                           int yTo) {
-    if (!layer.IsReady() || !m_view.IsReady()) return;
-    const int w = std::min(m_view.GetWidth(), layer.GetWidth()), h = std::min(m_view.GetHeight(), yTo);
+    if (!layer.IsReady() || !m_render->view.IsReady()) return;
+    const int w = std::min(m_render->view.GetWidth(), layer.GetWidth()), h = std::min(m_render->view.GetHeight(), yTo);
     const int opacity = colour.GetA();
     if (opacity == 0) return;
     const int ink[3] = {colour.GetB(), colour.GetG(), colour.GetR()};

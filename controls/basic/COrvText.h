@@ -146,24 +146,15 @@ private:
         float y = 0;
     };
     std::vector<TextRun> m_runs;
-    // Per run: its glyphs are in the layer (whole-layer mode only), and how many are not.
-    std::vector<char> m_runDrawn;
+    // Runs whose glyphs are not in the layer yet (whole-layer mode only).
     int m_nRunsLeft = 0;
     bool m_bMeasured = false;
     LayoutKey m_measuredKey;
-    // Coverage of the title (or of its unmarked pieces) and of the marked piece, white on black,
-    // for text rows m_nGlyphTop onward; the colours are applied when the window is composed.
-    CTextLayer m_glyphs;
-    CTextLayer m_markGlyphs;
-    // The title's font for the runs of the layer, made when the first of them is rendered.
-    std::unique_ptr<Gdiplus::Font> m_runFont;
     bool m_bGlyphsValid = false;
     bool m_bMarked = false;
-    LayoutKey m_glyphKey;
     int m_nGlyphTop = 0;
-    // The shown window, w x h: the render cache that every repaint copies. Its row 0 lies at image
-    // row m_nViewTop, and the rows below it follow round the image's bottom edge to its top.
-    CTextLayer m_view;
+    // Row 0 of the shown window lies at this row of its image, and the rows below it follow round
+    // the image's bottom edge to its top.
     int m_nViewTop = 0;
     BYTE* ViewRow(int y) const;
     // What the shown window was composed from, but for the scroll offset: while none of it changes
@@ -180,13 +171,30 @@ private:
     ViewKey CurrentViewKey() const;
     bool m_bViewKept = false;
     bool m_bScrollRequest = false;
-    ViewKey m_viewKey;
     int m_nViewOffset = 0;
-    // One row of the background the shown window was composed on, the same on every row.
-    std::vector<uint32_t> m_backRow;
     // A new glyph layer (or a band of it) was made: its rows may not be the ones composed before.
     unsigned m_nGlyphGeneration = 0;
     // Rows of the shown window the last composition blended (the whole height, or the rows a
     // scroll brought into view).
     int m_nComposedRows = 0;
+    // What drawing keeps between paints: made at the control's first drawing, so a text that is
+    // never drawn carries none of it.
+    struct Rendering {
+        // Coverage of the title (or of its unmarked pieces) and of the marked piece, white on
+        // black, for text rows m_nGlyphTop onward; the colours are applied when the window is
+        // composed.
+        CTextLayer glyphs;
+        CTextLayer markGlyphs;
+        // The title's font for the runs of the layer, made when the first of them is rendered.
+        std::unique_ptr<Gdiplus::Font> runFont;
+        // Per run: its glyphs are in the layer (whole-layer mode only).
+        std::vector<char> runDrawn;
+        LayoutKey glyphKey;
+        // The shown window, w x h: the render cache that every repaint copies.
+        CTextLayer view;
+        ViewKey viewKey;
+        // One row of the background the shown window was composed on, the same on every row.
+        std::vector<uint32_t> backRow;
+    };
+    std::unique_ptr<Rendering> m_render;
 };
