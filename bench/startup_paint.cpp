@@ -283,6 +283,52 @@ void PrintSplit(const std::vector<StartupSplit>& splits, double demoMedian) {
     }
 }
 
+// The floor of the demo's drop shadow phase: a bare layered popup as large as the shadow (the
+// window and 8 pixels round it), made, shown and pushed once with UpdateLayeredWindow from a
+// 32-bit picture, with no shadow computed. Milliseconds, the median of a few in this process.
+double BareLayeredPushMs() {
+    const int kShadow = 8;
+    const int w = kClientWidth + 2 * kShadow, h = kClientHeight + 2 * kShadow;
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"StartupPaintLayeredFloor";
+    RegisterClassW(&wc);
+    std::vector<double> times;
+    for (int i = 0; i < 5; ++i) {
+        const double start = BenchSeconds();
+        HWND wnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW, wc.lpszClassName, L"",
+                                   WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
+        if (!wnd) break;
+        ShowWindow(wnd, SW_SHOWNA);
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+        bi.bmiHeader.biWidth = w;
+        bi.bmiHeader.biHeight = h;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        bi.bmiHeader.biCompression = BI_RGB;
+        HDC screen = GetDC(nullptr);
+        HDC mem = CreateCompatibleDC(screen);
+        ReleaseDC(nullptr, screen);
+        void* bits = nullptr;
+        HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(mem, dib);
+        MoveWindow(wnd, 100, 100, w, h, FALSE);
+        POINT dst = {100, 100}, src = {0, 0};
+        SIZE size = {w, h};
+        BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        UpdateLayeredWindow(wnd, nullptr, &dst, &size, mem, &src, 0, &blend, ULW_ALPHA);
+        SelectObject(mem, old);
+        DeleteObject(dib);
+        DeleteDC(mem);
+        times.push_back((BenchSeconds() - start) * 1000.0);
+        DestroyWindow(wnd);
+    }
+    UnregisterClassW(wc.lpszClassName, wc.hInstance);
+    return Median(times);
+}
+
 struct TempCopy {
     std::wstring folder;
     std::vector<std::wstring> files;
@@ -443,6 +489,8 @@ int main(int argc, char** argv) {
                 (plainMedian - plainShown) * 1000.0, (nativeMedian - nativeShown) * 1000.0,
                 (demoMedian - demoShown) * 1000.0);
     PrintSplit(splits, demoMedian);
+    std::printf("  drop shadow floor: a bare layered window of the shadow's size made, shown and pushed once %.1f ms\n",
+                BareLayeredPushMs());
     const double ratio = demoMedian / plainMedian, nativeRatio = demoMedian / nativeMedian;
     // The plain dialog is printed beside the native one, which holds the same content and is the target.
     std::printf("ratio demo/plain %.2f (no target: the plain dialog holds none of the demo's content)\n", ratio);

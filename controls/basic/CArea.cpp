@@ -65,22 +65,15 @@ void CArea::DrawControl(CDC& dc, CRect) {
         UpdateMemDC(dc, width, height);
         if (!m_bUpdate) return;
         m_memDC.BitBlt(0, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
-        CDC colour;
-        CBitmap bitmap;
-        if (!colour.CreateCompatibleDC(&dc) || !bitmap.CreateCompatibleBitmap(&dc, width, height)) {
+        // An unknown direction leaves the copy of what lies beneath.
+        if ((m_nTransparentType == FADE_HORIZONTAL || m_nTransparentType == FADE_VERTICAL) &&
+            !DrawColourFade(m_memDC, CRect(0, 0, width, height), m_clr, m_nTransparentType == FADE_VERTICAL,
+                            m_nBeginTransparent, m_nEndTransparent)) {
             OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Area %s: no %d x %d surface for its colour",
                                   m_strName.GetString(), width, height);
             m_bUpdate = FALSE;
             return;
         }
-        HGDIOBJ old = colour.SelectObject(bitmap.GetSafeHandle());
-        colour.FillSolidRect(0, 0, width, height, m_clr);
-        const CRect all(0, 0, width, height);
-        if (m_nTransparentType == FADE_HORIZONTAL)
-            DrawHorizontalFade(m_memDC, colour, all, all, m_nBeginTransparent, m_nEndTransparent);
-        else if (m_nTransparentType == FADE_VERTICAL)
-            DrawVerticalFade(m_memDC, colour, all, all, m_nBeginTransparent, m_nEndTransparent);
-        colour.SelectObject(old);
     }
     dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, 0, SRCCOPY);
 }

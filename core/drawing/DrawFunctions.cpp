@@ -7,6 +7,7 @@
 #include <shellapi.h>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 using namespace Gdiplus;
@@ -474,6 +475,105 @@ int DrawVerticalFade(CDC& dest, CDC& src, const CRect& destRect, const CRect& sr
                   srcRect.Width(), 1, alpha);
     }
     return alpha;
+}
+
+namespace {
+
+// The four bytes a fill of the colour leaves in a pixel of a bitmap like dest's, read back as a
+// 32-bit DIB reads them.
+BOOL FilledPixel(CDC& dest, COLORREF colour, BYTE (&pixel)[4]) {
+    CDC fill, copy;
+    CBitmap fillImage, copyImage;
+    void* bits = nullptr;
+    copyImage.Attach(Create32BitTopDownDib(1, 1, &bits));
+    if (!bits || !fill.CreateCompatibleDC(&dest) || !fillImage.CreateCompatibleBitmap(&dest, 1, 1) ||
+        !copy.CreateCompatibleDC(&dest))
+        return FALSE;
+    HGDIOBJ oldFill = fill.SelectObject(fillImage.GetSafeHandle());
+    HBITMAP oldCopy = copy.SelectObject(&copyImage);
+    fill.FillSolidRect(0, 0, 1, 1, colour);
+    copy.BitBlt(0, 0, 1, 1, &fill, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    memcpy(pixel, bits, 4);
+    copy.SelectObject(oldCopy);
+    fill.SelectObject(oldFill);
+    return TRUE;
+}
+
+// The colour's fade with a surface of the colour as large as the rectangle, for a dest that is no
+// memory DC.
+BOOL DrawColourFadeFromFill(CDC& dest, const CRect& destRect, COLORREF colour, BOOL vertical, int startPercent,
+                            int endPercent) {
+    const int w = destRect.Width(), h = destRect.Height();
+    CDC fill;
+    CBitmap image;
+    if (!fill.CreateCompatibleDC(&dest) || !image.CreateCompatibleBitmap(&dest, w, h)) return FALSE;
+    HGDIOBJ old = fill.SelectObject(image.GetSafeHandle());
+    fill.FillSolidRect(0, 0, w, h, colour);
+    const CRect all(0, 0, w, h);
+    if (vertical)
+        DrawVerticalFade(dest, fill, destRect, all, startPercent, endPercent);
+    else
+        DrawHorizontalFade(dest, fill, destRect, all, startPercent, endPercent);
+    fill.SelectObject(old);
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL DrawColourFade(CDC& dest, const CRect& destRect, COLORREF colour, BOOL vertical, int startPercent,
+                    int endPercent) {
+    const int n = vertical ? destRect.Height() : destRect.Width();
+    if (n <= 0 || destRect.Width() <= 0) return TRUE;
+    CRect bounds, area;
+    if (!GetMemoryDcBounds(dest.GetSafeHdc(), bounds))
+        return DrawColourFadeFromFill(dest, destRect, colour, vertical, startPercent, endPercent);
+    if (!area.IntersectRect(destRect, bounds)) return TRUE;
+    BYTE in[4];
+    if (!FilledPixel(dest, colour, in)) return FALSE;
+    const int w = area.Width(), h = area.Height();
+    void* bits = nullptr;
+    CBitmap image;
+    image.Attach(Create32BitTopDownDib(w, h, &bits));
+    CDC copy;
+    if (!bits || !copy.CreateCompatibleDC(&dest)) return FALSE;
+    HBITMAP old = copy.SelectObject(&image);
+    copy.BitBlt(0, 0, w, h, &dest, area.left, area.top, SRCCOPY);
+    ::GdiFlush();
+    const std::vector<int> alphas = FadeAlphas(n, startPercent, endPercent);
+    // Per alpha the colour's share of each byte and the weight of what lies beneath: the rule of
+    // AlphaBlend's constant alpha, (colour x a + under x (255 - a) + 127) / 255.
+    struct Step {
+        int share[4];
+        int keep;
+    };
+    auto stepOf = [&](int i) {
+        const int a = alphas[static_cast<size_t>(i)];
+        Step step;
+        for (int c = 0; c < 4; ++c) step.share[c] = in[c] * a + 127;
+        step.keep = 255 - a;
+        return step;
+    };
+    BYTE* out = static_cast<BYTE*>(bits);
+    if (vertical) {
+        for (int y = 0; y < h; ++y) {
+            const Step step = stepOf(area.top - destRect.top + y);
+            for (int x = 0; x < w; ++x, out += 4)
+                for (int c = 0; c < 4; ++c) out[c] = (BYTE)((step.share[c] + out[c] * step.keep) / 255);
+        }
+    } else {
+        std::vector<Step> steps(static_cast<size_t>(w));
+        for (int x = 0; x < w; ++x) steps[static_cast<size_t>(x)] = stepOf(area.left - destRect.left + x);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x, out += 4) {
+                const Step& step = steps[static_cast<size_t>(x)];
+                for (int c = 0; c < 4; ++c) out[c] = (BYTE)((step.share[c] + out[c] * step.keep) / 255);
+            }
+        }
+    }
+    dest.BitBlt(area.left, area.top, w, h, &copy, 0, 0, SRCCOPY);
+    copy.SelectObject(old);
+    return TRUE;
 }
 
 void DrawCornerFade(CDC& dest, CDC& src, CRect rect, int size) {

@@ -38,6 +38,10 @@ int DrawHorizontalFade(CDC& dest, CDC& src, const CRect& destRect, const CRect& 
                        int endPercent);
 int DrawVerticalFade(CDC& dest, CDC& src, const CRect& destRect, const CRect& srcRect, int startPercent,
                      int endPercent);
+// One colour faded over destRect of dest the same way, row by row (vertical) or column by column:
+// the pixels DrawVerticalFade or DrawHorizontalFade give from a bitmap like dest filled with the
+// colour, without that bitmap. FALSE when no surface for the work could be made.
+BOOL DrawColourFade(CDC& dest, const CRect& destRect, COLORREF colour, BOOL vertical, int startPercent, int endPercent);
 // Blend the size x size square at (rect width - size, rect height - size) of both DCs pixel by
 // pixel: alpha 255 at its top-left pixel, falling to 0 at distance size from it.
 void DrawCornerFade(CDC& dest, CDC& src, CRect rect, int size);

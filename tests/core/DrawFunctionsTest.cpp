@@ -32,6 +32,11 @@ public:
         ::GdiFlush();
         return m_bits[(size_t)y * m_width + x] & 0xFFFFFF;
     }
+    // All four bytes of the pixel.
+    uint32_t Raw(int x, int y) const {
+        ::GdiFlush();
+        return m_bits[(size_t)y * m_width + x];
+    }
     void Fill(uint32_t rgb) {
         ::GdiFlush();
         for (int i = 0; i < m_width * m_height; ++i) m_bits[i] = rgb;
@@ -489,6 +494,47 @@ TEST_F(DrawFunctionsTest, FadesClipToBothBitmaps) {
     DrawHorizontalFade(dest.dc, src.dc, CRect(-30, -30, -20, -20), CRect(0, 0, 10, 10), 0, 100);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x) ASSERT_EQ(dest.Pixel(x, y), 0u);
+}
+
+// A colour faded straight over dest leaves the very bytes that the same fade from a surface filled
+// with the colour leaves, also where the rectangle reaches past dest.
+TEST_F(DrawFunctionsTest, ColourFadeMatchesTheFadeFromAFilledSurface) {
+    struct Case {
+        BOOL vertical;
+        COLORREF colour;
+        int start, end;
+        CRect rect;
+    };
+    const Case cases[] = {
+        {TRUE, RGB(255, 255, 255), 25, 50, CRect(0, 0, 40, 30)}, {TRUE, RGB(0, 0, 0), 75, 100, CRect(0, 0, 40, 30)},
+        {FALSE, RGB(200, 30, 90), 0, 100, CRect(0, 0, 40, 30)},  {FALSE, RGB(12, 240, 7), 60, 10, CRect(-5, 4, 30, 40)},
+        {TRUE, RGB(90, 90, 200), 100, 0, CRect(10, -6, 50, 20)},
+    };
+    for (const Case& c : cases) {
+        DibCanvas straight(40, 30), filled(40, 30);
+        for (int x = 0; x < 40; ++x) {
+            const COLORREF under = RGB(x * 6, 255 - x * 5, (x * 37) % 256);
+            straight.dc.FillSolidRect(x, 0, 1, 30, under);
+            filled.dc.FillSolidRect(x, 0, 1, 30, under);
+        }
+        ASSERT_TRUE(DrawColourFade(straight.dc, c.rect, c.colour, c.vertical, c.start, c.end));
+        CDC colour;
+        CBitmap surface;
+        ASSERT_TRUE(colour.CreateCompatibleDC(&filled.dc) &&
+                    surface.CreateCompatibleBitmap(&filled.dc, c.rect.Width(), c.rect.Height()));
+        HGDIOBJ old = colour.SelectObject(surface.GetSafeHandle());
+        colour.FillSolidRect(0, 0, c.rect.Width(), c.rect.Height(), c.colour);
+        const CRect all(0, 0, c.rect.Width(), c.rect.Height());
+        if (c.vertical)
+            DrawVerticalFade(filled.dc, colour, c.rect, all, c.start, c.end);
+        else
+            DrawHorizontalFade(filled.dc, colour, c.rect, all, c.start, c.end);
+        colour.SelectObject(old);
+        int differing = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) differing += straight.Raw(x, y) != filled.Raw(x, y);
+        EXPECT_EQ(differing, 0) << (c.vertical ? "vertical " : "horizontal ") << c.start << "->" << c.end;
+    }
 }
 
 TEST_F(DrawFunctionsTest, CornerFadeFallsFromOpaqueToNothing) {
