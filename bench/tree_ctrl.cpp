@@ -1,7 +1,8 @@
 // Benchmark: the tree control at 100,000 nodes against the system list view at 100,000 rows.
 // (1) Loading a 100,000-node tree ten levels deep from XML text, as a user calls it (the text
 //     parsed, then the tree's Load), against the list view appending 100,000 rows with redrawing
-//     off and one redraw; the parse is also printed apart from the build.
+//     off and one redraw; the parse is also printed apart from the build, and the load's measured
+//     floor: the same parse with the tree's node records and id index made alone.
 // (2) A repaint, and one wheel step with its repaint, with all 100,000 nodes expanded, against the
 //     same with 100 nodes, and against the list view's repaint with 100,000 rows.
 // (3) Expanding and collapsing a node with 9,999 descendants: printed.
@@ -13,12 +14,15 @@
 #include "bench/BenchVerdict.h"
 #include "bench/ListViewAnchor.h"
 #include "controls/items/COrvTreeCtrl.h"
+#include "controls/items/NodeIdIndex.h"
+#include "controls/items/TreeNodeInfo.h"
 #include "core/system/OrvSystem.h"
 #include "core/xml/CXmlDocument.h"
 #include "windows/CDlgBase.h"
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 const int kWidth = 400;
@@ -82,6 +86,31 @@ Loaded LoadTree(CDlgBase& dialog, const std::wstring& xml) {
     return out;
 }
 
+// The floor of a load: the same parse, then what the tree's node records and id index take by
+// themselves: as many records of the node record's own type made, and so written, in one list
+// reserved for them all as the tree's is, and every id set in an index of the tree's kind. Left
+// out: reading the attributes, filling the records from them and laying out the rows. Kept until
+// the next round's floor is made, as a loaded tree is kept until the next load.
+struct Floor {
+    std::vector<TreeNodeInfo> records;
+    NodeIdIndex index;
+};
+
+// The time of the records and the index; parse gets the parse's.
+double LoadFloor(Floor& out, const std::wstring& xml, double& parse) {
+    const double t0 = BenchSeconds();
+    CXmlDocument doc;
+    doc.LoadText(xml.c_str());
+    const double t1 = BenchSeconds();
+    out.records.reserve(kNodes);
+    for (int i = 0; i < kNodes; ++i) out.records.emplace_back();
+    out.index.Reserve(kNodes);
+    for (int i = 0; i < kNodes; ++i) out.index.Set(i + 1, i);
+    const double t2 = BenchSeconds();
+    parse = t1 - t0;
+    return t2 - t1;
+}
+
 }  // namespace
 
 int main() {
@@ -92,8 +121,9 @@ int main() {
         ListViewAnchor anchor(kWidth, kHeight, 1);
         Surface target(kRect.right + 10, kRect.bottom + 10, RGB(236, 240, 244));
 
-        Figure append, load, parse, build;
+        Figure append, load, parse, build, floorBuild, floorParse;
         Loaded big;
+        Floor floorRun;
         for (int r = 0; r < kRounds; ++r) {
             anchor.Clear();
             append.Add(anchor.AppendRows(kNodes));
@@ -102,6 +132,16 @@ int main() {
             load.Add(big.parse + big.build);
             parse.Add(big.parse);
             build.Add(big.build);
+        }
+        // Rounds of their own, after the tree's, each after the same list view append as a tree's
+        // round: the heap the parse and the records find is left as the load's rounds find it.
+        for (int r = 0; r < kRounds; ++r) {
+            anchor.Clear();
+            anchor.AppendRows(kNodes);
+            floorRun = Floor();
+            double floorParseTime = 0;
+            floorBuild.Add(LoadFloor(floorRun, bigXml, floorParseTime));
+            floorParse.Add(floorParseTime);
         }
         Loaded small = LoadTree(dialog, smallXml);
         COrvTreeCtrl& tree = *big.tree;
@@ -139,7 +179,17 @@ int main() {
                     parseRatio, parseRatio <= 1.7 ? "OK" : "MISSED", load.cold / parse.cold);
         std::printf("    ratio load (parse included) / list view append: %.3f; cold %.3f\n", loadRatio,
                     load.cold / append.cold);
-        BenchVerdict("tree_ctrl", "load from XML / XML parse alone", parseRatio, 1.7);
+        // The floor is the load rounds' parse with the records and the index beside it: the same parse
+        // in the floor's own rounds has run about three times faster here (printed), and a floor set
+        // against it would tell more about the heap the parse found than about the records.
+        const double floorRatio = (parse.best + floorBuild.best) / parse.best;
+        std::printf(
+            "    floor: the same parse, then %d records of the node record's %d bytes and the id index alone: "
+            "records and index cold %.1f ms, best %.1f ms (the floor rounds' parse: cold %.1f ms, best %.1f ms); "
+            "ratio (parse + records and index) / XML parse alone %.3f; cold %.3f\n",
+            kNodes, static_cast<int>(sizeof(TreeNodeInfo)), floorBuild.cold * 1e3, floorBuild.best * 1e3,
+            floorParse.cold * 1e3, floorParse.best * 1e3, floorRatio, (parse.cold + floorBuild.cold) / parse.cold);
+        BenchVerdict("tree_ctrl", "load from XML / XML parse alone", parseRatio, 1.7, floorRatio);
         std::printf("(2) repaint, %d nodes: cold %.1f us, best %.1f us; 100 nodes: cold %.1f us, best %.1f us\n",
                     kNodes, bigPaint.cold * 1e6, bigPaint.best * 1e6, smallPaint.cold * 1e6, smallPaint.best * 1e6);
         std::printf("    wheel step, %d nodes: cold %.1f us, best %.1f us; 100 nodes: cold %.1f us, best %.1f us\n",
