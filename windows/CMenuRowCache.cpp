@@ -1,7 +1,6 @@
 // CMenuRowCache: lookup by key and background, the scratch image the cells are read through, and
 // the bound on the memory the kept cells take.
 #include "windows/CMenuRowCache.h"
-#include "core/drawing/DrawFunctions.h"
 #include <algorithm>
 #include <cstring>
 
@@ -13,12 +12,6 @@ const size_t kMaxBytes = 1u << 20;
 std::vector<std::unique_ptr<CMenuRowCache::Entry>> CMenuRowCache::s_entries;
 std::vector<DWORD> CMenuRowCache::s_background;
 size_t CMenuRowCache::s_bytes = 0;
-HDC CMenuRowCache::s_scratchDC = nullptr;
-HBITMAP CMenuRowCache::s_scratch = nullptr;
-HGDIOBJ CMenuRowCache::s_scratchOld = nullptr;
-DWORD* CMenuRowCache::s_scratchBits = nullptr;
-int CMenuRowCache::s_scratchWidth = 0;
-int CMenuRowCache::s_scratchHeight = 0;
 
 bool CMenuRowCache::Key::operator==(const Key& o) const {
     return fontSize == o.fontSize && fontStyle == o.fontStyle && alignment == o.alignment &&
@@ -27,37 +20,17 @@ bool CMenuRowCache::Key::operator==(const Key& o) const {
            separator == o.separator && title == o.title && font == o.font;
 }
 
+CTextLayer& CMenuRowCache::Scratch() {
+    // Never destroyed: the program's last menu may be drawn while statics are torn down.
+    static CTextLayer* scratch = new CTextLayer;
+    return *scratch;
+}
+
 const DWORD* CMenuRowCache::Read(CDC& dc, int x, int y, int width, int height) {
-    if (width <= 0 || height <= 0 || !dc.GetSafeHdc()) return nullptr;
-    if (width != s_scratchWidth || height != s_scratchHeight || !s_scratchDC) {
-        if (s_scratchDC) {
-            ::SelectObject(s_scratchDC, s_scratchOld);
-            ::DeleteObject(s_scratch);
-            ::DeleteDC(s_scratchDC);
-        }
-        s_scratchDC = nullptr;
-        s_scratchWidth = s_scratchHeight = 0;
-        void* bits = nullptr;
-        s_scratch = Create32BitTopDownDib(width, height, &bits);
-        if (!s_scratch || !bits) {
-            if (s_scratch) ::DeleteObject(s_scratch);
-            s_scratch = nullptr;
-            return nullptr;
-        }
-        s_scratchDC = ::CreateCompatibleDC(nullptr);
-        if (!s_scratchDC) {
-            ::DeleteObject(s_scratch);
-            s_scratch = nullptr;
-            return nullptr;
-        }
-        s_scratchOld = ::SelectObject(s_scratchDC, s_scratch);
-        s_scratchBits = static_cast<DWORD*>(bits);
-        s_scratchWidth = width;
-        s_scratchHeight = height;
-    }
-    if (!::BitBlt(s_scratchDC, 0, 0, width, height, dc.GetSafeHdc(), x, y, SRCCOPY)) return nullptr;
+    if (width <= 0 || height <= 0 || !dc.GetSafeHdc() || !Scratch().Prepare(width, height)) return nullptr;
+    if (!::BitBlt(Scratch().GetDC().GetSafeHdc(), 0, 0, width, height, dc.GetSafeHdc(), x, y, SRCCOPY)) return nullptr;
     ::GdiFlush();
-    return s_scratchBits;
+    return reinterpret_cast<const DWORD*>(Scratch().GetBits());
 }
 
 BOOL CMenuRowCache::Take(const Key& key, CDC& dc, int x, int y) {
@@ -69,8 +42,8 @@ BOOL CMenuRowCache::Take(const Key& key, CDC& dc, int x, int y) {
     for (const auto& e : s_entries) {
         if (!(e->key == key) || std::memcmp(e->background.data(), bg, count * sizeof(DWORD)) != 0) continue;
         // Through the scratch image, which holds the background just read and nothing else.
-        std::memcpy(s_scratchBits, e->cell.data(), count * sizeof(DWORD));
-        return ::BitBlt(dc.GetSafeHdc(), x, y, key.width, key.height, s_scratchDC, 0, 0, SRCCOPY);
+        std::memcpy(Scratch().GetBits(), e->cell.data(), count * sizeof(DWORD));
+        return ::BitBlt(dc.GetSafeHdc(), x, y, key.width, key.height, Scratch().GetDC().GetSafeHdc(), 0, 0, SRCCOPY);
     }
     return FALSE;
 }

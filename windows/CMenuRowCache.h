@@ -4,6 +4,7 @@
 // font, alignment, size, indent, frame width, hover colour, kind and cell (its state), and the
 // background it was drawn over, compared pixel for pixel.
 #pragma once
+#include "controls/basic/CTextLayer.h"
 #include "platform/AfxWin.h"
 #include <memory>
 #include <vector>
@@ -42,16 +43,12 @@ private:
         std::vector<DWORD> background;
         std::vector<DWORD> cell;
     };
-    // Reads the cell at (x, y) of dc into the scratch image; its pixels, or null.
+    // Reads the cell at (x, y) of dc into the scratch layer (Scratch()); its pixels, or null.
     static const DWORD* Read(CDC& dc, int x, int y, int width, int height);
+    // The image of a cell's size the cells are read and copied through, kept for the program.
+    static CTextLayer& Scratch();
 
     static std::vector<std::unique_ptr<Entry>> s_entries;
     static std::vector<DWORD> s_background;
     static size_t s_bytes;
-    static HDC s_scratchDC;
-    static HBITMAP s_scratch;
-    static HGDIOBJ s_scratchOld;
-    static DWORD* s_scratchBits;
-    static int s_scratchWidth;
-    static int s_scratchHeight;
 };

@@ -430,51 +430,49 @@ std::unique_ptr<Bitmap> StretchImagePart(Image* image, int srcX, int srcY, int s
     return part ? StretchCopiedPart(*part, width, height, interpolation) : nullptr;
 }
 
-int DrawHorizontalFade(CDC& dest, CDC& src, const CRect& destRect, const CRect& srcRect, int startPercent,
-                       int endPercent) {
-    const int n = destRect.Width();
+namespace {
+// A fade along columns or along rows: one alpha per column (or row), running linearly from the
+// first to the last; returns the last one.
+int DrawLinearFade(CDC& dest, CDC& src, const CRect& destRect, const CRect& srcRect, int startPercent, int endPercent,
+                   bool vertical) {
+    const int n = vertical ? destRect.Height() : destRect.Width();
     if (n <= 0) return 255;
     FadeBounds fb(dest, src);
-    // One alpha per column, worked out once rather than for every pixel of it.
-    const std::vector<int> alphas = FadeAlphas(n, startPercent, endPercent);
-    if (destRect.Size() == srcRect.Size() &&
-        BlendInOnePass(dest, src, fb, destRect, srcRect.TopLeft(), [&](int i, int) { return alphas[i]; }))
-        return alphas[n - 1];
-    int alpha = 255;
-    for (int i = 0; i < n; ++i) {
-        alpha = FadeAlpha(i, n, startPercent, endPercent);
-        BlendRect(dest, src, fb, destRect.left + i, destRect.top, 1, destRect.Height(), srcRect.left + i, srcRect.top,
-                  1, srcRect.Height(), alpha);
+    const bool sameSize = destRect.Size() == srcRect.Size();
+    // Equal ends make it one alpha throughout: one blend of the whole rectangle, with the same rule
+    // and clipping as a blend per column or row.
+    const int firstAlpha = FadeAlpha(0, n, startPercent, endPercent);
+    if (sameSize && firstAlpha == FadeAlpha(n - 1, n, startPercent, endPercent)) {
+        BlendRect(dest, src, fb, destRect.left, destRect.top, destRect.Width(), destRect.Height(), srcRect.left,
+                  srcRect.top, srcRect.Width(), srcRect.Height(), firstAlpha);
+        return firstAlpha;
     }
-    return alpha;
+    // One alpha per column or row, worked out once rather than for every pixel of it.
+    const std::vector<int> alphas = FadeAlphas(n, startPercent, endPercent);
+    if (sameSize && BlendInOnePass(
+                        dest, src, fb, destRect, srcRect.TopLeft(),
+                        [&](int i, int j) { return alphas[vertical ? j : i]; }, vertical))
+        return alphas[n - 1];
+    for (int i = 0; i < n; ++i) {
+        if (vertical)
+            BlendRect(dest, src, fb, destRect.left, destRect.top + i, destRect.Width(), 1, srcRect.left,
+                      srcRect.top + i, srcRect.Width(), 1, alphas[i]);
+        else
+            BlendRect(dest, src, fb, destRect.left + i, destRect.top, 1, destRect.Height(), srcRect.left + i,
+                      srcRect.top, 1, srcRect.Height(), alphas[i]);
+    }
+    return alphas[n - 1];
+}
+}  // namespace
+
+int DrawHorizontalFade(CDC& dest, CDC& src, const CRect& destRect, const CRect& srcRect, int startPercent,
+                       int endPercent) {
+    return DrawLinearFade(dest, src, destRect, srcRect, startPercent, endPercent, false);
 }
 
 int DrawVerticalFade(CDC& dest, CDC& src, const CRect& destRect, const CRect& srcRect, int startPercent,
                      int endPercent) {
-    const int n = destRect.Height();
-    if (n <= 0) return 255;
-    FadeBounds fb(dest, src);
-    // The alpha runs linearly, so equal ends make it one alpha for every row: one blend of the
-    // whole rectangle, with the same rule and clipping as a blend per row.
-    const int firstAlpha = FadeAlpha(0, n, startPercent, endPercent);
-    if (destRect.Size() == srcRect.Size() && firstAlpha == FadeAlpha(n - 1, n, startPercent, endPercent)) {
-        BlendRect(dest, src, fb, destRect.left, destRect.top, destRect.Width(), n, srcRect.left, srcRect.top,
-                  srcRect.Width(), n, firstAlpha);
-        return firstAlpha;
-    }
-    // One alpha per row, worked out once rather than for every pixel of it.
-    const std::vector<int> alphas = FadeAlphas(n, startPercent, endPercent);
-    if (destRect.Size() == srcRect.Size() &&
-        BlendInOnePass(
-            dest, src, fb, destRect, srcRect.TopLeft(), [&](int, int i) { return alphas[i]; }, true))
-        return alphas[n - 1];
-    int alpha = 255;
-    for (int i = 0; i < n; ++i) {
-        alpha = FadeAlpha(i, n, startPercent, endPercent);
-        BlendRect(dest, src, fb, destRect.left, destRect.top + i, destRect.Width(), 1, srcRect.left, srcRect.top + i,
-                  srcRect.Width(), 1, alpha);
-    }
-    return alpha;
+    return DrawLinearFade(dest, src, destRect, srcRect, startPercent, endPercent, true);
 }
 
 namespace {
