@@ -359,12 +359,6 @@ LRESULT CDlgPopup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ORV_POPUP_PAINT:
             if (m_bPaintPending) Repaint();
             break;
-        case WM_SHOWWINDOW:
-            // The image waiting to be pushed goes out while the window is still hidden: it appears
-            // painted, and a layered window that shows its image gets no paint of its own after it.
-            if (wParam && m_bPaintPending) Repaint();
-            result = CWnd::WindowProc(message, wParam, lParam);
-            break;
         case WM_ORV_POPUP:
             // A popup opened by this one closed; the weak references already know.
             break;

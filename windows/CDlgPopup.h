@@ -70,6 +70,11 @@ public:
     virtual LRESULT OnPopupMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam);
 
     void Repaint();
+    // Pushes the image a paint request is waiting for now, before the window shows, so that it
+    // shows painted; nothing when no paint is waiting.
+    void PushPendingImage() {
+        if (m_bPaintPending) Repaint();
+    }
     virtual void RedrawAll();
 
     BOOL LoadBkImageResource(UINT id);

@@ -557,6 +557,9 @@ COrvMenu* COrvMenu::Open(CString xml, COrvObject* parent, HWND ownerWnd, CPoint 
     // A menu that fits where it was made stays there: moving a window costs a round trip even
     // when nothing changes.
     if (rc != made) ::MoveWindow(menu->GetSafeHwnd(), rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
+    // Its first image goes out while it is still hidden: it shows painted, and a layered window
+    // that shows its image gets no paint of its own after it.
+    menu->PushPendingImage();
     ::ShowWindow(menu->GetSafeHwnd(), SW_SHOW);
     ::SetForegroundWindow(menu->GetSafeHwnd());
     menu->SetAutoClose(TRUE);
