@@ -18,7 +18,8 @@ class CDC {
 public:
     CDC() : m_hDC(nullptr), m_bOwner(FALSE) {}
     explicit CDC(HDC hdc, BOOL owner = FALSE) : m_hDC(hdc), m_bOwner(hdc != nullptr && owner) {}
-    virtual ~CDC();
+    // Not virtual: a DC is never deleted through a pointer to this base, and controls keep one each.
+    ~CDC();
     CDC(const CDC&) = delete;
     CDC& operator=(const CDC&) = delete;
 
@@ -104,7 +105,7 @@ public:
     // Any window wrapper that answers GetSafeHwnd().
     template <class Wnd>
     explicit CPaintDC(Wnd* wnd) : CPaintDC(wnd ? wnd->GetSafeHwnd() : (HWND) nullptr) {}
-    ~CPaintDC() override;
+    ~CPaintDC();
 
     HWND m_hWnd;
     PAINTSTRUCT m_ps;
@@ -116,7 +117,7 @@ public:
     explicit CClientDC(HWND hwnd);
     template <class Wnd>
     explicit CClientDC(Wnd* wnd) : CClientDC(wnd ? wnd->GetSafeHwnd() : (HWND) nullptr) {}
-    ~CClientDC() override;
+    ~CClientDC();
 
     HWND m_hWnd;
 };
@@ -127,7 +128,7 @@ public:
     explicit CWindowDC(HWND hwnd);
     template <class Wnd>
     explicit CWindowDC(Wnd* wnd) : CWindowDC(wnd ? wnd->GetSafeHwnd() : (HWND) nullptr) {}
-    ~CWindowDC() override;
+    ~CWindowDC();
 
     HWND m_hWnd;
 };

@@ -55,6 +55,8 @@ void COrvScroll::MakeArrows(UINT backId, UINT forwardId, CRect rc) {
     m_pBackArrow = new (std::nothrow) CImageButton(m_hWnd, this, backId, rc.IsRectEmpty() ? CRect() : back, TRUE);
     m_pForwardArrow =
         new (std::nothrow) CImageButton(m_hWnd, this, forwardId, rc.IsRectEmpty() ? CRect() : forward, TRUE);
+    // Both arrows in one block of the child list, not two.
+    m_vecControls.reserve(m_vecControls.size() + 2);
     for (CImageButton* arrow : {m_pBackArrow, m_pForwardArrow}) {
         if (!arrow) {
             OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Scroll bar %u: no memory for an arrow", m_uID);

@@ -44,7 +44,7 @@ long long TruncateToLong(double v) {
 
 // Exact name test that looks at the length first; attribute loading runs it for every attribute.
 template <size_t N>
-inline bool Is(const std::wstring& name, const wchar_t (&literal)[N]) {
+inline bool Is(std::wstring_view name, const wchar_t (&literal)[N]) {
     return name.size() == N - 1 && wmemcmp(name.data(), literal, N - 1) == 0;
 }
 
@@ -133,7 +133,7 @@ BOOL CControlBase::IsBaseAttribute(const CString& name) {
         {L"height", 6},  {L"menupos", 7},   {L"action", 6},   {L"taskmsg", 7}, {L"img-ecm", 7},
         {L"tip", 3},     {L"tip-width", 9}, {L"shortcut", 8}, {L"cursor", 6},  {L"orvmsg", 6},
     };
-    const std::wstring& n = name.Str();
+    const std::wstring_view n = name.View();
     for (const auto& k : kNames) {
         if (n.size() == k.length && wmemcmp(n.data(), k.text, k.length) == 0) return TRUE;
     }
@@ -141,7 +141,7 @@ BOOL CControlBase::IsBaseAttribute(const CString& name) {
 }
 
 int CControlBase::SetAttribute(CString name, CString value, BOOL bLoading) {
-    const std::wstring& n = name.Str();
+    const std::wstring_view n = name.View();
     // The object base knows only these two; asking it only for them spares two string copies per attribute.
     if (Is(n, L"id") || Is(n, L"name")) return COrvObject::SetAttribute(std::move(name), std::move(value), bLoading);
     if (Is(n, L"show")) {
@@ -232,13 +232,13 @@ int CControlBase::OnAttributeCursor(CString value, BOOL bLoading) {
 
 int CControlBase::OnAttributeOrvMsg(CString value, BOOL bLoading) {
     if (value.IsEmpty()) return E_FAIL;
-    const std::wstring& s = value.Str();
+    const std::wstring_view s = value.View();
     size_t start = 0;
     for (;;) {
         size_t bar = s.find(L'|', start);
-        std::wstring piece = s.substr(start, bar == std::wstring::npos ? std::wstring::npos : bar - start);
+        std::wstring piece(s.substr(start, bar == std::wstring_view::npos ? std::wstring_view::npos : bar - start));
         EnableEvent(piece.c_str());
-        if (bar == std::wstring::npos) break;
+        if (bar == std::wstring_view::npos) break;
         start = bar + 1;
     }
     return bLoading ? 1 : 0;

@@ -257,16 +257,10 @@ protected:
     HWND m_hWnd = nullptr;
     HWND m_hwndControl = nullptr;
     CString m_strPos;
-    BOOL m_bIsVisible = TRUE;
-    BOOL m_bDisable = FALSE;
-    BOOL m_bTabStop = FALSE;
-    BOOL m_bDblClk = FALSE;
-    BOOL m_bMouseDown = FALSE;
     UINT m_nShortcutKey = 0;
     UINT m_nShortcutFlag = 0;
-    BOOL m_bUpdate = FALSE;
-    BOOL m_bImageUseECM = FALSE;
     int m_nTipWidth = 0;
+    int m_nTaskMsg = 0;
     std::vector<CControlBase*> m_vecControls;
     std::vector<CControlBase*> m_vecArea;
     CControlBase* m_pControl = nullptr;
@@ -289,7 +283,14 @@ protected:
     CPopupRef m_popup;  // weak: the popup deletes itself with its window
     HCURSOR m_hCursor = nullptr;
     CPoint m_ptLButtonDown;
-    int m_nTaskMsg = 0;
+    // The flags last, one byte each, so they share the object's final eight-byte word.
+    bool m_bIsVisible = true;
+    bool m_bDisable = false;
+    bool m_bTabStop = false;
+    bool m_bDblClk = false;
+    bool m_bMouseDown = false;
+    bool m_bUpdate = false;
+    bool m_bImageUseECM = false;
     bool m_bResponse = true;
     bool m_bDragEnable = false;
     bool m_bDropFile = false;

@@ -495,7 +495,9 @@ CString OrvSystem::GetDefaultFont(CString face) {
     const int major = GetOSMajorVersion();
     if (face.IsEmpty()) {
         if (major < 6) return L"Tahoma";
-        return GetLanguage() == L"zh-cn" ? CString(YaHei) : CString(L"Segoe UI");
+        // Every control asks for the default face: copies of one text share its buffer.
+        static const CString segoe(L"Segoe UI"), yaHei(YaHei);
+        return GetLanguage() == L"zh-cn" ? yaHei : segoe;
     }
     if (FaceNeedsDefaultRule(face) && major < 6) return L"Tahoma";
     return face;

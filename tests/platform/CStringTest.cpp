@@ -101,3 +101,90 @@ TEST(CMap, LookupSetRemove) {
     arr.RemoveAt(0, 5);
     EXPECT_EQ(arr.GetSize(), 0);
 }
+
+// Texts past seven characters are shared by copies until one changes; every change must leave the
+// other copies as they were, whichever form (in the object or in a buffer) each side has.
+TEST(CString, CopiesStayApartWhenEitherChanges) {
+    const LPCWSTR texts[] = {L"", L"abc", L"seven77", L"eight888", L"a much longer text than the object holds"};
+    struct Change {
+        const char* name;
+        void (*apply)(CString&);
+    };
+    const Change changes[] = {
+        {"SetAt", [](CString& s) { s.SetAt(0, L'#'); }},
+        {"append", [](CString& s) { s += L"++"; }},
+        {"append char", [](CString& s) { s.AppendChar(L'!'); }},
+        {"MakeUpper", [](CString& s) { s.MakeUpper(); }},
+        {"Replace char", [](CString& s) { s.Replace(L'e', L'E'); }},
+        {"Replace text", [](CString& s) { s.Replace(L"t", L"TT"); }},
+        {"Remove", [](CString& s) { s.Remove(L'e'); }},
+        {"Insert", [](CString& s) { s.Insert(1, L"<>"); }},
+        {"Delete", [](CString& s) { s.Delete(1, 3); }},
+        {"TrimLeft", [](CString& s) { s.TrimLeft(L'a'); }},
+        {"Format", [](CString& s) { s.Format(L"%d", 12345678); }},
+        {"Empty", [](CString& s) { s.Empty(); }},
+        {"GetBuffer",
+         [](CString& s) {
+             LPWSTR p = s.GetBuffer(10);
+             p[0] = L'G';
+             s.ReleaseBuffer(1);
+         }},
+    };
+    for (LPCWSTR text : texts) {
+        for (const Change& change : changes) {
+            CString original(text);
+            CString copy(original);
+            CString assigned;
+            assigned = original;
+            change.apply(copy);
+            EXPECT_EQ(original, text) << change.name << " on a copy of \"" << CString(text).ToUtf8() << "\"";
+            EXPECT_EQ(assigned, text) << change.name;
+            // The same change made to a string never shared gives the same text.
+            CString alone(text);
+            change.apply(alone);
+            EXPECT_EQ(copy, alone) << change.name;
+            EXPECT_EQ(copy.GetLength(), static_cast<int>(wcslen(copy.GetString()))) << change.name;
+            change.apply(original);
+            EXPECT_EQ(assigned, text) << change.name << " on the original";
+        }
+    }
+}
+
+TEST(CString, OwnTextAsArgumentAndBufferHandedOut) {
+    // Appending, inserting or formatting a string's own text into itself.
+    for (LPCWSTR text : {L"abc", L"a text of twenty-two!"}) {
+        CString s(text);
+        s += s;
+        EXPECT_EQ(s, CString(text) + text);
+        CString t(text);
+        t.Append(t.GetString() + 1);
+        EXPECT_EQ(t, CString(text) + (text + 1));
+        CString f(text);
+        f.Format(L"[%s|%s]", f.GetString(), f.GetString());
+        EXPECT_EQ(f, L"[" + CString(text) + L"|" + text + L"]");
+        CString i(text);
+        i.Insert(1, i.GetString());
+        EXPECT_EQ(i.GetLength(), 2 * static_cast<int>(wcslen(text)));
+    }
+    // A copy made while the buffer is handed out takes its own text: writes through the buffer
+    // reach only the string that handed it out.
+    CString s(L"a text longer than seven");
+    LPWSTR p = s.GetBuffer();
+    CString during(s);
+    p[0] = L'X';
+    s.ReleaseBuffer();
+    EXPECT_EQ(s, L"X text longer than seven");
+    EXPECT_EQ(during, L"a text longer than seven");
+    // Growing one character at a time across the object's room and beyond.
+    CString grown;
+    std::wstring expected;
+    for (int k = 0; k < 100; ++k) {
+        grown += static_cast<WCHAR>(L'a' + k % 26);
+        expected += static_cast<WCHAR>(L'a' + k % 26);
+        ASSERT_EQ(grown.View(), expected) << k;
+    }
+    EXPECT_EQ(CString(L"x", 0), L"");
+    EXPECT_EQ(CString(L'z', 9), L"zzzzzzzzz");
+    EXPECT_TRUE(CString(L"abcdefgh") < CString(L"abcdefgi"));
+    EXPECT_EQ(std::hash<CString>()(CString(L"same text here")), std::hash<CString>()(CString(L"same ") + L"text here"));
+}
