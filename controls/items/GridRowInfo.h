@@ -1,7 +1,7 @@
 // One row of a grid: its id, check state, left and right images, colours and cells; the images, the
 // check box's place and the column last hit only when it has them, in a part of its own made on
-// first use. A row owns
-// its images, so it moves and is never copied. Its rectangle follows from its index and is not stored.
+// first use. A row owns its images, so it moves and is never copied. Its rectangle follows from its
+// index and is not stored.
 #pragma once
 #include "controls/items/GridItemList.h"
 #include "controls/items/GridRowExtra.h"
