@@ -78,6 +78,7 @@ COrvGridCtrl::~COrvGridCtrl() {
         image = nullptr;
     }
     // The row and cell images go with their records; hosted controls are children.
+    m_rowPool.ReleaseFrom(m_vecRows, 0, m_vecRows.size());
 }
 
 CControlBase* COrvGridCtrl::CreateIfMatch(LPCTSTR elementName, HWND hWnd, COrvObject* pParent) {
@@ -409,9 +410,9 @@ int COrvGridCtrl::InsertRow(int index, CString id, int imageIndex, Gdiplus::Colo
     GridRowInfo row;
     row.id = std::move(id);
     row.check = check;
-    row.imageIndex = imageIndex;
-    row.rightImageIndex = rightImageIndex;
-    // A row without pictures makes no extra part.
+    if (imageIndex != -1) row.Extra().imageIndex = imageIndex;
+    if (rightImageIndex != -1) row.Extra().rightImageIndex = rightImageIndex;
+    // A row without pictures or strip cells makes no extra part.
     for (int side = 0; side < 2; ++side) {
         std::unique_ptr<Gdiplus::Image> image;
         CSize size;
@@ -437,11 +438,13 @@ int COrvGridCtrl::InsertRowRecord(int index, GridRowInfo&& row) {
         return -1;
     }
     if (index < 0 || index >= GetRowCount()) {
-        m_vecRows.push_back(std::move(owned));
+        m_vecRows.push_back(owned.get());
         index = GetRowCount() - 1;
     } else {
-        m_vecRows.insert(m_vecRows.begin() + index, std::move(owned));
+        m_vecRows.insert(m_vecRows.begin() + index, owned.get());
     }
+    // The grid holds the row from here on.
+    owned.release();
     // The bar follows once before the next drawing or input, not once a row: a load from code
     // appends many rows in a row.
     ++m_nRowLayout;
@@ -452,7 +455,7 @@ int COrvGridCtrl::InsertRowRecord(int index, GridRowInfo&& row) {
 
 GridRowInfo* COrvGridCtrl::GetRowInfo(int row) {
     if (row < 0 || row >= GetRowCount()) return nullptr;
-    return m_vecRows[static_cast<size_t>(row)].get();
+    return m_vecRows[static_cast<size_t>(row)];
 }
 
 GridItemInfo* COrvGridCtrl::GetItemInfo(int row, int column) {
@@ -527,8 +530,8 @@ void COrvGridCtrl::ForgetHosted(CControlBase* control) {
 
 BOOL COrvGridCtrl::RemoveSubItemControl(CString name, UINT id) {
     std::vector<CControlBase*> removed;
-    for (GridRowPool::Owned& owned : m_vecRows) {
-        GridRowInfo& row = *owned;
+    for (GridRowInfo* record : m_vecRows) {
+        GridRowInfo& row = *record;
         for (GridItemInfo& cell : row.items) {
             if (!cell.extra) continue;
             std::vector<CControlBase*>& controls = cell.extra->controls;
@@ -554,8 +557,8 @@ BOOL COrvGridCtrl::RemoveSubItemControl(CString name, UINT id) {
 BOOL COrvGridCtrl::RemoveSubItemControl(CControlBase* control) {
     if (!control) return TRUE;
     BOOL hosted = FALSE;
-    for (GridRowPool::Owned& owned : m_vecRows) {
-        GridRowInfo& row = *owned;
+    for (GridRowInfo* record : m_vecRows) {
+        GridRowInfo& row = *record;
         for (GridItemInfo& cell : row.items) {
             if (!cell.extra) continue;
             std::vector<CControlBase*>& controls = cell.extra->controls;
@@ -605,15 +608,15 @@ BOOL COrvGridCtrl::DeleteRow(int row) {
             RemoveControl(c);
         }
     }
-    m_vecRows.erase(m_vecRows.begin() + row);
+    m_rowPool.ReleaseFrom(m_vecRows, static_cast<size_t>(row), 1);
     CalcRowsPos();
     Repaint();
     return TRUE;
 }
 
 void COrvGridCtrl::ClearRows() {
-    for (GridRowPool::Owned& owned : m_vecRows) {
-        GridRowInfo& row = *owned;
+    for (GridRowInfo* record : m_vecRows) {
+        GridRowInfo& row = *record;
         for (GridItemInfo& cell : row.items) {
             if (!cell.extra) continue;
             std::vector<CControlBase*> controls;
@@ -624,7 +627,7 @@ void COrvGridCtrl::ClearRows() {
             }
         }
     }
-    m_vecRows.clear();
+    m_rowPool.ReleaseFrom(m_vecRows, 0, m_vecRows.size());
     m_rowPool.Trim();
     ++m_nRowLayout;
     if (COrvScroll* bar = GetVScroll()) {
@@ -738,19 +741,19 @@ TextSortEntry PackKey(const wchar_t* text, int row) {
 // Puts the rows in the order of the sorted stand-ins in place, one cycle of the permutation after
 // the other; the stand-ins' rows are used up.
 template <class Entry>
-void MoveRowsInto(std::vector<GridRowPool::Owned>& rows, std::vector<Entry>& entries) {
+void MoveRowsInto(std::vector<GridRowInfo*>& rows, std::vector<Entry>& entries) {
     for (size_t k = 0; k < entries.size(); ++k) {
         if (entries[k].row < 0 || static_cast<size_t>(entries[k].row) == k) continue;
-        GridRowPool::Owned held = std::move(rows[k]);
+        GridRowInfo* const held = rows[k];
         size_t j = k;
         for (;;) {
             const size_t from = static_cast<size_t>(entries[j].row);
             entries[j].row = -1;
             if (from == k) {
-                rows[j] = std::move(held);
+                rows[j] = held;
                 break;
             }
-            rows[j] = std::move(rows[from]);
+            rows[j] = rows[from];
             j = from;
         }
     }

@@ -171,8 +171,10 @@ private:
     std::vector<GridColumnInfo> m_vecColumns;
     // Holds the row records; declared before the rows so that it outlives them.
     GridRowPool m_rowPool;
-    // Each row apart, so sorting and inserting move pointers, not records.
-    std::vector<GridRowPool::Owned> m_vecRows;
+    // Each row apart, so sorting and inserting move pointers, not records. The grid owns the rows
+    // these point to and hands each back to the pool once, where it deletes or clears rows and in
+    // its destructor: a plain pointer a row, half the room of an owner that carries its pool.
+    std::vector<GridRowInfo*> m_vecRows;
     CString m_strTitleFont;
     int m_nTitleFontSize = 12;
     int m_nTitleFontStyle = 0;

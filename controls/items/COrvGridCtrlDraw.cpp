@@ -265,15 +265,15 @@ void COrvGridCtrl::RenderRows(CDC& dc, const Geometry& g) {
             const CSize size = row.imageSize();
             graphics.DrawImage(own, x, y + placement(size.cy), size.cx, size.cy);
             x += size.cx + 3;
-        } else if (row.imageIndex != -1 && m_pImage) {
-            DrawStripCell(graphics, m_pImage, m_sizeImage, row.imageIndex, x, y + placement(m_sizeImage.cy));
+        } else if (row.imageIndex() != -1 && m_pImage) {
+            DrawStripCell(graphics, m_pImage, m_sizeImage, row.imageIndex(), x, y + placement(m_sizeImage.cy));
             x += m_sizeImage.cx + 3;
         }
         if (Gdiplus::Image* own = row.rightImage()) {
             const CSize size = row.rightImageSize();
             graphics.DrawImage(own, g.rowWidth - size.cx - 1, y + placement(size.cy), size.cx, size.cy);
-        } else if (row.rightImageIndex != -1 && m_pImage) {
-            DrawStripCell(graphics, m_pImage, m_sizeImage, row.rightImageIndex, g.rowWidth - m_sizeImage.cx - 1,
+        } else if (row.rightImageIndex() != -1 && m_pImage) {
+            DrawStripCell(graphics, m_pImage, m_sizeImage, row.rightImageIndex(), g.rowWidth - m_sizeImage.cx - 1,
                           y + placement(m_sizeImage.cy));
         }
         int s = m_nLeftPos != 0 ? m_nLeftPos : x;
@@ -311,10 +311,10 @@ BOOL COrvGridCtrl::ReachesRowTop(const GridRowInfo& row) const {
     // by more than one pixel.
     const int tallest = m_nRowHeight + 1;
     if (row.check != -1 && m_pControlImage[IMG_CHECK] && m_sizeControlImage[IMG_CHECK].cy > tallest) return TRUE;
-    if (row.image() ? row.imageSize().cy > tallest : row.imageIndex != -1 && m_pImage && m_sizeImage.cy > tallest)
+    if (row.image() ? row.imageSize().cy > tallest : row.imageIndex() != -1 && m_pImage && m_sizeImage.cy > tallest)
         return TRUE;
     if (row.rightImage() ? row.rightImageSize().cy > tallest
-                         : row.rightImageIndex != -1 && m_pImage && m_sizeImage.cy > tallest)
+                         : row.rightImageIndex() != -1 && m_pImage && m_sizeImage.cy > tallest)
         return TRUE;
     for (const GridItemInfo& item : row.items) {
         if (item.image() ? item.imageSize.cy > tallest : item.imageIndex != -1 && m_pImage && m_sizeImage.cy > tallest)
@@ -358,7 +358,7 @@ void COrvGridCtrl::DrawCell(Gdiplus::Graphics& graphics, GridRowInfo& row, int r
 
     const bool hasLink = !item.link().IsEmpty();
     if (hasLink) {
-        if (rowIndex == m_nHoverRow && row.hoveredColumn == c)
+        if (rowIndex == m_nHoverRow && row.hoveredColumn() == c)
             color = &m_clrTextHover;
         else if (!IsNone(item.textColor))
             color = &item.textColor;

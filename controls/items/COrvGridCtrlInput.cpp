@@ -80,7 +80,7 @@ int COrvGridCtrl::EdgeZoneAt(CPoint point) const {
 
 void COrvGridCtrl::UpdateHoveredColumn(int row, CPoint point) {
     if (row < 0 || row >= GetRowCount()) return;
-    m_vecRows[static_cast<size_t>(row)]->hoveredColumn = HitTestItem(point, row);
+    m_vecRows[static_cast<size_t>(row)]->SetHoveredColumn(HitTestItem(point, row));
 }
 
 // ---- pointer -----------------------------------------------------------------------------------
@@ -92,7 +92,7 @@ BOOL COrvGridCtrl::OnControlMouseMove(UINT, CPoint point) {
     const int oldDrag = m_nHeaderDrag;
     const BOOL oldEdge = m_bOnColumnEdge;
     auto hovered = [&](int row) {
-        return row >= 0 && row < GetRowCount() ? m_vecRows[static_cast<size_t>(row)]->hoveredColumn : -1;
+        return row >= 0 && row < GetRowCount() ? m_vecRows[static_cast<size_t>(row)]->hoveredColumn() : -1;
     };
     const int oldHoverColumn = hovered(m_nHoverRow);
     const int oldDownColumn = hovered(m_nDownRow);
@@ -150,7 +150,7 @@ BOOL COrvGridCtrl::PressRow(CPoint point, UINT msg) {
         if (!PtInRow(point, m_nHoverRow) || PtInRowCheck(point, m_nHoverRow)) return FALSE;
         UpdateHoveredColumn(m_nHoverRow, point);
         if (m_nDownRow == m_nHoverRow) return FALSE;
-        const int column = m_vecRows[static_cast<size_t>(m_nHoverRow)]->hoveredColumn;
+        const int column = m_vecRows[static_cast<size_t>(m_nHoverRow)]->hoveredColumn();
         int reported = m_nHoverRow;
         if (m_bEnableDownRow) {
             m_nDownRow = m_nHoverRow;
@@ -165,7 +165,7 @@ BOOL COrvGridCtrl::PressRow(CPoint point, UINT msg) {
     if (inRange(m_nDownRow) && PtInRow(point, m_nDownRow) && !PtInRowCheck(point, m_nDownRow)) {
         UpdateHoveredColumn(m_nDownRow, point);
         SendMessageToParent(msg, static_cast<WPARAM>(m_nDownRow),
-                            static_cast<LPARAM>(m_vecRows[static_cast<size_t>(m_nDownRow)]->hoveredColumn));
+                            static_cast<LPARAM>(m_vecRows[static_cast<size_t>(m_nDownRow)]->hoveredColumn()));
         return TRUE;
     }
     return FALSE;
@@ -250,7 +250,7 @@ BOOL COrvGridCtrl::OnControlRButtonUp(UINT, CPoint point) {
         return FALSE;
     if (!PtInRow(point, row) || PtInRowCheck(point, row)) return FALSE;
     UpdateHoveredColumn(row, point);
-    const int column = m_vecRows[static_cast<size_t>(row)]->hoveredColumn;
+    const int column = m_vecRows[static_cast<size_t>(row)]->hoveredColumn();
     Repaint();
     SendMessageToParent(MSG_MOUSE_RUP, static_cast<WPARAM>(row), static_cast<LPARAM>(column));
     return TRUE;

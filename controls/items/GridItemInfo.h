@@ -31,9 +31,9 @@ struct GridItemInfo {
     // ARGB 0: none.
     Gdiplus::Color textColor = Gdiplus::Color(static_cast<Gdiplus::ARGB>(0));
     // Set while drawing, so a pointer move never measures text.
-    BOOL titleCut = FALSE;
-    BOOL contentCut = FALSE;
-    BOOL useTitleFont = FALSE;
+    bool titleCut = false;
+    bool contentCut = false;
+    bool useTitleFont = false;
 
 private:
     static const CString& EmptyText() {
@@ -45,3 +45,7 @@ private:
         return none;
     }
 };
+
+// Two of these live in every row record, a hundred thousand of which a load touches fresh: the title,
+// the extra part, the image size, index and colour, and the flags in no more than a pointer's room.
+static_assert(sizeof(GridItemInfo) <= sizeof(CString) + 2 * sizeof(void*) + sizeof(CSize) + 8, "a grid cell grew");

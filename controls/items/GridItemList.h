@@ -6,6 +6,7 @@
 #include "controls/items/IndexWalker.h"
 #include "controls/items/GridItemInfo.h"
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -22,7 +23,7 @@ public:
     GridItemList(const GridItemList&) = delete;
     GridItemList& operator=(const GridItemList&) = delete;
 
-    size_t size() const { return m_nInline + (m_pRest ? m_pRest->size() : 0); }
+    size_t size() const { return static_cast<size_t>(m_nInline) + (m_pRest ? m_pRest->size() : 0); }
     bool empty() const { return size() == 0; }
     GridItemInfo& operator[](size_t i) { return i < kInline ? m_inline[i] : (*m_pRest)[i - kInline]; }
     const GridItemInfo& operator[](size_t i) const { return i < kInline ? m_inline[i] : (*m_pRest)[i - kInline]; }
@@ -32,8 +33,8 @@ public:
     }
     // Cells past count are dropped; new ones are empty.
     void resize(size_t count) {
-        for (size_t i = count; i < m_nInline; ++i) m_inline[i] = GridItemInfo();
-        m_nInline = count < kInline ? count : static_cast<size_t>(kInline);
+        for (size_t i = count; i < m_nInline && i < kInline; ++i) m_inline[i] = GridItemInfo();
+        m_nInline = static_cast<uint8_t>(count < kInline ? count : static_cast<size_t>(kInline));
         if (count > kInline)
             Rest().resize(count - kInline);
         else
@@ -52,8 +53,12 @@ private:
     }
 
     GridItemInfo m_inline[kInline];  // default-made until the row has that many cells
-    size_t m_nInline = 0;
     // The cells past the first ones; made only for a row that has them, so a row of few cells does
     // not carry an empty vector.
     std::unique_ptr<std::vector<GridItemInfo>> m_pRest;
+    // Inline cells in use, at most kInline: a byte after the pointer, where a size_t took a word.
+    uint8_t m_nInline = 0;
 };
+
+static_assert(sizeof(GridItemList) <= GridItemList::kInline * sizeof(GridItemInfo) + 2 * sizeof(void*),
+              "a row's cells grew");

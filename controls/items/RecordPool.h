@@ -57,6 +57,13 @@ public:
         m_nUsedInLast = kBlockRecords;
     }
     size_t Live() const { return m_nLive; }
+    // For a control that keeps its records as plain pointers: hands back records[first] ..
+    // records[first + count - 1], each once, and takes them out of records.
+    void ReleaseFrom(std::vector<Record*>& records, size_t first, size_t count) {
+        for (size_t i = first; i < first + count; ++i) Release(records[i]);
+        records.erase(records.begin() + static_cast<std::ptrdiff_t>(first),
+                      records.begin() + static_cast<std::ptrdiff_t>(first + count));
+    }
 
 private:
     struct alignas(Record) Slot {

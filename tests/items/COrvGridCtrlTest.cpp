@@ -19,6 +19,8 @@ public:
     static void Geometry(COrvGridCtrl& g) { (void)g.ComputeGeometry(); }
     static int Body(COrvGridCtrl& g) { return g.BodyHeight(); }
     static int SortDepth(const COrvGridCtrl& g) { return g.m_nLastSortDepth; }
+    // Records held from the grid's pool: one a row, each handed back once when its row goes.
+    static size_t LiveRecords(const COrvGridCtrl& g) { return g.m_rowPool.Live(); }
 };
 
 namespace {
@@ -98,7 +100,9 @@ TEST_F(GridModelTest, RowsKeepTheirCellsThroughDeletesSortsAndReuse) {
         const int n = 500;
         for (int i = 0; i < n; ++i) {
             GridRowInfo row;
-            row.id.Format(L"%d", i);
+            CString id;
+            id.Format(L"%d", i);
+            row.id = id;
             row.items.resize(3);
             row.items[0].title.Format(L"%04d", n - i);
             row.items[1].Extra().content.Format(L"second %d", i);
@@ -115,17 +119,18 @@ TEST_F(GridModelTest, RowsKeepTheirCellsThroughDeletesSortsAndReuse) {
         }
         ASSERT_TRUE(g->SortItemsByText(0, TRUE));
         ASSERT_EQ(g->GetRowCount(), kept + 40);
+        ASSERT_EQ(COrvGridCtrlTestApi::LiveRecords(*g), static_cast<size_t>(g->GetRowCount()));
         for (int r = 0; r < g->GetRowCount(); ++r) {
             GridRowInfo* row = g->GetRowInfo(r);
             ASSERT_NE(row, nullptr);
             if (r < 40) {
                 // Empty titles sort first; their only cell past the first is a second line.
-                ASSERT_STREQ(row->id, L"new");
+                ASSERT_STREQ(row->id.GetString(), L"new");
                 ASSERT_STREQ(g->GetItemInfo(r, 1)->content(), L"fresh");
                 ASSERT_EQ(g->GetItemInfo(r, 2), nullptr);
                 continue;
             }
-            const int i = _wtoi(row->id);
+            const int i = _wtoi(row->id.GetString());
             ASSERT_NE(i % 3, (n - 1) % 3);
             CString text;
             text.Format(L"second %d", i);
@@ -137,6 +142,7 @@ TEST_F(GridModelTest, RowsKeepTheirCellsThroughDeletesSortsAndReuse) {
         }
         g->ClearRows();
         ASSERT_EQ(g->GetRowCount(), 0);
+        ASSERT_EQ(COrvGridCtrlTestApi::LiveRecords(*g), 0u);
     }
 }
 
@@ -240,7 +246,8 @@ TEST_F(GridModelTest, RandomOperationsMatchAPlainReference) {
             ASSERT_EQ(g->GetRowCount(), static_cast<int>(ref.size()));
         }
         for (int r = 0; r < g->GetRowCount(); ++r) {
-            ASSERT_STREQ(g->GetRowInfo(r)->id, ref[static_cast<size_t>(r)].id.c_str()) << seed << " row " << r;
+            ASSERT_STREQ(g->GetRowInfo(r)->id.GetString(), ref[static_cast<size_t>(r)].id.c_str())
+                << seed << " row " << r;
             for (int c = 0; c < 2; ++c)
                 ASSERT_STREQ(g->GetItemText(r, c), RefKey(ref[static_cast<size_t>(r)], c).c_str());
         }
@@ -268,7 +275,8 @@ TEST_F(GridModelTest, TextSortOfLongSharedStartsMatchesAPlainReference) {
             EXPECT_TRUE(g->SortItemsByText(0, ascending));
             RefSort(ref, 0, ascending, 0, static_cast<int>(ref.size()) - 1);
             for (int r = 0; r < g->GetRowCount(); ++r)
-                ASSERT_STREQ(g->GetRowInfo(r)->id, ref[static_cast<size_t>(r)].id.c_str()) << start << " row " << r;
+                ASSERT_STREQ(g->GetRowInfo(r)->id.GetString(), ref[static_cast<size_t>(r)].id.c_str())
+                    << start << " row " << r;
         }
     }
 }
@@ -291,7 +299,7 @@ TEST_F(GridModelTest, SortRecursesIntoTheSmallerSideFirst) {
     EXPECT_TRUE(g->SortItemsByText(0, TRUE));
     int plainDepth = 0;
     RefSort(ref, 0, true, 0, n - 1, 1, &plainDepth);
-    for (int r = 0; r < n; ++r) ASSERT_STREQ(g->GetRowInfo(r)->id, ref[static_cast<size_t>(r)].id.c_str());
+    for (int r = 0; r < n; ++r) ASSERT_STREQ(g->GetRowInfo(r)->id.GetString(), ref[static_cast<size_t>(r)].id.c_str());
     int log2n = 0;
     while ((1 << log2n) < n) ++log2n;
     EXPECT_GT(plainDepth, 4 * log2n);
@@ -311,9 +319,9 @@ TEST_F(GridModelTest, ComparatorSortGetsCellsAndNullForMissingOnes) {
     g->InsertRow(-1, L"one");
     g->SetSubItem(2, 0, L"", L"x");
     EXPECT_TRUE(g->SortItems(&ByContentLength, 0, TRUE));
-    EXPECT_STREQ(g->GetRowInfo(0)->id, L"none");
-    EXPECT_STREQ(g->GetRowInfo(1)->id, L"one");
-    EXPECT_STREQ(g->GetRowInfo(2)->id, L"three");
+    EXPECT_STREQ(g->GetRowInfo(0)->id.GetString(), L"none");
+    EXPECT_STREQ(g->GetRowInfo(1)->id.GetString(), L"one");
+    EXPECT_STREQ(g->GetRowInfo(2)->id.GetString(), L"three");
 }
 
 TEST_F(GridModelTest, DeleteAndClearRemoveTheHostedControls) {
@@ -327,7 +335,7 @@ TEST_F(GridModelTest, DeleteAndClearRemoveTheHostedControls) {
     EXPECT_FALSE(hosted->GetShow());
     EXPECT_TRUE(g->DeleteRow(2));
     EXPECT_EQ(g->GetControls().size(), 2u);
-    EXPECT_STREQ(g->GetRowInfo(2)->id, L"3");
+    EXPECT_STREQ(g->GetRowInfo(2)->id.GetString(), L"3");
     EXPECT_FALSE(g->DeleteRow(6));
     // A control added from code is hosted and removed by name.
     auto* c = OrvSystem::CreateControlByName(L"button", nullptr, g.get());
@@ -391,7 +399,7 @@ TEST_F(GridModelTest, ZeroHeightHeaderGivesNoHitZones) {
     EXPECT_EQ(g->GetDragColumn(), -1);
     g->OnControlLButtonUp(0, CPoint(50, 5));
     EXPECT_EQ(g->GetSortColumn(), -1);
-    EXPECT_STREQ(g->GetRowInfo(0)->id, L"a");
+    EXPECT_STREQ(g->GetRowInfo(0)->id.GetString(), L"a");
 }
 
 // Regression: the release that ends a width drag over the header sets the width and does not sort.
@@ -405,16 +413,16 @@ TEST_F(GridModelTest, ReleasingAWidthDragOverTheHeaderDoesNotSort) {
     g->OnControlLButtonUp(0, CPoint(130, 10));
     EXPECT_EQ(g->GetColumnInfo(0)->width, 130);
     EXPECT_EQ(g->GetSortColumn(), -1);
-    EXPECT_STREQ(g->GetRowInfo(0)->id, L"a");
+    EXPECT_STREQ(g->GetRowInfo(0)->id.GetString(), L"a");
     // A plain click on the header sorts: ascending first, descending on the same column again.
     g->OnControlLButtonDown(0, CPoint(60, 10));
     g->OnControlLButtonUp(0, CPoint(60, 10));
     EXPECT_EQ(g->GetSortColumn(), 0);
-    EXPECT_STREQ(g->GetRowInfo(0)->id, L"b");
+    EXPECT_STREQ(g->GetRowInfo(0)->id.GetString(), L"b");
     g->OnControlLButtonDown(0, CPoint(60, 10));
     g->OnControlLButtonUp(0, CPoint(60, 10));
     EXPECT_FALSE(g->GetSortAscending());
-    EXPECT_STREQ(g->GetRowInfo(0)->id, L"a");
+    EXPECT_STREQ(g->GetRowInfo(0)->id.GetString(), L"a");
 }
 
 // With no rows a press on an edge and its release still set the width in one step.

@@ -180,12 +180,12 @@ TEST_F(GridWindowTest, HeaderClickSortsAscendingThenDescending) {
     ASSERT_TRUE(PumpUntil([&] { return grid->GetSortColumn() == 0; }));
     EXPECT_TRUE(grid->GetSortAscending());
     // The link row has no title: first ascending.
-    EXPECT_STREQ(grid->GetRowInfo(0)->id, L"1");
-    EXPECT_STREQ(grid->GetRowInfo(1)->id, L"5");
+    EXPECT_STREQ(grid->GetRowInfo(0)->id.GetString(), L"1");
+    EXPECT_STREQ(grid->GetRowInfo(1)->id.GetString(), L"5");
     EXPECT_TRUE(Shows(280, 40, RGB(255, 0, 0)));
     ClickAt(60, 18);
     ASSERT_TRUE(PumpUntil([&] { return !grid->GetSortAscending(); }));
-    EXPECT_STREQ(grid->GetRowInfo(0)->id, L"0");
+    EXPECT_STREQ(grid->GetRowInfo(0)->id.GetString(), L"0");
     EXPECT_TRUE(Shows(280, 40, RGB(0, 0, 255)));
 }
 
