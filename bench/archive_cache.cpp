@@ -15,7 +15,7 @@ namespace {
 
 const int kEntries = 2000;
 const size_t kTotalBytes = 20u << 20;
-const int kRounds = 5;
+const int kRounds = 9;
 
 struct Rng {
     uint32_t state = 12345;
