@@ -34,12 +34,18 @@ const int kFewRows = 100;
 const int kRounds = 3;
 const int kSteps = 50;
 const CRect kRect(0, 0, kWidth, kHeight);
+// The grid's background transparency, set in its skin as its default is, so the floor blends the same.
+const int kBkTransparent = 30;
 
 std::unique_ptr<COrvGridCtrl> MakeGrid(CDlgBase& dialog) {
     CXmlDocument doc;
-    doc.LoadText(
-        L"<gridctrl pos='0,0,400,300' row-height='20' header-height='20' crsep='40,0,0,0'>"
-        L"<column title='Column 0' width='120'/><column title='Column 1' width='120'/></gridctrl>");
+    const std::wstring xml =
+        L"<gridctrl pos='0,0,400,300' row-height='20' header-height='20' crsep='40,0,0,0' "
+        L"bk-transparent='" +
+        std::to_wstring(kBkTransparent) +
+        L"'><column title='Column 0' width='120'/><column title='Column 1' width='120'/>"
+        L"</gridctrl>";
+    doc.LoadText(xml.c_str());
     std::unique_ptr<COrvGridCtrl> grid(new COrvGridCtrl(nullptr, &dialog));
     grid->Load(doc.GetChild(L"gridctrl"), TRUE);
     return grid;
@@ -81,12 +87,14 @@ double TextsFloor(int rows) {
     return BenchSeconds() - t0;
 }
 
-// The floor Wine's GDI+ text sets: one render's DrawString calls alone, the ones the grid makes: the
-// two header titles (title font, header format and colour) and the cells of the rows in view (the
-// texts it shows there, in its font, text colour, format and hint, in the cells' text rectangles),
-// into a surface of the cache's size, with the background, separators, cell layout and the copy to
-// the window left out; seconds per render.
-double TextFloor(COrvGridCtrl& grid, Surface& cache) {
+// The floor Wine's GDI+ text sets with the background the skin asks for: one render's background
+// blend and DrawString calls alone. The background is the window beneath seen through white at the
+// grid's transparency, one AlphaBlend of the view onto a white surface of the cache's size, as any
+// control showing that look must blend; the calls are the ones the grid makes: the two header titles
+// (title font, header format and colour) and the cells of the rows in view (the texts it shows there,
+// in its font, text colour, format and hint, in the cells' text rectangles). Separators, cell layout
+// and the copy to the window are left out; seconds per render.
+double TextFloor(COrvGridCtrl& grid, Surface& cache, Surface& beneath) {
     std::unique_ptr<Gdiplus::Font> font =
         CreatePixelFont(grid.GetFontName(), static_cast<Gdiplus::REAL>(grid.GetFontSize()), grid.GetFontStyle());
     // The grid's title font: the skin sets none, so the default face at 12 pixels.
@@ -96,8 +104,13 @@ double TextFloor(COrvGridCtrl& grid, Surface& cache) {
     std::vector<CString> texts;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < 2; ++c) texts.push_back(grid.GetItemText(first + r, c));
+    // The share of the window beneath that shows through: the grid's own rule for a transparency.
+    const BYTE alpha = static_cast<BYTE>(static_cast<int>((100 - kBkTransparent) * 255.0 / 100.0));
+    const BLENDFUNCTION blend = {AC_SRC_OVER, 0, alpha, 0};
     const double t0 = BenchSeconds();
     for (int i = 0; i < kSteps; ++i) {
+        BitBlt(cache.dc, 0, 0, kWidth, kHeight, nullptr, 0, 0, WHITENESS);
+        AlphaBlend(cache.dc, 0, 0, kWidth, kHeight, beneath.dc, 0, 0, kWidth, kHeight, blend);
         Gdiplus::Graphics graphics(cache.dc);
         graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
         Gdiplus::StringFormat format;
@@ -195,7 +208,7 @@ int main() {
             bigWheel.Add(BenchWheelSteps(*grid, target, kRect, kRect.CenterPoint(), 1, kSteps));
             fewWheel.Add(BenchWheelSteps(*few, target, kRect, kRect.CenterPoint(), 1, kSteps));
             listWheel.Add(ListWheelSteps(list));
-            textFloor.Add(TextFloor(*grid, cache));
+            textFloor.Add(TextFloor(*grid, cache, target));
         }
 
         std::printf("grid_ctrl: grid %d x %d, rows 20 px, two text columns; %d rows; figures cold / warm best\n",
@@ -234,7 +247,8 @@ int main() {
         BenchVerdict("grid_ctrl", "wheel step: 100,000 rows / 100 rows", wheelFew, 1.1);
         BenchVerdict("grid_ctrl", "wheel step: grid / list view", wheelList, 1, textFloor.best / listWheel.best);
         std::printf(
-            "floor: the DrawString calls of one render alone %.1f / %.1f us, ratio to the list view's repaint %.2f, "
+            "floor: the background blend and the DrawString calls of one render alone %.1f / %.1f us, ratio to the "
+            "list view's repaint %.2f, "
             "to its wheel step %.2f\n",
             textFloor.cold * 1e6, textFloor.best * 1e6, textFloor.best / listRepaint.best,
             textFloor.best / listWheel.best);
