@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -388,6 +389,17 @@ int main(int argc, char** argv) {
         OrvSystem::Release();
         return static_cast<int>(seconds * 1e6);
     }
+    // The first opening of one kind, in a program that opened nothing before; its time goes back as
+    // the exit code, in microseconds (the bare popup is given the menu's size).
+    if (argc > 2 && strcmp(argv[1], "--cold-open") == 0) {
+        double seconds = -1.0;
+        if (strcmp(argv[2], "skinned") == 0) seconds = OpenSkinned(owner, file);
+        if (strcmp(argv[2], "native") == 0) seconds = OpenNative(owner);
+        if (strcmp(argv[2], "bare") == 0 && argc > 4) seconds = OpenBare(owner, SIZE{atol(argv[3]), atol(argv[4])});
+        DestroyWindow(owner);
+        OrvSystem::Release();
+        return seconds > 0 ? static_cast<int>(seconds * 1e6) : 0;
+    }
     if (argc > 1 && strcmp(argv[1], "--cold-split") == 0) {
         PrintSplit("cold (first opening of a program of its own)", {SplitSkinned(owner, file)});
         DestroyWindow(owner);
@@ -426,8 +438,9 @@ int main(int argc, char** argv) {
         "bare popup    %8.2f  %8.2f   (floor: a layered popup of the menu's size, %ld x %ld, its face\n"
         "                                pushed, shown and activated; no file, controls or text)\n",
         coldBare * 1000.0, warmBare * 1000.0, g_menuSize.cx, g_menuSize.cy);
-    printf("ratio         %8.2f  %8.2f   (skinned / native, target <= 1.5)\n", Ratio(coldSkinned, coldNative),
-           Ratio(warmSkinned, warmNative));
+    printf(
+        "ratio         %8.2f  %8.2f   (skinned / native, target <= 1.5; cold: see the programs of their own below)\n",
+        Ratio(coldSkinned, coldNative), Ratio(warmSkinned, warmNative));
     printf("bare / native %8.2f  %8.2f   (the warm floor; cold, the first text below adds to it)\n",
            Ratio(coldBare, coldNative), Ratio(warmBare, warmNative));
     std::vector<Split> splits;
@@ -438,14 +451,31 @@ int main(int argc, char** argv) {
     // then the first use of GDI+ text alone in another.
     RunSelf("--cold-split");
     const double coldText = RunSelf("--cold-text") / 1e6;
+    // The cold figures above are the first opening of each kind in this program, one after the other,
+    // so the native menu and the bare popup open in a program the skinned menu has already warmed
+    // (its first popup window, its first layered push). Each side's first opening in a program of
+    // its own, median of three programs, is what the cold ratio and its floor use.
+    char size[64];
+    snprintf(size, sizeof(size), " %ld %ld", g_menuSize.cx, g_menuSize.cy);
+    std::vector<double> freshSkinned, freshNative, freshBare;
+    for (int i = 0; i < 3; ++i) {
+        freshSkinned.push_back(RunSelf("--cold-open skinned") / 1e6);
+        freshNative.push_back(RunSelf("--cold-open native") / 1e6);
+        freshBare.push_back(RunSelf((std::string("--cold-open bare") + size).c_str()) / 1e6);
+    }
+    const double firstSkinned = Median(freshSkinned), firstNative = Median(freshNative), firstBare = Median(freshBare);
+    printf(
+        "cold, each the first opening in a program of its own (median of 3 programs; ms): skinned %.2f, native %.2f, "
+        "bare popup %.2f; ratio %.2f\n",
+        firstSkinned * 1000.0, firstNative * 1000.0, firstBare * 1000.0, Ratio(firstSkinned, firstNative));
     // Cold, the menu cannot cost less than a bare popup and its titles' text drawn the first time.
-    const double coldFloor = coldBare + coldText;
-    printf("cold floor: bare popup %.2f + first GDI+ text %.2f = %.2f ms; / native %.2f\n", coldBare * 1000.0,
-           coldText * 1000.0, coldFloor * 1000.0, Ratio(coldFloor, coldNative));
+    const double coldFloor = firstBare + coldText;
+    printf("cold floor: bare popup %.2f + first GDI+ text %.2f = %.2f ms; / native %.2f\n", firstBare * 1000.0,
+           coldText * 1000.0, coldFloor * 1000.0, Ratio(coldFloor, firstNative));
     BenchVerdict("popup_menu", "open until shown: skinned / native (warm median)", Ratio(warmSkinned, warmNative), 1.5,
                  Ratio(warmBare, warmNative));
-    BenchVerdict("popup_menu", "open until shown: skinned / native (cold)", Ratio(coldSkinned, coldNative), 1.5,
-                 Ratio(coldFloor, coldNative));
+    BenchVerdict("popup_menu", "open until shown: skinned / native (cold)", Ratio(firstSkinned, firstNative), 1.5,
+                 Ratio(coldFloor, firstNative));
     DestroyWindow(owner);
     DeleteFileW(file);
     OrvSystem::Release();
