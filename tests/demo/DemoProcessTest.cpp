@@ -632,8 +632,10 @@ TEST(DemoProcess, RealClickOnTheWebTabShowsTheBrowserWindowAtItsRectangle) {
     EXPECT_TRUE(WaitFor(frameShows, 10000)) << std::hex << ScreenPixel(main, edge);
 
     // Back to "Buttons": the browser window hides and the blue "Normal" button shows where it was.
-    ClickAt(main, POINT{12 + 56, 55});
-    EXPECT_TRUE(demo.LogContains("name=main.tabs, msg=1, wParam=0, lParam=0")) << demo.Log();
+    // A click given while the window settles after the browser window showed can be lost here (seen
+    // in a new prefix): given again, as ClickTab gives the one that went there.
+    EXPECT_TRUE(ClickUntilLogged(demo, main, POINT{12 + 56, 55}, {"name=main.tabs, msg=1, wParam=0, lParam=0"}))
+        << demo.Log();
     EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(host); }, 10000));
     const POINT button = OnPage(16 + 12, 36 + 10);
     EXPECT_TRUE(WaitFor([&] {
