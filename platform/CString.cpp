@@ -99,29 +99,29 @@ void CString::Assign(LPCWSTR s, int n) {
 void CString::AppendRaw(LPCWSTR s, int n) {
     if (!s || n <= 0) return;
     const int length = GetLength();
-    int capacity = length + n;
-    if (capacity > kInline) {
-        // Room to grow by half again, so text appended a character at a time is copied a few times.
-        const int current = IsHeap() ? BufferOf(m.heap.data)->capacity : kInline;
-        if (capacity > current) capacity = std::max(capacity, current + current / 2);
+    const int need = length + n;
+    bool inPlace = !IsHeap() && need <= kInline;
+    if (IsHeap()) {
+        Buffer* buffer = BufferOf(m.heap.data);
+        const long refs = buffer->refs.load(std::memory_order_acquire);
+        inPlace = (refs == 1 || refs == -1) && buffer->capacity >= need;
     }
-    if (IsHeap() || capacity > kInline) {
-        const long refs = IsHeap() ? BufferOf(m.heap.data)->refs.load(std::memory_order_acquire) : 0;
-        const bool inPlace = IsHeap() && (refs == 1 || refs == -1) && BufferOf(m.heap.data)->capacity >= length + n;
-        if (!inPlace) {
-            // s may lie in the old text, which lives until the new one holds both.
-            CString made;
-            WCHAR* data = made.Writable(capacity, false);
-            wmemcpy(data, Data(), static_cast<size_t>(length));
-            wmemcpy(data + length, s, static_cast<size_t>(n));
-            made.SetLength(length + n);
-            Swap(made);
-            return;
-        }
+    if (inPlace) {
+        // s may lie in the text itself, which stays where it is.
+        WCHAR* data = IsHeap() ? m.heap.data : m.chars;
+        wmemmove(data + length, s, static_cast<size_t>(n));
+        SetLength(need);
+        return;
     }
-    WCHAR* data = Writable(length + n, true);
-    wmemmove(data + length, s, static_cast<size_t>(n));
-    SetLength(length + n);
+    // Room to grow by half again, so text appended a character at a time is copied a few times; s
+    // may lie in the old text, which lives until the new one holds both.
+    const int current = IsHeap() ? BufferOf(m.heap.data)->capacity : kInline;
+    CString made;
+    WCHAR* data = made.Writable(std::max(need, current + current / 2), false);
+    wmemcpy(data, Data(), static_cast<size_t>(length));
+    wmemcpy(data + length, s, static_cast<size_t>(n));
+    made.SetLength(need);
+    Swap(made);
 }
 
 CString CString::Concat(LPCWSTR a, int na, LPCWSTR b, int nb) {

@@ -5,7 +5,6 @@
 #pragma once
 #include <windows.h>
 #include <atomic>
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>

@@ -73,7 +73,7 @@ COrvListCtrl::COrvListCtrl(HWND hWnd, COrvObject* pParent)
 COrvListCtrl::~COrvListCtrl() {
     m_pImageSeperator.reset();
     m_pImageCheck.reset();
-    ReleaseRows(0, m_vecItems.size());
+    m_rowPool.ReleaseFrom(m_vecItems, 0, m_vecItems.size());
 }
 
 BOOL COrvListCtrl::IsClass(LPCTSTR className) {
@@ -284,25 +284,18 @@ int COrvListCtrl::InsertItem(int index, CString title, int check, Gdiplus::Color
 
 BOOL COrvListCtrl::DeleteItem(int index) {
     if (index < 0 || index >= static_cast<int>(m_vecItems.size())) return FALSE;
-    ReleaseRows(static_cast<size_t>(index), 1);
+    m_rowPool.ReleaseFrom(m_vecItems, static_cast<size_t>(index), 1);
     CalcItemsPos();
     RequestRepaint();
     return TRUE;
 }
 
 void COrvListCtrl::ClearItems() {
-    ReleaseRows(0, m_vecItems.size());
+    m_rowPool.ReleaseFrom(m_vecItems, 0, m_vecItems.size());
     m_rowPool.Trim();
     if (m_pVScroll && m_pVScroll->GetShow()) m_pVScroll->SetControlVisible(FALSE);
     UpdateBar();
     RequestRepaint();
-}
-
-void COrvListCtrl::ReleaseRows(size_t first, size_t count) {
-    const ListRowPool::Releaser release{&m_rowPool};
-    for (size_t i = first; i < first + count; ++i) release(m_vecItems[i]);
-    m_vecItems.erase(m_vecItems.begin() + static_cast<std::ptrdiff_t>(first),
-                     m_vecItems.begin() + static_cast<std::ptrdiff_t>(first + count));
 }
 
 ListRowInfo* COrvListCtrl::GetItemInfo(int index) {

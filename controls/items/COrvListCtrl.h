@@ -89,13 +89,11 @@ protected:
     struct RowKit;
     void RenderRow(const RowKit& kit, int index, int y);
     void QueueLinkAction(int index, int link);
-    // Hands rows first .. first + count - 1 back to the pool and takes them out of the list.
-    void ReleaseRows(size_t first, size_t count);
 
     using ListRowPool = RecordPool<ListRowInfo>;
     // Records live in the pool, which must outlive the rows handed out from it. Growing and
     // inserting move pointers, and a row's address stays the same while it lives. The list owns
-    // the rows it points to and hands them back through ReleaseRows: a plain pointer a row, half
+    // the rows it points to and hands them back through the pool's ReleaseFrom: a plain pointer a row, half
     // the room of an owner that carries its pool.
     ListRowPool m_rowPool;
     std::vector<ListRowInfo*> m_vecItems;
