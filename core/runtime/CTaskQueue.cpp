@@ -225,6 +225,10 @@ BOOL CTaskQueue::HandOverToUiThread(IBaseTask* task, LRESULT* result) {
     if (record.token == 0) record.token = ++lastToken;
     handOvers.push_back(&record);
     Unlock();
+    // From the window's own thread the message is a plain call, and this frame is the outermost
+    // one around the task.
+    const BOOL onUiThread = GetWindowThreadProcessId(wnd, nullptr) == GetCurrentThreadId();
+    const DWORD outer = onUiThread ? EnterTaskFrame() : 0;
     LRESULT answer =
         SendMessageW(wnd, WM_ORV_RUNTASK, static_cast<WPARAM>(record.token), reinterpret_cast<LPARAM>(this));
     Lock();
@@ -232,6 +236,7 @@ BOOL CTaskQueue::HandOverToUiThread(IBaseTask* task, LRESULT* result) {
     BOOL taken = record.taken;
     Unlock();
     if (result) *result = answer;
+    if (onUiThread) LeaveTaskFrame(outer, FALSE, answer);
     return taken;
 }
 
@@ -261,16 +266,44 @@ LRESULT CTaskQueue::RunHandedOverTask(WPARAM token, LPARAM queue) {
     record->taken = TRUE;
     BOOL cancelled = task->cancelled;
     Unlock();
+    // A task may run a modal loop that serves a further hand-over on this thread.
+    const DWORD outer = EnterTaskFrame();
+    BOOL result = FALSE;
     if (cancelled || task->IsOwnerGone()) {
         task->OnComplete(this, TASK_RESULT_CANCELLED);
-        return 0;
+    } else {
+        result = SafeExecute(task, this);
+        task->OnComplete(this, result ? TASK_RESULT_SUCCEEDED : TASK_RESULT_FAILED);
     }
-    // A task may run a modal loop that serves a further hand-over on this thread.
-    DWORD outerRunning = runningThreadId.exchange(GetCurrentThreadId());
-    BOOL result = SafeExecute(task, this);
-    task->OnComplete(this, result ? TASK_RESULT_SUCCEEDED : TASK_RESULT_FAILED);
-    runningThreadId.store(outerRunning);
+    LeaveTaskFrame(outer, TRUE, result);
     return result;
+}
+
+DWORD CTaskQueue::EnterTaskFrame() { return runningThreadId.exchange(GetCurrentThreadId()); }
+
+void CTaskQueue::LeaveTaskFrame(DWORD outer, BOOL reply, LRESULT result) {
+    runningThreadId.store(outer);
+    if (outer != 0) return;
+    std::vector<Finish> due;
+    Lock();
+    due.swap(finishes);
+    Unlock();
+    if (due.empty()) return;
+    // The thread waiting in the hand-over goes first: a finish may wait for it, and free this queue.
+    if (reply) ReplyMessage(result);
+    for (const Finish& finish : due) finish.run(finish.context);
+}
+
+BOOL CTaskQueue::StopAfterRunningTask(void (*finish)(void* context), void* context) {
+    if (!finish || runningThreadId.load() != GetCurrentThreadId()) return FALSE;
+    Lock();
+    finishes.push_back(Finish{finish, context});
+    Unlock();
+    if (IsRunning()) {
+        stopFlag.store(1);
+        Signal();
+    }
+    return TRUE;
 }
 
 void CTaskQueue::RunOnWorker(IBaseTask* task) {

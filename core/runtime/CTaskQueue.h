@@ -5,6 +5,7 @@
 #include "core/runtime/IBaseTask.h"
 #include <atomic>
 #include <list>
+#include <vector>
 
 // Sent by the worker to the user-interface window: wParam the hand-over token, lParam the queue.
 // The window answers with CTaskQueue::RunHandedOverTask.
@@ -50,6 +51,12 @@ public:
     BOOL HandOverToUiThread(Orvane::IBaseTask* task, LRESULT* result = nullptr);
     // TRUE while some thread waits for the user-interface thread to run a task.
     BOOL IsHandingOver();
+    // Asked from inside a task handed to the calling thread, whose stack still holds the task, its
+    // window and this queue: the worker takes no further task, and once the outermost such task has
+    // returned and the thread that handed it over has been let go, finish(context) runs as the last
+    // use of this queue (it may stop and delete it). FALSE, and nothing kept, when no task handed
+    // over runs on this thread.
+    BOOL StopAfterRunningTask(void (*finish)(void* context), void* context);
 
 private:
     static unsigned __stdcall ThreadProc(void* param);
@@ -60,6 +67,11 @@ private:
     void CompleteCancelled(std::list<Orvane::IBaseTask*>& tasks);
     void WaitServingSentMessages(DWORD timeoutMs);
     static BOOL SafeExecute(Orvane::IBaseTask* task, CTaskQueue* queue);
+    // Frames of the user-interface thread around a task it runs (a hand-over served, or one made
+    // from that thread itself); the outermost runs the finishes left meanwhile, answering the
+    // thread that handed the task over first when reply holds.
+    DWORD EnterTaskFrame();
+    void LeaveTaskFrame(DWORD outer, BOOL reply, LRESULT result);
 
     std::atomic<LONG> stopFlag{0};
     int nextTaskId = 1;
@@ -82,6 +94,13 @@ private:
     };
     std::list<HandOver*> handOvers;
     UINT_PTR lastToken = 0;
-    // Thread running a handed-over task right now (0 when none).
+    // Thread running a handed-over task right now, or inside a hand-over it made to itself (0 when
+    // none).
     std::atomic<DWORD> runningThreadId{0};
+    // Left by StopAfterRunningTask for the end of the outermost task (guarded by the lock).
+    struct Finish {
+        void (*run)(void* context);
+        void* context;
+    };
+    std::vector<Finish> finishes;
 };

@@ -155,9 +155,22 @@ OrvSystem* OrvSystem::Instance() {
 BOOL OrvSystem::HasInstance() { return instance != nullptr; }
 
 void OrvSystem::Release() {
-    if (!instance) return;
-    delete instance;
+    // The object being taken apart: a task that its stop lets finish may release it again.
+    static OrvSystem* tearingDown = nullptr;
+    OrvSystem* dying = instance;
+    if (!dying || dying == tearingDown) return;
+    // Its steps still find the object they take apart; one made after the release stays.
+    auto tearDown = [](void* object) {
+        OrvSystem* made = instance;
+        instance = tearingDown = static_cast<OrvSystem*>(object);
+        delete tearingDown;
+        tearingDown = nullptr;
+        instance = made;
+    };
     instance = nullptr;
+    // Inside a task the queue hands to this thread, the queue, the task's window and its handler
+    // are still on the stack: the teardown waits until that task has returned.
+    if (!dying->taskQueue.StopAfterRunningTask(tearDown, dying)) tearDown(dying);
 }
 
 // ---------------------------------------------------------------- folders
