@@ -132,7 +132,9 @@ public:
     static int ShowOrvDialog(LPCTSTR xmlNameOrText, COrvObject* parent, CString name, BOOL modal);
     void AddOrvDialog(CDlgBase* dialog);
     // Takes the dialog out of the list, cancels its queued tasks and deletes it, also when it was
-    // not listed. Inside a handler delivery the deletion waits until the delivery has ended.
+    // not listed. While a dispatch of its window, a delivery on its behalf or its modal loop is on
+    // the stack it is hidden at once and deleted when the last of them returns; a pointer that is
+    // no live dialog (one already deleted) is left alone.
     void RemoveOrvDialog(CDlgBase* dialog);
     CDlgBase* GetOrvDialog(int index) const;
     int GetOrvDialogCount() const { return static_cast<int>(dialogs.size()); }
@@ -149,8 +151,9 @@ public:
     COrvHandler* GetOrvHandler(int index) const;
     LRESULT CallOrvHandler(UINT id, CString name, UINT msg, WPARAM wParam, LPARAM lParam);
     void CallOrvHandlerTimer(UINT timerId, CString timerName);
-    // One handler's OnOrvMessage, unless it has been removed; handlers and dialogs removed meanwhile
-    // are deleted once the outermost delivery has ended.
+    // One handler's OnOrvMessage, unless it has been removed; handlers removed meanwhile are
+    // deleted once the outermost delivery has ended. The dialog the handler serves is held
+    // meanwhile (RemoveOrvDialog).
     static LRESULT DeliverToHandler(COrvHandler* handler, UINT id, CString name, UINT msg, WPARAM wParam,
                                     LPARAM lParam);
     // FALSE for a handler that RemoveOrvHandler took away.
@@ -291,10 +294,12 @@ private:
     HGLOBAL archiveMemory = nullptr;    // the ".ui" file's bytes, read in place by the archive
     std::vector<CString> includeStack;  // index documents being parsed, to stop include loops
 
-    // Handler deliveries in progress, and what was removed during them (deleted when they end).
+    // Handler deliveries in progress, and the handlers removed during them (deleted when they end).
     int deliveryDepth = 0;
     std::vector<COrvHandler*> pendingHandlers;
-    std::vector<CDlgBase*> pendingDialogs;
     std::vector<COrvHandler*> retiredHandlers;  // removed pointers, compared only, never used
     void EndDelivery();
+    // A modal run of a listed dialog: its end code, or -1 when it was removed during the loop; the
+    // dialog is removed (deleted) afterwards either way, exactly once.
+    static int RunModalAndRemove(CDlgBase* dialog);
 };
