@@ -3,7 +3,7 @@
 #pragma once
 #include "platform/Afx.h"
 #include <shellapi.h>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 #include "core/skin/OrvFontInfo.h"
 #include "core/skin/MemFileInfo.h"
@@ -102,10 +102,11 @@ public:
     static void ClearZipFileCache();
     static BOOL LoadXmlFile(CXmlDocument& doc, CString name);
     // A file of the loaded skin whose picture does not decode is decoded once: its failure is
-    // logged then, and later loads of it fail at once until a skin is loaded anew.
+    // logged then, and later loads of it fail at once until the file on disk changes or a skin
+    // is loaded anew.
     static BOOL LoadImageFile(CString file, BOOL useIcm, Gdiplus::Image*& image);
-    // TRUE for a file that LoadImageFile found but could not decode in the loaded skin; a caller
-    // that would log the failure again for its own control leaves it at that one line.
+    // TRUE for a file that LoadImageFile found but could not decode, and that is still as it was
+    // then; a caller that would log the failure again for its own control leaves it at that one line.
     static BOOL IsUndecodableImage(CString file);
     static BOOL LoadIconFile(CString file, HICON& icon);
     static BOOL LoadBitmapFile(CString file, CBitmap& bitmap, SIZE& size);
@@ -277,8 +278,21 @@ private:
     OrvStringTable fontTable;  // each value a packed font record (PackFontRecord)
     CMap<CString, const CString&, MemFileInfo, const MemFileInfo&> zipFileCache;
     CZipCachePool zipCachePool;  // memory of the entries LoadZipFile unpacked
-    // Image files of this skin (lower case, backslashes) that were found but did not decode.
-    std::unordered_set<CString> undecodableImages;
+    // What an image file was when it did not decode: a disk file's size and last write, so that
+    // one written anew is tried again; an archive entry does not change while its skin is loaded.
+    struct ImageFileState {
+        bool onDisk = false;
+        ULONGLONG size = 0;
+        ULONGLONG lastWrite = 0;
+        bool operator==(const ImageFileState& other) const {
+            return onDisk == other.onDisk && size == other.size && lastWrite == other.lastWrite;
+        }
+    };
+    // The state of the disk file at diskPath, or of an archive entry when diskPath is empty.
+    static ImageFileState ImageFileStateOf(const CString& diskPath);
+    // Image files of this skin (lower case, backslashes) that were found but did not decode, each
+    // with the state it had then.
+    std::unordered_map<CString, ImageFileState> undecodableImages;
     HINSTANCE instanceHandle = nullptr;
     UINT appId = 0;
     LANGID languageId = 0;
