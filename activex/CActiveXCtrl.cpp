@@ -199,8 +199,9 @@ STDMETHODIMP CActiveXCtrl::GetFocus() {
 STDMETHODIMP CActiveXCtrl::SetFocus(BOOL fFocus) {
     if (!m_pOwner) return E_UNEXPECTED;
     if (!OwnerVisible()) return S_FALSE;
-    if (fFocus) m_pOwner->OnFocus(TRUE);
     m_bFocused = (fFocus == TRUE);
+    // The report goes last: its handler may delete the owner and with it this site.
+    if (fFocus) m_pOwner->SetControlFocus(TRUE);
     return S_OK;
 }
 

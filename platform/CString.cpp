@@ -202,14 +202,26 @@ LPWSTR CString::GetBuffer(int minLength) {
 }
 
 void CString::ReleaseBuffer(int newLength) {
-    if (IsHeap()) BufferOf(m.heap.data)->refs.store(1, std::memory_order_relaxed);
-    const int length = GetLength();
-    if (newLength < 0) {
-        SetLength(static_cast<int>(wcsnlen(Data(), static_cast<size_t>(length))));
-    } else if (newLength <= length) {
-        SetLength(newLength);
+    // Only a buffer that GetBuffer handed out goes back to being held once: released a second
+    // time, or on a string that shares its buffer, the count stays what the copies made it.
+    if (IsHeap()) {
+        long handedOut = -1;
+        BufferOf(m.heap.data)->refs.compare_exchange_strong(handedOut, 1, std::memory_order_relaxed);
     }
-    if (GetLength() == 0) Empty();
+    const int length = GetLength();
+    int released = length;
+    if (newLength < 0) {
+        released = static_cast<int>(wcsnlen(Data(), static_cast<size_t>(length)));
+    } else if (newLength <= length) {
+        released = newLength;
+    }
+    if (released == 0) {
+        Empty();
+    } else if (released != length) {
+        // The shorter text's NUL goes into a buffer of this string's own.
+        Writable(length, true);
+        SetLength(released);
+    }
 }
 
 // ---- searching ---------------------------------------------------------------------------------

@@ -65,6 +65,7 @@ public:
 
     // Writable buffer of at least minLength characters; ReleaseBuffer(-1) takes the length up to the first NUL.
     // Until ReleaseBuffer the buffer is this string's alone: copies made meanwhile take their own.
+    // A ReleaseBuffer with no GetBuffer before it (a second one, or one on a copy) only sets the length.
     LPWSTR GetBuffer(int minLength = 0);
     void ReleaseBuffer(int newLength = -1);
 

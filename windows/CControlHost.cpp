@@ -68,7 +68,22 @@ BOOL CControlHost::EndDispatch() {
     if (m_nDispatchDepth > 0) --m_nDispatchDepth;
     if (m_nDispatchDepth > 0) return FALSE;
     FlushGraveyard();
+    if (m_disposal == Disposal::Pending) {
+        // The destructor dispatches the window's last messages: they must not delete it again.
+        m_disposal = Disposal::Deleting;
+        delete this;
+    }
     return TRUE;
+}
+
+void CControlHost::DisposeHost() {
+    if (m_disposal != Disposal::None) return;
+    if (m_nDispatchDepth > 0) {
+        m_disposal = Disposal::Pending;
+        return;
+    }
+    m_disposal = Disposal::Deleting;
+    delete this;
 }
 
 void CControlHost::DisposeControl(CControlBase* control) {
@@ -184,10 +199,14 @@ void CControlHost::RefreshHover() {
 // ---------------------------------------------------------------- focus
 
 void CControlHost::SetFocusControl(CControlBase* control) {
-    if (control == m_pFocusControl) return;
-    if (m_pFocusControl) m_pFocusControl->SetControlFocus(FALSE);
-    if (control) control->SetControlFocus(TRUE);
+    CControlBase* old = m_pFocusControl;
+    if (control == old) return;
+    // The pointer moves before either control is told: a report may remove either one (which
+    // clears the pointer again), or move the focus on, and the pointer never names a control that
+    // went.
     m_pFocusControl = control;
+    if (old) old->SetControlFocus(FALSE);
+    if (control && m_pFocusControl == control) control->SetControlFocus(TRUE);
 }
 
 CControlBase* CControlHost::GetNextFocusControl() {

@@ -75,16 +75,23 @@ public:
     // entry leaves the lists.
     void OnControlRemoved(CControlBase* subtreeRoot);
 
-    // Dispatches of the window: a control removed while one runs is kept, unlisted, until the
-    // outermost one returns, because the code that reported it may still be on the stack.
+    // Holds on the window: a dispatch of one of its messages, a delivery to a handler on its behalf,
+    // a modal loop of it. Whatever is removed while one is on the stack (a control, or the host
+    // itself) is kept, unlisted, until the last of them returns, because the code that reported it
+    // may still be running: one clock for every deferred deletion of the window's objects.
     void BeginDispatch() { ++m_nDispatchDepth; }
-    // TRUE when the outermost dispatch just ended (the kept controls are deleted by then).
+    // TRUE when the last hold just ended (the kept controls are deleted by then, and the host too
+    // when it was disposed of: the caller touches nothing of it after a TRUE).
     BOOL EndDispatch();
     BOOL IsDispatching() const { return m_nDispatchDepth > 0; }
-    // Deletes a removed control now, or once the outermost dispatch returns.
+    // Deletes a removed control now, or once the last hold returns.
     void DisposeControl(CControlBase* control);
-    // Removed controls waiting for the outermost dispatch to return.
+    // Removed controls waiting for the last hold to return.
     size_t GetPendingDeleteCount() const { return m_vecGraveyard.size(); }
+    // Deletes the host itself now, or once the last hold returns; a second call changes nothing.
+    void DisposeHost();
+    // DisposeHost was called: the host is on its way out (still whole until it is deleted).
+    BOOL IsDisposed() const { return m_disposal != Disposal::None; }
 
     // The control host that a control lives in: its dialog or popup, or null.
     static CControlHost* FromControl(CControlBase* control);
@@ -152,6 +159,8 @@ private:
     void ReleaseHover(CPoint point, BOOL needsResponse, Route route);
     void FlushGraveyard();
 
+    enum class Disposal : unsigned char { None, Pending, Deleting };
     int m_nDispatchDepth = 0;
+    Disposal m_disposal = Disposal::None;
     std::vector<CControlBase*> m_vecGraveyard;
 };

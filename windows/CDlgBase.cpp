@@ -23,6 +23,26 @@
 namespace {
 
 const UINT kAnimationTickMs = 30;
+// Openers chain through controls up to their window; a cycle must not hang the walk.
+const int kMaxOpenerSteps = 100000;
+
+std::vector<CDlgBase*>& LiveDialogs() {
+    // Never destroyed: objects that outlive static destruction still find it.
+    static auto* live = new std::vector<CDlgBase*>;
+    return *live;
+}
+
+// Whether object is root or lies inside it, climbing through controls to their window only.
+bool LiesWithin(COrvObject* object, const COrvObject* root) {
+    for (int steps = 0; object && steps < kMaxOpenerSteps; ++steps) {
+        if (object == root) return true;
+        if (object->IsClass(L"dlg") || object->IsClass(L"popup")) return false;
+        auto* control = dynamic_cast<CControlBase*>(object);
+        if (!control) return false;
+        object = control->GetParent();
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -33,6 +53,7 @@ CDlgBase::CDlgBase(UINT templateId, CWnd* parentWindow)
       CControlHost(Rules{TRUE, TRUE, FALSE, FALSE}),
       m_uTemplateId(templateId),
       m_dwThreadId(GetCurrentThreadId()) {
+    LiveDialogs().push_back(this);
     CString icon = OrvSystem::GetSkin(L"IDB_TRAY_ICON");
     if (icon.IsEmpty()) return;
     if (icon.Find(L'.') < 0) {
@@ -48,6 +69,12 @@ CDlgBase::CDlgBase(UINT templateId, CWnd* parentWindow)
 // half-destroyed dialog, and the controls are deleted only after that.
 CDlgBase::~CDlgBase() {
     m_bDeleting = TRUE;
+    auto& live = LiveDialogs();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    ForgetOpener(this, m_pParentObject);
+    for (CDlgBase* dialog : live) {
+        if (dialog->m_pParentWnd == this) dialog->m_pParentWnd = nullptr;
+    }
     StopAllTimers();
     m_uTimerAnimation = m_uTimerAutoClose = 0;
     CloseDlgPopup();
@@ -72,6 +99,31 @@ CDlgBase::~CDlgBase() {
     }
     // An adopted window (SetSafeHwnd) is not ours to destroy; forget it.
     if (m_hWnd && CWnd::FromHandlePermanent(m_hWnd) != this) m_hWnd = nullptr;
+}
+
+INT_PTR CDlgBase::DoModal() {
+    DispatchScope loop(*this);
+    return CDialog::DoModal();
+}
+
+void CDlgBase::Retire() {
+    if (IsDisposed()) return;
+    // Also before the loop runs (a handler's OnInit that removes the dialog): it then never starts.
+    EndModalLoop(-1);
+    if (m_hWnd && ::IsWindowVisible(m_hWnd)) ShowWindow(SW_HIDE);
+    DisposeHost();
+}
+
+BOOL CDlgBase::IsLiveDialog(const CDlgBase* dialog) {
+    const auto& live = LiveDialogs();
+    return dialog && std::find(live.begin(), live.end(), dialog) != live.end();
+}
+
+void CDlgBase::ForgetOpener(COrvObject* gone, COrvObject* replacement) {
+    if (!gone) return;
+    for (CDlgBase* dialog : LiveDialogs()) {
+        if (dialog != gone && LiesWithin(dialog->m_pParentObject, gone)) dialog->m_pParentObject = replacement;
+    }
 }
 
 BOOL CDlgBase::IsClass(LPCTSTR className) {
@@ -272,7 +324,7 @@ BOOL CDlgBase::OnInitDialog() {
     if (OrvSystem::HasInstance() && OrvSystem::Instance()->GetOrvDialog(0) == this)
         OrvSystem::Instance()->GetTaskQueue()->SetUiWindow(m_hWnd);
     m_bInit = TRUE;
-    if (m_pHandler) m_pHandler->OnInit();
+    if (m_pHandler) m_pHandler->Init();
     return TRUE;
 }
 

@@ -50,6 +50,19 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
     void PreSubclassWindow() override;
     void PostNcDestroy() override {}  // the dialog list owns the object
+    // The modal loop holds the dialog: removed while it runs, the loop ends (-1) and the object is
+    // deleted once the last hold on it returns (ShowOrvDialog keeps one until it has removed it).
+    INT_PTR DoModal() override;
+
+    // Leaving for good (OrvSystem::RemoveOrvDialog): hidden at once, a modal loop of it ended with
+    // -1, and the object deleted now or when the last dispatch, delivery or modal loop that holds
+    // it returns. A second call changes nothing.
+    void Retire();
+    // Whether the pointer is a dialog that is still alive (compares pointers only).
+    static BOOL IsLiveDialog(const CDlgBase* dialog);
+    // An object is going: every dialog opened from it, or from anything inside it, is from now on
+    // the dialog of replacement (the object above the one going), so no report climbs into it.
+    static void ForgetOpener(COrvObject* gone, COrvObject* replacement);
 
     // Before the window exists.
     void SetXmlFile(CString file) { m_strXmlFile = file; }
@@ -58,10 +71,7 @@ public:
     virtual COrvObject* GetParentObject() { return m_pParentObject; }
     UINT GetTemplateId() const { return m_uTemplateId; }
     void SetTrayMenuXml(CString xml) { m_strTrayMenuXml = xml; }
-    void SetTrayHandler(COrvHandler* handler) {
-        if (handler != m_pTrayHandler) m_bTrayHandlerInitialised = FALSE;
-        m_pTrayHandler = handler;
-    }
+    void SetTrayHandler(COrvHandler* handler) { m_pTrayHandler = handler; }
     void SetMinSize(int cx, int cy) {
         m_nWidth = cx;
         m_nHeight = cy;
@@ -243,7 +253,6 @@ private:
     CString m_strTooltip;
     COrvHandler* m_pTrayHandler = nullptr;
     // The tray handler's OnInit has run, with the first tray menu or as this dialog's own handler.
-    BOOL m_bTrayHandlerInitialised = FALSE;
     CString m_strTrayMenuXml;
     std::vector<ControlValue> m_vecControlValue;
     int m_nShadowWLT = 0;

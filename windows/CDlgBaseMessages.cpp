@@ -362,14 +362,10 @@ void CDlgBase::OpenTrayMenu() {
     SetForegroundWindow();
     CPoint pt;
     ::GetCursorPos(&pt);
+    // The tray's handler is often the main one: the menu borrows it and gives it back as it closes,
+    // and its OnInit (the tray icon, the timers) has run once already.
     COrvHandler* handler = OrvSystem::IsHandlerUsable(m_pTrayHandler) ? m_pTrayHandler : nullptr;
-    // A menu runs the OnInit of the handler it is given; the tray's handler is often the main one,
-    // whose OnInit adds the tray icon and the timers: it runs once, not on every right click.
-    const BOOL initialised = m_bTrayHandlerInitialised || handler == m_pHandler;
-    COrvMenu* menu = COrvMenu::Open(xml, this, m_hWnd, pt, initialised ? nullptr : handler, &PlaceTrayMenu, nullptr);
-    if (!menu || !handler) return;
-    if (initialised) menu->SetHandler(handler);
-    m_bTrayHandlerInitialised = TRUE;
+    COrvMenu::Open(xml, this, m_hWnd, pt, handler, &PlaceTrayMenu, nullptr);
 }
 
 LRESULT CDlgBase::OnTrayMessage(WPARAM, LPARAM lParam) {

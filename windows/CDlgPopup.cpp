@@ -115,6 +115,7 @@ CDlgPopup::CDlgPopup() : CControlHost(Rules{FALSE, FALSE, TRUE, TRUE}), m_serial
 
 CDlgPopup::~CDlgPopup() {
     LivePopups().erase(m_serial);
+    CDlgBase::ForgetOpener(this, m_pParentObject);
     StopAllTimers();
     SetTimerWindow(nullptr);
     DeleteAllControls();
@@ -206,7 +207,7 @@ BOOL CDlgPopup::Load(CXmlNode node, BOOL createControls) {
     if (!createControls) return TRUE;
     SetRect(CRect(0, 0, m_nWidth, m_nHeight));
     InitUI(CRect(0, 0, m_nWidth, m_nHeight), node);
-    if (COrvHandler* handler = GetHandler()) handler->OnInit();
+    if (COrvHandler* handler = GetHandler()) handler->Init();
     return TRUE;
 }
 
@@ -350,7 +351,9 @@ void CDlgPopup::OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params) {
 // ---------------------------------------------------------------- dispatch and deletion
 
 LRESULT CDlgPopup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    BeginDispatch();
+    // Controls removed on the way are deleted as the outermost dispatch returns; then the popup
+    // itself when its window is gone.
+    DispatchScope dispatch(*this);
     LRESULT result = 0;
     switch (message) {
         case CTimer::WM_TIMER_TICK:
@@ -378,18 +381,13 @@ LRESULT CDlgPopup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             result = CWnd::WindowProc(message, wParam, lParam);
             break;
     }
-    // Controls removed on the way are deleted first; then the popup itself when its window is gone.
-    if (EndDispatch() && m_bDeletePending) delete this;
     return result;
 }
 
 void CDlgPopup::PostNcDestroy() {
     CWnd::PostNcDestroy();
     // The window is gone; the object follows once no code of its own is on the stack any more.
-    if (IsDispatching())
-        m_bDeletePending = TRUE;
-    else
-        delete this;
+    DisposeHost();
 }
 
 // Only keys meant for this popup or its own children are looked at.

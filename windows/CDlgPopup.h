@@ -171,7 +171,6 @@ private:
     BOOL HoldOpenForOpenedPopups();
 
     unsigned long long m_serial = 0;
-    BOOL m_bDeletePending = FALSE;
     BOOL m_bPaintPending = FALSE;
     int m_nPaintCount = 0;
     // The auto-closing popup that stays open while this one shows.

@@ -855,7 +855,7 @@ void COrvRichEdit::TakeFocusFromHost() {
         if (popup->GetFocusControl() != this) {
             popup->SetFocusControl(this);
         } else {
-            OnFocus(TRUE);
+            SetControlFocus(TRUE);
         }
         if (popup->GetSafeHwnd()) ::SetFocus(popup->GetSafeHwnd());
         return;
@@ -864,7 +864,7 @@ void COrvRichEdit::TakeFocusFromHost() {
     if (dlg && dlg->GetFocusControl() != this) {
         dlg->SetFocusControl(this);
     } else {
-        OnFocus(TRUE);
+        SetControlFocus(TRUE);
     }
     SetWindowFocus();
 }

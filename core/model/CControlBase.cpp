@@ -108,6 +108,8 @@ void CControlBase::ReleaseRenderCache() {
 
 void CControlBase::NotifyRemoved() {
     if (CControlHost* host = CControlHost::FromControl(this)) host->OnControlRemoved(this);
+    // A dialog opened from this subtree leads its reports on to the control above it instead.
+    CDlgBase::ForgetOpener(this, m_pParent);
 }
 
 BOOL CControlBase::IsInSubtree(const CControlBase* root) const {
@@ -1063,14 +1065,17 @@ BOOL CControlBase::OnControlKeyDown(UINT nChar, UINT, UINT nFlags) {
 
 // ---- focus -------------------------------------------------------------------------------------
 
-BOOL CControlBase::OnFocus(BOOL bFocus) {
+BOOL CControlBase::SetControlFocus(BOOL bFocus) {
     RouteGuard guard(this);
+    const BOOL result = OnFocus(bFocus);
     if (m_bEvent[EVENT_FOCUSCHANGE]) SendMessageToParent(MSG_FOCUS_CHANGE, bFocus, 0);
     if (!bFocus) {
-        for (size_t i = 0; !guard.Gone() && i < m_vecControls.size(); ++i) m_vecControls[i]->OnFocus(FALSE);
+        for (size_t i = 0; !guard.Gone() && i < m_vecControls.size(); ++i) m_vecControls[i]->SetControlFocus(FALSE);
     }
-    return FALSE;
+    return result;
 }
+
+BOOL CControlBase::OnFocus(BOOL) { return FALSE; }
 
 BOOL CControlBase::IsFocusControl() {
     CDlgBase* dlg = GetParentDialog(FALSE);

@@ -147,7 +147,9 @@ public:
     BOOL OnTimer();
 
     // Focus.
-    BOOL SetControlFocus(BOOL bFocus) { return OnFocus(bFocus); }
+    // The control's own focus work (OnFocus), then its report, then its children letting go: the
+    // handler may delete it, so the report comes after everything it does with itself.
+    BOOL SetControlFocus(BOOL bFocus);
     BOOL IsFocusControl();
     CControlBase* GetNextFocusControl(CControlBase* focus);
     CControlBase* GetPrevFocusControl(CControlBase* focus);

@@ -14,7 +14,9 @@ COrvObject::COrvObject() : m_uID(g_objectCounter++) {
     COrvObject::SetRect(CRect(0, 0, 0, 0));
 }
 
-COrvObject::~COrvObject() = default;
+COrvObject::~COrvObject() {
+    if (m_bHandlerBound) COrvHandler::ForgetObject(this);
+}
 
 BOOL COrvObject::IsClass(LPCTSTR) { return FALSE; }
 LPCTSTR COrvObject::GetClassName() { return nullptr; }
@@ -56,7 +58,8 @@ CRect COrvObject::GetRect() { return m_rc; }
 BOOL COrvObject::SetHandler(COrvHandler* handler) {
     if (!handler) return FALSE;
     m_pHandler = handler;
-    handler->SetObject(this);
+    m_bHandlerBound = true;
+    handler->Bind(this);
     return TRUE;
 }
 

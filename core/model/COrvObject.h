@@ -27,6 +27,8 @@ public:
     UINT GetID() const { return m_uID; }
     CString GetName() const { return m_strName; }
     void SetName(CString name) { m_strName = name; }
+    // The handler serves this object from now on; when this object goes, every handler that
+    // served it serves the object it served before.
     BOOL SetHandler(COrvHandler* handler);
     COrvHandler* GetHandler() const { return m_pHandler; }
     // Both keys must be given; either one matching is enough.
@@ -34,7 +36,15 @@ public:
     static void ExpandString(CString& text);
 
 protected:
+    friend class COrvHandler;
+    // The handler is being deleted.
+    void ForgetHandler(COrvHandler* handler) {
+        if (m_pHandler == handler) m_pHandler = nullptr;
+    }
+
     UINT m_uID;
+    // A handler was given to this object once: handlers are told when it goes.
+    bool m_bHandlerBound = false;
     CString m_strName;
     CRect m_rc;
     COrvHandler* m_pHandler = nullptr;

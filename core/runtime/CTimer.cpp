@@ -1,10 +1,36 @@
-// Multimedia timers whose ticks run on the owner's user-interface thread.
+// Timers whose ticks run on the owner's user-interface thread. The platform runs few multimedia
+// timers a process (16 under Wine), so every timer of every owner shares one: it beats at the
+// greatest common divisor of the running periods and posts a tick for each timer that is due.
 #include "core/runtime/CTimer.h"
+#include "core/runtime/CLogWriter.h"
 #include <mmsystem.h>
 #include <algorithm>
+#include <numeric>
 
-// Process-wide state: the live owners, the key counter and the timer period. One lock guards
-// the owners and their timer lists; the timer thread holds it only to look up and post.
+namespace {
+
+// A beat no longer than this is within every timer device's range; a longer period is served to
+// within half a beat.
+constexpr UINT kLongestBeatMs = 1000;
+// Due times are compared as signed differences of timeGetTime.
+constexpr UINT kLongestPeriodMs = 0x7FFFFFFF;
+
+class RegistryLock {
+public:
+    explicit RegistryLock(CRITICAL_SECTION& cs) : cs(cs) { EnterCriticalSection(&cs); }
+    ~RegistryLock() { LeaveCriticalSection(&cs); }
+    RegistryLock(const RegistryLock&) = delete;
+    RegistryLock& operator=(const RegistryLock&) = delete;
+
+private:
+    CRITICAL_SECTION& cs;
+};
+
+}  // namespace
+
+// Process-wide state: the live owners, the key and id counters and the shared multimedia timer.
+// One lock guards the owners and their timer lists; the timer thread holds it only to look up
+// and post. The beat lock is taken before it, never after, and never by the timer thread.
 class CTimer::Registry {
 public:
     static Registry& Get() {
@@ -16,9 +42,13 @@ public:
     CRITICAL_SECTION lock;
     std::vector<CTimer*> live;
     UINT lastKey = 0;
+    UINT lastTimerId = 0;
+    // Period of the running beat, 0 when none runs; read by the timer thread.
+    UINT beatMs = 0;
 
-    // Period state, touched by owner threads only (never by the timer thread).
-    CRITICAL_SECTION periodLock;
+    // The beat and the timer period, touched by owner threads only.
+    CRITICAL_SECTION beatLock;
+    UINT beatId = 0;
     UINT resolution = 1;
     BOOL periodBegun = FALSE;
 
@@ -36,27 +66,81 @@ public:
         return lastKey;
     }
 
+    // Ids are not reused soon, so a tick still queued for a stopped timer finds no timer.
+    UINT NewTimerId() {
+        do {
+            ++lastTimerId;
+        } while (lastTimerId == 0 || TimerIdInUse(lastTimerId));
+        return lastTimerId;
+    }
+
+    // Starts, changes or stops the beat to suit the running timers. FALSE when they need a beat
+    // and none runs.
+    BOOL Retune() {
+        RegistryLock beat(beatLock);
+        UINT wanted;
+        {
+            RegistryLock hold(lock);
+            wanted = WantedBeat();
+        }
+        if (beatId != 0 && wanted == beatMs) return TRUE;
+        UINT started = 0;
+        if (wanted != 0) {
+            BeginPeriod();
+            started = timeSetEvent(wanted, resolution, &CTimer::TimerProc, 0, TIME_PERIODIC | TIME_CALLBACK_FUNCTION);
+            if (started == 0) {
+                if (beatId == 0) return FALSE;
+                // The beat that runs still serves every timer, only less finely.
+                CLogWriter::Log(CLogWriter::LevelError,
+                                L"timers: no multimedia timer of %u ms; the one of %u ms serves on", wanted, beatMs);
+                return TRUE;
+            }
+        }
+        UINT old = beatId;
+        beatId = started;
+        {
+            RegistryLock hold(lock);
+            beatMs = started ? wanted : 0;
+        }
+        // Killed outside the lock: the timer thread may be waiting for it.
+        if (old != 0) timeKillEvent(old);
+        return TRUE;
+    }
+
 private:
     Registry() {
         InitializeCriticalSection(&lock);
-        InitializeCriticalSection(&periodLock);
+        InitializeCriticalSection(&beatLock);
+    }
+
+    bool TimerIdInUse(UINT id) const {
+        for (const CTimer* owner : live) {
+            if (owner->FindEntry(id)) return true;
+        }
+        return false;
+    }
+
+    // Caller holds lock.
+    UINT WantedBeat() const {
+        UINT beat = 0;
+        for (const CTimer* owner : live) {
+            for (const Entry& e : owner->timers) {
+                if (e.info.timerId != 0) beat = std::gcd(beat, e.periodMs);
+            }
+        }
+        return std::min(beat, kLongestBeatMs);
+    }
+
+    // Caller holds beatLock.
+    void BeginPeriod() {
+        if (periodBegun) return;
+        TIMECAPS caps = {};
+        if (timeGetDevCaps(&caps, sizeof(caps)) != MMSYSERR_NOERROR) return;
+        resolution = ChooseResolution(caps.wPeriodMin, caps.wPeriodMax);
+        timeBeginPeriod(resolution);
+        periodBegun = TRUE;
     }
 };
-
-namespace {
-
-class RegistryLock {
-public:
-    explicit RegistryLock(CRITICAL_SECTION& cs) : cs(cs) { EnterCriticalSection(&cs); }
-    ~RegistryLock() { LeaveCriticalSection(&cs); }
-    RegistryLock(const RegistryLock&) = delete;
-    RegistryLock& operator=(const RegistryLock&) = delete;
-
-private:
-    CRITICAL_SECTION& cs;
-};
-
-}  // namespace
 
 CTimer::CTimer() {
     Registry& r = Registry::Get();
@@ -74,8 +158,8 @@ CTimer::~CTimer() {
         r.live.erase(std::remove(r.live.begin(), r.live.end(), this), r.live.end());
         last = r.live.empty();
     }
-    // The period begun for the first timer ends with the last owner.
-    RegistryLock hold(r.periodLock);
+    // The period begun for the first beat ends with the last owner.
+    RegistryLock hold(r.beatLock);
     if (last && r.periodBegun) {
         timeEndPeriod(r.resolution);
         r.periodBegun = FALSE;
@@ -107,31 +191,36 @@ UINT CTimer::ChooseResolution(UINT periodMin, UINT periodMax) {
 
 UINT CTimer::StartTimer(UINT elapseMs, const CString& name, BOOL notifyByName) {
     Registry& r = Registry::Get();
-    UINT resolution;
-    {
-        RegistryLock hold(r.periodLock);
-        if (!r.periodBegun) {
-            TIMECAPS caps = {};
-            if (timeGetDevCaps(&caps, sizeof(caps)) == MMSYSERR_NOERROR) {
-                r.resolution = ChooseResolution(caps.wPeriodMin, caps.wPeriodMax);
-                timeBeginPeriod(r.resolution);
-                r.periodBegun = TRUE;
-            }
-        }
-        resolution = r.resolution;
-    }
-    // The callback finds this owner by key, never by pointer. A tick that comes before the
-    // entry is listed is dropped.
-    UINT id = timeSetEvent(elapseMs, resolution, &CTimer::TimerProc, static_cast<DWORD_PTR>(key),
-                           TIME_PERIODIC | TIME_CALLBACK_FUNCTION);
     Entry entry;
-    entry.info.timerId = id;
     entry.info.name = name;
     entry.info.notify = notifyByName;
+    entry.periodMs = elapseMs;
+    entry.due = 0;
     entry.tickPending = false;
-    RegistryLock hold(r.lock);
-    timers.push_back(entry);
-    return id;
+    // A timer that cannot start is still listed, with id 0, so that stopping it by name works.
+    if (elapseMs == 0 || elapseMs > kLongestPeriodMs) {
+        CLogWriter::Log(CLogWriter::LevelError, L"timer \"%s\" not started: a period of %u ms", name.GetString(),
+                        elapseMs);
+        RegistryLock hold(r.lock);
+        timers.push_back(entry);
+        return 0;
+    }
+    UINT id;
+    {
+        RegistryLock hold(r.lock);
+        id = entry.info.timerId = r.NewTimerId();
+        entry.due = timeGetTime() + elapseMs;
+        timers.push_back(entry);
+    }
+    if (r.Retune()) return id;
+    {
+        RegistryLock hold(r.lock);
+        Entry* e = FindEntry(id);
+        if (e) e->info.timerId = 0;
+    }
+    CLogWriter::Log(CLogWriter::LevelError, L"timer \"%s\" not started: no multimedia timer of %u ms", name.GetString(),
+                    elapseMs);
+    return 0;
 }
 
 int CTimer::StopTimer(UINT timerId) {
@@ -148,8 +237,7 @@ int CTimer::StopTimer(UINT timerId) {
         }
         left = static_cast<int>(timers.size());
     }
-    // Killed outside the lock: the timer thread may be waiting for it.
-    if (found && timerId != 0) timeKillEvent(timerId);
+    if (found && timerId != 0) Registry::Get().Retune();
     return left;
 }
 
@@ -169,19 +257,18 @@ int CTimer::StopTimerByName(const CString& name) {
         }
         left = static_cast<int>(timers.size());
     }
-    if (found && id != 0) timeKillEvent(id);
+    if (found && id != 0) Registry::Get().Retune();
     return left;
 }
 
 void CTimer::StopAllTimers() {
-    std::vector<Entry> stopped;
+    bool running = false;
     {
         RegistryLock hold(Registry::Get().lock);
-        stopped.swap(timers);
+        for (const Entry& e : timers) running = running || e.info.timerId != 0;
+        timers.clear();
     }
-    for (const Entry& e : stopped) {
-        if (e.info.timerId != 0) timeKillEvent(e.info.timerId);
-    }
+    if (running) Registry::Get().Retune();
 }
 
 const CTimer::Entry* CTimer::FindEntry(UINT timerId) const {
@@ -228,18 +315,26 @@ int CTimer::GetTimerCount() const {
     return static_cast<int>(timers.size());
 }
 
-void CALLBACK CTimer::TimerProc(UINT timerId, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
-    UINT ownerKey = static_cast<UINT>(user);
-    if (ownerKey == 0) return;
+void CALLBACK CTimer::TimerProc(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
     Registry& r = Registry::Get();
     RegistryLock hold(r.lock);
-    CTimer* owner = r.Find(ownerKey);
-    if (!owner || !owner->window) return;
-    Entry* e = owner->FindEntry(timerId);
-    // One tick in the queue per timer is enough; a slow UI thread is not flooded.
-    if (!e || e->tickPending) return;
-    if (PostMessageW(owner->window, WM_TIMER_TICK, static_cast<WPARAM>(timerId), static_cast<LPARAM>(ownerKey))) {
-        e->tickPending = true;
+    const DWORD now = timeGetTime();
+    // A timer is served by the beat nearest its due time, so a beat a little early does not make
+    // it a whole beat late.
+    const DWORD early = r.beatMs / 2;
+    for (CTimer* owner : r.live) {
+        for (Entry& e : owner->timers) {
+            if (e.info.timerId == 0 || static_cast<LONG>(now + early - e.due) < 0) continue;
+            e.due += e.periodMs;
+            // After a stall the timer goes on from now instead of catching up in a burst.
+            if (static_cast<LONG>(now - e.due) >= 0) e.due = now + e.periodMs;
+            // One tick in the queue per timer is enough; a slow UI thread is not flooded.
+            if (!owner->window || e.tickPending) continue;
+            if (PostMessageW(owner->window, WM_TIMER_TICK, static_cast<WPARAM>(e.info.timerId),
+                             static_cast<LPARAM>(owner->key))) {
+                e.tickPending = true;
+            }
+        }
     }
 }
 

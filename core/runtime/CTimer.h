@@ -1,5 +1,5 @@
-// Periodic millisecond timers on the multimedia timer, with ticks delivered on the owner's
-// user-interface thread through a message posted to the owner's window.
+// Periodic millisecond timers, all served by one multimedia timer, with ticks delivered on the
+// owner's user-interface thread through a message posted to the owner's window.
 #pragma once
 #include "platform/Afx.h"
 #include "core/runtime/TimerInfo.h"
@@ -33,7 +33,8 @@ public:
     CString GetTimerName(UINT timerId) const;
     int GetTimerCount() const;
 
-    // Multimedia-timer callback (timer thread): only posts the tick to the owner window.
+    // Callback of the shared multimedia timer (timer thread): only posts a tick for each timer
+    // that is due to its owner's window.
     static void CALLBACK TimerProc(UINT timerId, UINT msg, DWORD_PTR user, DWORD_PTR, DWORD_PTR);
     // Runs a posted tick on the user-interface thread: OnTimer, then OnNamedTimer when the
     // timer notifies by name. FALSE when the owner or the timer no longer exists.
@@ -48,6 +49,8 @@ protected:
 private:
     struct Entry {
         TimerInfo info;
+        UINT periodMs;
+        DWORD due;  // timeGetTime of the next tick
         bool tickPending;
     };
     class Registry;

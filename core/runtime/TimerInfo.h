@@ -1,9 +1,9 @@
-// One started multimedia timer of a CTimer owner.
+// One started timer of a CTimer owner.
 #pragma once
 #include "platform/Afx.h"
 
 struct TimerInfo {
-    UINT timerId = 0;     // what timeSetEvent returned; 0 when it failed
+    UINT timerId = 0;     // unique in the process while it runs; 0 when it could not start
     CString name;         // may be empty
     BOOL notify = FALSE;  // also call CTimer::OnNamedTimer on each tick
 };

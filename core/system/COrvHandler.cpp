@@ -3,6 +3,7 @@
 #include "core/model/CControlBase.h"
 #include "core/model/CControlBaseFont.h"
 #include "core/system/OrvSystem.h"
+#include <algorithm>
 
 namespace {
 
@@ -12,10 +13,48 @@ CControlBase* AsControl(COrvObject* object) {
     return dynamic_cast<CControlBase*>(object);
 }
 
+std::vector<COrvHandler*>& LiveHandlers() {
+    // Never destroyed: objects that outlive static destruction still find it.
+    static auto* live = new std::vector<COrvHandler*>;
+    return *live;
+}
+
 }  // namespace
 
-COrvHandler::~COrvHandler() = default;
+COrvHandler::COrvHandler() { LiveHandlers().push_back(this); }
+
+// Objects that still name this handler forget it: none is left pointing at a freed handler.
+COrvHandler::~COrvHandler() {
+    auto& live = LiveHandlers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    std::vector<COrvObject*> bound;
+    bound.swap(m_vecBound);
+    for (COrvObject* object : bound) object->ForgetHandler(this);
+}
+
 void COrvHandler::OnInit() {}
+
+void COrvHandler::Init() {
+    if (m_bInitialised) return;
+    m_bInitialised = TRUE;
+    OnInit();
+}
+
+void COrvHandler::Bind(COrvObject* object) {
+    m_vecBound.erase(std::remove(m_vecBound.begin(), m_vecBound.end(), object), m_vecBound.end());
+    m_vecBound.push_back(object);
+    SetObject(object);
+}
+
+void COrvHandler::ForgetObject(COrvObject* object) {
+    for (COrvHandler* handler : LiveHandlers()) handler->Unbind(object);
+}
+
+void COrvHandler::Unbind(COrvObject* object) {
+    m_vecBound.erase(std::remove(m_vecBound.begin(), m_vecBound.end(), object), m_vecBound.end());
+    if (m_pObject == object) SetObject(m_vecBound.empty() ? nullptr : m_vecBound.back());
+}
+
 LRESULT COrvHandler::OnOrvMessage(UINT, CString, UINT, WPARAM, LPARAM) { return 0; }
 void COrvHandler::OnTimer(UINT, CString) {}
 

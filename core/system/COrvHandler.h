@@ -2,6 +2,7 @@
 // under the object the handler is attached to.
 #pragma once
 #include "platform/Afx.h"
+#include <vector>
 
 class COrvObject;
 class CControlBase;
@@ -9,7 +10,7 @@ class CDlgBase;
 
 class COrvHandler {
 public:
-    COrvHandler() = default;
+    COrvHandler();
     virtual ~COrvHandler();
     COrvHandler(const COrvHandler&) = delete;
     COrvHandler& operator=(const COrvHandler&) = delete;
@@ -17,6 +18,11 @@ public:
     virtual void OnInit();
     virtual LRESULT OnOrvMessage(UINT id, CString name, UINT msg, WPARAM wParam, LPARAM lParam);
     virtual void OnTimer(UINT timerId, CString timerName);
+
+    // OnInit, the first time only: a handler that one object lends to another (a dialog's handler
+    // given to its menu) is initialised once, whichever object takes it over first.
+    void Init();
+    BOOL IsInitialised() const { return m_bInitialised; }
 
     void SetObject(COrvObject* object) { m_pObject = object; }
     COrvObject* GetAttachedObject() const { return m_pObject; }
@@ -34,4 +40,16 @@ public:
 
 protected:
     COrvObject* m_pObject = nullptr;
+
+private:
+    friend class COrvObject;
+    // The objects whose handler this is, most recent last: the one served is the newest, and when
+    // it goes (a menu that was lent the handler closes) the one before it is served again.
+    void Bind(COrvObject* object);
+    void Unbind(COrvObject* object);
+    // The object is being deleted: every handler that served it lets it go.
+    static void ForgetObject(COrvObject* object);
+
+    std::vector<COrvObject*> m_vecBound;
+    BOOL m_bInitialised = FALSE;
 };

@@ -74,10 +74,10 @@ OrvSystem::~OrvSystem() {
     std::vector<CDlgBase*> dying;
     dying.swap(dialogs);
     notifyMsgBox = nullptr;
-    for (CDlgBase* dialog : dying) delete dialog;
-    dying.clear();
-    dying.swap(pendingDialogs);
-    for (CDlgBase* dialog : dying) delete dialog;
+    // A dialog whose code is still on the stack goes as that code returns.
+    for (CDlgBase* dialog : dying) {
+        if (CDlgBase::IsLiveDialog(dialog)) dialog->Retire();
+    }
 
     Step(L"handlers");
     std::vector<COrvHandler*> leaving;

@@ -3,7 +3,7 @@
 #pragma once
 #include "platform/Afx.h"
 #include <shellapi.h>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 #include "core/skin/OrvFontInfo.h"
 #include "core/skin/MemFileInfo.h"
@@ -102,10 +102,11 @@ public:
     static void ClearZipFileCache();
     static BOOL LoadXmlFile(CXmlDocument& doc, CString name);
     // A file of the loaded skin whose picture does not decode is decoded once: its failure is
-    // logged then, and later loads of it fail at once until a skin is loaded anew.
+    // logged then, and later loads of it fail at once until the file on disk changes or a skin
+    // is loaded anew.
     static BOOL LoadImageFile(CString file, BOOL useIcm, Gdiplus::Image*& image);
-    // TRUE for a file that LoadImageFile found but could not decode in the loaded skin; a caller
-    // that would log the failure again for its own control leaves it at that one line.
+    // TRUE for a file that LoadImageFile found but could not decode, and that is still as it was
+    // then; a caller that would log the failure again for its own control leaves it at that one line.
     static BOOL IsUndecodableImage(CString file);
     static BOOL LoadIconFile(CString file, HICON& icon);
     static BOOL LoadBitmapFile(CString file, CBitmap& bitmap, SIZE& size);
@@ -132,7 +133,9 @@ public:
     static int ShowOrvDialog(LPCTSTR xmlNameOrText, COrvObject* parent, CString name, BOOL modal);
     void AddOrvDialog(CDlgBase* dialog);
     // Takes the dialog out of the list, cancels its queued tasks and deletes it, also when it was
-    // not listed. Inside a handler delivery the deletion waits until the delivery has ended.
+    // not listed. While a dispatch of its window, a delivery on its behalf or its modal loop is on
+    // the stack it is hidden at once and deleted when the last of them returns; a pointer that is
+    // no live dialog (one already deleted) is left alone.
     void RemoveOrvDialog(CDlgBase* dialog);
     CDlgBase* GetOrvDialog(int index) const;
     int GetOrvDialogCount() const { return static_cast<int>(dialogs.size()); }
@@ -149,8 +152,9 @@ public:
     COrvHandler* GetOrvHandler(int index) const;
     LRESULT CallOrvHandler(UINT id, CString name, UINT msg, WPARAM wParam, LPARAM lParam);
     void CallOrvHandlerTimer(UINT timerId, CString timerName);
-    // One handler's OnOrvMessage, unless it has been removed; handlers and dialogs removed meanwhile
-    // are deleted once the outermost delivery has ended.
+    // One handler's OnOrvMessage, unless it has been removed; handlers removed meanwhile are
+    // deleted once the outermost delivery has ended. The dialog the handler serves is held
+    // meanwhile (RemoveOrvDialog).
     static LRESULT DeliverToHandler(COrvHandler* handler, UINT id, CString name, UINT msg, WPARAM wParam,
                                     LPARAM lParam);
     // FALSE for a handler that RemoveOrvHandler took away.
@@ -274,8 +278,21 @@ private:
     OrvStringTable fontTable;  // each value a packed font record (PackFontRecord)
     CMap<CString, const CString&, MemFileInfo, const MemFileInfo&> zipFileCache;
     CZipCachePool zipCachePool;  // memory of the entries LoadZipFile unpacked
-    // Image files of this skin (lower case, backslashes) that were found but did not decode.
-    std::unordered_set<CString> undecodableImages;
+    // What an image file was when it did not decode: a disk file's size and last write, so that
+    // one written anew is tried again; an archive entry does not change while its skin is loaded.
+    struct ImageFileState {
+        bool onDisk = false;
+        ULONGLONG size = 0;
+        ULONGLONG lastWrite = 0;
+        bool operator==(const ImageFileState& other) const {
+            return onDisk == other.onDisk && size == other.size && lastWrite == other.lastWrite;
+        }
+    };
+    // The state of the disk file at diskPath, or of an archive entry when diskPath is empty.
+    static ImageFileState ImageFileStateOf(const CString& diskPath);
+    // Image files of this skin (lower case, backslashes) that were found but did not decode, each
+    // with the state it had then.
+    std::unordered_map<CString, ImageFileState> undecodableImages;
     HINSTANCE instanceHandle = nullptr;
     UINT appId = 0;
     LANGID languageId = 0;
@@ -291,10 +308,12 @@ private:
     HGLOBAL archiveMemory = nullptr;    // the ".ui" file's bytes, read in place by the archive
     std::vector<CString> includeStack;  // index documents being parsed, to stop include loops
 
-    // Handler deliveries in progress, and what was removed during them (deleted when they end).
+    // Handler deliveries in progress, and the handlers removed during them (deleted when they end).
     int deliveryDepth = 0;
     std::vector<COrvHandler*> pendingHandlers;
-    std::vector<CDlgBase*> pendingDialogs;
     std::vector<COrvHandler*> retiredHandlers;  // removed pointers, compared only, never used
     void EndDelivery();
+    // A modal run of a listed dialog: its end code, or -1 when it was removed during the loop; the
+    // dialog is removed (deleted) afterwards either way, exactly once.
+    static int RunModalAndRemove(CDlgBase* dialog);
 };

@@ -89,11 +89,18 @@ int OrvSystem::ShowOrvDialog(LPCTSTR xmlNameOrText, COrvObject* parent, CString 
         dialog->ShowWindow(SW_SHOW);
         return 0;
     }
-    int result = static_cast<int>(dialog->DoModal());
+    return RunModalAndRemove(dialog);
+}
+
+int OrvSystem::RunModalAndRemove(CDlgBase* dialog) {
+    // Held until it is removed: a removal during the loop only ends the loop, so the dialog is
+    // still whole here and goes exactly once, as this returns.
+    CControlHost::DispatchScope hold(*dialog);
+    const int result = static_cast<int>(dialog->DoModal());
     if (instance)
         instance->RemoveOrvDialog(dialog);
     else
-        delete dialog;
+        dialog->Retire();
     return result;
 }
 
@@ -104,8 +111,7 @@ void OrvSystem::AddOrvDialog(CDlgBase* dialog) {
 }
 
 void OrvSystem::RemoveOrvDialog(CDlgBase* dialog) {
-    if (!dialog) return;
-    if (Listed(pendingDialogs, dialog)) return;  // already on its way out
+    if (!CDlgBase::IsLiveDialog(dialog) || dialog->IsDisposed()) return;  // gone, or on its way out
     auto it = std::find(dialogs.begin(), dialogs.end(), dialog);
     if (it != dialogs.end()) {
         bool wasMain = it == dialogs.begin();
@@ -115,12 +121,7 @@ void OrvSystem::RemoveOrvDialog(CDlgBase* dialog) {
     if (notifyMsgBox == dialog) notifyMsgBox = nullptr;
     // While the window still exists, so the tasks working for it can be told apart.
     if (HWND wnd = dialog->GetSafeHwnd()) taskQueue.CancelTasksOfOwner(wnd);
-    if (deliveryDepth > 0) {
-        if (dialog->GetSafeHwnd()) dialog->ShowWindow(SW_HIDE);
-        pendingDialogs.push_back(dialog);
-        return;
-    }
-    delete dialog;
+    dialog->Retire();
 }
 
 CDlgBase* OrvSystem::GetOrvDialog(int index) const {
@@ -156,7 +157,7 @@ BOOL OrvSystem::RegisterHandler(COrvObject* object, COrvHandler* handler, CStrin
         }
     }
     target->SetHandler(handler);
-    if (callInit) handler->OnInit();
+    if (callInit) handler->Init();
     return TRUE;
 }
 
@@ -194,21 +195,27 @@ void OrvSystem::EndDelivery() {
     deliveryDepth = 0;
     std::vector<COrvHandler*> goingHandlers;
     goingHandlers.swap(pendingHandlers);
-    std::vector<CDlgBase*> goingDialogs;
-    goingDialogs.swap(pendingDialogs);
-    for (CDlgBase* dialog : goingDialogs) delete dialog;
     for (COrvHandler* handler : goingHandlers) delete handler;
 }
 
 LRESULT OrvSystem::DeliverToHandler(COrvHandler* handler, UINT id, CString name, UINT msg, WPARAM wParam,
                                     LPARAM lParam) {
     if (!IsHandlerUsable(handler)) return 0;
+    // The dialog the handler serves stays whole until the handler has returned, whatever it removes
+    // (a task's delivery runs outside that dialog's own dispatches).
+    CDlgBase* served = GetOwnerDialog(handler->GetAttachedObject());
+    if (served) served->BeginDispatch();
     OrvSystem* self = instance;
-    if (!self) return handler->OnOrvMessage(id, name, msg, wParam, lParam);
-    ++self->deliveryDepth;
-    LRESULT result = handler->OnOrvMessage(id, name, msg, wParam, lParam);
-    // The handler may have released the whole service object.
-    if (instance == self) self->EndDelivery();
+    LRESULT result = 0;
+    if (!self) {
+        result = handler->OnOrvMessage(id, name, msg, wParam, lParam);
+    } else {
+        ++self->deliveryDepth;
+        result = handler->OnOrvMessage(id, name, msg, wParam, lParam);
+        // The handler may have released the whole service object.
+        if (instance == self) self->EndDelivery();
+    }
+    if (served) served->EndDispatch();
     return result;
 }
 

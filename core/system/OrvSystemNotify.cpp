@@ -69,12 +69,7 @@ int OrvSystem::OrvMessageBox(COrvObject* parent, LPCTSTR text, LPCTSTR caption, 
     dlg->SetControlValue(L"msgbox.icon", L"image", IconImageFor(type));
     if (width != 0) dlg->SetControlValue(CString(), L"width", Numbered(L"%u", static_cast<UINT>(width)));
     if (height != 0) dlg->SetControlValue(CString(), L"height", Numbered(L"%u", static_cast<UINT>(height)));
-    int result = static_cast<int>(dlg->DoModal());
-    if (instance)
-        instance->RemoveOrvDialog(dlg);
-    else
-        delete dlg;
-    return result;
+    return RunModalAndRemove(dlg);
 }
 
 void OrvSystem::CreateNotifyMsgBox(LPCTSTR xml, CString name) {

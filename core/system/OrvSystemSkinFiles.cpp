@@ -67,17 +67,25 @@ struct SkinFileSource {
     DWORD size = 0;
 };
 
-BOOL FindSkinFile(const CString& file, SkinFileSource& src) {
+// The disk file that stands for a skin file: beside the program first, then the name itself when
+// it is absolute.
+BOOL FindSkinFileOnDisk(const CString& file, CString& diskPath) {
     if (file.IsEmpty()) return FALSE;
     CString path = OrvSystem::GetResourcePath() + file;
     if (FileExists(path)) {
-        src.diskPath = path;
+        diskPath = path;
         return TRUE;
     }
     if (IsAbsolutePath(file) && FileExists(file)) {
-        src.diskPath = file;
+        diskPath = file;
         return TRUE;
     }
+    return FALSE;
+}
+
+BOOL FindSkinFile(const CString& file, SkinFileSource& src) {
+    if (file.IsEmpty()) return FALSE;
+    if (FindSkinFileOnDisk(file, src.diskPath)) return TRUE;
     if (!OrvSystem::HasInstance()) return FALSE;
     DWORD size = 0;
     const BYTE* bytes = OrvSystem::LoadZipFile(file, size);
@@ -198,25 +206,47 @@ BOOL OrvSystem::LoadXmlFile(CXmlDocument& doc, CString name) {
     return FALSE;
 }
 
+OrvSystem::ImageFileState OrvSystem::ImageFileStateOf(const CString& diskPath) {
+    ImageFileState state;
+    if (diskPath.IsEmpty()) return state;
+    state.onDisk = true;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExW(diskPath, GetFileExInfoStandard, &data)) {
+        state.size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        state.lastWrite =
+            (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    }
+    return state;
+}
+
 BOOL OrvSystem::LoadImageFile(CString file, BOOL useIcm, Gdiplus::Image*& image) {
     if (IsUndecodableImage(file)) return FALSE;
     SkinFileSource src;
     if (!FindSkinFile(file, src)) return FALSE;
+    // Read before the decode: a file written anew during it is then tried again next time.
+    const ImageFileState state = ImageFileStateOf(src.diskPath);
     const BOOL decoded = !src.diskPath.IsEmpty()
                              ? LoadImageFromFile(src.diskPath, useIcm, image)
                              : LoadImageFromMemory(src.bytes, static_cast<int>(src.size), useIcm, image);
-    if (!decoded && instance) {
-        // Every control naming a damaged picture would decode it again and say so again.
-        instance->undecodableImages.insert(UndecodableImageKey(file));
-        LogMessage(LOG_ERROR, L"image %s could not be read or decoded; it is not tried again until a skin is loaded",
-                   file.GetString());
+    if (!instance) return decoded;
+    if (decoded) {
+        if (!instance->undecodableImages.empty()) instance->undecodableImages.erase(UndecodableImageKey(file));
+        return TRUE;
     }
-    return decoded;
+    // Every control naming a damaged picture would decode it again and say so again.
+    instance->undecodableImages[UndecodableImageKey(file)] = state;
+    LogMessage(LOG_ERROR, L"image %s could not be read or decoded; it is tried again once it changes or a skin loads",
+               file.GetString());
+    return FALSE;
 }
 
 BOOL OrvSystem::IsUndecodableImage(CString file) {
     if (!instance || instance->undecodableImages.empty()) return FALSE;
-    return instance->undecodableImages.count(UndecodableImageKey(file)) != 0;
+    const auto failed = instance->undecodableImages.find(UndecodableImageKey(file));
+    if (failed == instance->undecodableImages.end()) return FALSE;
+    CString diskPath;
+    FindSkinFileOnDisk(file, diskPath);
+    return ImageFileStateOf(diskPath) == failed->second ? TRUE : FALSE;
 }
 
 BOOL OrvSystem::LoadIconFile(CString file, HICON& icon) {

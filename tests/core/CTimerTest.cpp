@@ -2,20 +2,30 @@
 #include <gtest/gtest.h>
 #include "core/runtime/CTimer.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/TestFiles.h"
+#include <mmsystem.h>
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <memory>
+#include <set>
 #include <vector>
 
 namespace {
 
 int g_delivered = 0;
 int g_dropped = 0;
+// The timer ids of the ticks each window served.
+std::map<HWND, std::vector<UINT>> g_servedBy;
 
 LRESULT CALLBACK TickWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == CTimer::WM_TIMER_TICK) {
-        if (CTimer::DispatchTimerMessage(wParam, lParam))
+        if (CTimer::DispatchTimerMessage(wParam, lParam)) {
             ++g_delivered;
-        else
+            g_servedBy[hwnd].push_back(static_cast<UINT>(wParam));
+        } else {
             ++g_dropped;
+        }
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -61,22 +71,27 @@ bool WaitForQueuedTick(HWND hwnd, DWORD timeoutMs) {
         timeoutMs);
 }
 
+HWND MakeTickWindow() {
+    static ATOM cls = 0;
+    if (!cls) {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = TickWndProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"OrvTimerTestWindow";
+        cls = RegisterClassW(&wc);
+    }
+    if (!cls) return nullptr;
+    return CreateWindowExW(0, L"OrvTimerTestWindow", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
 class TimerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static ATOM cls = 0;
-        if (!cls) {
-            WNDCLASSW wc = {};
-            wc.lpfnWndProc = TickWndProc;
-            wc.hInstance = GetModuleHandleW(nullptr);
-            wc.lpszClassName = L"OrvTimerTestWindow";
-            cls = RegisterClassW(&wc);
-        }
-        ASSERT_NE(cls, 0);
-        hwnd = CreateWindowExW(0, L"OrvTimerTestWindow", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
+        hwnd = MakeTickWindow();
         ASSERT_NE(hwnd, nullptr);
         g_delivered = g_dropped = 0;
+        g_servedBy.clear();
     }
     void TearDown() override {
         if (hwnd) DestroyWindow(hwnd);
@@ -196,6 +211,139 @@ TEST_F(TimerTest, FailedStartLeavesAnEntryWithIdZero) {
     EXPECT_EQ(r.GetTimerCount(), 1);
     EXPECT_EQ(r.StopTimer(0), 0);
     EXPECT_FALSE(r.HasTimer(0));
+}
+
+TEST_F(TimerTest, AStartThatFailsIsLogged) {
+    testfiles::LogCapture log;
+    Recorder r;
+    EXPECT_EQ(r.StartTimer(0, L"never", FALSE), 0u);
+    CString text = log.Text();
+    EXPECT_GE(text.Find(L"timer \"never\""), 0) << text.ToUtf8();
+    EXPECT_GE(text.Find(L"ERROR"), 0) << text.ToUtf8();
+}
+
+void CALLBACK IdleTimerProc(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {}
+
+TEST_F(TimerTest, WithNoMultimediaTimerLeftAStartFailsAndIsLogged) {
+    // Takes every multimedia timer the platform gives this process, where it gives a few only.
+    std::vector<UINT> taken;
+    for (int i = 0; i < 256; ++i) {
+        UINT id = timeSetEvent(60000, 1000, &IdleTimerProc, 0, TIME_ONESHOT | TIME_CALLBACK_FUNCTION);
+        if (id == 0) break;
+        taken.push_back(id);
+    }
+    bool exhausted = taken.size() < 256;
+    UINT id = 0;
+    CString text;
+    if (exhausted) {
+        testfiles::LogCapture log;
+        Recorder r;
+        id = r.StartTimer(10, L"starved", FALSE);
+        EXPECT_TRUE(r.HasTimer(0));
+        text = log.Text();
+    }
+    for (UINT t : taken) timeKillEvent(t);
+    if (!exhausted) GTEST_SKIP() << "the platform gave 256 multimedia timers";
+    EXPECT_EQ(id, 0u);
+    EXPECT_GE(text.Find(L"timer \"starved\" not started"), 0) << text.ToUtf8();
+    // Once the platform has timers again, a start works.
+    Recorder r;
+    r.SetTimerWindow(hwnd);
+    ASSERT_NE(r.StartTimer(10, L"fed", FALSE), 0u);
+    EXPECT_TRUE(testpump::PumpUntil([&] { return !r.calls.empty(); }, 2000, kRoute));
+}
+
+TEST_F(TimerTest, EachTimerKeepsItsOwnPeriod) {
+    Recorder r;
+    r.SetTimerWindow(hwnd);
+    UINT fast = r.StartTimer(10, L"fast", FALSE);
+    UINT slow = r.StartTimer(80, L"slow", FALSE);
+    ASSERT_NE(fast, 0u);
+    ASSERT_NE(slow, 0u);
+    DWORD started = GetTickCount();
+    ASSERT_TRUE(testpump::PumpUntil([&] { return r.CountFor(slow, false) >= 3; }, 3000, kRoute));
+    DWORD elapsed = GetTickCount() - started;
+    r.StopAllTimers();
+    EXPECT_GE(r.CountFor(fast, false), 2 * r.CountFor(slow, false));
+    EXPECT_LE(r.CountFor(slow, false), static_cast<int>(elapsed / 80) + 1) << elapsed << " ms";
+}
+
+// More owners at once than the platform runs multimedia timers (16 a process under Wine), each
+// with its own window, as a screen of dialogs and popups has.
+class ManyOwnersTest : public TimerTest {
+protected:
+    static constexpr int kOwners = 24;
+    void StartAll(UINT elapseMs) {
+        for (int i = 0; i < kOwners; ++i) {
+            windows.push_back(MakeTickWindow());
+            ASSERT_NE(windows.back(), nullptr);
+            owners.push_back(std::make_unique<Recorder>());
+            owners.back()->SetTimerWindow(windows.back());
+            ids.push_back(owners.back()->StartTimer(elapseMs, CString(), FALSE));
+        }
+    }
+    bool EachHasAtLeast(const std::vector<int>& counts, const std::vector<int>& skip = {}) const {
+        for (int i = 0; i < kOwners; ++i) {
+            bool skipped = std::find(skip.begin(), skip.end(), i) != skip.end();
+            if (!skipped && owners[i]->CountFor(ids[i], false) < counts[i]) return false;
+        }
+        return true;
+    }
+    std::vector<int> Counts() const {
+        std::vector<int> counts;
+        for (int i = 0; i < kOwners; ++i) counts.push_back(owners[i]->CountFor(ids[i], false));
+        return counts;
+    }
+    CString Silent() const {
+        CString list;
+        for (int i = 0; i < kOwners; ++i) {
+            if (owners[i]->calls.empty()) list.AppendFormat(L" %d", i + 1);
+        }
+        return list;
+    }
+    void TearDown() override {
+        owners.clear();
+        for (HWND w : windows) DestroyWindow(w);
+        TimerTest::TearDown();
+    }
+    std::vector<HWND> windows;
+    std::vector<std::unique_ptr<Recorder>> owners;
+    std::vector<UINT> ids;
+};
+
+TEST_F(ManyOwnersTest, TimersPastTheMultimediaLimitTickThroughTheirOwnWindows) {
+    StartAll(10);
+    bool ticked = testpump::PumpUntil([&] { return EachHasAtLeast(std::vector<int>(kOwners, 3)); }, 3000, kRoute);
+    EXPECT_TRUE(ticked) << "owners that never ticked:" << Silent().ToUtf8();
+    EXPECT_EQ(std::set<UINT>(ids.begin(), ids.end()).size(), static_cast<size_t>(kOwners));
+    for (int i = 0; i < kOwners; ++i) {
+        EXPECT_NE(ids[i], 0u) << i + 1;
+        for (const Call& c : owners[i]->calls) {
+            EXPECT_EQ(c.id, ids[i]) << i + 1;
+            EXPECT_EQ(c.thread, GetCurrentThreadId()) << i + 1;
+        }
+        // Every tick of an owner came through its own window, and only its own ticks did.
+        const std::vector<UINT>& served = g_servedBy[windows[i]];
+        EXPECT_EQ(served.size(), owners[i]->calls.size()) << i + 1;
+        for (UINT id : served) EXPECT_EQ(id, ids[i]) << i + 1;
+    }
+}
+
+TEST_F(ManyOwnersTest, StoppingOneOfManyStopsOnlyThatOne) {
+    StartAll(10);
+    ASSERT_TRUE(testpump::PumpUntil([&] { return EachHasAtLeast(std::vector<int>(kOwners, 1)); }, 3000, kRoute))
+        << "owners that never ticked:" << Silent().ToUtf8();
+    const std::vector<int> stopped = {2, 20};
+    for (int i : stopped) EXPECT_EQ(owners[i]->StopTimer(ids[i]), 0) << i + 1;
+    // A tick already queued for a stopped timer is dropped.
+    std::vector<int> before = Counts();
+    std::vector<int> wanted = before;
+    for (int& n : wanted) n += 3;
+    EXPECT_TRUE(testpump::PumpUntil([&] { return EachHasAtLeast(wanted, stopped); }, 3000, kRoute));
+    for (int i : stopped) {
+        EXPECT_EQ(owners[i]->CountFor(ids[i], false), before[i]) << i + 1;
+        EXPECT_FALSE(owners[i]->HasTimer(ids[i])) << i + 1;
+    }
 }
 
 TEST_F(TimerTest, TickForADestroyedOwnerIsDropped) {

@@ -44,18 +44,21 @@ std::string TinyBmp() {
 
 const DWORD kLimit = 0x400000;
 
+// Files the tests write into the program folder.
+const LPCWSTR kWrittenFiles[] = {L"skin.ui", L"over.txt", L"pic.bmp", L"other.ui", L"avatar.png", L"notes.rtf"};
+
 class OrvSystemArchiveTest : public ::testing::Test {
 protected:
     void SetUp() override {
         OrvSystem::Release();
         folder = TempFolder(L"skin");
-        for (LPCWSTR f : {L"skin.ui", L"over.txt", L"pic.bmp", L"other.ui"}) DeleteFileW(folder + f);
+        for (LPCWSTR f : kWrittenFiles) DeleteFileW(folder + f);
         OrvSystem::SetExePath(folder);
     }
     void TearDown() override {
         OrvSystem::Release();
         OrvSystem::SetExePath(CString());
-        for (LPCWSTR f : {L"skin.ui", L"over.txt", L"pic.bmp", L"other.ui"}) DeleteFileW(folder + f);
+        for (LPCWSTR f : kWrittenFiles) DeleteFileW(folder + f);
     }
 
     // The loose test skin plus entries for the search and limit cases.
@@ -306,6 +309,86 @@ TEST_F(OrvSystemArchiveTest, ImagesIconsAndBitmapsFromArchiveAndDisk) {
     EXPECT_EQ(none, nullptr);
     // Bytes that are no picture do not decode.
     EXPECT_FALSE(OrvSystem::LoadImageFile(L"notes.rtf", FALSE, none));
+}
+
+// A picture that failed to decode is refused at once, without a new log line, while its file is
+// unchanged; a program or a skin author that writes the file anew gets it decoded again.
+TEST_F(OrvSystemArchiveTest, APictureRewrittenAfterAFailedDecodeIsDecodedAgain) {
+    WriteSkinArchive();
+    LogCapture log;
+    new OrvSystem(nullptr, 0x0409, L"skin.ui", 1, 0, L"");
+    auto failuresLogged = [&](LPCWSTR name) {
+        const CString text = log.Text();
+        const CString line = CString(L"image ") + name + L" could not be read or decoded";
+        int lines = 0;
+        for (int at = text.Find(line); at >= 0; at = text.Find(line, at + 1)) ++lines;
+        return lines;
+    };
+    auto loads = [](LPCWSTR name) {
+        Gdiplus::Image* image = nullptr;
+        const BOOL loaded = OrvSystem::LoadImageFile(name, FALSE, image);
+        const bool sized = image && image->GetWidth() == 2u && image->GetHeight() == 2u;
+        delete image;
+        return loaded && sized;
+    };
+    const CString avatar = folder + L"avatar.png";
+    ASSERT_TRUE(WriteBytes(avatar, std::string("this is no picture")));
+    EXPECT_FALSE(loads(L"avatar.png"));
+    EXPECT_EQ(failuresLogged(L"avatar.png"), 1);
+    for (int paint = 0; paint < 3; ++paint) {
+        EXPECT_FALSE(loads(L"avatar.png"));
+        EXPECT_TRUE(OrvSystem::IsUndecodableImage(L"AVATAR.PNG"));
+    }
+    EXPECT_EQ(failuresLogged(L"avatar.png"), 1);
+
+    struct Rewrite {
+        const char* what;
+        std::string bytes;
+        bool laterWriteTime;  // the same size as before, so only its last write tells it apart
+        bool decodes;
+    };
+    const Rewrite rewrites[] = {
+        {"another damaged picture of another size", "still no picture, only longer", false, false},
+        {"another damaged picture of the same size", "STILL NO PICTURE, ONLY LONGER", true, false},
+        {"a picture", TinyBmp(), false, true},
+        {"the first damaged picture again", "this is no picture", false, false},
+    };
+    int expectedLines = 1;
+    for (const Rewrite& r : rewrites) {
+        SCOPED_TRACE(r.what);
+        WIN32_FILE_ATTRIBUTE_DATA before = {};
+        ASSERT_TRUE(GetFileAttributesExW(avatar, GetFileExInfoStandard, &before));
+        ASSERT_TRUE(WriteBytes(avatar, r.bytes));
+        if (r.laterWriteTime) {
+            // The file clock may not tick between two writes this close together.
+            ULARGE_INTEGER t;
+            t.LowPart = before.ftLastWriteTime.dwLowDateTime;
+            t.HighPart = before.ftLastWriteTime.dwHighDateTime;
+            t.QuadPart += 10ull * 10000000ull;
+            FILETIME later = {t.LowPart, t.HighPart};
+            HANDLE f = CreateFileW(avatar, FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(f, INVALID_HANDLE_VALUE);
+            EXPECT_TRUE(SetFileTime(f, nullptr, nullptr, &later));
+            CloseHandle(f);
+        }
+        if (!r.decodes) ++expectedLines;
+        EXPECT_EQ(loads(L"avatar.png"), r.decodes);
+        EXPECT_EQ(failuresLogged(L"avatar.png"), expectedLines);
+        // Unchanged since, it is not decoded nor logged again.
+        EXPECT_EQ(loads(L"avatar.png"), r.decodes);
+        EXPECT_EQ(OrvSystem::IsUndecodableImage(L"avatar.png"), r.decodes ? FALSE : TRUE);
+        EXPECT_EQ(failuresLogged(L"avatar.png"), expectedLines);
+    }
+
+    // An archive entry does not change while its skin is loaded: it is refused after its one line,
+    // until a file of its name on disk stands in front of it.
+    for (int paint = 0; paint < 3; ++paint) EXPECT_FALSE(loads(L"notes.rtf"));
+    EXPECT_TRUE(OrvSystem::IsUndecodableImage(L"notes.rtf"));
+    EXPECT_EQ(failuresLogged(L"notes.rtf"), 1);
+    ASSERT_TRUE(WriteBytes(folder + L"notes.rtf", TinyBmp()));
+    EXPECT_TRUE(loads(L"notes.rtf"));
+    EXPECT_FALSE(OrvSystem::IsUndecodableImage(L"notes.rtf"));
+    OrvSystem::Release();
 }
 
 TEST_F(OrvSystemArchiveTest, Utf8NamedEntryIsFoundByTheNameTheSkinWrites) {

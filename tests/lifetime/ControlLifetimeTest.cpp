@@ -9,11 +9,10 @@
 #include "core/model/CControlBase.h"
 #include "core/system/COrvHandler.h"
 #include "core/system/OrvSystem.h"
+#include "tests/lifetime/LifetimeEnvironment.h"
 #include "tests/lifetime/PoisonedHeap.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
-#include "tests/support/TestFiles.h"
-#include "tests/support/TestImageFiles.h"
 #include "windows/CDlgBase.h"
 #include <cstdio>
 #include <functional>
@@ -21,28 +20,8 @@
 
 namespace {
 
-const UINT kTemplate = 171;
+const UINT kTemplate = lifetime::kTemplate;
 const UINT kControlId = 60;
-
-CString g_folder;
-
-class LifetimeEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        g_folder = testfiles::TempFolder(L"lifetime");
-        // A picture with a dot in its name is looked up as a skin file beside the program.
-        testfiles::WriteBytes(g_folder + L"btn.bmp",
-                              testimages::Bmp(64, 16, [](int x, int) { return RGB(40 * (x / 16), 90, 160); }));
-        OrvSystem::SetExePath(g_folder);
-        new OrvSystem(nullptr, 0x0409, L"", 7, 0, L"");
-    }
-    void TearDown() override {
-        OrvSystem::Release();
-        OrvSystem::SetExePath(CString());
-        testfiles::RemoveFolder(g_folder);
-    }
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new LifetimeEnvironment);
 
 // What the handler takes away inside the report.
 enum class Removes { Control, Panel, Row };

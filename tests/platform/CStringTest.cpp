@@ -150,6 +150,51 @@ TEST(CString, CopiesStayApartWhenEitherChanges) {
     }
 }
 
+// ReleaseBuffer gives the buffer back to one holder only when GetBuffer handed it out: a second
+// release, or one on a string that shares its buffer, must leave the copies apart (and each
+// freeing only its own share).
+TEST(CString, ReleaseBufferOutsideGetBufferKeepsCopiesApart) {
+    const LPCWSTR texts[] = {L"eight888", L"a much longer text than the object holds"};
+    struct Case {
+        const char* name;
+        bool handedOutFirst;  // GetBuffer and ReleaseBuffer on the original before the copy is made
+        bool onCopy;          // the release after the copy is made on the copy, else on the original
+        int newLength;
+    };
+    const Case cases[] = {
+        {"released again on the original", true, false, -1},
+        {"released again on the copy", true, true, -1},
+        {"released on a copy never handed out", false, true, -1},
+        {"released on an original never handed out", false, false, -1},
+        {"released shorter on a copy never handed out", false, true, 3},
+        {"released shorter again on the original", true, false, 5},
+    };
+    for (LPCWSTR text : texts) {
+        for (const Case& c : cases) {
+            for (bool changeCopy : {false, true}) {
+                CString original(text);
+                if (c.handedOutFirst) {
+                    original.GetBuffer();
+                    original.ReleaseBuffer();
+                }
+                CString copy(original);
+                (c.onCopy ? copy : original).ReleaseBuffer(c.newLength);
+                const std::wstring released = c.newLength < 0 ? text : std::wstring(text, c.newLength);
+                const std::wstring copyText = c.onCopy ? released : text;
+                const std::wstring originalText = c.onCopy ? text : released;
+                EXPECT_EQ(copy.View(), copyText) << c.name;
+                EXPECT_EQ(original.View(), originalText) << c.name;
+                CString& changed = changeCopy ? copy : original;
+                const CString& other = changeCopy ? original : copy;
+                changed.SetAt(0, L'#');
+                EXPECT_EQ(other.View(), changeCopy ? originalText : copyText)
+                    << c.name << (changeCopy ? ", the copy changed" : ", the original changed");
+                EXPECT_EQ(changed[0], L'#') << c.name;
+            }
+        }
+    }
+}
+
 TEST(CString, OwnTextAsArgumentAndBufferHandedOut) {
     // Appending, inserting or formatting a string's own text into itself.
     for (LPCWSTR text : {L"abc", L"a text of twenty-two!"}) {

@@ -1,0 +1,540 @@
+// Dialogs, focus and handlers that go while their own code runs: a dialog removed by its own
+// report, key or timer, by another window's handler, during its modal loop or with its parent; the
+// focus control removed by its own focus report; a handler lent to a menu that closes. Real input
+// and real windows, over the poisoned heap, so a touch of anything freed faults here.
+#include <gtest/gtest.h>
+#include "core/model/CControlBase.h"
+#include "core/system/COrvHandler.h"
+#include "core/system/OrvSystem.h"
+#include "tests/lifetime/LifetimeEnvironment.h"
+#include "tests/lifetime/PoisonedHeap.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/TestFiles.h"
+#include "windows/CDlgBase.h"
+#include "windows/CDlgPopup.h"
+#include "windows/COrvMenu.h"
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+const UINT kControlId = 60;
+
+// A handler whose reactions each test writes.
+class ScriptedHandler : public COrvHandler {
+public:
+    void OnInit() override { ++inits; }
+    LRESULT OnOrvMessage(UINT id, CString name, UINT msg, WPARAM wParam, LPARAM) override {
+        reports.push_back(Report{id, name, msg, wParam});
+        if (onMessage) onMessage(id, msg, wParam);
+        return 0;
+    }
+    void OnTimer(UINT, CString timerName) override {
+        if (onTimer) onTimer(timerName);
+    }
+    struct Report {
+        UINT id;
+        CString name;
+        UINT msg;
+        WPARAM wParam;
+    };
+    bool Got(UINT id, UINT msg) const {
+        return std::any_of(reports.begin(), reports.end(), [&](const Report& r) { return r.id == id && r.msg == msg; });
+    }
+    std::function<void(UINT id, UINT msg, WPARAM wParam)> onMessage;
+    std::function<void(const CString& timerName)> onTimer;
+    std::vector<Report> reports;
+    int inits = 0;
+};
+
+OrvSystem* System() { return OrvSystem::Instance(); }
+
+bool Listed(CDlgBase* dialog) {
+    for (int i = 0; i < System()->GetOrvDialogCount(); ++i) {
+        if (System()->GetOrvDialog(i) == dialog) return true;
+    }
+    return false;
+}
+
+// What a removal looked like from inside the code that asked for it.
+struct Removal {
+    bool done = false;
+    bool unlisted = false;
+    bool hidden = false;
+    bool alive = false;  // still whole right after the call (held by code on the stack)
+};
+
+Removal Remove(CDlgBase* dialog) {
+    const HWND hwnd = dialog->GetSafeHwnd();
+    System()->RemoveOrvDialog(dialog);
+    Removal r;
+    r.done = true;
+    r.alive = CDlgBase::IsLiveDialog(dialog) != FALSE;
+    r.unlisted = !Listed(dialog);
+    r.hidden = !::IsWindow(hwnd) || !::IsWindowVisible(hwnd);
+    return r;
+}
+
+class DialogLifetimeTest : public ::testing::Test {
+protected:
+    void SetUp() override { damagedBefore = poisonedheap::DamagedCount(); }
+    void TearDown() override {
+        Finish();
+        EXPECT_EQ(poisonedheap::DamagedCount(), damagedBefore) << "freed memory was written to";
+    }
+    // The end of a case: its dialogs and handlers go (a handler left listed would get the next
+    // case's broadcasts with this case's variables gone).
+    void Finish() {
+        for (CDlgBase* d : opened) {
+            if (CDlgBase::IsLiveDialog(d)) System()->RemoveOrvDialog(d);
+        }
+        opened.clear();
+        for (COrvHandler* h : handlers) System()->RemoveOrvHandler(h);
+        handlers.clear();
+        testpump::Pump(30);
+    }
+    static CString DialogXml(const CString& body, LPCWSTR name = L"d") {
+        CString xml = L"<?xml version='1.0'?><dlg name='";
+        xml += name;
+        xml += L"' width='300' height='200' crbk='FFFFFF'><body>";
+        xml += body;
+        xml += L"</body></dlg>";
+        return xml;
+    }
+    // A modeless listed dialog at a screen point, shown, active and painted.
+    CDlgBase* Open(const CString& body, COrvObject* parent = nullptr, POINT at = {80, 80}) {
+        CDlgBase* d = OrvSystem::CreateOrvDialog(DialogXml(body), parent, CString(), FALSE, lifetime::kTemplate, TRUE);
+        EXPECT_NE(d, nullptr);
+        if (!d) return nullptr;
+        opened.push_back(d);
+        ::MoveWindow(d->GetSafeHwnd(), at.x, at.y, 300, 200, TRUE);
+        d->ShowWindow(SW_SHOW);
+        ::SetForegroundWindow(d->GetSafeHwnd());
+        d->UpdateWindow();
+        testpump::Pump(60);
+        return d;
+    }
+    // A listed handler bound to the object (null: listed only, it gets what no handler on the way took).
+    ScriptedHandler* Handle(COrvObject* object) {
+        auto* h = new ScriptedHandler;
+        if (object)
+            OrvSystem::RegisterHandler(object, h, CString(), FALSE);
+        else
+            System()->AddOrvHandler(h);
+        handlers.push_back(h);
+        return h;
+    }
+    static realinput::Approach How() {
+        realinput::Approach how;
+        how.waitMs = 1000;
+        return how;
+    }
+    static void Click(CDlgBase* d, POINT at, bool right = false) {
+        const HWND hwnd = d->GetSafeHwnd();
+        realinput::MoveTo(hwnd, POINT{at.x + 4, at.y + 2}, How());
+        testpump::Pump(30);
+        realinput::MoveTo(hwnd, at, How());
+        testpump::Pump(30);
+        if (right)
+            realinput::Buttons({MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP});
+        else
+            realinput::Buttons({MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP});
+    }
+    static void Tap(WORD vk) {
+        realinput::Key(vk, false);
+        realinput::Key(vk, true);
+    }
+    // The dialog went, and its window with it; what was on the screen still takes input.
+    void ExpectGone(CDlgBase* d, HWND hwnd, POINT where) {
+        EXPECT_FALSE(CDlgBase::IsLiveDialog(d));
+        EXPECT_FALSE(::IsWindow(hwnd));
+        realinput::Click(nullptr, POINT{where.x + 80, where.y + 80}, How());
+        testpump::Pump(40);
+    }
+
+    size_t damagedBefore = 0;
+    std::vector<CDlgBase*> opened;
+    std::vector<COrvHandler*> handlers;
+};
+
+// ---------------------------------------------------------------- a dialog removed by its own code
+
+struct OwnCase {
+    LPCWSTR kind;
+    LPCWSTR body;  // the control has id 60
+    POINT at;
+    UINT trigger;  // the report whose delivery removes the dialog; 0: its timer's tick
+    enum Input { LeftClick, RightClick, KeyF5, Timer } input;
+};
+
+const OwnCase kOwnCases[] = {
+    {L"button up",
+     L"<button id='60' name='c' pos='20,20,120,50' title='B'/>",
+     {50, 35},
+     MSG_BUTTON_UP,
+     OwnCase::LeftClick},
+    {L"button down",
+     L"<button id='60' name='c' pos='20,20,120,50' title='B'/>",
+     {50, 35},
+     MSG_BUTTON_DOWN,
+     OwnCase::LeftClick},
+    {L"check box",
+     L"<chkbtn id='60' name='c' pos='20,20,120,50' title='C'/>",
+     {30, 30},
+     MSG_BUTTON_UP,
+     OwnCase::LeftClick},
+    {L"grid right release",
+     L"<gridctrl id='60' name='c' pos='20,20,280,180' row-height='20'><column title='A' width='150'/>"
+     L"<row id='1'><item title='x'/></row><row id='2'><item title='y'/></row></gridctrl>",
+     {80, 55},
+     MSG_MOUSE_RUP,
+     OwnCase::RightClick},
+    {L"shortcut key",
+     L"<button id='60' name='c' pos='20,20,120,50' title='B' shortcut='F5'/>",
+     {0, 0},
+     MSG_BUTTON_UP,
+     OwnCase::KeyF5},
+    {L"its timer", L"<button id='60' name='c' pos='20,20,120,50' title='B'/>", {0, 0}, 0, OwnCase::Timer},
+};
+
+TEST_F(DialogLifetimeTest, ItsOwnReportKeyOrTimerRemovesTheDialog) {
+    for (const OwnCase& c : kOwnCases) {
+        std::fprintf(stderr, "dialog lifetime case: %s\n", CString(c.kind).ToUtf8().c_str());
+        SCOPED_TRACE(CString(c.kind).ToUtf8());
+        CDlgBase* d = Open(c.body);
+        ASSERT_NE(d, nullptr);
+        const HWND hwnd = d->GetSafeHwnd();
+        ScriptedHandler* h = Handle(d);
+        Removal removal;
+        if (c.input == OwnCase::Timer) {
+            h->onTimer = [&](const CString& name) {
+                if (name == L"lifetime" && !removal.done) removal = Remove(d);
+            };
+            d->StartTimer(40, L"lifetime", TRUE);
+        } else {
+            h->onMessage = [&](UINT id, UINT msg, WPARAM) {
+                if (id == kControlId && msg == c.trigger && !removal.done) removal = Remove(d);
+            };
+            if (c.input == OwnCase::KeyF5)
+                Tap(VK_F5);
+            else
+                Click(d, c.at, c.input == OwnCase::RightClick);
+        }
+        EXPECT_TRUE(testpump::PumpUntil([&] { return removal.done; }, 3000)) << "no report came";
+        EXPECT_TRUE(removal.alive) << "deleted under its own code";
+        EXPECT_TRUE(removal.unlisted);
+        EXPECT_TRUE(removal.hidden);
+        testpump::Pump(60);
+        ExpectGone(d, hwnd, POINT{80, 80});
+        Finish();
+    }
+}
+
+// Nothing of the removed dialog is on the stack: it goes at once, and the window that asked goes on.
+TEST_F(DialogLifetimeTest, AnotherWindowsHandlerRemovesIt) {
+    CDlgBase* target = Open(L"<button id='61' name='t' pos='20,20,120,50' title='T'/>", nullptr, POINT{420, 80});
+    CDlgBase* other = Open(L"<button id='60' name='c' pos='20,20,120,50' title='B'/>");
+    ASSERT_TRUE(target && other);
+    const HWND targetWnd = target->GetSafeHwnd();
+    ScriptedHandler* h = Handle(other);
+    Removal removal;
+    h->onMessage = [&](UINT id, UINT msg, WPARAM) {
+        if (id == kControlId && msg == MSG_BUTTON_UP && !removal.done) removal = Remove(target);
+    };
+    Click(other, POINT{50, 35});
+    EXPECT_TRUE(testpump::PumpUntil([&] { return removal.done; }, 3000));
+    EXPECT_FALSE(removal.alive);
+    EXPECT_FALSE(::IsWindow(targetWnd));
+    Click(other, POINT{50, 35});
+    testpump::Pump(60);
+    EXPECT_TRUE(CDlgBase::IsLiveDialog(other));
+}
+
+// ---------------------------------------------------------------- modal loops
+
+// A modal run ended by a removal: the call returns -1 and the dialog is deleted once (a second
+// delete aborts the program, a touch of the freed dialog faults). The removal comes from another
+// window's timer handler, or from a click on the modal dialog's own button.
+TEST_F(DialogLifetimeTest, ModalDialogRemovedDuringItsLoop) {
+    struct ModalCase {
+        LPCWSTR kind;
+        bool messageBox;
+        bool ownButton;  // removed by its own button's report, clicked from inside the loop
+    };
+    const ModalCase cases[] = {
+        {L"shown dialog, another window's timer", false, false},
+        {L"shown dialog, its own button", false, true},
+        {L"message box, another window's timer", true, false},
+    };
+    for (const ModalCase& c : cases) {
+        SCOPED_TRACE(CString(c.kind).ToUtf8());
+        CDlgBase* main = Open(CString());
+        ASSERT_NE(main, nullptr);
+        ScriptedHandler* onMain = Handle(main);
+        const CString modalName = c.messageBox ? L"dlg_msgbox" : L"modal";
+        CDlgBase* modal = nullptr;
+        HWND modalWnd = nullptr;
+        Removal removal;
+        bool clicked = false;
+        int ticks = 0;
+        onMain->onTimer = [&](const CString& name) {
+            if (name != L"lifetime") return;
+            // A watchdog: a loop that never ends would hang the test instead of failing it.
+            if (++ticks > 150 && modal && CDlgBase::IsLiveDialog(modal)) modal->EndDialog(IDCANCEL);
+            if (removal.done) return;
+            modal = OrvSystem::FindOrvDialog(modalName);
+            if (!modal || !modal->GetSafeHwnd() || !::IsWindowVisible(modal->GetSafeHwnd())) return;
+            modalWnd = modal->GetSafeHwnd();
+            if (!c.ownButton) {
+                removal = Remove(modal);
+            } else if (!clicked) {
+                clicked = true;
+                realinput::Click(modalWnd, POINT{50, 35});
+            }
+        };
+        ScriptedHandler* onModal = Handle(nullptr);
+        onModal->onMessage = [&](UINT id, UINT msg, WPARAM) {
+            if (c.ownButton && id == kControlId && msg == MSG_BUTTON_UP && modal && !removal.done)
+                removal = Remove(modal);
+        };
+        main->StartTimer(40, L"lifetime", TRUE);
+        int result = 0;
+        if (c.messageBox) {
+            result = OrvSystem::OrvMessageBox(nullptr, L"Going", L"Box", 0x40);
+        } else {
+            result = OrvSystem::ShowOrvDialog(
+                DialogXml(L"<button id='60' name='c' pos='20,20,120,50' title='M'/>", L"modal"), nullptr, modalName,
+                TRUE);
+        }
+        main->StopTimerByName(L"lifetime");
+        EXPECT_TRUE(removal.done) << "the loop ended before the removal";
+        EXPECT_TRUE(removal.alive) << "deleted inside its own loop";
+        EXPECT_TRUE(removal.unlisted);
+        EXPECT_TRUE(removal.hidden);
+        EXPECT_EQ(result, -1);
+        EXPECT_FALSE(CDlgBase::IsLiveDialog(modal));
+        EXPECT_FALSE(::IsWindow(modalWnd));
+        EXPECT_EQ(OrvSystem::FindOrvDialog(modalName), nullptr);
+        Finish();
+    }
+}
+
+// The reporting dialog's handler opens a modal box; while it is up another window's timer removes
+// the reporting dialog, then the box. The reporting dialog goes once its click has returned.
+TEST_F(DialogLifetimeTest, ReporterRemovedWhileItsModalBoxIsUp) {
+    CDlgBase* main = Open(CString(), nullptr, POINT{420, 300});
+    CDlgBase* reporter = Open(L"<button id='60' name='c' pos='20,20,120,50' title='B'/>");
+    ASSERT_TRUE(main && reporter);
+    const HWND reporterWnd = reporter->GetSafeHwnd();
+    ScriptedHandler* onReporter = Handle(reporter);
+    ScriptedHandler* onMain = Handle(main);
+    int boxResult = 0;
+    bool boxReturned = false;
+    bool reporterAliveAfterBox = false;
+    onReporter->onMessage = [&](UINT id, UINT msg, WPARAM) {
+        if (id != kControlId || msg != MSG_BUTTON_UP || boxReturned) return;
+        boxResult = OrvSystem::OrvMessageBox(reporter, L"While up", L"Box", 0x40);
+        boxReturned = true;
+        reporterAliveAfterBox = CDlgBase::IsLiveDialog(reporter) != FALSE;
+    };
+    Removal reporterRemoval, boxRemoval;
+    onMain->onTimer = [&](const CString& name) {
+        if (name != L"lifetime") return;
+        CDlgBase* box = OrvSystem::FindOrvDialog(L"dlg_msgbox");
+        if (!box || !::IsWindowVisible(box->GetSafeHwnd())) return;
+        if (!reporterRemoval.done)
+            reporterRemoval = Remove(reporter);
+        else if (!boxRemoval.done)
+            boxRemoval = Remove(box);
+    };
+    main->StartTimer(40, L"lifetime", TRUE);
+    Click(reporter, POINT{50, 35});
+    EXPECT_TRUE(testpump::PumpUntil([&] { return boxReturned; }, 5000));
+    main->StopTimerByName(L"lifetime");
+    EXPECT_TRUE(reporterRemoval.alive) << "deleted while its click was on the stack";
+    EXPECT_TRUE(reporterRemoval.unlisted);
+    EXPECT_TRUE(reporterRemoval.hidden);
+    EXPECT_TRUE(reporterAliveAfterBox);
+    EXPECT_EQ(boxResult, -1);
+    testpump::Pump(60);
+    ExpectGone(reporter, reporterWnd, POINT{80, 80});
+    Remove(main);
+}
+
+// ---------------------------------------------------------------- children of a removed parent
+
+// A modeless child forgets an opener that goes: its reports climb to what is left above it, or
+// reach the listed handlers, and nothing reads the freed opener.
+TEST_F(DialogLifetimeTest, ChildDialogForgetsItsRemovedOpener) {
+    struct ParentCase {
+        LPCWSTR kind;
+        bool openerIsButton;  // opened from a button of the parent instead of the parent itself
+        bool childRemovesParent;
+        bool removePanelOnly;  // the panel holding the opening button goes, the parent stays
+    };
+    const ParentCase cases[] = {
+        {L"parent removed", false, false, false},
+        {L"opening button's dialog removed", true, false, false},
+        {L"child's button removes the parent", false, true, false},
+        {L"opening button's panel removed", true, false, true},
+    };
+    for (const ParentCase& c : cases) {
+        SCOPED_TRACE(CString(c.kind).ToUtf8());
+        CDlgBase* parent = Open(
+            L"<div name='panel' pos='0,0,-0,-0'><button id='61' name='opener' pos='20,20,120,50' title='O'/></div>",
+            nullptr, POINT{420, 80});
+        ASSERT_NE(parent, nullptr);
+        ScriptedHandler* onParent = Handle(parent);
+        ScriptedHandler* listed = Handle(nullptr);
+        COrvObject* opener = c.openerIsButton ? static_cast<COrvObject*>(parent->GetControl(CString(L"opener")))
+                                              : static_cast<COrvObject*>(parent);
+        ASSERT_NE(opener, nullptr);
+        CDlgBase* child = Open(L"<button id='60' name='c' pos='20,20,120,50' title='C'/>", opener);
+        ASSERT_NE(child, nullptr);
+        Removal removal;
+        if (c.childRemovesParent) {
+            onParent->onMessage = [&](UINT id, UINT msg, WPARAM) {
+                if (id == kControlId && msg == MSG_BUTTON_UP && !removal.done) removal = Remove(parent);
+            };
+            Click(child, POINT{50, 35});
+            EXPECT_TRUE(testpump::PumpUntil([&] { return removal.done; }, 3000)) << "the report did not climb";
+            EXPECT_TRUE(removal.alive) << "deleted while its handler ran";
+        } else if (c.removePanelOnly) {
+            CControlBase* panel = parent->GetControl(CString(L"panel"));
+            ASSERT_NE(panel, nullptr);
+            ASSERT_TRUE(panel->RemoveControl(parent->GetControl(CString(L"opener"))));
+        } else {
+            Remove(parent);
+        }
+        testpump::Pump(60);
+        EXPECT_TRUE(CDlgBase::IsLiveDialog(child));
+        EXPECT_EQ(CDlgBase::IsLiveDialog(parent) != FALSE, c.removePanelOnly);
+        const size_t before = onParent->reports.size();
+        listed->reports.clear();
+        Click(child, POINT{50, 35});
+        testpump::PumpUntil([&] { return listed->Got(kControlId, MSG_BUTTON_UP) || onParent->reports.size() > before; },
+                            3000);
+        if (c.removePanelOnly) {
+            // What is left above the opening button still takes the child's reports.
+            EXPECT_TRUE(onParent->Got(kControlId, MSG_BUTTON_UP));
+        } else {
+            EXPECT_TRUE(listed->Got(kControlId, MSG_BUTTON_UP)) << "the child's report did not reach the handlers";
+            EXPECT_EQ(onParent->GetAttachedObject(), nullptr) << "the parent's handler still names it";
+        }
+        Finish();
+    }
+}
+
+// ---------------------------------------------------------------- the focus pointer
+
+// The focus report's handler removes the control taking the focus, or its panel, or the one taking
+// it next: the window's focus pointer never names a removed control, and presses and Tab go on. A
+// press on a rich edit hands it the focus; the last case moves the focus from code.
+TEST_F(DialogLifetimeTest, FocusReportRemovesTheFocusControl) {
+    struct FocusCase {
+        LPCWSTR kind;
+        UINT reporter;  // whose report does it
+        WPARAM gained;  // on gaining (1) or losing (0) the focus
+        LPCWSTR removed;
+        bool byPress;  // a press on the first rich edit; else SetFocusControl to it, then to the second
+    };
+    const FocusCase cases[] = {
+        {L"gaining control removes itself", 60, 1, L"c", true},
+        {L"gaining control removes its panel", 60, 1, L"inner", true},
+        {L"losing control removes the next one", 60, 0, L"c2", false},
+    };
+    for (const FocusCase& c : cases) {
+        SCOPED_TRACE(CString(c.kind).ToUtf8());
+        CDlgBase* d = Open(
+            L"<div name='outer' pos='0,0,-0,-0'><div name='inner' pos='0,0,-0,-0'>"
+            L"<richedit id='60' name='c' pos='20,20,140,80' orvmsg='focuschange'/>"
+            L"<richedit id='62' name='c2' pos='20,100,140,160' orvmsg='focuschange'/>"
+            L"</div></div>");
+        ASSERT_NE(d, nullptr);
+        ScriptedHandler* h = Handle(d);
+        bool removed = false;
+        h->onMessage = [&](UINT id, UINT msg, WPARAM wParam) {
+            if (removed || id != c.reporter || msg != MSG_FOCUS_CHANGE || wParam != c.gained) return;
+            removed = true;
+            CControlBase* gone = d->GetControl(CString(c.removed));
+            ASSERT_NE(gone, nullptr);
+            auto* holder = dynamic_cast<CControlBase*>(gone->GetParent());
+            ASSERT_NE(holder, nullptr);
+            EXPECT_TRUE(holder->RemoveControl(gone));
+        };
+        if (c.byPress) {
+            Click(d, POINT{60, 50});
+        } else {
+            d->SetFocusControl(d->GetControl(CString(L"c")));
+            d->SetFocusControl(d->GetControl(CString(L"c2")));
+        }
+        EXPECT_TRUE(testpump::PumpUntil([&] { return removed; }, 3000)) << "no focus report came";
+        testpump::Pump(40);
+        CControlBase* focus = d->GetFocusControl();
+        EXPECT_TRUE(focus == nullptr || focus == d->GetControl(focus->GetID())) << "the focus names a removed control";
+        // Presses, Tab and Shift+Tab go on in the window.
+        realinput::Click(d->GetSafeHwnd(), POINT{60, 130}, How());
+        testpump::Pump(40);
+        Tap(VK_TAB);
+        realinput::Key(VK_SHIFT, false);
+        Tap(VK_TAB);
+        realinput::Key(VK_SHIFT, true);
+        testpump::Pump(40);
+        realinput::Click(d->GetSafeHwnd(), POINT{250, 180}, How());
+        testpump::Pump(40);
+        Finish();
+    }
+}
+
+// ---------------------------------------------------------------- a handler lent to a menu
+
+const char kMenuXml[] =
+    "<?xml version='1.0' encoding='utf-8'?>\n"
+    "<menu name='m' width='150'>\n"
+    " <menuitem name='one' title='One'/>\n"
+    " <menuitem name='two' title='Two'/>\n"
+    "</menu>\n";
+
+// The dialog's own handler goes to its menu so the items reach it: once the menu has closed the
+// handler serves the dialog again, and its OnInit ran once. When the dialog goes first, the
+// handler serves nothing rather than the freed dialog.
+TEST_F(DialogLifetimeTest, HandlerLentToAMenuServesItsDialogAgain) {
+    const CString menuFile = lifetime::Folder() + L"menu_lent.xml";
+    ASSERT_TRUE(testfiles::WriteBytes(menuFile, kMenuXml, sizeof(kMenuXml) - 1));
+    for (const bool dialogGoesFirst : {false, true}) {
+        SCOPED_TRACE(dialogGoesFirst ? "dialog goes while the menu is open" : "menu closes");
+        CDlgBase* d = Open(L"<slider id='60' name='c' pos='20,20,220,50' maxvalue='100' value='0'/>");
+        ASSERT_NE(d, nullptr);
+        auto* h = new ScriptedHandler;
+        ASSERT_TRUE(OrvSystem::RegisterHandler(d, h, CString(), TRUE));
+        handlers.push_back(h);
+        ASSERT_EQ(h->inits, 1);
+        CControlBase* slider = d->GetControl(CString(L"c"));
+        const int livePopups = CDlgPopup::GetLiveCount();
+        COrvMenu* menu = COrvMenu::Open(menuFile, d, d->GetSafeHwnd(), CPoint(200, 200), h, nullptr, nullptr);
+        ASSERT_NE(menu, nullptr);
+        testpump::Pump(60);
+        EXPECT_EQ(h->GetAttachedObject(), static_cast<COrvObject*>(menu));
+        EXPECT_EQ(h->inits, 1) << "OnInit ran again for the menu";
+        if (dialogGoesFirst) {
+            Remove(d);
+        } else {
+            menu->ClosePopup();
+        }
+        EXPECT_TRUE(testpump::PumpUntil([&] { return CDlgPopup::GetLiveCount() == livePopups; }, 3000));
+        testpump::Pump(30);
+        if (dialogGoesFirst) {
+            EXPECT_EQ(h->GetAttachedObject(), nullptr);
+            EXPECT_EQ(h->GetControl(L"c"), nullptr);
+        } else {
+            EXPECT_EQ(h->GetAttachedObject(), static_cast<COrvObject*>(d));
+            EXPECT_EQ(h->GetControl(L"c"), slider);
+        }
+        Finish();
+    }
+}
+
+}  // namespace
