@@ -7,6 +7,7 @@
 #include <windows.h>
 #include "demo/CKestamoApp.h"
 #include "core/system/OrvSystem.h"
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -77,8 +78,18 @@ public:
         si.cb = sizeof(si);
         PROCESS_INFORMATION pi = {};
         std::wstring cmd = L"\"" + exe + L"\"";
-        if (!CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi))
-            return -1;
+        // Under a loaded Wine a start now and then fails at once: it is tried again before the
+        // test gives up.
+        bool started = false;
+        for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+            started = CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
+                                     &pi) != FALSE;
+            if (!started) {
+                std::fprintf(stderr, "demo start failed (error %lu)\n", GetLastError());
+                Sleep(500);
+            }
+        }
+        if (!started) return -1;
         processes.push_back(pi);
         return static_cast<int>(processes.size()) - 1;
     }

@@ -9,8 +9,9 @@
 
 namespace {
 
-const size_t kLiveMagic = 0x4C697665426C6B31ull;   // a block in use
-const size_t kFreedMagic = 0x44656164426C6B31ull;  // a block freed, waiting in the ring
+// The two differ in either half, so a 32-bit build tells them apart too.
+const size_t kLiveMagic = static_cast<size_t>(0x4C6976654C697665ull);   // a block in use
+const size_t kFreedMagic = static_cast<size_t>(0x4465616444656164ull);  // a block freed, waiting in the ring
 // At most this many blocks and this many bytes wait before the oldest is really freed.
 const size_t kRingSlots = 1 << 16;
 const size_t kRingBytes = size_t(96) << 20;
