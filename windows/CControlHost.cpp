@@ -38,6 +38,20 @@ bool AnyOf(std::vector<CControlBase*>& list, Fn fn) {
     return false;
 }
 
+// Hosts waiting for their last hold, and what waits for all of them.
+int g_pendingHosts = 0;
+void (*g_afterPending)(void*) = nullptr;
+void* g_afterPendingContext = nullptr;
+
+void RunAfterPendingHosts() {
+    if (g_pendingHosts > 0 || !g_afterPending) return;
+    void (*run)(void*) = g_afterPending;
+    void* context = g_afterPendingContext;
+    g_afterPending = nullptr;
+    g_afterPendingContext = nullptr;
+    run(context);
+}
+
 bool CanTakeFocus(CControlBase* c) { return c->IsVisible() && !c->GetDisable() && c->GetTabStop(); }
 
 // A key or character message as typed into a window.
@@ -48,7 +62,19 @@ bool IsTypedKey(UINT m) {
 
 }  // namespace
 
-CControlHost::~CControlHost() { FlushGraveyard(); }
+CControlHost::~CControlHost() {
+    // Deleted directly while it waited for a hold: it waits no more.
+    if (m_disposal == Disposal::Pending) --g_pendingHosts;
+    FlushGraveyard();
+}
+
+int CControlHost::GetPendingHostCount() { return g_pendingHosts; }
+
+void CControlHost::AfterPendingHosts(void (*run)(void* context), void* context) {
+    g_afterPending = run;
+    g_afterPendingContext = context;
+    RunAfterPendingHosts();
+}
 
 CControlHost* CControlHost::FromControl(CControlBase* control) {
     COrvObject* p = control ? control->GetParent() : nullptr;
@@ -71,7 +97,9 @@ BOOL CControlHost::EndDispatch() {
     if (m_disposal == Disposal::Pending) {
         // The destructor dispatches the window's last messages: they must not delete it again.
         m_disposal = Disposal::Deleting;
+        --g_pendingHosts;
         delete this;
+        RunAfterPendingHosts();
     }
     return TRUE;
 }
@@ -80,6 +108,7 @@ void CControlHost::DisposeHost() {
     if (m_disposal != Disposal::None) return;
     if (m_nDispatchDepth > 0) {
         m_disposal = Disposal::Pending;
+        ++g_pendingHosts;
         return;
     }
     m_disposal = Disposal::Deleting;

@@ -36,6 +36,27 @@ Gdiplus::GdiplusStartupInput gdiplusInput;  // version 1, no debug callback, not
 
 // ---------------------------------------------------------------- construction and release
 
+namespace {
+
+// The libraries a release unloads last, while a dialog it retired is still held by code on the
+// stack (a release from inside its own handler or task): its controls still use them until it goes.
+struct LateLibraries {
+    ULONG_PTR gdiplusToken = 0;
+    BOOL com = FALSE;
+    BOOL richEdit = FALSE;
+};
+LateLibraries g_lateLibraries;
+
+void UnloadLateLibraries(void*) {
+    LateLibraries late = g_lateLibraries;
+    g_lateLibraries = LateLibraries();
+    if (late.richEdit) UnloadRichEditDll();
+    if (late.com) CoUninitialize();
+    if (late.gdiplusToken) Gdiplus::GdiplusShutdown(late.gdiplusToken);
+}
+
+}  // namespace
+
 OrvSystem::OrvSystem(HINSTANCE instance_, LANGID language, CString resourceFile_, UINT appId_, UINT templateId,
                      CString style) {
     CStartupTrace::Scope trace(CStartupTrace::PHASE_FRAMEWORK);
@@ -50,6 +71,8 @@ OrvSystem::OrvSystem(HINSTANCE instance_, LANGID language, CString resourceFile_
     resourceFile = resourceFile_.IsEmpty() ? CString(L"xml\\resource.xml") : resourceFile_;
     zipArchive = nullptr;
     ZeroMemory(&trayIconData, sizeof(trayIconData));
+    // A release still waiting to unload the text-services library leaves it to this instance.
+    g_lateLibraries.richEdit = FALSE;
     InstallActionRunner();
     InstallNotifyMessage();
     InitSystem();
@@ -101,18 +124,31 @@ OrvSystem::~OrvSystem() {
     CloseSkinArchive();
     Step(L"tray");
     RemoveTray();
+    // A dialog still held goes once its code returns: the libraries its controls use wait for it.
+    const BOOL dialogsHeld = CControlHost::GetPendingHostCount() > 0;
     Step(L"rich edit library");
-    UnloadRichEditDll();
+    if (dialogsHeld)
+        g_lateLibraries.richEdit = TRUE;
+    else
+        UnloadRichEditDll();
     Step(L"uninitialize com");
     if (comInitialized) {
-        CoUninitialize();
+        if (dialogsHeld)
+            g_lateLibraries.com = TRUE;
+        else
+            CoUninitialize();
         comInitialized = FALSE;
     }
     Step(L"factories");
     ReleaseControlFactories();
     controlFactories.clear();
     Step(L"exit");
+    if (dialogsHeld) {
+        g_lateLibraries.gdiplusToken = gdiplusToken;
+        gdiplusToken = 0;
+    }
     ExitSystem();
+    if (dialogsHeld) CControlHost::AfterPendingHosts(&UnloadLateLibraries, nullptr);
     if (instance == this) instance = nullptr;
 }
 
@@ -154,23 +190,33 @@ OrvSystem* OrvSystem::Instance() {
 
 BOOL OrvSystem::HasInstance() { return instance != nullptr; }
 
+namespace {
+// The object being taken apart: a task or delivery that its stop lets finish may release it again.
+OrvSystem* g_tearingDown = nullptr;
+}  // namespace
+
 void OrvSystem::Release() {
-    // The object being taken apart: a task that its stop lets finish may release it again.
-    static OrvSystem* tearingDown = nullptr;
     OrvSystem* dying = instance;
-    if (!dying || dying == tearingDown) return;
-    // Its steps still find the object they take apart; one made after the release stays.
-    auto tearDown = [](void* object) {
-        OrvSystem* made = instance;
-        instance = tearingDown = static_cast<OrvSystem*>(object);
-        delete tearingDown;
-        tearingDown = nullptr;
-        instance = made;
-    };
+    if (!dying || dying == g_tearingDown) return;
     instance = nullptr;
     // Inside a task the queue hands to this thread, the queue, the task's window and its handler
     // are still on the stack: the teardown waits until that task has returned.
-    if (!dying->taskQueue.StopAfterRunningTask(tearDown, dying)) tearDown(dying);
+    if (dying->taskQueue.StopAfterRunningTask(&OrvSystem::TearDown, dying)) return;
+    // Inside a delivery the handler that asked is still running: the teardown waits for it.
+    if (dying->deliveryDepth > 0) {
+        dying->releaseAfterDelivery = TRUE;
+        return;
+    }
+    TearDown(dying);
+}
+
+void OrvSystem::TearDown(void* object) {
+    // Its steps still find the object they take apart; one made after the release stays.
+    OrvSystem* made = instance;
+    instance = g_tearingDown = static_cast<OrvSystem*>(object);
+    delete g_tearingDown;
+    g_tearingDown = nullptr;
+    instance = made;
 }
 
 // ---------------------------------------------------------------- folders

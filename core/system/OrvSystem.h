@@ -312,7 +312,11 @@ private:
     int deliveryDepth = 0;
     std::vector<COrvHandler*> pendingHandlers;
     std::vector<COrvHandler*> retiredHandlers;  // removed pointers, compared only, never used
+    // Release asked inside a delivery: the teardown runs as the outermost delivery ends.
+    BOOL releaseAfterDelivery = FALSE;
     void EndDelivery();
+    // Deletes a released object (its steps still find it as the instance).
+    static void TearDown(void* object);
     // A modal run of a listed dialog: its end code, or -1 when it was removed during the loop; the
     // dialog is removed (deleted) afterwards either way, exactly once.
     static int RunModalAndRemove(CDlgBase* dialog);

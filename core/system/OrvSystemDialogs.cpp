@@ -196,6 +196,10 @@ void OrvSystem::EndDelivery() {
     std::vector<COrvHandler*> goingHandlers;
     goingHandlers.swap(pendingHandlers);
     for (COrvHandler* handler : goingHandlers) delete handler;
+    if (releaseAfterDelivery) {
+        releaseAfterDelivery = FALSE;
+        if (!taskQueue.StopAfterRunningTask(&OrvSystem::TearDown, this)) TearDown(this);
+    }
 }
 
 LRESULT OrvSystem::DeliverToHandler(COrvHandler* handler, UINT id, CString name, UINT msg, WPARAM wParam,
@@ -212,8 +216,8 @@ LRESULT OrvSystem::DeliverToHandler(COrvHandler* handler, UINT id, CString name,
     } else {
         ++self->deliveryDepth;
         result = handler->OnOrvMessage(id, name, msg, wParam, lParam);
-        // The handler may have released the whole service object.
-        if (instance == self) self->EndDelivery();
+        // A release the handler asked for waits for this: the object is still whole here.
+        self->EndDelivery();
     }
     if (served) served->EndDispatch();
     return result;
@@ -225,11 +229,12 @@ LRESULT OrvSystem::CallOrvHandler(UINT id, CString name, UINT msg, WPARAM wParam
     OrvSystem* self = this;
     ++deliveryDepth;
     for (COrvHandler* handler : snapshot) {
-        if (instance != self) return 0;
+        // Released by a handler: the rest are not told.
+        if (instance != self) break;
         if (!Listed(handlers, handler)) continue;
         DeliverToHandler(handler, id, name, msg, wParam, lParam);
     }
-    if (instance == self) EndDelivery();
+    self->EndDelivery();
     return 0;
 }
 
@@ -238,11 +243,11 @@ void OrvSystem::CallOrvHandlerTimer(UINT timerId, CString timerName) {
     OrvSystem* self = this;
     ++deliveryDepth;
     for (COrvHandler* handler : snapshot) {
-        if (instance != self) return;
+        if (instance != self) break;
         if (!Listed(handlers, handler)) continue;
         handler->OnTimer(timerId, timerName);
     }
-    if (instance == self) EndDelivery();
+    self->EndDelivery();
 }
 
 // ---------------------------------------------------------------- lookups

@@ -6,6 +6,7 @@
 #include "core/model/CControlBase.h"
 #include "core/system/COrvHandler.h"
 #include "core/system/OrvSystem.h"
+#include "controls/containers/CTxtWinHost.h"
 #include "tests/lifetime/LifetimeEnvironment.h"
 #include "tests/lifetime/PoisonedHeap.h"
 #include "tests/support/MessagePump.h"
@@ -362,6 +363,41 @@ TEST_F(DialogLifetimeTest, ReporterRemovedWhileItsModalBoxIsUp) {
     testpump::Pump(60);
     ExpectGone(reporter, reporterWnd, POINT{80, 80});
     Remove(main);
+}
+
+// The whole service object released from a click's handler: the dialog whose click it is goes as
+// the click returns, and the libraries its rich edit uses are unloaded only after that.
+TEST_F(DialogLifetimeTest, ReleaseFromAClickWaitsForTheDialogBeforeItsLibraries) {
+    CDlgBase* d = Open(
+        L"<button id='60' name='c' pos='20,20,120,50' title='Quit'/>"
+        L"<richedit id='63' name='r' pos='20,70,220,150'/>");
+    ASSERT_NE(d, nullptr);
+    const HWND hwnd = d->GetSafeHwnd();
+    ASSERT_NE(GetRichEditModule(), nullptr);
+    ScriptedHandler* h = Handle(d);
+    bool released = false;
+    bool heldThrough = false;
+    bool libraryKept = false;
+    h->onMessage = [&](UINT id, UINT msg, WPARAM) {
+        if (released || id != kControlId || msg != MSG_BUTTON_UP) return;
+        released = true;
+        OrvSystem::Release();
+        heldThrough = CDlgBase::IsLiveDialog(d) != FALSE;
+        libraryKept = GetRichEditModule() != nullptr;
+    };
+    Click(d, POINT{50, 35});
+    EXPECT_TRUE(testpump::PumpUntil([&] { return released; }, 3000));
+    testpump::Pump(60);
+    EXPECT_FALSE(OrvSystem::HasInstance());
+    EXPECT_TRUE(heldThrough) << "deleted under its own click";
+    EXPECT_TRUE(libraryKept) << "the text services went before the rich edit";
+    EXPECT_FALSE(CDlgBase::IsLiveDialog(d));
+    EXPECT_FALSE(::IsWindow(hwnd));
+    EXPECT_EQ(GetRichEditModule(), nullptr) << "unloaded once the dialog had gone";
+    // The release deleted this case's handler and dialog; the rest of the program gets a new object.
+    handlers.clear();
+    opened.clear();
+    new OrvSystem(nullptr, 0x0409, L"", 7, 0, L"");
 }
 
 // ---------------------------------------------------------------- children of a removed parent
