@@ -558,6 +558,7 @@ const DrawnClaim kDrawnClaims[] = {
     {"tabctrl", "tab", "image", CRect(0, 0, 200, 24), "the tab's image is drawn in the strip"},
     {"tabctrl", "tab", "pos", CRect(10, 34, 58, 46), "the tab's pos places its page and the page's controls show"},
     {"treectrl", "treectrl", "img-toggle", CRect(0, 0, 8, 24), "img-toggle draws the toggle of the first row"},
+    {"treectrl", "treectrl", "img-collapse", CRect(100, 0, 200, 24), "img-collapse draws the fold mark of the item"},
     {"listctrl", "listctrl", "img-scroll", CRect(192, 0, 200, 100), "img-scroll draws the bar at the right"},
 };
 
