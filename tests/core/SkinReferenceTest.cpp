@@ -1,8 +1,15 @@
 // The skin reference docs/skins.md against the code: every kind the factory makes has its section,
 // every attribute a section lists is taken by a fresh control of that kind with the listed example,
 // every attribute name a kind takes is listed for it, and the message codes it names are the
-// code's own.
+// code's own. Where the page says what a value does, its own examples are loaded and the effect is
+// looked for: the pictures it names drawn where it says, the wheel step it gives, the log lines
+// each "loglevel" writes.
 #include <gtest/gtest.h>
+#include "controls/basic/COrvScrollVertical.h"
+#include "controls/containers/COrvPanel.h"
+#include "core/runtime/CLogWriter.h"
+#include "core/xml/CXmlDocument.h"
+#include "platform/AfxGdi.h"
 #include "core/model/CStandInControl.h"
 #include "windows/CDlgBase.h"
 #include "windows/CDlgPopup.h"
@@ -219,6 +226,45 @@ Reference ReadReference(const std::string& text) {
         }
     }
     return ref;
+}
+
+// The first xml block of the level-3 section with that anchor; empty when it has none.
+std::string ExampleOf(const std::string& text, const std::string& anchor) {
+    bool inSection = false, inBlock = false;
+    std::string block;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (inBlock) {
+            if (Trim(line).rfind("```", 0) == 0) return block;
+            block += line + "\n";
+            continue;
+        }
+        if (line.rfind("#", 0) == 0) {
+            const size_t level = line.find_first_not_of('#');
+            if (level <= 3) inSection = level == 3 && Anchor(Trim(line.substr(level))) == anchor;
+            continue;
+        }
+        if (inSection && Trim(line) == "```xml") inBlock = true;
+    }
+    return std::string();
+}
+
+// The example without the attribute on the elements of that name.
+std::string Without(const std::string& xml, const std::string& element, const std::string& attribute) {
+    const std::regex on("(<" + element + "\\b[^>]*?)\\s+" + attribute + "=\"[^\"]*\"");
+    return std::regex_replace(xml, on, "$1");
+}
+
+// Every picture file an example names.
+std::set<std::string> PicturesOf(const std::string& xml) {
+    std::set<std::string> out;
+    static const std::regex file(R"re("([\w\\]+\.(png|bmp))")re");
+    for (std::sregex_iterator it(xml.begin(), xml.end(), file), none; it != none; ++it) out.insert((*it)[1]);
+    return out;
 }
 
 // Every .cpp and .h below folder (a Windows path with its trailing backslash).
@@ -452,4 +498,191 @@ TEST_F(SkinReferenceTest, MessageCodesAreReal) {
         }
         EXPECT_EQ(found->second, message.second) << message.first;
     }
+}
+
+namespace {
+
+// A control drawn on a blue canvas. The test pictures are opaque strips of red shades over a green
+// and a blue that no title, frame or background has, so a pixel with those is one of theirs.
+const BYTE kMarkGreen = 52, kMarkBlue = 86;
+
+class Canvas {
+public:
+    Canvas(int w, int h) : width(w), height(h) {
+        HDC screen = GetDC(nullptr);
+        dc.CreateCompatibleDC(screen);
+        bitmap = CreateCompatibleBitmap(screen, w, h);
+        ReleaseDC(nullptr, screen);
+        old = dc.SelectObject(bitmap);
+        dc.FillSolidRect(0, 0, width, height, RGB(0, 0, 255));
+    }
+    ~Canvas() {
+        dc.SelectObject(old);
+        DeleteObject(bitmap);
+    }
+    int PicturePixels(const CRect& rc) {
+        int n = 0;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x) {
+                const COLORREF c = dc.GetPixel(x, y);
+                n += GetGValue(c) == kMarkGreen && GetBValue(c) == kMarkBlue ? 1 : 0;
+            }
+        return n;
+    }
+    CDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+    int width, height;
+};
+
+// A message-only window for the controls that need one (a tab control makes its pages in it).
+struct HostWindow {
+    HostWindow() : hwnd(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr)) {}
+    ~HostWindow() {
+        if (hwnd) DestroyWindow(hwnd);
+    }
+    HWND hwnd;
+};
+
+// One claim of the page: in the example of a section, this attribute of these elements puts a
+// picture into this region; without it none is there.
+struct DrawnClaim {
+    const char* anchor;
+    const char* element;
+    const char* attribute;
+    CRect region;
+    const char* says;
+};
+
+const DrawnClaim kDrawnClaims[] = {
+    {"tabctrl", "tab", "image", CRect(0, 0, 200, 24), "the tab's image is drawn in the strip"},
+    {"tabctrl", "tab", "pos", CRect(10, 34, 58, 46), "the tab's pos places its page and the page's controls show"},
+    {"treectrl", "treectrl", "img-toggle", CRect(0, 0, 8, 24), "img-toggle draws the toggle of the first row"},
+    {"treectrl", "treectrl", "img-collapse", CRect(100, 0, 200, 24), "img-collapse draws the fold mark of the item"},
+    {"listctrl", "listctrl", "img-scroll", CRect(192, 0, 200, 100), "img-scroll draws the bar at the right"},
+};
+
+}  // namespace
+
+// The section's example, loaded as it stands, draws each picture where the page says; the same
+// example without the attribute draws none there.
+TEST_F(SkinReferenceTest, ExamplesDrawWhatTheySay) {
+    const std::string text = testfiles::ReadBytes(WinPath(ORV_SOURCE_ROOT "/docs/skins.md"));
+    const HostWindow window;
+    const HWND host = window.hwnd;
+    ASSERT_NE(host, nullptr);
+    parent.SetRect(CRect(0, 0, 200, 120));
+    for (const DrawnClaim& claim : kDrawnClaims) {
+        const std::string example = ExampleOf(text, claim.anchor);
+        if (example.empty()) {
+            ADD_FAILURE() << "#" << claim.anchor << " gives no xml example";
+            continue;
+        }
+        for (const std::string& picture : PicturesOf(example)) {
+            const CString path = folder + Widen(picture).c_str();
+            testfiles::WriteBytes(
+                path, testimages::Bmp(48, 12, [](int x, int) { return RGB(x * 5, kMarkGreen, kMarkBlue); }));
+        }
+        int pixels[2] = {0, 0};
+        const std::string variants[2] = {example, Without(example, claim.element, claim.attribute)};
+        EXPECT_NE(variants[0], variants[1]) << "#" << claim.anchor << ": the example has no " << claim.attribute;
+        for (int k = 0; k < 2; ++k) {
+            CXmlDocument doc;
+            ASSERT_TRUE(doc.LoadText(Widen(variants[k]).c_str())) << variants[k];
+            CXmlNode root = doc.GetChild(Widen(claim.anchor).c_str());
+            ASSERT_TRUE(root.IsValid()) << "#" << claim.anchor << ": the example is no " << claim.anchor;
+            std::unique_ptr<CControlBase> control(OrvSystem::CreateControlByName(root.GetName(), host, &parent));
+            ASSERT_NE(control, nullptr) << claim.anchor;
+            control->Load(root, TRUE);
+            Canvas canvas(200, 120);
+            control->Draw(canvas.dc, CRect(0, 0, 200, 120));
+            pixels[k] = canvas.PicturePixels(claim.region);
+        }
+        EXPECT_GT(pixels[0], 0) << "#" << claim.anchor << ": " << claim.says << ", but nothing is drawn there";
+        EXPECT_EQ(pixels[1], 0) << "#" << claim.anchor << ": without " << claim.attribute
+                                << " a picture is still drawn there";
+    }
+}
+
+// The wheel step the list section gives is what one notch moves its example's bar.
+TEST_F(SkinReferenceTest, WheelStepIsTheOneGiven) {
+    const std::string text = testfiles::ReadBytes(WinPath(ORV_SOURCE_ROOT "/docs/skins.md"));
+    std::smatch step;
+    ASSERT_TRUE(std::regex_search(text, step, std::regex(R"(notch moves the bar's position by (\d+))")))
+        << "the page gives no wheel step";
+    const std::string example = ExampleOf(text, "listctrl");
+    ASSERT_FALSE(example.empty()) << "#listctrl gives no xml example";
+    for (const char* kind : {"listctrl", "gridctrl", "treectrl"}) {
+        // The list's example, its rows made the kind's own.
+        std::string xml = std::regex_replace(example, std::regex("listctrl"), kind);
+        const std::regex row(R"re(<row title="(\w+)"/>)re");
+        if (std::string(kind) == "treectrl") xml = std::regex_replace(xml, row, "<node><item title=\"$1\"/></node>");
+        if (std::string(kind) == "gridctrl") xml = std::regex_replace(xml, row, "<row><item title=\"$1\"/></row>");
+        CXmlDocument doc;
+        ASSERT_TRUE(doc.LoadText(Widen(xml).c_str())) << xml;
+        CXmlNode root = doc.GetChild(Widen(kind).c_str());
+        ASSERT_TRUE(root.IsValid()) << kind;
+        std::unique_ptr<CControlBase> control(OrvSystem::CreateControlByName(root.GetName(), nullptr, &parent));
+        ASSERT_NE(control, nullptr) << kind;
+        control->Load(root, TRUE);
+        auto* panel = dynamic_cast<COrvPanel*>(control.get());
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(panel->GetVScroll(), nullptr);
+        EXPECT_TRUE(control->OnScroll(TRUE, TRUE, CPoint(50, 50))) << kind << ": the wheel does not scroll it";
+        EXPECT_EQ(panel->GetVScroll()->GetScrollCurrentPos(), std::stoi(step[1])) << kind;
+    }
+}
+
+// Each row of the "loglevel" table: the levels of the lines that value writes, and no others.
+TEST_F(SkinReferenceTest, LogLevelsWriteWhatTheTableSays) {
+    const std::string text = testfiles::ReadBytes(WinPath(ORV_SOURCE_ROOT "/docs/skins.md"));
+    const int levels[] = {CLogWriter::LevelDebug, CLogWriter::LevelInfo, CLogWriter::LevelError,
+                          CLogWriter::LevelCritical};
+    int rows = 0;
+    bool inTable = false;
+    size_t start = 0;
+    const CString path = testfiles::TempFolder(L"skinref-log") + L"levels.log";
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = Trim(text.substr(start, end - start));
+        start = end + 1;
+        const std::vector<std::string> cells = Cells(line);
+        if (cells.size() < 2) {
+            inTable = false;
+            continue;
+        }
+        if (cells[0] == "`loglevel`") {
+            inTable = true;
+            continue;
+        }
+        if (!inTable || cells[0].find("---") == 0) continue;
+        std::vector<std::string> values;
+        static const std::regex piece("`([^`]*)`");
+        for (std::sregex_iterator it(cells[0].begin(), cells[0].end(), piece), none; it != none; ++it)
+            values.push_back((*it)[1]);
+        if (cells[0].find("missing") != std::string::npos || cells[0].find("empty") != std::string::npos)
+            values.push_back("");
+        if (cells[0].find("a word") != std::string::npos) values.push_back("verbose");
+        for (const std::string& value : values) {
+            ++rows;
+            DeleteFileW(path);
+            ASSERT_TRUE(CLogWriter::Start(path, CString(), Widen(value).c_str(), L"", L"", L"App", L"1"));
+            for (int level : levels) CLogWriter::Log(level, L"probe %d", level);
+            const std::string written = testfiles::ReadBytes(path);
+            for (int level : levels) {
+                const std::string name = Narrow(CLogWriter::GetLevelName(level));
+                const bool listed = cells[1].find(name) != std::string::npos;
+                const bool found = written.find(" : probe " + std::to_string(level)) != std::string::npos;
+                EXPECT_EQ(found, listed) << "loglevel \"" << value << "\": " << name
+                                         << (listed ? " listed but not written" : " written but not listed");
+            }
+        }
+    }
+    EXPECT_GT(rows, 0) << "the page has no loglevel table";
+    // The capture the fixture set up takes the writer back.
+    CLogWriter::GetInstance()->SetLogPath(log->path);
+    CLogWriter::GetInstance()->SetLogLevel(1);
+    DeleteFileW(path);
+    testfiles::RemoveFolder(testfiles::TempFolder(L"skinref-log"));
 }
