@@ -453,6 +453,9 @@ BOOL CControlHost::RouteWheel(short delta, CPoint point) {
     for (int s = 0; s < steps; ++s) {
         if ((m_pControl && take(m_pControl)) || AnyOf(m_vecBaseControl, take) || AnyOf(m_vecControl, take)) any = TRUE;
     }
+    // What scrolled moved other rows or controls under the resting pointer: the hover follows as
+    // for a move, so that a press where the pointer rests goes to what is shown there.
+    if (any && !IsDisposed()) RefreshHover();
     return any;
 }
 

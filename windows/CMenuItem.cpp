@@ -12,6 +12,11 @@
 namespace {
 const Gdiplus::ARGB kHover = Gdiplus::Color::MakeARGB(254, 71, 156, 235);
 const int kMaxChainSteps = 256;
+// The arrow drawn for a sub-menu when the skin gives no picture of one, and the room right of
+// either arrow.
+const int kArrowWidth = 4;
+const int kArrowHeight = 7;
+const int kArrowMargin = 6;
 }  // namespace
 
 CMenuItem::CMenuItem(HWND hWnd, COrvObject* pParent) : CControlBaseFont(hWnd, pParent), m_clrHover(kHover) {
@@ -366,6 +371,7 @@ CMenuRowCache::Key CMenuItem::RowKey(int cell, int w, int h) const {
     key.hoverColour = m_clrHover.GetValue();
     key.checkItem = m_bSelect;
     key.separator = m_bSeparator;
+    key.subMenu = m_bHasSubMenu;
     return key;
 }
 
@@ -395,13 +401,21 @@ BOOL CMenuItem::DrawCellFace(int i, int w, int h) {
             graphics.FillRectangle(&brush, hover);
         }
     }
+    // The title's colour in this cell, which a drawn arrow shares.
+    Gdiplus::Color ink(254, 56, 56, 56);
+    if (i == 3)
+        ink = Gdiplus::Color(254, 128, 128, 128);
+    else if (!m_bSeparator && IsHoverCell(i))
+        ink = Gdiplus::Color(254, 255, 255, 255);
+    // Without a menu arrow picture, a sub-menu row's own picture is its arrow.
+    const bool ownPictureArrow = m_bHasSubMenu && !m_pArrowImage && m_pImage && frame.cx > 0 && frame.cy > 0;
     if (m_pImage && frame.cx > 0 && frame.cy > 0) {
         const int y = (h - frame.cy) / 2;
         if (m_bSeparator) {
             Gdiplus::TextureBrush brush(m_pImage);
             graphics.FillRectangle(&brush, x0, y, w - 2 * m_nFrameWidth, frame.cy);
-        } else if (m_bHasSubMenu && !m_pArrowImage) {
-            graphics.DrawImage(m_pImage, Gdiplus::Rect(x0 + w - frame.cx - 6, y, frame.cx, frame.cy),
+        } else if (ownPictureArrow) {
+            graphics.DrawImage(m_pImage, Gdiplus::Rect(x0 + w - frame.cx - kArrowMargin, y, frame.cx, frame.cy),
                                (i % 2) * frame.cx, 0, frame.cx, frame.cy, Gdiplus::UnitPixel);
         } else {
             const int count = m_bSelect ? 6 : std::max(m_nImagePicCount, 1);
@@ -412,10 +426,15 @@ BOOL CMenuItem::DrawCellFace(int i, int w, int h) {
     }
     if (m_bHasSubMenu && m_pArrowImage && m_sizeArrowImage.cx > 0 && m_sizeArrowImage.cy > 0) {
         const int y = (h - m_sizeArrowImage.cy) / 2;
-        graphics.DrawImage(m_pArrowImage.get(),
-                           Gdiplus::Rect(x0 + w - m_sizeArrowImage.cx - 6, y, m_sizeArrowImage.cx, m_sizeArrowImage.cy),
-                           (i % 2) * m_sizeArrowImage.cx, 0, m_sizeArrowImage.cx, m_sizeArrowImage.cy,
-                           Gdiplus::UnitPixel);
+        graphics.DrawImage(
+            m_pArrowImage.get(),
+            Gdiplus::Rect(x0 + w - m_sizeArrowImage.cx - kArrowMargin, y, m_sizeArrowImage.cx, m_sizeArrowImage.cy),
+            (i % 2) * m_sizeArrowImage.cx, 0, m_sizeArrowImage.cx, m_sizeArrowImage.cy, Gdiplus::UnitPixel);
+    } else if (m_bHasSubMenu && !m_bSeparator && !ownPictureArrow) {
+        // A skin with no arrow picture still shows which rows open a sub-menu.
+        const int ah = std::min(kArrowHeight, h);
+        const int left = x0 + w - kArrowWidth - kArrowMargin, top = (h - ah) / 2;
+        DrawRightArrow(graphics, CRect(left, top, left + kArrowWidth, top + ah), ink);
     }
     if (m_strTitle.IsEmpty()) return TRUE;
     std::unique_ptr<Gdiplus::Font> font = CreateTitleFont();
@@ -433,11 +452,6 @@ BOOL CMenuItem::DrawCellFace(int i, int w, int h) {
                                                              : Gdiplus::StringAlignmentNear);
     format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
     const int textWidth = std::max(w - m_nLeft, 0);
-    Gdiplus::Color ink(254, 56, 56, 56);
-    if (i == 3)
-        ink = Gdiplus::Color(254, 128, 128, 128);
-    else if (!m_bSeparator && IsHoverCell(i))
-        ink = Gdiplus::Color(254, 255, 255, 255);
     Gdiplus::SolidBrush brush(ink);
     const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(x0 + m_nLeft), 0.0f, static_cast<Gdiplus::REAL>(textWidth),
                                 static_cast<Gdiplus::REAL>(h));

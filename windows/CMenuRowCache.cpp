@@ -17,7 +17,7 @@ bool CMenuRowCache::Key::operator==(const Key& o) const {
     return fontSize == o.fontSize && fontStyle == o.fontStyle && alignment == o.alignment &&
            vAlignment == o.vAlignment && width == o.width && height == o.height && indent == o.indent &&
            frameWidth == o.frameWidth && cell == o.cell && hoverColour == o.hoverColour && checkItem == o.checkItem &&
-           separator == o.separator && title == o.title && font == o.font;
+           separator == o.separator && subMenu == o.subMenu && title == o.title && font == o.font;
 }
 
 CTextLayer& CMenuRowCache::Scratch() {

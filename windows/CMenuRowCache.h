@@ -26,6 +26,7 @@ public:
         unsigned hoverColour = 0;
         BOOL checkItem = FALSE;
         BOOL separator = FALSE;
+        BOOL subMenu = FALSE;  // the row draws an arrow
         bool operator==(const Key& other) const;
     };
 

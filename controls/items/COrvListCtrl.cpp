@@ -836,6 +836,9 @@ BOOL COrvListCtrl::OnControlScroll(BOOL, UINT nFlags, CPoint) {
     if (total <= m_rc.Height() || !m_pVScroll) return FALSE;
     if (m_pVScroll->ScrollRow(nFlags == 1 ? 1 : -1)) {
         m_pVScroll->UpdateControl(TRUE, FALSE);
+        // The rows follow the bar at once, so the hover found again after the wheel, before the next
+        // paint, hits them where they are now.
+        m_nVirtualTop = ComputeOffset();
         RequestRepaint();
     }
     return TRUE;

@@ -193,6 +193,10 @@ BOOL COrvTreeCtrl::OnControlScroll(BOOL, UINT nFlags, CPoint) {
     if (static_cast<int64_t>(m_nVisibleNodeCount) * m_nRowHeight <= m_rc.Height() || !m_pVScroll) return FALSE;
     if (m_pVScroll->ScrollRow(nFlags == 1 ? 1 : -1)) {
         m_pVScroll->UpdateControl(TRUE, FALSE);
+        // The rows follow the bar at once, so the hover found again after the wheel, before the next
+        // paint, hits them where they are now.
+        m_nVirtualTop = ComputeVirtualTop();
+        m_nFirstViewRow = m_nVirtualTop / m_nRowHeight;
         Repaint();
     }
     return TRUE;

@@ -5,6 +5,7 @@
 #include "platform/CFile.h"
 #include "platform/CWinApp.h"
 #include <shellapi.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -604,6 +605,20 @@ void DrawCornerFade(CDC& dest, CDC& src, CRect rect, int size) {
                 runAlpha = alpha;
             }
         }
+    }
+}
+
+void DrawRightArrow(Gdiplus::Graphics& graphics, const CRect& box, const Gdiplus::Color& colour) {
+    const int w = box.Width(), h = box.Height();
+    if (w <= 0 || h <= 0) return;
+    Gdiplus::SolidBrush brush(colour);
+    // Row j reaches in from the left edge in proportion to its distance from the nearer of the top
+    // and bottom edges: the middle row (or two) the whole width.
+    const int half = (h + 1) / 2;
+    for (int j = 0; j < h; ++j) {
+        const int reach = std::min(j, h - 1 - j) + 1;
+        const int length = (w * reach + half - 1) / half;
+        graphics.FillRectangle(&brush, box.left, box.top + j, length, 1);
     }
 }
 

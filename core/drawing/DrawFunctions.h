@@ -1,5 +1,5 @@
-// Shared skinned-drawing functions: nine-part frames, fades, alignment, text measuring and the
-// image, icon and bitmap loaders. They hold no state.
+// Shared skinned-drawing functions: nine-part frames, fades, an arrow mark, alignment, text
+// measuring and the image, icon and bitmap loaders. They hold no state.
 #pragma once
 #include "platform/AfxGdi.h"
 #include "core/drawing/OrvGdiplus.h"
@@ -45,6 +45,10 @@ BOOL DrawColourFade(CDC& dest, const CRect& destRect, COLORREF colour, BOOL vert
 // Blend the size x size square at (rect width - size, rect height - size) of both DCs pixel by
 // pixel: alpha 255 at its top-left pixel, falling to 0 at distance size from it.
 void DrawCornerFade(CDC& dest, CDC& src, CRect rect, int size);
+
+// A solid arrow pointing right that fills box, its tip at the middle of the right edge: laid down
+// row by row in whole pixels, so that it stays crisp at the few pixels a menu row gives it.
+void DrawRightArrow(Gdiplus::Graphics& graphics, const CRect& box, const Gdiplus::Color& colour);
 
 // hAlign 1 centre, 2 right; vAlign 4 centre, 8 bottom; anything else keeps the near edge.
 CPoint GetAlignOffset(int width, int height, int contentWidth, int contentHeight, UINT hAlign, UINT vAlign);

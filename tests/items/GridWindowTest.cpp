@@ -134,6 +134,30 @@ TEST_F(GridWindowTest, RowsShowAndTheWheelScrollsThem) {
     EXPECT_TRUE(Shows(280, 35, RGB(0, 0, 255)));
 }
 
+// Regression: the row under the pointer was found again only when the pointer moved, so after a
+// wheel notch the row that had scrolled away stayed hovered, and a press where the pointer rested
+// was taken as one beside the hovered row and lost.
+TEST_F(GridWindowTest, AfterAWheelNotchTheRowUnderTheRestingPointerIsHoveredAndTakesTheClick) {
+    Open(L"", 40);
+    realinput::Approach how;
+    how.waitMs = 1000;
+    // Low in row 3, so that a notch of less than a row brings row 4 under the pointer.
+    const POINT at = {200, 10 + 3 * 20 + 15};
+    realinput::MoveTo(hwnd, POINT{at.x + 3, at.y - 3}, how);
+    realinput::MoveTo(hwnd, at, how);
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetHoverRow() == 3; }));
+    realinput::Wheel(hwnd, at, -WHEEL_DELTA, how);
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetVerticalOffset() > 0; }));
+    testpump::Pump(60);
+    const int under = (grid->GetVerticalOffset() + 3 * 20 + 15) / 20;
+    ASSERT_NE(under, 3);
+    EXPECT_EQ(grid->GetHoverRow(), under);
+    realinput::Buttons({MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP});
+    ASSERT_TRUE(PumpUntil([&] { return !handler.seen.empty(); }));
+    EXPECT_EQ(handler.seen[0].msg, static_cast<UINT>(MSG_BUTTON_DOWN));
+    EXPECT_EQ(handler.seen[0].wParam, static_cast<WPARAM>(under));
+}
+
 TEST_F(GridWindowTest, ClickSelectsAndReportsAndACheckTogglesOnRelease) {
     Open(L"down-row='1'", 6);
     ClickAt(200, 10 + 3 * 20 + 10);

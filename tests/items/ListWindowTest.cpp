@@ -168,6 +168,27 @@ TEST_F(ListWindowTest, RowsShowAndTheWheelScrollsThem) {
     EXPECT_EQ(list->GetFirstViewRow(), static_cast<int>(offset / 20));
 }
 
+// Regression: the row under the pointer was found again only when the pointer moved, so after a
+// wheel notch the row that had scrolled away stayed hovered, and a press where the pointer rested
+// was taken as one beside the hovered row and lost.
+TEST_F(ListWindowTest, AfterAWheelNotchTheRowUnderTheRestingPointerIsHoveredAndTakesTheClick) {
+    Open(L"row-height='20'", Rows(30));
+    // Low in row 2, so that a notch of less than a row brings row 3 under the pointer.
+    const POINT at = {kLeft + 100, kTop + 55};
+    HoverAt(at.x, at.y);
+    ASSERT_TRUE(PumpUntil([&] { return list->GetHoverRow() == 2; }));
+    realinput::Wheel(hwnd, at, -WHEEL_DELTA, How());
+    ASSERT_TRUE(PumpUntil([&] { return list->GetScrollOffset() > 0; }));
+    testpump::Pump(60);
+    const int under = static_cast<int>((list->GetScrollOffset() + 55) / 20);
+    ASSERT_NE(under, 2);
+    EXPECT_EQ(list->GetHoverRow(), under);
+    realinput::Buttons({MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP});
+    ASSERT_TRUE(PumpUntil([&] { return !handler.seen.empty(); }));
+    EXPECT_EQ(handler.seen[0].msg, static_cast<UINT>(MSG_BUTTON_DOWN));
+    EXPECT_EQ(handler.seen[0].wParam, static_cast<WPARAM>(under));
+}
+
 TEST_F(ListWindowTest, DraggingTheBarsThumbScrollsTheRows) {
     Open(L"row-height='20'", Rows(30));
     ASSERT_TRUE(Shows(kLeft + 150, kTop + 10, RowColour(0)));

@@ -340,6 +340,31 @@ TEST_F(TreeWindowTest, TheScrollPositionOutlastsResizesAndLayoutPasses) {
     }
 }
 
+// Regression: the row under the pointer was found again only when the pointer moved, so after a
+// wheel notch the row that had scrolled away stayed hovered, and a press where the pointer rested
+// was taken as one beside the hovered row and lost.
+TEST_F(TreeWindowTest, AfterAWheelNotchTheRowUnderTheRestingPointerIsHoveredAndTakesTheClick) {
+    Open(PlainTreeXml(L""));
+    AppendNodes(tree, 400);
+    const realinput::Approach how{true, realinput::Rounding::Down, 1000};
+    // Low in row 2, so that a notch of less than a row brings row 3 under the pointer.
+    const POINT at = {150, 20 + 2 * 20 + 17};
+    realinput::MoveTo(hwnd, POINT{at.x + 3, at.y - 3}, how);
+    realinput::MoveTo(hwnd, at, how);
+    ASSERT_TRUE(PumpUntil([&] { return tree->GetHoverRow() == 2; }));
+    realinput::Wheel(hwnd, at, -WHEEL_DELTA, how);
+    ASSERT_TRUE(PumpUntil([&] { return tree->GetVirtualTop() > 0; }));
+    testpump::Pump(60);
+    const int under = (tree->GetVirtualTop() + 2 * 20 + 17) / 20;
+    ASSERT_NE(under, 2);
+    EXPECT_EQ(tree->GetHoverRow(), under);
+    realinput::Buttons({MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP});
+    ASSERT_TRUE(PumpUntil([&] { return handler.Count(MSG_BUTTON_DOWN) > 0; }));
+    ASSERT_FALSE(handler.seen.empty());
+    EXPECT_EQ(handler.seen[0].msg, static_cast<UINT>(MSG_BUTTON_DOWN));
+    EXPECT_EQ(handler.seen[0].wParam, static_cast<WPARAM>(tree->GetNodeAt(under)->nNodeId));
+}
+
 // Regression: nodes inserted from code were laid out only at the next drawing or input: their
 // rectangles, hidden flags and the bar's maximum read stale, and scrolling to the end right after
 // landed where the old rows ended.

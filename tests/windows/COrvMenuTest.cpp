@@ -268,6 +268,67 @@ TEST_F(COrvMenuTest, RowHoverImageReplacedOnAnOpenMenuIsTheOneItsRowsDraw) {
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(h); }, 2000));
 }
 
+// A row that opens a sub-menu shows an arrow at its right end: the menu's arrow picture when the
+// skin gives one, else one the row draws in its title's colour; a row without a sub-menu shows none,
+// and a plain row of the same title and size drawn first is not what the sub-menu row copies.
+TEST_F(COrvMenuTest, ARowWithASubMenuShowsAnArrowAtItsRightEnd) {
+    const CString folder = testfiles::TempFolder(L"menuimg");
+    const COLORREF green = RGB(0, 160, 0), ink = RGB(56, 56, 56);
+    ASSERT_TRUE(testfiles::WriteBytes(folder + L"arrow.bmp", testimages::Bmp(16, 8, [&](int, int) { return green; })));
+    const CString pictured = WriteMenu(
+        L"arrowed.xml", "<menu name='m' width='150' img-popuparrow='" + std::string((folder + L"arrow.bmp").ToUtf8()) +
+                            "'><menuitem name='one' title='One'/>"
+                            "<menuitem name='more' title='More'>"
+                            "<menuitem name='sub1' title='Sub one'/></menuitem></menu>\n");
+    const CString plainMore =
+        WriteMenu(L"plain_more.xml", "<menu name='m' width='150'><menuitem name='more' title='More'/></menu>\n");
+    const struct {
+        const char* what;
+        CString file;
+        LPCWSTR row;
+        bool drawnArrow;
+        bool pictureArrow;
+    } cases[] = {
+        {"a plain row of the sub-menu row's title", plainMore, L"more", false, false},
+        {"no arrow picture: the sub-menu row", menuFile, L"more", true, false},
+        {"no arrow picture: a plain row", menuFile, L"one", false, false},
+        {"an arrow picture: the sub-menu row", pictured, L"more", false, true},
+        {"an arrow picture: a plain row", pictured, L"one", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Away from where the menu opens, so that no row is hovered.
+        realinput::MoveTo(nullptr, POINT{1200, 1000}, realinput::Approach{true, realinput::Rounding::Down, 500});
+        COrvMenu* menu = OpenFile(c.file, POINT{300, 300});
+        ASSERT_NE(menu, nullptr);
+        HWND h = menu->GetSafeHwnd();
+        CMenuItem* item = Item(menu, c.row);
+        ASSERT_NE(item, nullptr);
+        CRect wr;
+        GetWindowRect(h, &wr);
+        const CRect rc = item->GetRect();
+        // The last 24 pixels of the row, clear of its title.
+        int inked = 0, pictureShown = 0;
+        for (int y = rc.top + 1; y < rc.bottom - 1; ++y) {
+            for (int x = rc.right - 24; x < rc.right - 1; ++x) {
+                const COLORREF px = ScreenPixel(wr.left + x, wr.top + y);
+                inked += Near(px, ink, 40) ? 1 : 0;
+                pictureShown += Near(px, green, 6) ? 1 : 0;
+            }
+        }
+        if (c.drawnArrow)
+            EXPECT_GE(inked, 8);
+        else
+            EXPECT_EQ(inked, 0);
+        if (c.pictureArrow)
+            EXPECT_EQ(pictureShown, 8 * 8);
+        else
+            EXPECT_EQ(pictureShown, 0);
+        menu->ClosePopup();
+        ASSERT_TRUE(PumpUntil([&] { return !IsWindow(h); }, 2000));
+    }
+}
+
 TEST_F(COrvMenuTest, HoverOpensSubMenuAndClickRunsOnceAndClosesTheTree) {
     COrvMenu* menu = OpenTray(POINT{300, 600});
     ASSERT_NE(menu, nullptr);
