@@ -1,5 +1,7 @@
 # Packs a skin folder into one ZIP archive at build time (orv_skin_archive), using only CMake.
 # The same file is the packing script: run with `cmake -DORV_SKIN_DIR=... -DORV_SKIN_OUTPUT=... -P`.
+# The framework's build includes it, so does the installed package (find_package(Orvane)): a
+# project that takes the framework in either way has orv_skin_archive.
 
 if(CMAKE_SCRIPT_MODE_FILE AND DEFINED ORV_SKIN_DIR)
   # ---- script mode: pack every file under ORV_SKIN_DIR into ORV_SKIN_OUTPUT -------------------
@@ -11,6 +13,19 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED ORV_SKIN_DIR)
   get_filename_component(_skin_out "${ORV_SKIN_OUTPUT}" ABSOLUTE)
   if(NOT IS_DIRECTORY "${_skin_dir}")
     message(FATAL_ERROR "SkinArchive: skin folder not found: ${_skin_dir}")
+  endif()
+  # file(ARCHIVE_CREATE) reads relative paths against the working folder: run from another folder
+  # (by hand), the script runs itself again from inside the skin folder.
+  get_filename_component(_here "${CMAKE_CURRENT_BINARY_DIR}" REALPATH)
+  get_filename_component(_skin_real "${_skin_dir}" REALPATH)
+  if(NOT _here STREQUAL _skin_real AND NOT ORV_SKIN_IN_FOLDER)
+    execute_process(COMMAND "${CMAKE_COMMAND}" "-DORV_SKIN_DIR=${_skin_dir}" "-DORV_SKIN_OUTPUT=${_skin_out}"
+                            -DORV_SKIN_IN_FOLDER=ON -P "${CMAKE_CURRENT_LIST_FILE}"
+                    WORKING_DIRECTORY "${_skin_dir}" RESULT_VARIABLE _rc)
+    if(NOT _rc EQUAL 0)
+      message(FATAL_ERROR "SkinArchive: packing ${_skin_dir} failed")
+    endif()
+    return()
   endif()
 
   # Entry names are the paths relative to the skin folder ("xml/resource.xml", "skins/...").
@@ -43,13 +58,13 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED ORV_SKIN_DIR)
 endif()
 
 # ---- module mode ---------------------------------------------------------------------------------
-set(_ORV_SKIN_ARCHIVE_SCRIPT "${CMAKE_CURRENT_LIST_FILE}")
-
 # orv_skin_archive(<target> <skin folder> <output file>)
 # Adds the custom target <target> (built by default) that writes <output file>, a ZIP holding every
 # file under <skin folder> with paths relative to it. The archive is rebuilt when any skin file
 # changes; adding or removing a file re-runs the configure step (CONFIGURE_DEPENDS), which picks it up.
 function(orv_skin_archive TARGET_NAME SKIN_DIR OUTPUT_FILE)
+  # This file, wherever it lies (source tree or install) and whichever folder calls the function.
+  set(_script "${CMAKE_CURRENT_FUNCTION_LIST_FILE}")
   get_filename_component(_dir "${SKIN_DIR}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   get_filename_component(_out "${OUTPUT_FILE}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
   if(NOT IS_DIRECTORY "${_dir}")
@@ -61,9 +76,9 @@ function(orv_skin_archive TARGET_NAME SKIN_DIR OUTPUT_FILE)
   add_custom_command(
     OUTPUT "${_out}"
     COMMAND "${CMAKE_COMMAND}" "-DORV_SKIN_DIR=${_dir}" "-DORV_SKIN_OUTPUT=${_out}"
-            -P "${_ORV_SKIN_ARCHIVE_SCRIPT}"
+            -P "${_script}"
     WORKING_DIRECTORY "${_dir}"
-    DEPENDS ${_files} "${_ORV_SKIN_ARCHIVE_SCRIPT}"
+    DEPENDS ${_files} "${_script}"
     COMMENT "Packing skin ${_dir} into ${_out}"
     VERBATIM)
   add_custom_target(${TARGET_NAME} ALL DEPENDS "${_out}")

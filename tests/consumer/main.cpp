@@ -1,20 +1,35 @@
-// A program of another project: it sees the framework's compile definitions through the orvane
-// target alone and links with it into a program that needs no MinGW runtime DLL.
-#if !defined(UNICODE) || !defined(_UNICODE) || !defined(WIN32_LEAN_AND_MEAN) || !defined(NOMINMAX)
-#error "the framework's compile definitions did not reach the consumer"
-#endif
-#if _WIN32_WINNT != 0x0601 || WINVER != 0x0601
-#error "the framework's Windows version did not reach the consumer"
-#endif
+// Hello: starts the framework with its skin, shows the skin's dialog "dlg_hello" modal with its
+// handler, and ends with 0 when the dialog's button was clicked.
+#include <cwchar>
 #include "core/system/OrvSystem.h"
-#include <cstdio>
+#include "windows/CDlgBase.h"
+#include "CHelloHandler.h"
+#include "SelfClick.h"
+#include "resource.h"
 
-int main() {
-    CString folder = OrvSystem::GetExePath();
-    if (OrvSystem::HasInstance() || folder.IsEmpty()) {
-        std::printf("consumer: the framework answered wrongly\n");
-        return 1;
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR cmdLine, int) {
+    // The service object: the skin Hello.ui beside the program (without it, the loose files
+    // xml\resource.xml and the rest below the program's folder), the system's language, no
+    // hand-over id, IDD_ORV_DIALOG for every dialog, no style. It lives until Release.
+    new OrvSystem(instance, 0, L"Hello.ui", 0, IDD_ORV_DIALOG, CString());
+
+    // Made and listed now; its window is made by DoModal, with the template of Hello.rc.
+    CDlgBase* dialog = OrvSystem::CreateOrvDialog(L"dlg_hello", nullptr, CString(), TRUE, IDD_ORV_DIALOG, TRUE);
+    if (!dialog) {
+        OrvSystem::Release();
+        return 2;
     }
-    std::printf("consumer: linked with the framework, running from %ls\n", folder.GetString());
-    return 0;
+    // The service object owns the handler from here on; its OnInit runs when the window is made.
+    OrvSystem::RegisterHandler(dialog, new CHelloHandler(), CString(), FALSE);
+
+    // Test only: with /click the program clicks its own button once the dialog is shown.
+    if (std::wcsstr(cmdLine, L"/click")) SelfClick::Start(L"dlg_hello", L"btn.hello");
+
+    // IDOK from the handler; IDCANCEL from the close button or Alt+F4; -1 without the template.
+    const INT_PTR result = dialog->DoModal();
+    SelfClick::Stop();
+
+    // Deletes the dialog, the handler and all else the framework holds.
+    OrvSystem::Release();
+    return result == IDOK ? 0 : 1;
 }
