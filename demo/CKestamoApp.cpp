@@ -79,6 +79,13 @@ BOOL CKestamoApp::RunMainDialog() {
         DeferredStartup::Cancel();
         return FALSE;
     }
+    // A main dialog whose XML did not load has nothing to show: its window would never appear and
+    // the program would wait for nobody.
+    if (!dlg->HasLoadedXml()) {
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"The main dialog dlg_main did not load: the program ends");
+        DeferredStartup::Cancel();
+        return FALSE;
+    }
     m_pMainWnd = dlg;
     DeferredStartup::RunAfterFirstPaint(dlg->GetSafeHwnd());
     dlg->RunModalLoop(0);

@@ -103,6 +103,15 @@ CDlgBase::~CDlgBase() {
 
 INT_PTR CDlgBase::DoModal() {
     DispatchScope loop(*this);
+    // The platform's modal run returns -1 for a missing template without a word; the modeless
+    // create says so, and so does this.
+    LPCWSTR templateName = GetTemplateName();
+    if (!templateName || !::FindResourceW(AfxFindResourceHandle(templateName, RT_DIALOG), templateName, RT_DIALOG)) {
+        OrvSystem::LogMessage(
+            OrvSystem::LOG_ERROR, L"DoModal: the window of %s could not be created (template %u not found)",
+            m_strXmlFile.IsEmpty() ? L"the dialog's XML text" : m_strXmlFile.GetString(), GetTemplateID());
+        return -1;
+    }
     return CDialog::DoModal();
 }
 
@@ -255,16 +264,20 @@ BOOL CDlgBase::OnInitDialog() {
 
     CXmlDocument doc;
     BOOL loaded = !m_strXmlFile.IsEmpty() && OrvSystem::LoadXmlFile(doc, m_strXmlFile);
-    if (!loaded && !m_strXmlContent.IsEmpty()) loaded = doc.LoadText(m_strXmlContent) ? TRUE : FALSE;
+    if (!loaded && !m_strXmlContent.IsEmpty())
+        loaded = doc.LoadText(m_strXmlContent, pugi::parse_default, L"the dialog's XML text") ? TRUE : FALSE;
     CXmlNode root;
     if (loaded) root = doc.GetChild(L"dlg");
+    m_bXmlLoaded = root.IsValid();
     if (root.IsValid()) {
         Load(root, TRUE);
         SetMinSize(m_nWidth, m_nHeight);
         COrvObject::SetRect(CRect(0, 0, m_nWidth, m_nHeight));
     } else if (!m_strXmlFile.IsEmpty() || !m_strXmlContent.IsEmpty()) {
-        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Dialog XML \"%s\" has no usable dlg element",
-                              m_strXmlFile.GetString());
+        // A parse failure says where; a document that parsed has no dlg element at its top.
+        const CString failure = doc.DescribeFailure();
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Dialog XML \"%s\" has no usable dlg element%s%s",
+                              m_strXmlFile.GetString(), failure.IsEmpty() ? L"" : L": ", failure.GetString());
     }
     ApplyPresetSize();
     SetWindowText(m_strTitle);

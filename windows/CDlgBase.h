@@ -67,6 +67,8 @@ public:
     // Before the window exists.
     void SetXmlFile(CString file) { m_strXmlFile = file; }
     void SetXmlContent(CString xml) { m_strXmlContent = xml; }
+    // Whether its window found a dlg element to build from (known once the window is created).
+    BOOL HasLoadedXml() const { return m_bXmlLoaded; }
     void SetParentObject(COrvObject* parent) { m_pParentObject = parent; }
     virtual COrvObject* GetParentObject() { return m_pParentObject; }
     UINT GetTemplateId() const { return m_uTemplateId; }
@@ -205,6 +207,7 @@ private:
     BOOL m_bShowOnInit = TRUE;
     CString m_strXmlFile;
     CString m_strXmlContent;
+    BOOL m_bXmlLoaded = FALSE;
     COrvObject* m_pParentObject = nullptr;
     DWORD m_dwThreadId;
     UINT m_uTimerAnimation = 0;

@@ -181,7 +181,9 @@ int CDlgPopup::SetAttribute(CString name, CString value, BOOL bLoading) {
 BOOL CDlgPopup::LoadXmlFile(CString xml) {
     CXmlDocument doc;
     if (!OrvSystem::LoadXmlFile(doc, xml)) {
-        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Popup: \"%s\" did not load", xml.GetString());
+        const CString failure = doc.DescribeFailure();
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Popup: \"%s\" did not load%s%s", xml.GetString(),
+                              failure.IsEmpty() ? L"" : L": ", failure.GetString());
         return TRUE;
     }
     m_strXmlFile = xml;
@@ -193,8 +195,9 @@ BOOL CDlgPopup::LoadXmlFile(CString xml) {
 BOOL CDlgPopup::LoadXmlText(CString text) {
     m_strXmlContent = text;
     CXmlDocument doc;
-    if (!doc.LoadText(text.GetString())) {
-        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Popup: its XML text does not parse");
+    if (!doc.LoadText(text.GetString(), pugi::parse_default, L"the popup's XML text")) {
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Popup: its XML text does not parse: %s",
+                              doc.DescribeFailure().GetString());
         return TRUE;
     }
     CXmlNode root = doc.GetChild(L"popup");

@@ -173,7 +173,9 @@ BOOL COrvMenu::LoadXmlFile(CString xml, HWND ownerWnd, CPoint pt, UINT messageId
     if (!include.IsAdmitted()) return FALSE;
     CXmlDocument doc;
     if (!OrvSystem::LoadXmlFile(doc, xml)) {
-        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Menu \"%s\" did not load: nothing opened", xml.GetString());
+        const CString failure = doc.DescribeFailure();
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Menu \"%s\" did not load%s%s: nothing opened", xml.GetString(),
+                              failure.IsEmpty() ? L"" : L": ", failure.GetString());
         return FALSE;
     }
     m_strXmlFile = xml;
@@ -253,7 +255,9 @@ BOOL COrvMenu::LoadMenuXml(CString xml, CString subMenuName) {
     if (!include.IsAdmitted()) return FALSE;
     CXmlDocument doc;
     if (!OrvSystem::LoadXmlFile(doc, xml)) {
-        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Menu file \"%s\" did not load", xml.GetString());
+        const CString failure = doc.DescribeFailure();
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Menu file \"%s\" did not load%s%s", xml.GetString(),
+                              failure.IsEmpty() ? L"" : L": ", failure.GetString());
         return FALSE;
     }
     CXmlNode root = doc.GetChild(L"menu");

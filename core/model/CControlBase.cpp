@@ -379,11 +379,16 @@ int CControlBase::OnAttributePos(CString value, BOOL bLoading) {
     if (value.IsEmpty()) return E_FAIL;
     PosItem items[4];
     int count = ParsePosItems(value, items);
-    m_strPos = std::move(value);
     if (count == 2 || count == 4) {
         CRect parent = m_pParent ? m_pParent->GetRect() : CRect(0, 0, 0, 0);
         ApplyPosItems(items, count, parent);
+    } else if (bLoading) {
+        // The control keeps the place it had; said once, when the skin is read, not on every re-layout.
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR,
+                              L"Control \"%s\": pos \"%s\" cannot be placed, it takes 2 or 4 values",
+                              m_strName.GetString(), value.GetString());
     }
+    m_strPos = std::move(value);
     return bLoading ? 1 : 0;
 }
 

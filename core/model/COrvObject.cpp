@@ -2,6 +2,7 @@
 #include "core/model/COrvObject.h"
 #include "core/system/COrvHandler.h"
 #include "core/system/OrvSystem.h"
+#include "core/runtime/CLogWriter.h"
 #include "core/xml/ValueParser.h"
 #include <utility>
 
@@ -36,6 +37,16 @@ int COrvObject::SetAttribute(CString name, CString value, BOOL) {
     return E_FAIL;
 }
 
+namespace {
+// A refused attribute stays skipped; at the debug level it is named, so that a misspelt one can be
+// found. The refusal may be of the value of a known name, hence the wording.
+void LogRefusedAttribute(CXmlNode node, LPCWSTR name, LPCWSTR value) {
+    if (!CLogWriter::WillWrite(OrvSystem::LOG_DEBUG)) return;
+    OrvSystem::LogMessage(OrvSystem::LOG_DEBUG, L"Skin: <%s name=\"%s\">: unknown attribute or value %s=\"%s\"",
+                          node.GetName(), node.GetAttribute(L"name").GetValue(), name, value);
+}
+}  // namespace
+
 BOOL COrvObject::Load(CXmlNode node, BOOL) {
     CString pos;
     for (CXmlAttribute attr = node.GetFirstAttribute(); attr.IsValid(); attr = attr.GetNextAttribute()) {
@@ -44,9 +55,11 @@ BOOL COrvObject::Load(CXmlNode node, BOOL) {
             pos = attr.GetValue();
             continue;
         }
-        SetAttribute(CString(name), CString(attr.GetValue()), TRUE);
+        if (FAILED(SetAttribute(CString(name), CString(attr.GetValue()), TRUE)))
+            LogRefusedAttribute(node, name, attr.GetValue());
     }
-    if (!pos.IsEmpty()) SetAttribute(CString(L"pos"), std::move(pos), TRUE);
+    if (!pos.IsEmpty() && FAILED(SetAttribute(CString(L"pos"), std::move(pos), TRUE)))
+        LogRefusedAttribute(node, L"pos", node.GetAttribute(L"pos").GetValue());
     OnAttributesLoaded();
     return TRUE;
 }

@@ -114,6 +114,11 @@ void CLogWriter::Write(int level, LPCTSTR format, va_list args) {
     LeaveCriticalSection(&writer->lock);
 }
 
+bool CLogWriter::WillWrite(int level) {
+    CLogWriter* writer = PeekInstance();
+    return writer && writer->IsEnabled() && level >= writer->GetLogLevel();
+}
+
 void CLogWriter::Log(int level, LPCTSTR format, ...) {
     va_list args;
     va_start(args, format);

@@ -42,6 +42,8 @@ public:
     // Writes one message through the process-wide writer when it is on and level reaches
     // its threshold; callable from any thread.
     static void Write(int level, LPCTSTR format, va_list args);
+    // Whether a message at level would be written now: lets a caller skip building its text.
+    static bool WillWrite(int level);
     static void Log(int level, LPCTSTR format, ...);
     // Writes the end line and deletes the process-wide writer.
     static void End();

@@ -96,6 +96,9 @@ public:
     // LoadZipFile's bytes belong to the cache; LoadFileToBuffer's block is the caller's
     // (free it with delete[]); it holds the bytes and one zero byte after them.
     static BYTE* LoadZipFile(CString entryPath, DWORD& size);
+    // The entry under the first of two names the archive holds; a name it does not hold is logged
+    // only when the other is missing too.
+    static BYTE* LoadZipFileUnderEither(CString first, CString second, DWORD& size);
     static BOOL GetZipFileCache(CString entryPath, MemFileInfo& out);
     // The cache takes ownership of info.data (allocated with new[]).
     static void AddZipFileCache(CString entryPath, MemFileInfo info);
@@ -261,6 +264,8 @@ private:
     void OpenSkinArchive(CString& indexPath);
     void CloseSkinArchive();
     void FreeZipFileCache();
+    // LoadZipFile; an entry the archive does not hold is logged only when logMissing is set.
+    static BYTE* LoadZipEntry(CString entryPath, DWORD& size, BOOL logMissing);
     BOOL ParseResourceDocument(CXmlDocument& doc, CString& style);
     static CString OSNameFor(DWORD platformId, DWORD major, DWORD minor);
 

@@ -1,5 +1,6 @@
 // The control factory of the service object: built-in types, added types, creation by element name.
 #include "core/system/OrvSystem.h"
+#include "core/runtime/CLogWriter.h"
 #include "windows/CMenuItem.h"
 #include "activex/COrvActiveX.h"
 #include "activex/COrvWebBrowserCtrl.h"
@@ -159,5 +160,8 @@ CControlBase* OrvSystem::CreateControlByName(LPCTSTR elementName, HWND hostWnd, 
         if (!info || !info->CreateControl) continue;
         if (CControlBase* control = info->CreateControl(elementName, hostWnd, parent)) return control;
     }
+    // Skipped, as ever; named at the debug level so that a misspelt element can be found.
+    if (*elementName && CLogWriter::WillWrite(LOG_DEBUG))
+        LogMessage(LOG_DEBUG, L"Skin: unknown element <%s>, skipped", elementName);
     return nullptr;
 }

@@ -138,6 +138,26 @@ void OrvSystem::CloseSkinArchive() {
     }
 }
 
+namespace {
+// The log's own settings live in the index, so an index that does not parse is logged with the
+// writer's defaults (<program>.log beside the program) unless a log is already running. An include
+// that does not parse is logged only to a running log, as any other line.
+void LogIndexFailure(const CString& failure, bool topLevel) {
+    const CLogWriter* writer = CLogWriter::PeekInstance();
+    if (topLevel && (!writer || !writer->IsEnabled())) {
+        wchar_t module[MAX_PATH] = {0};
+        DWORD n = GetModuleFileNameW(nullptr, module, MAX_PATH);
+        if (n == 0 || n >= MAX_PATH) wcscpy_s(module, L"orvane");
+        PathRemoveExtensionW(module);
+        const CString name = PathFindFileNameW(module);
+        CString level;
+        level.Format(L"%d", CLogWriter::DefaultLevel);
+        CLogWriter::Start(name + L".log", OrvSystem::GetExePath(), level, CString(), CString(), CString(), CString());
+    }
+    OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"OrvSystem::ParseResourceXml failed, %s", failure.GetString());
+}
+}  // namespace
+
 BOOL OrvSystem::ParseResourceXml(CString path, CString style) {
     currentStyle = style;
     if (static_cast<int>(includeStack.size()) >= MaxIncludeDepth) {
@@ -177,9 +197,12 @@ BOOL OrvSystem::ParseResourceXml(CString path, CString style) {
         DWORD size = 0;
         const BYTE* bytes = LoadZipFile(path, size);
         if (!bytes) return FALSE;
-        parsed = ParseArchiveText(doc, bytes, size) ? TRUE : FALSE;
+        parsed = ParseArchiveText(doc, bytes, size, source) ? TRUE : FALSE;
     }
-    if (!parsed) return FALSE;
+    if (!parsed) {
+        LogIndexFailure(doc.DescribeFailure(), includeStack.empty());
+        return FALSE;
+    }
 
     includeStack.push_back(source);
     ParseResourceDocument(doc, style);

@@ -88,8 +88,7 @@ BOOL FindSkinFile(const CString& file, SkinFileSource& src) {
     if (FindSkinFileOnDisk(file, src.diskPath)) return TRUE;
     if (!OrvSystem::HasInstance()) return FALSE;
     DWORD size = 0;
-    const BYTE* bytes = OrvSystem::LoadZipFile(file, size);
-    if (!bytes) bytes = OrvSystem::LoadZipFile(L"skins\\" + file, size);
+    const BYTE* bytes = OrvSystem::LoadZipFileUnderEither(file, L"skins\\" + file, size);
     if (!bytes) return FALSE;
     src.bytes = bytes;
     src.size = size;
@@ -100,7 +99,17 @@ BOOL FindSkinFile(const CString& file, SkinFileSource& src) {
 
 // ---------------------------------------------------------------- archive cache
 
-BYTE* OrvSystem::LoadZipFile(CString entryPath, DWORD& size) {
+BYTE* OrvSystem::LoadZipFile(CString entryPath, DWORD& size) { return LoadZipEntry(std::move(entryPath), size, TRUE); }
+
+BYTE* OrvSystem::LoadZipFileUnderEither(CString first, CString second, DWORD& size) {
+    BYTE* bytes = LoadZipEntry(first, size, FALSE);
+    if (!bytes) bytes = LoadZipEntry(std::move(second), size, FALSE);
+    if (!bytes && instance && instance->zipArchive)
+        LogMessage(LOG_ERROR, L"Load zip file %s failed, not found file", first.GetString());
+    return bytes;
+}
+
+BYTE* OrvSystem::LoadZipEntry(CString entryPath, DWORD& size, BOOL logMissing) {
     size = 0;
     if (!instance || !instance->zipArchive) return nullptr;
     entryPath.Replace(L'\\', L'/');
@@ -112,7 +121,7 @@ BYTE* OrvSystem::LoadZipFile(CString entryPath, DWORD& size) {
     int index = -1;
     ZipEntryInfo info;
     if (FindZipEntry(instance->zipArchive, entryPath, TRUE, &index, &info) != 0 || index < 0) {
-        LogMessage(LOG_ERROR, L"Load zip file %s failed, not found file", entryPath.GetString());
+        if (logMissing) LogMessage(LOG_ERROR, L"Load zip file %s failed, not found file", entryPath.GetString());
         return nullptr;
     }
     // The declared size is checked before anything is allocated.
@@ -194,13 +203,17 @@ BOOL OrvSystem::LoadXmlFile(CXmlDocument& doc, CString name) {
 
     if (instance && instance->zipArchive) {
         DWORD size = 0;
-        const BYTE* bytes = LoadZipFile(name, size);
-        if (!bytes) bytes = LoadZipFile(L"xml\\" + name, size);
+        CString entry = name;
+        const BYTE* bytes = LoadZipEntry(entry, size, FALSE);
+        if (!bytes) {
+            entry = L"xml\\" + name;
+            bytes = LoadZipEntry(entry, size, FALSE);
+        }
         if (!bytes) {
             LogMessage(LOG_ERROR, L"OrvSystem::LoadXmlFile %s failed, not found xml in zip file", name.GetString());
             return FALSE;
         }
-        return ParseArchiveText(doc, bytes, size) ? TRUE : FALSE;
+        return ParseArchiveText(doc, bytes, size, L"zip:" + entry) ? TRUE : FALSE;
     }
     LogMessage(LOG_ERROR, L"OrvSystem::LoadXmlFile %s failed, not found xml file", name.GetString());
     return FALSE;

@@ -22,10 +22,10 @@ CString ZipCacheKey(CString path) {
 }
 
 // Archive bytes are UTF-8 text; a leading byte-order mark is not part of the document.
-pugi::xml_parse_result ParseArchiveText(CXmlDocument& doc, const BYTE* bytes, DWORD size) {
+pugi::xml_parse_result ParseArchiveText(CXmlDocument& doc, const BYTE* bytes, DWORD size, LPCWSTR sourceName) {
     CString text = CString::FromUtf8(reinterpret_cast<const char*>(bytes), static_cast<int>(size));
     if (text.GetLength() > 0 && text.GetAt(0) == 0xFEFF) text.Delete(0);
-    return doc.LoadText(text, XmlParseOptions);
+    return doc.LoadText(text, XmlParseOptions, sourceName);
 }
 
 }  // namespace SkinFileHelpers

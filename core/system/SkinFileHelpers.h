@@ -15,6 +15,6 @@ BOOL IsAbsolutePath(const CString& path);
 BOOL StartsWith(const CString& text, LPCWSTR prefix);
 CString ZipCacheKey(CString path);
 // Archive bytes are UTF-8 text; a leading byte-order mark is not part of the document.
-pugi::xml_parse_result ParseArchiveText(CXmlDocument& doc, const BYTE* bytes, DWORD size);
+pugi::xml_parse_result ParseArchiveText(CXmlDocument& doc, const BYTE* bytes, DWORD size, LPCWSTR sourceName);
 
 }  // namespace SkinFileHelpers

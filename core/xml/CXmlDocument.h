@@ -12,8 +12,14 @@ public:
     // The file is read as raw bytes; encoding 0 detects it.
     pugi::xml_parse_result LoadFile(LPCWSTR path, unsigned int options = pugi::parse_default,
                                     unsigned int encoding = 0);
-    // Wide NUL-terminated text, whatever its declaration names.
-    pugi::xml_parse_result LoadText(LPCWSTR text, unsigned int options = pugi::parse_default);
+    // Wide NUL-terminated text, whatever its declaration names; sourceName is what a failure
+    // description calls it (the archive entry it came from, say).
+    pugi::xml_parse_result LoadText(LPCWSTR text, unsigned int options = pugi::parse_default,
+                                    LPCWSTR sourceName = nullptr);
+
+    // Why the last load failed, for the log: its source, the parser's reason and the offset (in
+    // characters, with the line when the text was at hand); empty when it loaded or none was tried.
+    CString DescribeFailure() const;
 
     CXmlNode GetChild(LPCWSTR name) const;
 
@@ -21,4 +27,5 @@ private:
     pugi::xml_parse_result Checked(pugi::xml_parse_result result);
 
     pugi::xml_document m_doc;
+    CString m_failure;
 };

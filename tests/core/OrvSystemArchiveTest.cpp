@@ -45,7 +45,9 @@ std::string TinyBmp() {
 const DWORD kLimit = 0x400000;
 
 // Files the tests write into the program folder.
-const LPCWSTR kWrittenFiles[] = {L"skin.ui", L"over.txt", L"pic.bmp", L"other.ui", L"avatar.png", L"notes.rtf"};
+// test_core.log: the log an index that does not parse starts with the default settings.
+const LPCWSTR kWrittenFiles[] = {L"skin.ui",    L"over.txt",  L"pic.bmp",      L"other.ui",
+                                 L"avatar.png", L"notes.rtf", L"test_core.log"};
 
 class OrvSystemArchiveTest : public ::testing::Test {
 protected:
@@ -147,9 +149,12 @@ TEST_F(OrvSystemArchiveTest, DiskWinsAndSkinsFallback) {
 
     EXPECT_FALSE(OrvSystem::LoadFileToBuffer(L"nowhere.bin", data, size));
     OrvSystem::Release();
+    // A file found under its second name is no error; one found under neither is, once.
     CString text = log.Text();
-    EXPECT_GE(text.Find(L"Load zip file only.bin failed, not found file"), 0) << text.ToUtf8();
-    EXPECT_GE(text.Find(L"Load zip file skins/nowhere.bin failed, not found file"), 0);
+    EXPECT_LT(text.Find(L"only.bin"), 0) << text.ToUtf8();
+    const int missing = text.Find(L"Load zip file nowhere.bin failed, not found file");
+    EXPECT_GE(missing, 0) << text.ToUtf8();
+    EXPECT_LT(text.Find(L"nowhere.bin", text.Find(L'\n', missing)), 0) << text.ToUtf8();
 }
 
 TEST_F(OrvSystemArchiveTest, XmlEntryWithSlashOrUnderXmlFolder) {
@@ -171,8 +176,35 @@ TEST_F(OrvSystemArchiveTest, XmlEntryWithSlashOrUnderXmlFolder) {
     EXPECT_FALSE(OrvSystem::LoadXmlFile(c, L"dlg_none"));
     OrvSystem::Release();
     CString text = log.Text();
-    EXPECT_GE(text.Find(L"Load zip file sub/two.xml failed, not found file"), 0) << text.ToUtf8();
+    EXPECT_LT(text.Find(L"two.xml"), 0) << text.ToUtf8();
     EXPECT_GE(text.Find(L"OrvSystem::LoadXmlFile dlg_none failed, not found xml in zip file"), 0);
+}
+
+// Regression: a correct zipped skin logged an error for every lookup its second name satisfied.
+TEST_F(OrvSystemArchiveTest, CorrectZippedSkinLogsNoError) {
+    ZipTestData zip;
+    zip.AddDeflated("xml/resource.xml",
+                    "<root><res type=\"xml\" name=\"dlg_main\" file=\"dialogs\\main.xml\"/></root>");
+    zip.AddDeflated("xml/dialogs/main.xml", "<dlg name=\"main\"/>");
+    zip.AddDeflated("skins/only.bin", "from skins");
+    zip.AddStored("skins/pic.bmp", TinyBmp());
+    ZipBytes bytes = zip.Build();
+    WriteBytes(folder + L"skin.ui", bytes.data(), bytes.size());
+    LogCapture log;
+    new OrvSystem(nullptr, 0x0409, L"skin.ui", 1, 0, L"");
+    CXmlDocument doc;
+    ASSERT_TRUE(OrvSystem::LoadXmlFile(doc, L"dlg_main"));  // under "xml\"
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    ASSERT_TRUE(OrvSystem::LoadFileToBuffer(L"only.bin", data, size));  // under "skins\"
+    delete[] data;
+    Gdiplus::Image* image = nullptr;
+    ASSERT_TRUE(OrvSystem::LoadImageFile(L"pic.bmp", FALSE, image));  // under "skins\"
+    delete image;
+    OrvSystem::Release();
+    CString text = log.Text();
+    EXPECT_GE(text.Find(L"------------------End-------------------"), 0) << text.ToUtf8();
+    EXPECT_LT(text.Find(L"ERROR"), 0) << text.ToUtf8();
 }
 
 TEST_F(OrvSystemArchiveTest, CacheIgnoresCaseAndSlashes) {

@@ -290,6 +290,21 @@ TEST_F(RegistryTest, TemplateIdComesFromTheParentDialogOrTheDefault) {
     EXPECT_EQ(sys->GetOrvDialogCount(), 4);
 }
 
+// Regression: a modal dialog whose template is missing returned -1 without a word in the log.
+TEST_F(RegistryTest, ModalDialogWithoutItsTemplateSaysSo) {
+    testfiles::LogCapture log(L"registry_modal.log");
+    Access::DefaultTemplate() = 4711;
+    EXPECT_EQ(OrvSystem::ShowOrvDialog(L"<?xml version=\"1.0\"?><dlg width=\"100\" height=\"80\"/>", nullptr,
+                                       L"dlg_orphan", TRUE),
+              -1);
+    EXPECT_EQ(OrvSystem::FindOrvDialog(L"dlg_orphan"), nullptr);
+    CString text = log.Text();
+    EXPECT_GE(
+        text.Find(L"] : DoModal: the window of the dialog's XML text could not be created (template 4711 not found)"),
+        0)
+        << text.ToUtf8();
+}
+
 TEST_F(RegistryTest, ModalDialogReturnsItsEndCodeAndLeavesTheList) {
     CDlgBase* main = Open(L"", L"dlg_main");
     ASSERT_NE(main, nullptr);

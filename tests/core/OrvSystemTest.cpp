@@ -1,6 +1,7 @@
 // Service object: construction, folders, resource index tables and filters, text expansion,
 // OS, language and font rules, log set-up; the skin is the loose test skin under tests/data.
 #include <gtest/gtest.h>
+#include <shlwapi.h>
 #include "tests/support/TestFiles.h"
 #include "core/system/OrvSystem.h"
 #include "core/runtime/CLogWriter.h"
@@ -244,9 +245,18 @@ TEST_F(OrvSystemTest, SelfReferringTextsStop) {
 
 TEST_F(OrvSystemTest, BrokenAndMissingIndexLeaveEmptyTables) {
     for (LPCWSTR index : {L"xml\\broken.xml", L"xml\\nosuch.xml", L"nosuch.ui", L"res:0", L"res:77", L"res:x"}) {
+        // A running log takes the broken index's line; none is started beside the test data.
+        LogCapture log(L"broken_index.log");
         Make(index);
         OrvSystem* sys = OrvSystem::Instance();
         CString name = CString(index);
+        if (name == L"xml\\broken.xml") {
+            CString text = log.Text();
+            EXPECT_GE(text.Find(L"OrvSystem::ParseResourceXml failed, " + SkinFolder() +
+                                L"xml\\broken.xml: Error parsing start element tag at offset "),
+                      0)
+                << text.ToUtf8();
+        }
         if (name == L"xml\\broken.xml" || name == L"xml\\nosuch.xml") {
             EXPECT_EQ(Access::ConfigCount(), 0) << name.ToUtf8();
             EXPECT_EQ(Access::StringCount(), 0);
@@ -414,6 +424,36 @@ TEST_F(OrvSystemTest, DefaultFontRule) {
     }
     EXPECT_EQ(OrvSystem::GetDefaultFont(L"Courier New"), L"Courier New");
     EXPECT_EQ(OrvSystem::GetDefaultFont(L"segoe ui"), L"segoe ui");
+}
+
+// Regression: an index that did not parse was logged nowhere, since the log's own settings are in it.
+TEST_F(OrvSystemTest, IndexThatDoesNotParseIsLoggedWithTheDefaultSettings) {
+    const CString folder = TempFolder(L"badindex");
+    CreateDirectoryW(folder + L"xml", nullptr);
+    const char broken[] = "<root>\n<res type=\"cfg\" name=\"loglevel\" value=\"1\"/>\n<res type=</root>";
+    WriteBytes(folder + L"xml\\resource.xml", std::string(broken));
+    wchar_t module[MAX_PATH];
+    GetModuleFileNameW(nullptr, module, MAX_PATH);
+    CString program = PathFindFileNameW(module);
+    const CString logPath = folder + program.Left(program.ReverseFind(L'.')) + L".log";
+    DeleteFileW(logPath);
+    OrvSystem::SetExePath(folder);
+    Make();
+    CLogWriter* w = CLogWriter::PeekInstance();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->GetLogLevel(), CLogWriter::DefaultLevel);
+    EXPECT_EQ(w->GetMaxFileSize(), CLogWriter::DefaultMaxFileSize);
+    EXPECT_EQ(w->GetBackupCount(), CLogWriter::DefaultBackupCount);
+    OrvSystem::Release();
+    pugi::xml_document doc;
+    const pugi::xml_parse_result r = doc.load_string(CString(broken).GetString());
+    CString expected;
+    expected.Format(L"] : OrvSystem::ParseResourceXml failed, %sxml\\resource.xml: %hs at offset %lld",
+                    folder.GetString(), r.description(), static_cast<long long>(r.offset));
+    const std::string text = ReadBytes(logPath);
+    EXPECT_NE(text.find(expected.ToUtf8()), std::string::npos) << text;
+    DeleteFileW(logPath);
+    RemoveFolder(folder);
 }
 
 TEST_F(OrvSystemTest, LogSetUpFromTheConfiguration) {

@@ -474,6 +474,25 @@ TEST(DemoProcess, SkinWithoutMainDialogEndsAtOnceReleased) {
     EXPECT_TRUE(EndsWithEndLine(log)) << log;
 }
 
+// Regression: a main dialog whose XML does not parse left the program running with no window,
+// and nothing in the log said why.
+TEST(DemoProcess, MalformedMainDialogEndsWithItsFailureCodeAndSaysWhy) {
+    DemoCopy demo;
+    ASSERT_TRUE(demo.copied);
+    ASSERT_TRUE(demo.WriteSkinFile(
+        L"xml\\resource.xml", IndexWith("  <res type=\"xml\" name=\"dlg_main\" file=\"xml\\broken_main.xml\"/>\n")));
+    ASSERT_TRUE(demo.WriteSkinFile(L"xml\\broken_main.xml", "<dlg width=\"300\" height=\"200\"><body></dlg>"));
+    int first = demo.Start();
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(demo.Ended(first)) << "the program kept running without a window";
+    EXPECT_EQ(demo.ExitCode(first), static_cast<DWORD>(KESTAMO_EXIT_NO_MAIN_DIALOG));
+    std::string log = demo.Log();
+    EXPECT_NE(log.find("The main dialog dlg_main did not load: the program ends"), std::string::npos) << log;
+    EXPECT_NE(log.find("has no usable dlg element: "), std::string::npos) << log;
+    EXPECT_NE(log.find("broken_main.xml: Start-end tags mismatch at offset "), std::string::npos) << log;
+    EXPECT_TRUE(EndsWithEndLine(log)) << log;
+}
+
 // Regression: a skin archive that cannot be read ended the program silently with exit code 0.
 // Each of these starts the program, which finds no "dlg_main" and ends, without a crash and with
 // its failure code, so a script sees that it did not start.
