@@ -737,15 +737,22 @@ TEST(DemoProcess, RealDragOfTheSplitBarMovesIt) {
     ASSERT_TRUE(WaitFor([&] { return bar(oldBar) && NearlyWhite(ScreenPixel(main, newBar)); }))
         << std::hex << ScreenPixel(main, oldBar) << " " << ScreenPixel(main, newBar);
 
-    SetForegroundWindow(main);
     realinput::Approach how;
     how.place = false;
     how.waitMs = 2000;
-    ASSERT_TRUE(realinput::MoveTo(main, POINT{left + 300 + 3, y}, how));
-    realinput::Buttons({MOUSEEVENTF_LEFTDOWN});
-    for (int step = 1; step <= 4; ++step) realinput::MoveTo(main, POINT{left + 300 + 3 + 25 * step, y}, how);
-    realinput::Buttons({MOUSEEVENTF_LEFTUP});
-    EXPECT_TRUE(WaitFor([&] { return bar(newBar); }, 10000)) << std::hex << ScreenPixel(main, newBar);
+    // In a new prefix the first drag was once lost whole (the bar never left its place): a drag
+    // that moved nothing is given again, as the clicks on the tabs are.
+    bool moved = false;
+    for (int attempt = 0; attempt < 3 && !moved; ++attempt) {
+        SetForegroundWindow(main);
+        ASSERT_TRUE(realinput::MoveTo(main, POINT{left + 300 + 3, y}, how));
+        realinput::Buttons({MOUSEEVENTF_LEFTDOWN});
+        for (int step = 1; step <= 4; ++step) realinput::MoveTo(main, POINT{left + 300 + 3 + 25 * step, y}, how);
+        realinput::Buttons({MOUSEEVENTF_LEFTUP});
+        moved = WaitFor([&] { return bar(newBar); }, 4000);
+        if (!moved && !bar(oldBar)) break;  // it moved somewhere else: that is a failure, not a lost drag
+    }
+    EXPECT_TRUE(moved || WaitFor([&] { return bar(newBar); }, 4000)) << std::hex << ScreenPixel(main, newBar);
     EXPECT_TRUE(NearlyWhite(ScreenPixel(main, oldBar))) << std::hex << ScreenPixel(main, oldBar);
 
     PostMessageW(main, WM_CLOSE, 0, 0);
