@@ -101,8 +101,19 @@ CDlgBase::~CDlgBase() {
     if (m_hWnd && CWnd::FromHandlePermanent(m_hWnd) != this) m_hWnd = nullptr;
 }
 
+BOOL CDlgBase::Create(LPCWSTR templateName, CWnd* parent) {
+    BeginDispatch();
+    const BOOL made = CDialog::Create(templateName, parent);
+    const BOOL removed = IsDisposed();
+    // Nothing of the object is touched after this: removed meanwhile, it may be gone now.
+    EndDispatch();
+    return made && !removed;
+}
+
 INT_PTR CDlgBase::DoModal() {
     DispatchScope loop(*this);
+    // The service object's release waits for the loop, like any code of it on the stack.
+    OrvSystem::Hold running(OrvSystem::HasInstance() ? OrvSystem::Instance() : nullptr, OrvSystem::Hold::ModalLoop);
     // The platform's modal run returns -1 for a missing template without a word; the modeless
     // create says so, and so does this.
     LPCWSTR templateName = GetTemplateName();
@@ -117,6 +128,10 @@ INT_PTR CDlgBase::DoModal() {
 
 void CDlgBase::Retire() {
     if (IsDisposed()) return;
+    // Its ticks end with it (an application timer of the main dialog too), not when code holding it
+    // returns; a tick already queued finds no timer.
+    StopAllTimers();
+    m_uTimerAnimation = m_uTimerAutoClose = 0;
     // Also before the loop runs (a handler's OnInit that removes the dialog): it then never starts.
     EndModalLoop(-1);
     if (m_hWnd && ::IsWindowVisible(m_hWnd)) ShowWindow(SW_HIDE);

@@ -45,7 +45,11 @@ public:
     void OnAnimationTick();
 
     // Window part.
+    // Held while it is made, like a window being dispatched: a dialog that its handler's OnInit
+    // removes goes as this returns, which then answers FALSE.
+    // (The template-id form comes here too.)
     using CDialog::Create;
+    BOOL Create(LPCWSTR templateName, CWnd* parent = nullptr) override;
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;
     void PreSubclassWindow() override;
@@ -54,9 +58,9 @@ public:
     // deleted once the last hold on it returns (ShowOrvDialog keeps one until it has removed it).
     INT_PTR DoModal() override;
 
-    // Leaving for good (OrvSystem::RemoveOrvDialog): hidden at once, a modal loop of it ended with
-    // -1, and the object deleted now or when the last dispatch, delivery or modal loop that holds
-    // it returns. A second call changes nothing.
+    // Leaving for good (OrvSystem::RemoveOrvDialog): its timers stopped and its window hidden at
+    // once, a modal loop of it ended with -1, and the object deleted now or when the last dispatch,
+    // delivery or modal loop that holds it returns. A second call changes nothing.
     void Retire();
     // Whether the pointer is a dialog that is still alive (compares pointers only).
     static BOOL IsLiveDialog(const CDlgBase* dialog);

@@ -341,8 +341,15 @@ LRESULT CDlgBase::OnSkinMessage(WPARAM wParam, LPARAM lParam) {
 
 // Runs only the task the queue is handing over right now (the queue checks its token).
 LRESULT CDlgBase::OnRunTaskMessage(WPARAM wParam, LPARAM lParam) {
-    if (!wParam || !lParam || !OrvSystem::HasInstance()) return 0;
-    return OrvSystem::Instance()->GetTaskQueue()->RunHandedOverTask(wParam, lParam);
+    // The queue's own object, also while its release waits: the task handed over is then cancelled.
+    OrvSystem* system = OrvSystem::FromTaskQueue(reinterpret_cast<const void*>(lParam));
+    if (!wParam || !system) return 0;
+    OrvSystem::Hold hold(system, OrvSystem::Hold::Task);
+    const LRESULT result = system->GetTaskQueue()->RunHandedOverTask(wParam, lParam);
+    // A release the task asked for runs as this hold ends, and stops the worker: the worker, blocked
+    // in handing the task over, is let go first.
+    if (system->IsReleaseDue()) ::ReplyMessage(result);
+    return result;
 }
 
 namespace {

@@ -236,7 +236,7 @@ BOOL CTaskQueue::HandOverToUiThread(IBaseTask* task, LRESULT* result) {
     BOOL taken = record.taken;
     Unlock();
     if (result) *result = answer;
-    if (onUiThread) LeaveTaskFrame(outer, FALSE, answer);
+    if (onUiThread) LeaveTaskFrame(outer);
     return taken;
 }
 
@@ -275,35 +275,23 @@ LRESULT CTaskQueue::RunHandedOverTask(WPARAM token, LPARAM queue) {
         result = SafeExecute(task, this);
         task->OnComplete(this, result ? TASK_RESULT_SUCCEEDED : TASK_RESULT_FAILED);
     }
-    LeaveTaskFrame(outer, TRUE, result);
+    LeaveTaskFrame(outer);
     return result;
 }
 
 DWORD CTaskQueue::EnterTaskFrame() { return runningThreadId.exchange(GetCurrentThreadId()); }
 
-void CTaskQueue::LeaveTaskFrame(DWORD outer, BOOL reply, LRESULT result) {
-    runningThreadId.store(outer);
-    if (outer != 0) return;
-    std::vector<Finish> due;
-    Lock();
-    due.swap(finishes);
-    Unlock();
-    if (due.empty()) return;
-    // The thread waiting in the hand-over goes first: a finish may wait for it, and free this queue.
-    if (reply) ReplyMessage(result);
-    for (const Finish& finish : due) finish.run(finish.context);
-}
+void CTaskQueue::LeaveTaskFrame(DWORD outer) { runningThreadId.store(outer); }
 
-BOOL CTaskQueue::StopAfterRunningTask(void (*finish)(void* context), void* context) {
-    if (!finish || runningThreadId.load() != GetCurrentThreadId()) return FALSE;
+void CTaskQueue::Halt() {
     Lock();
-    finishes.push_back(Finish{finish, context});
+    if (currentTask) currentTask->cancelled = TRUE;
+    for (HandOver* h : handOvers) h->task->cancelled = TRUE;
     Unlock();
     if (IsRunning()) {
         stopFlag.store(1);
         Signal();
     }
-    return TRUE;
 }
 
 void CTaskQueue::RunOnWorker(IBaseTask* task) {

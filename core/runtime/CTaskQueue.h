@@ -51,12 +51,10 @@ public:
     BOOL HandOverToUiThread(Orvane::IBaseTask* task, LRESULT* result = nullptr);
     // TRUE while some thread waits for the user-interface thread to run a task.
     BOOL IsHandingOver();
-    // Asked from inside a task handed to the calling thread, whose stack still holds the task, its
-    // window and this queue: the worker takes no further task, and once the outermost such task has
-    // returned and the thread that handed it over has been let go, finish(context) runs as the last
-    // use of this queue (it may stop and delete it). FALSE, and nothing kept, when no task handed
-    // over runs on this thread.
-    BOOL StopAfterRunningTask(void (*finish)(void* context), void* context);
+    // The worker takes no further task, and the task it holds or hands over is cancelled when its
+    // turn comes, unless it already runs; the tasks still listed wait for Stop to cancel them. Any
+    // thread may ask, a task that runs too (its owner's release while code of it is on the stack).
+    void Halt();
 
 private:
     static unsigned __stdcall ThreadProc(void* param);
@@ -68,10 +66,9 @@ private:
     void WaitServingSentMessages(DWORD timeoutMs);
     static BOOL SafeExecute(Orvane::IBaseTask* task, CTaskQueue* queue);
     // Frames of the user-interface thread around a task it runs (a hand-over served, or one made
-    // from that thread itself); the outermost runs the finishes left meanwhile, answering the
-    // thread that handed the task over first when reply holds.
+    // from that thread itself), so that a stop asked from inside one does not wait for itself.
     DWORD EnterTaskFrame();
-    void LeaveTaskFrame(DWORD outer, BOOL reply, LRESULT result);
+    void LeaveTaskFrame(DWORD outer);
 
     std::atomic<LONG> stopFlag{0};
     int nextTaskId = 1;
@@ -97,10 +94,4 @@ private:
     // Thread running a handed-over task right now, or inside a hand-over it made to itself (0 when
     // none).
     std::atomic<DWORD> runningThreadId{0};
-    // Left by StopAfterRunningTask for the end of the outermost task (guarded by the lock).
-    struct Finish {
-        void (*run)(void* context);
-        void* context;
-    };
-    std::vector<Finish> finishes;
 };

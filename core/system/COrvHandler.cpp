@@ -37,7 +37,8 @@ void COrvHandler::OnInit() {}
 void COrvHandler::Init() {
     if (m_bInitialised) return;
     m_bInitialised = TRUE;
-    OnInit();
+    // A delivery like any report: what OnInit removes or releases waits for it to return.
+    OrvSystem::DeliverInit(this);
 }
 
 void COrvHandler::Bind(COrvObject* object) {

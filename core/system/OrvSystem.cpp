@@ -27,40 +27,59 @@ CString OrvSystem::exePathOverride;
 
 UINT WM_ORVANE_APPLICATION = RegisterWindowMessageW(L"##ORVANE_APPLICATION##");
 
-namespace {
-
-ULONG_PTR gdiplusToken = 0;
-Gdiplus::GdiplusStartupInput gdiplusInput;  // version 1, no debug callback, nothing suppressed
-
-}  // namespace
-
 // ---------------------------------------------------------------- construction and release
 
 namespace {
 
-// The libraries a release unloads last, while a dialog it retired is still held by code on the
-// stack (a release from inside its own handler or task): its controls still use them until it goes.
-struct LateLibraries {
+// What every service object of the process shares: GDI+, the text-services library and the log
+// writer. A restart makes the next object while the last one's release still waits for code on
+// the stack, so the first object starts them and the last one to go ends them; GDI+ and the
+// library go only once no dialog that a release retired is still held (its controls draw and edit
+// until it is deleted). COM is the thread's own count: each object balances its CoInitialize, late
+// in the same way.
+struct SharedParts {
+    int users = 0;
     ULONG_PTR gdiplusToken = 0;
-    BOOL com = FALSE;
-    BOOL richEdit = FALSE;
+    int comToUninitialize = 0;
 };
-LateLibraries g_lateLibraries;
+SharedParts g_shared;
+Gdiplus::GdiplusStartupInput gdiplusInput;  // version 1, no debug callback, nothing suppressed
 
-void UnloadLateLibraries(void*) {
-    LateLibraries late = g_lateLibraries;
-    g_lateLibraries = LateLibraries();
-    if (late.richEdit) UnloadRichEditDll();
-    if (late.com) CoUninitialize();
-    if (late.gdiplusToken) Gdiplus::GdiplusShutdown(late.gdiplusToken);
+void StartSharedParts() {
+    ++g_shared.users;
+    if (!g_shared.gdiplusToken) Gdiplus::GdiplusStartup(&g_shared.gdiplusToken, &gdiplusInput, nullptr);
+}
+
+void EndSharedPartsNow(void*) {
+    for (; g_shared.comToUninitialize > 0; --g_shared.comToUninitialize) CoUninitialize();
+    if (g_shared.users > 0) return;
+    UnloadRichEditDll();
+    if (g_shared.gdiplusToken) {
+        Gdiplus::GdiplusShutdown(g_shared.gdiplusToken);
+        g_shared.gdiplusToken = 0;
+    }
+}
+
+// One object's part in them ends; what no object uses any more ends once no held dialog needs it.
+void EndSharedParts(BOOL comInitialized) {
+    if (comInitialized) ++g_shared.comToUninitialize;
+    if (g_shared.users > 0) --g_shared.users;
+    CControlHost::AfterPendingHosts(&EndSharedPartsNow, nullptr);
 }
 
 }  // namespace
+
+std::vector<OrvSystem*>& OrvSystem::Systems() {
+    // Never destroyed: objects that outlive static destruction still find it.
+    static auto* systems = new std::vector<OrvSystem*>;
+    return *systems;
+}
 
 OrvSystem::OrvSystem(HINSTANCE instance_, LANGID language, CString resourceFile_, UINT appId_, UINT templateId,
                      CString style) {
     CStartupTrace::Scope trace(CStartupTrace::PHASE_FRAMEWORK);
     Step(L"fields");
+    Systems().push_back(this);
     instanceHandle = instance_;
     appId = appId_;
     instance = this;
@@ -71,8 +90,6 @@ OrvSystem::OrvSystem(HINSTANCE instance_, LANGID language, CString resourceFile_
     resourceFile = resourceFile_.IsEmpty() ? CString(L"xml\\resource.xml") : resourceFile_;
     zipArchive = nullptr;
     ZeroMemory(&trayIconData, sizeof(trayIconData));
-    // A release still waiting to unload the text-services library leaves it to this instance.
-    g_lateLibraries.richEdit = FALSE;
     InstallActionRunner();
     InstallNotifyMessage();
     InitSystem();
@@ -124,31 +141,16 @@ OrvSystem::~OrvSystem() {
     CloseSkinArchive();
     Step(L"tray");
     RemoveTray();
-    // A dialog still held goes once its code returns: the libraries its controls use wait for it.
-    const BOOL dialogsHeld = CControlHost::GetPendingHostCount() > 0;
+    // The rich-edit library and COM end with the shared parts, at the exit step's end.
     Step(L"rich edit library");
-    if (dialogsHeld)
-        g_lateLibraries.richEdit = TRUE;
-    else
-        UnloadRichEditDll();
     Step(L"uninitialize com");
-    if (comInitialized) {
-        if (dialogsHeld)
-            g_lateLibraries.com = TRUE;
-        else
-            CoUninitialize();
-        comInitialized = FALSE;
-    }
     Step(L"factories");
     ReleaseControlFactories();
     controlFactories.clear();
     Step(L"exit");
-    if (dialogsHeld) {
-        g_lateLibraries.gdiplusToken = gdiplusToken;
-        gdiplusToken = 0;
-    }
     ExitSystem();
-    if (dialogsHeld) CControlHost::AfterPendingHosts(&UnloadLateLibraries, nullptr);
+    auto& systems = Systems();
+    systems.erase(std::remove(systems.begin(), systems.end(), this), systems.end());
     if (instance == this) instance = nullptr;
 }
 
@@ -158,7 +160,7 @@ void OrvSystem::Step(LPCWSTR step) {
 
 void OrvSystem::InitSystem() {
     Step(L"gdiplus");
-    Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr);
+    StartSharedParts();
     Step(L"resources");
     LoadResources();
     Step(L"log");
@@ -171,11 +173,12 @@ void OrvSystem::InitSystem() {
 
 void OrvSystem::ExitSystem() {
     taskQueue.Stop(INFINITE);
-    EndLog();
-    if (gdiplusToken) {
-        Gdiplus::GdiplusShutdown(gdiplusToken);
-        gdiplusToken = 0;
-    }
+    // A newer object writes to the same log: its end line is that object's to write.
+    const BOOL last = g_shared.users <= 1;
+    if (last) EndLog();
+    // The rich-edit library, COM and GDI+, once no newer object and no held dialog uses them.
+    EndSharedParts(comInitialized);
+    comInitialized = FALSE;
 }
 
 void OrvSystem::InitDpiAware() {
@@ -199,24 +202,60 @@ void OrvSystem::Release() {
     OrvSystem* dying = instance;
     if (!dying || dying == g_tearingDown) return;
     instance = nullptr;
-    // Inside a task the queue hands to this thread, the queue, the task's window and its handler
-    // are still on the stack: the teardown waits until that task has returned.
-    if (dying->taskQueue.StopAfterRunningTask(&OrvSystem::TearDown, dying)) return;
-    // Inside a delivery the handler that asked is still running: the teardown waits for it.
-    if (dying->deliveryDepth > 0) {
-        dying->releaseAfterDelivery = TRUE;
+    // The task, delivery or modal loop that asked is still running, and the handler with it.
+    if (dying->holds > 0) {
+        dying->BeginHeldRelease();
         return;
     }
     TearDown(dying);
 }
 
-void OrvSystem::TearDown(void* object) {
+void OrvSystem::BeginHeldRelease() {
+    releaseAsked = TRUE;
+    taskQueue.Halt();
+    taskQueue.SetUiWindow(nullptr);
+    // Hidden now and their loops ended, so the code that holds the object returns; deleted as the
+    // last code holding each of them returns, which is before the teardown or in it.
+    std::vector<CDlgBase*> leaving = dialogs;
+    for (CDlgBase* dialog : leaving) RemoveOrvDialog(dialog);
+}
+
+void OrvSystem::TearDown(OrvSystem* object) {
     // Its steps still find the object they take apart; one made after the release stays.
     OrvSystem* made = instance;
-    instance = g_tearingDown = static_cast<OrvSystem*>(object);
-    delete g_tearingDown;
+    instance = g_tearingDown = object;
+    delete object;
     g_tearingDown = nullptr;
     instance = made;
+}
+
+OrvSystem::Hold::Hold(OrvSystem* system_, Kind kind_) : system(system_), kind(kind_) {
+    if (!system) return;
+    ++system->holds;
+    if (kind == Delivery) ++system->deliveries;
+}
+
+OrvSystem::Hold::~Hold() {
+    if (system) system->EndHold(kind);
+}
+
+void OrvSystem::EndHold(Hold::Kind kind) {
+    if (kind == Hold::Delivery && --deliveries == 0) {
+        std::vector<COrvHandler*> going;
+        going.swap(pendingHandlers);
+        for (COrvHandler* handler : going) delete handler;
+    }
+    if (--holds > 0 || !releaseAsked || this == g_tearingDown) return;
+    releaseAsked = FALSE;
+    TearDown(this);
+}
+
+OrvSystem* OrvSystem::FromTaskQueue(const void* queue) {
+    if (!queue) return nullptr;
+    for (OrvSystem* system : Systems()) {
+        if (&system->taskQueue == queue) return system;
+    }
+    return nullptr;
 }
 
 // ---------------------------------------------------------------- folders
@@ -281,7 +320,10 @@ int OrvSystem::QueueNotifyMsgTask(CString text, UINT flags, CString title, int d
 
 LRESULT OrvSystem::RunTaskOnUiThread(Orvane::IBaseTask* task, CTaskQueue* queue) {
     LRESULT result = 0;
-    if (queue) queue->HandOverToUiThread(task, &result);
+    if (!queue) return result;
+    // A release the task asks for waits until the hand-over has returned out of the queue.
+    Hold hold(FromTaskQueue(queue), Hold::Task);
+    queue->HandOverToUiThread(task, &result);
     return result;
 }
 

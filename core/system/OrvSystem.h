@@ -54,7 +54,33 @@ public:
 
     static OrvSystem* Instance();
     static BOOL HasInstance();
+    // Ends the object: unreachable at once. While code of it is on the stack (a Hold) its windows
+    // go at once (hidden, their modal loops ended with -1) and the worker takes no further task;
+    // the rest of the teardown runs once, as the outermost hold returns.
     static void Release();
+
+    // Code of one service object on the stack: a task handed to this thread, a delivery to a handler
+    // (OnInit and timer ticks included), a modal loop. One count for all of them: a release waits
+    // for the outermost, and a handler removed during a delivery is deleted when the last delivery
+    // has returned. A null object holds nothing.
+    class Hold {
+    public:
+        enum Kind { Task, Delivery, ModalLoop };
+        Hold(OrvSystem* system, Kind kind);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        OrvSystem* system;
+        Kind kind;
+    };
+    // The object whose task queue that is, released or not, while it exists; else null.
+    static OrvSystem* FromTaskQueue(const void* queue);
+    // True while the object's only hold is the one ending now and a release waits for it.
+    BOOL IsReleaseDue() const { return releaseAsked && holds == 1; }
+    // Released, its teardown waiting for code on the stack.
+    BOOL IsReleaseAsked() const { return releaseAsked; }
 
     HINSTANCE GetInstanceHandle() const { return instanceHandle; }
     UINT GetAppID() const { return appId; }
@@ -160,6 +186,9 @@ public:
     // meanwhile (RemoveOrvDialog).
     static LRESULT DeliverToHandler(COrvHandler* handler, UINT id, CString name, UINT msg, WPARAM wParam,
                                     LPARAM lParam);
+    // The handler's OnInit and OnTimer, delivered the same way.
+    static void DeliverInit(COrvHandler* handler);
+    static void DeliverTimer(COrvHandler* handler, UINT timerId, CString timerName);
     // FALSE for a handler that RemoveOrvHandler took away.
     static BOOL IsHandlerUsable(COrvHandler* handler);
 
@@ -245,7 +274,8 @@ public:
     static HMODULE LoadModuleFile(const CString& file, BOOL& refused);
 
     // Application timers on the main dialog (0, or nothing, without one); named ticks reach
-    // every handler's OnTimer on the user-interface thread.
+    // every handler's OnTimer on the user-interface thread. They end with that dialog: removed, it
+    // stops them at once, also while code on the stack still holds it.
     static UINT AddOrvTimer(UINT elapseMs, CString name, BOOL notifyByName);
     static void RemoveOrvTimer(CString name);
     static int RemoveOrvTimerById(UINT timerId);
@@ -313,15 +343,25 @@ private:
     HGLOBAL archiveMemory = nullptr;    // the ".ui" file's bytes, read in place by the archive
     std::vector<CString> includeStack;  // index documents being parsed, to stop include loops
 
-    // Handler deliveries in progress, and the handlers removed during them (deleted when they end).
-    int deliveryDepth = 0;
+    // Holds on the stack (all kinds, and the deliveries among them), and the handlers removed
+    // during deliveries (deleted when the last delivery ends).
+    int holds = 0;
+    int deliveries = 0;
     std::vector<COrvHandler*> pendingHandlers;
     std::vector<COrvHandler*> retiredHandlers;  // removed pointers, compared only, never used
-    // Release asked inside a delivery: the teardown runs as the outermost delivery ends.
-    BOOL releaseAfterDelivery = FALSE;
-    void EndDelivery();
+    // Released while held: the teardown runs as the outermost hold ends.
+    BOOL releaseAsked = FALSE;
+    void EndHold(Hold::Kind kind);
+    // The part of the release that cannot wait: no further task, the windows gone from sight.
+    void BeginHeldRelease();
     // Deletes a released object (its steps still find it as the instance).
-    static void TearDown(void* object);
+    static void TearDown(OrvSystem* object);
+    // Every object made and not yet deleted, released or not.
+    static std::vector<OrvSystem*>& Systems();
+    // The object that lists the handler (or removed it), else the instance.
+    static OrvSystem* OwnerOf(COrvHandler* handler);
+    template <class Call>
+    static LRESULT Deliver(COrvHandler* handler, Call call);
     // A modal run of a listed dialog: its end code, or -1 when it was removed during the loop; the
     // dialog is removed (deleted) afterwards either way, exactly once.
     static int RunModalAndRemove(CDlgBase* dialog);

@@ -76,9 +76,12 @@ CDlgBase* OrvSystem::CreateOrvDialog(LPCTSTR xmlNameOrText, COrvObject* parent, 
     dialog->SetXmlContent(inlineXml);
     if (!name.IsEmpty()) static_cast<COrvObject*>(dialog)->SetName(name);
     if (addToList) Instance()->AddOrvDialog(dialog);
-    if (!modal && !dialog->Create(templateId, nullptr))
+    if (!modal && !dialog->Create(templateId, nullptr)) {
+        // Removed while it was being made (its handler's OnInit): it is gone by now.
+        if (!CDlgBase::IsLiveDialog(dialog) || dialog->IsDisposed()) return nullptr;
         LogMessage(LOG_ERROR, L"CreateOrvDialog: the window of %s could not be created (template %u)",
                    text.Left(64).GetString(), templateId);
+    }
     return dialog;
 }
 
@@ -173,7 +176,7 @@ BOOL OrvSystem::RemoveOrvHandler(COrvHandler* handler) {
     if (it == handlers.end()) return FALSE;
     handlers.erase(it);
     if (!Listed(retiredHandlers, handler)) retiredHandlers.push_back(handler);
-    if (deliveryDepth > 0)
+    if (deliveries > 0)
         pendingHandlers.push_back(handler);
     else
         delete handler;
@@ -187,67 +190,76 @@ COrvHandler* OrvSystem::GetOrvHandler(int index) const {
 
 BOOL OrvSystem::IsHandlerUsable(COrvHandler* handler) {
     if (!handler) return FALSE;
-    return !instance || !Listed(instance->retiredHandlers, handler);
-}
-
-void OrvSystem::EndDelivery() {
-    if (--deliveryDepth > 0) return;
-    deliveryDepth = 0;
-    std::vector<COrvHandler*> goingHandlers;
-    goingHandlers.swap(pendingHandlers);
-    for (COrvHandler* handler : goingHandlers) delete handler;
-    if (releaseAfterDelivery) {
-        releaseAfterDelivery = FALSE;
-        if (!taskQueue.StopAfterRunningTask(&OrvSystem::TearDown, this)) TearDown(this);
+    for (OrvSystem* system : Systems()) {
+        if (Listed(system->retiredHandlers, handler)) return FALSE;
     }
+    return TRUE;
 }
 
-LRESULT OrvSystem::DeliverToHandler(COrvHandler* handler, UINT id, CString name, UINT msg, WPARAM wParam,
-                                    LPARAM lParam) {
+OrvSystem* OrvSystem::OwnerOf(COrvHandler* handler) {
+    for (OrvSystem* system : Systems()) {
+        if (Listed(system->handlers, handler) || Listed(system->pendingHandlers, handler)) return system;
+    }
+    return instance;
+}
+
+// Every call into a handler goes through here: the object that owns the handler is held (a release
+// or a removal of the handler the call asks for waits for it), and so is the dialog the handler
+// serves (a task's delivery runs outside that dialog's own dispatches).
+template <class Call>
+LRESULT OrvSystem::Deliver(COrvHandler* handler, Call call) {
     if (!IsHandlerUsable(handler)) return 0;
-    // The dialog the handler serves stays whole until the handler has returned, whatever it removes
-    // (a task's delivery runs outside that dialog's own dispatches).
     CDlgBase* served = GetOwnerDialog(handler->GetAttachedObject());
     if (served) served->BeginDispatch();
-    OrvSystem* self = instance;
     LRESULT result = 0;
-    if (!self) {
-        result = handler->OnOrvMessage(id, name, msg, wParam, lParam);
-    } else {
-        ++self->deliveryDepth;
-        result = handler->OnOrvMessage(id, name, msg, wParam, lParam);
-        // A release the handler asked for waits for this: the object is still whole here.
-        self->EndDelivery();
+    {
+        Hold hold(OwnerOf(handler), Hold::Delivery);
+        result = call(handler);
     }
     if (served) served->EndDispatch();
     return result;
 }
 
+LRESULT OrvSystem::DeliverToHandler(COrvHandler* handler, UINT id, CString name, UINT msg, WPARAM wParam,
+                                    LPARAM lParam) {
+    return Deliver(handler, [&](COrvHandler* h) { return h->OnOrvMessage(id, name, msg, wParam, lParam); });
+}
+
+void OrvSystem::DeliverInit(COrvHandler* handler) {
+    Deliver(handler, [](COrvHandler* h) {
+        h->OnInit();
+        return LRESULT(0);
+    });
+}
+
+void OrvSystem::DeliverTimer(COrvHandler* handler, UINT timerId, CString timerName) {
+    Deliver(handler, [&](COrvHandler* h) {
+        h->OnTimer(timerId, timerName);
+        return LRESULT(0);
+    });
+}
+
 LRESULT OrvSystem::CallOrvHandler(UINT id, CString name, UINT msg, WPARAM wParam, LPARAM lParam) {
     // A snapshot: a handler may add or remove handlers while it runs; removed ones are skipped.
     std::vector<COrvHandler*> snapshot = handlers;
-    OrvSystem* self = this;
-    ++deliveryDepth;
+    Hold hold(this, Hold::Delivery);
     for (COrvHandler* handler : snapshot) {
         // Released by a handler: the rest are not told.
-        if (instance != self) break;
+        if (releaseAsked) break;
         if (!Listed(handlers, handler)) continue;
         DeliverToHandler(handler, id, name, msg, wParam, lParam);
     }
-    self->EndDelivery();
     return 0;
 }
 
 void OrvSystem::CallOrvHandlerTimer(UINT timerId, CString timerName) {
     std::vector<COrvHandler*> snapshot = handlers;
-    OrvSystem* self = this;
-    ++deliveryDepth;
+    Hold hold(this, Hold::Delivery);
     for (COrvHandler* handler : snapshot) {
-        if (instance != self) break;
+        if (releaseAsked) break;
         if (!Listed(handlers, handler)) continue;
-        handler->OnTimer(timerId, timerName);
+        DeliverTimer(handler, timerId, timerName);
     }
-    self->EndDelivery();
 }
 
 // ---------------------------------------------------------------- lookups

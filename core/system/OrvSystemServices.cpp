@@ -26,16 +26,18 @@ const LPCWSTR SkinWndName = L"skin.wnd";
 enum { BkReadKind = 1, BkReadValue = 2, BkStore = 3 };
 }  // namespace
 
+// The store is handler 0, reached like every handler: a call that removes it (or releases the
+// object) waits for the exchange to end, and a read's second call finds a removed handler gone.
 LRESULT OrvSystem::SetWindowBkInfo(int kind, int pictureIndex, COLORREF colour, CString file) {
     COrvHandler* handler = GetOrvHandler(0);
     if (!handler) return 0;
     switch (kind) {
         case 0:
-            return handler->OnOrvMessage(SkinWndId, SkinWndName, BkStore, 0, static_cast<LPARAM>(pictureIndex));
+            return DeliverToHandler(handler, SkinWndId, SkinWndName, BkStore, 0, static_cast<LPARAM>(pictureIndex));
         case 1:
-            return handler->OnOrvMessage(SkinWndId, SkinWndName, BkStore, 1, static_cast<LPARAM>(colour));
+            return DeliverToHandler(handler, SkinWndId, SkinWndName, BkStore, 1, static_cast<LPARAM>(colour));
         case 2:
-            return handler->OnOrvMessage(SkinWndId, SkinWndName, BkStore, 2, reinterpret_cast<LPARAM>(&file));
+            return DeliverToHandler(handler, SkinWndId, SkinWndName, BkStore, 2, reinterpret_cast<LPARAM>(&file));
         default:
             return 1;
     }
@@ -44,15 +46,17 @@ LRESULT OrvSystem::SetWindowBkInfo(int kind, int pictureIndex, COLORREF colour, 
 LRESULT OrvSystem::GetWindowBkInfo(int& kind, int& pictureIndex, COLORREF& colour, CString& file) {
     COrvHandler* handler = GetOrvHandler(0);
     if (!handler) return 0;
-    if (!handler->OnOrvMessage(SkinWndId, SkinWndName, BkReadKind, reinterpret_cast<WPARAM>(&kind), 0)) return 0;
+    // Both calls are one exchange: the handler stays whole between them, whatever the first asked.
+    Hold exchange(this, Hold::Delivery);
+    if (!DeliverToHandler(handler, SkinWndId, SkinWndName, BkReadKind, reinterpret_cast<WPARAM>(&kind), 0)) return 0;
     switch (kind) {
         case 0:
-            return handler->OnOrvMessage(SkinWndId, SkinWndName, BkReadValue, 0,
-                                         reinterpret_cast<LPARAM>(&pictureIndex));
+            return DeliverToHandler(handler, SkinWndId, SkinWndName, BkReadValue, 0,
+                                    reinterpret_cast<LPARAM>(&pictureIndex));
         case 1:
-            return handler->OnOrvMessage(SkinWndId, SkinWndName, BkReadValue, 1, reinterpret_cast<LPARAM>(&colour));
+            return DeliverToHandler(handler, SkinWndId, SkinWndName, BkReadValue, 1, reinterpret_cast<LPARAM>(&colour));
         case 2:
-            return handler->OnOrvMessage(SkinWndId, SkinWndName, BkReadValue, 2, reinterpret_cast<LPARAM>(&file));
+            return DeliverToHandler(handler, SkinWndId, SkinWndName, BkReadValue, 2, reinterpret_cast<LPARAM>(&file));
         default:
             return 0;
     }

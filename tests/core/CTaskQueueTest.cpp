@@ -468,108 +468,21 @@ private:
     std::function<void(CTaskQueue*)> body;
 };
 
-// A finish that stops and deletes its own queue, as the release of the whole service object does.
-struct FinishSeen {
-    Tally* tally = nullptr;
-    CTaskQueue* queue = nullptr;
-    HWND wnd = nullptr;
-    int runs = 0;
-    DWORD thread = 0;
-    int completionsBefore = -1;
-    bool workerLetGo = false;
-};
-
-void FinishByDeletingTheQueue(void* context) {
-    auto* seen = static_cast<FinishSeen*>(context);
-    ++seen->runs;
-    seen->thread = GetCurrentThreadId();
-    seen->completionsBefore = seen->tally->completions;
-    seen->workerLetGo = testpump::WaitUntil([&] { return !seen->queue->IsHandingOver(); }, kWait);
-    SetWindowLongPtrW(seen->wnd, GWLP_USERDATA, 0);
-    delete seen->queue;
-}
-
-TEST(TaskQueueFinishTest, FinishLeftByAHandedOverTaskRunsOnceTheOutermostTaskHasReturned) {
-    // Who hands over the task that asks.
-    enum class By { Worker, ThreadWhileWorkersTaskRuns, ThisThread };
-    struct Case {
-        const char* name;
-        By by;
-        int completionsBefore;
-        int deleted;
-    } cases[] = {
-        {"the worker", By::Worker, 1, 2},
-        {"another thread, nested in the worker's task", By::ThreadWhileWorkersTaskRuns, 2, 3},
-        {"the user-interface thread itself", By::ThisThread, 1, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Tally tally;
-        FinishSeen seen;
-        seen.tally = &tally;
-        seen.queue = new CTaskQueue;
-        seen.wnd = MakeHiddenWindow(seen.queue);
-        ASSERT_NE(seen.wnd, nullptr);
-        seen.queue->SetUiWindow(seen.wnd);
-        std::atomic<int> asked{-1};
-        auto ask = [&](CTaskQueue* queue) { asked = queue->StopAfterRunningTask(FinishByDeletingTheQueue, &seen); };
-        ASSERT_TRUE(seen.queue->Start(THREAD_PRIORITY_NORMAL));
-        if (c.by == By::ThisThread) {
-            // Listed but never signalled: the stop cancels it.
-            seen.queue->AddTask(new ProbeTask(tally, 1, TRUE));
-            CallTask task(tally, 0, TRUE, ask);
-            seen.queue->HandOverToUiThread(&task);
-        } else {
-            std::function<void(CTaskQueue*)> body = ask;
-            if (c.by == By::ThreadWhileWorkersTaskRuns) {
-                body = [&](CTaskQueue* queue) {
-                    CallTask inner(tally, 2, TRUE, ask);
-                    std::atomic<bool> returned{false};
-                    std::thread other([&] {
-                        queue->HandOverToUiThread(&inner);
-                        returned = true;
-                    });
-                    testpump::PumpUntil([&] { return returned.load(); }, kWait, kRoute);
-                    other.join();
-                    EXPECT_EQ(seen.runs, 0) << "ran before the outer task returned";
-                };
-            }
-            seen.queue->AddTask(new CallTask(tally, 0, TRUE, body));
-            seen.queue->AddTask(new ProbeTask(tally, 1, TRUE));
-            seen.queue->Signal();
-        }
-        ASSERT_TRUE(testpump::PumpUntil([&] { return seen.runs > 0; }, kWait, kRoute));
-        testpump::Pump(50, kRoute);
-        EXPECT_EQ(asked, TRUE);
-        EXPECT_EQ(seen.runs, 1);
-        EXPECT_EQ(seen.thread, GetCurrentThreadId());
-        EXPECT_EQ(seen.completionsBefore, c.completionsBefore) << "the task had not finished";
-        EXPECT_TRUE(seen.workerLetGo);
-        // The worker took nothing more: the task behind was cancelled when the queue stopped.
-        EXPECT_EQ(tally.slotResult[0], (int)TASK_RESULT_SUCCEEDED);
-        EXPECT_EQ(tally.slotResult[1], (int)TASK_RESULT_CANCELLED);
-        EXPECT_EQ(tally.slotCompleted[1], 1);
-        EXPECT_EQ(tally.deleted, c.deleted);
-        DestroyWindow(seen.wnd);
-    }
-}
-
-TEST_F(TaskQueueTest, NoFinishIsLeftOutsideATaskHandedToThisThread) {
-    FinishSeen seen;
-    seen.tally = &tally;
-    auto finish = [](void* context) { ++static_cast<FinishSeen*>(context)->runs; };
-    EXPECT_FALSE(queue.StopAfterRunningTask(finish, &seen));
-    std::atomic<int> asked{-1};
+// A task that halts its own queue (its owner released while the task runs): the worker takes
+// nothing more, and the queue stops without waiting for a task that was never handed over.
+TEST_F(TaskQueueTest, HaltFromInsideATaskTakesNoFurtherTask) {
     ASSERT_TRUE(queue.Start(THREAD_PRIORITY_NORMAL));
-    queue.AddTask(
-        new CallTask(tally, 0, FALSE, [&](CTaskQueue* q) { asked = q->StopAfterRunningTask(finish, &seen); }));
+    queue.AddTask(new CallTask(tally, 0, TRUE, [](CTaskQueue* q) { q->Halt(); }));
     queue.AddTask(NewTask(1));
     queue.Signal();
-    ASSERT_TRUE(testpump::PumpUntil([&] { return tally.deleted == 2; }, kWait, kRoute));
-    EXPECT_EQ(asked, FALSE);
-    EXPECT_FALSE(queue.IsStopping());
-    EXPECT_EQ(tally.slotResult[1], (int)TASK_RESULT_SUCCEEDED);
-    EXPECT_EQ(seen.runs, 0);
+    ASSERT_TRUE(testpump::PumpUntil([&] { return tally.slotCompleted[0] == 1; }, kWait, kRoute));
+    testpump::Pump(100, kRoute);
+    EXPECT_TRUE(queue.IsStopping());
+    EXPECT_EQ(tally.slotResult[0], (int)TASK_RESULT_SUCCEEDED);
+    EXPECT_EQ(tally.slotCompleted[1], 0) << "the worker took the task behind";
+    EXPECT_TRUE(queue.Stop(kWait));
+    EXPECT_EQ(tally.slotResult[1], (int)TASK_RESULT_CANCELLED);
+    EXPECT_EQ(tally.slotCompleted[1], 1);
 }
 
 // Concrete tasks: their seams get the task's values on the user-interface thread.
