@@ -1,19 +1,22 @@
-// Timers whose ticks run on the owner's user-interface thread. The platform runs few multimedia
-// timers a process (16 under Wine), so every timer of every owner shares one: it beats at the
-// greatest common divisor of the running periods and posts a tick for each timer that is due.
+// Timers whose ticks run on the owner's user-interface thread. One scheduler thread serves every
+// timer of every owner: it sleeps until the earliest tick that is due and posts what is due then,
+// so it wakes about once a tick whatever the periods have in common. It takes no multimedia timer,
+// of which the platform gives a process few (16 under Wine).
 #include "core/runtime/CTimer.h"
 #include "core/runtime/CLogWriter.h"
 #include <mmsystem.h>
+#include <process.h>
 #include <algorithm>
-#include <numeric>
+#include <map>
+#include <set>
+#include <utility>
 
 namespace {
 
-// A beat no longer than this is within every timer device's range; a longer period is served to
-// within half a beat.
-constexpr UINT kLongestBeatMs = 1000;
-// Due times are compared as signed differences of timeGetTime.
+// The scheduler waits for the next tick in one wait, which is shorter than INFINITE milliseconds.
 constexpr UINT kLongestPeriodMs = 0x7FFFFFFF;
+// Wake time of a scheduler with no timer to serve.
+constexpr ULONGLONG kNever = ~0ULL;
 
 class RegistryLock {
 public:
@@ -26,11 +29,26 @@ private:
     CRITICAL_SECTION& cs;
 };
 
+// Microseconds of the performance counter: finer than the waits' milliseconds, and it never wraps.
+ULONGLONG ClockUs() {
+    static const ULONGLONG frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return static_cast<ULONGLONG>(f.QuadPart);
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    const ULONGLONG ticks = static_cast<ULONGLONG>(now.QuadPart);
+    // Split so that the product cannot overflow after a long uptime.
+    return ticks / frequency * 1000000 + ticks % frequency * 1000000 / frequency;
+}
+
 }  // namespace
 
-// Process-wide state: the live owners, the key and id counters and the shared multimedia timer.
-// One lock guards the owners and their timer lists; the timer thread holds it only to look up
-// and post. The beat lock is taken before it, never after, and never by the timer thread.
+// Process-wide state: the live owners, the key and id counters, the schedule of running timers and
+// the scheduler thread. One lock guards the owners, their timer lists and the schedule; the
+// scheduler thread holds it only to look up and post. The control lock is taken before it, never
+// after, and never by the scheduler thread, so an owner thread may wait for that thread under it.
 class CTimer::Registry {
 public:
     static Registry& Get() {
@@ -43,12 +61,21 @@ public:
     std::vector<CTimer*> live;
     UINT lastKey = 0;
     UINT lastTimerId = 0;
-    // Period of the running beat, 0 when none runs; read by the timer thread.
-    UINT beatMs = 0;
+    // Every running timer by its due time, and the owner of each.
+    std::set<std::pair<ULONGLONG, UINT>> schedule;
+    std::map<UINT, CTimer*> ownerOf;
+    // When the scheduler thread next wakes by itself: a timer due sooner has to wake it.
+    ULONGLONG wakeUs = kNever;
+    // How early a wait may end: a clock step at the resolution begun.
+    ULONGLONG earlyUs = 1000;
+    bool quit = false;
+    ULONGLONG wakeUps = 0;
+    ULONGLONG ticksPosted = 0;
 
-    // The beat and the timer period, touched by owner threads only.
-    CRITICAL_SECTION beatLock;
-    UINT beatId = 0;
+    // The scheduler thread, its wake event and the timer period, touched by owner threads only.
+    CRITICAL_SECTION controlLock;
+    HANDLE thread = nullptr;
+    HANDLE wake = nullptr;
     UINT resolution = 1;
     BOOL periodBegun = FALSE;
 
@@ -70,68 +97,75 @@ public:
     UINT NewTimerId() {
         do {
             ++lastTimerId;
-        } while (lastTimerId == 0 || TimerIdInUse(lastTimerId));
+        } while (lastTimerId == 0 || ownerOf.count(lastTimerId) != 0);
         return lastTimerId;
     }
 
-    // Starts, changes or stops the beat to suit the running timers. FALSE when they need a beat
-    // and none runs.
-    BOOL Retune() {
-        RegistryLock beat(beatLock);
-        UINT wanted;
+    // Caller holds lock.
+    void Schedule(CTimer* owner, const Entry& e) {
+        schedule.emplace(e.dueUs, e.info.timerId);
+        ownerOf[e.info.timerId] = owner;
+        // Signalled under the lock, so the thread cannot be between reading wakeUs and waiting.
+        if (e.dueUs < wakeUs) SetEvent(wake);
+    }
+
+    // Caller holds lock. The thread is not woken: at its wake it finds nothing due and waits on.
+    void Unschedule(const Entry& e) {
+        if (e.info.timerId == 0) return;
+        schedule.erase({e.dueUs, e.info.timerId});
+        ownerOf.erase(e.info.timerId);
+    }
+
+    // Caller holds controlLock. Begins the period and starts the thread if they are not yet.
+    BOOL StartScheduler() {
+        BeginPeriod();
+        if (thread) return TRUE;
+        wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        if (!wake) return FALSE;
         {
             RegistryLock hold(lock);
-            wanted = WantedBeat();
+            quit = false;
+            wakeUs = kNever;
+            earlyUs = resolution * 1000ULL;
         }
-        if (beatId != 0 && wanted == beatMs) return TRUE;
-        UINT started = 0;
-        if (wanted != 0) {
-            BeginPeriod();
-            started = timeSetEvent(wanted, resolution, &CTimer::TimerProc, 0, TIME_PERIODIC | TIME_CALLBACK_FUNCTION);
-            if (started == 0) {
-                if (beatId == 0) return FALSE;
-                // The beat that runs still serves every timer, only less finely.
-                CLogWriter::Log(CLogWriter::LevelError,
-                                L"timers: no multimedia timer of %u ms; the one of %u ms serves on", wanted, beatMs);
-                return TRUE;
-            }
+        uintptr_t handle = _beginthreadex(nullptr, 0, &Registry::SchedulerMain, this, 0, nullptr);
+        if (!handle) {
+            CloseHandle(wake);
+            wake = nullptr;
+            return FALSE;
         }
-        UINT old = beatId;
-        beatId = started;
-        {
-            RegistryLock hold(lock);
-            beatMs = started ? wanted : 0;
-        }
-        // Killed outside the lock: the timer thread may be waiting for it.
-        if (old != 0) timeKillEvent(old);
+        thread = reinterpret_cast<HANDLE>(handle);
         return TRUE;
+    }
+
+    // Caller holds controlLock, and not lock, which the thread takes to see that it is to quit.
+    void StopScheduler() {
+        if (!thread) return;
+        {
+            RegistryLock hold(lock);
+            quit = true;
+            SetEvent(wake);
+        }
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+        CloseHandle(wake);
+        thread = wake = nullptr;
+    }
+
+    // Caller holds controlLock.
+    void EndPeriod() {
+        if (!periodBegun) return;
+        timeEndPeriod(resolution);
+        periodBegun = FALSE;
     }
 
 private:
     Registry() {
         InitializeCriticalSection(&lock);
-        InitializeCriticalSection(&beatLock);
+        InitializeCriticalSection(&controlLock);
     }
 
-    bool TimerIdInUse(UINT id) const {
-        for (const CTimer* owner : live) {
-            if (owner->FindEntry(id)) return true;
-        }
-        return false;
-    }
-
-    // Caller holds lock.
-    UINT WantedBeat() const {
-        UINT beat = 0;
-        for (const CTimer* owner : live) {
-            for (const Entry& e : owner->timers) {
-                if (e.info.timerId != 0) beat = std::gcd(beat, e.periodMs);
-            }
-        }
-        return std::min(beat, kLongestBeatMs);
-    }
-
-    // Caller holds beatLock.
+    // Caller holds controlLock.
     void BeginPeriod() {
         if (periodBegun) return;
         TIMECAPS caps = {};
@@ -140,6 +174,62 @@ private:
         timeBeginPeriod(resolution);
         periodBegun = TRUE;
     }
+
+    static unsigned __stdcall SchedulerMain(void* param) {
+        Registry& r = *static_cast<Registry*>(param);
+        // Its work is a few posts, and a late wake shows as an uneven animation: it goes before the
+        // windows' work.
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+        bool woke = false;
+        for (;;) {
+            DWORD timeoutMs;
+            {
+                RegistryLock hold(r.lock);
+                if (r.quit) return 0;
+                if (woke) ++r.wakeUps;
+                timeoutMs = r.Serve(ClockUs());
+            }
+            WaitForSingleObject(r.wake, timeoutMs);
+            woke = true;
+        }
+    }
+
+    // Caller holds lock. Posts a tick for each timer that is due and moves it to its next slot;
+    // returns how long to wait for the next.
+    DWORD Serve(ULONGLONG nowUs) {
+        // A timer due within the step a wait may end early is served now, not after a wait of its own.
+        due.clear();
+        while (!schedule.empty() && schedule.begin()->first <= nowUs + earlyUs) {
+            due.push_back(schedule.begin()->second);
+            schedule.erase(schedule.begin());
+        }
+        for (UINT id : due) {
+            CTimer* owner = ownerOf.find(id)->second;
+            Entry* e = owner->FindEntry(id);
+            // Slots are the start plus whole periods, so late wakes do not add up to a drift; after
+            // a stall the timer goes on from the next slot to come instead of catching up in a burst.
+            const ULONGLONG periodUs = e->periodMs * 1000ULL;
+            e->dueUs += periodUs;
+            if (e->dueUs <= nowUs) e->dueUs += (nowUs - e->dueUs) / periodUs * periodUs + periodUs;
+            schedule.emplace(e->dueUs, id);
+            // One tick in the queue per timer is enough; a slow UI thread is not flooded.
+            if (!owner->window || e->tickPending) continue;
+            if (PostMessageW(owner->window, WM_TIMER_TICK, static_cast<WPARAM>(id), static_cast<LPARAM>(owner->key))) {
+                e->tickPending = true;
+                ++ticksPosted;
+            }
+        }
+        if (schedule.empty()) {
+            wakeUs = kNever;
+            return INFINITE;
+        }
+        // Every timer left is due after now: the wait is of a millisecond at least.
+        wakeUs = schedule.begin()->first;
+        return static_cast<DWORD>((wakeUs - nowUs + 999) / 1000);
+    }
+
+    // The ids due at one wake; kept to spare an allocation a wake.
+    std::vector<UINT> due;
 };
 
 CTimer::CTimer() {
@@ -152,18 +242,18 @@ CTimer::CTimer() {
 CTimer::~CTimer() {
     StopAllTimers();
     Registry& r = Registry::Get();
+    // Taken first, so that no timer starts between the last owner leaving and the thread stopping.
+    RegistryLock control(r.controlLock);
     bool last;
     {
         RegistryLock hold(r.lock);
         r.live.erase(std::remove(r.live.begin(), r.live.end(), this), r.live.end());
         last = r.live.empty();
     }
-    // The period begun for the first beat ends with the last owner.
-    RegistryLock hold(r.beatLock);
-    if (last && r.periodBegun) {
-        timeEndPeriod(r.resolution);
-        r.periodBegun = FALSE;
-    }
+    // The period and the thread begun for the first timer end with the last owner.
+    if (!last) return;
+    r.StopScheduler();
+    r.EndPeriod();
 }
 
 void CTimer::OnNamedTimer(UINT, CString) {}
@@ -195,7 +285,7 @@ UINT CTimer::StartTimer(UINT elapseMs, const CString& name, BOOL notifyByName) {
     entry.info.name = name;
     entry.info.notify = notifyByName;
     entry.periodMs = elapseMs;
-    entry.due = 0;
+    entry.dueUs = 0;
     entry.tickPending = false;
     // A timer that cannot start is still listed, with id 0, so that stopping it by name works.
     if (elapseMs == 0 || elapseMs > kLongestPeriodMs) {
@@ -205,70 +295,56 @@ UINT CTimer::StartTimer(UINT elapseMs, const CString& name, BOOL notifyByName) {
         timers.push_back(entry);
         return 0;
     }
-    UINT id;
+    {
+        RegistryLock control(r.controlLock);
+        if (r.StartScheduler()) {
+            RegistryLock hold(r.lock);
+            entry.info.timerId = r.NewTimerId();
+            entry.dueUs = ClockUs() + elapseMs * 1000ULL;
+            timers.push_back(entry);
+            r.Schedule(this, entry);
+            return entry.info.timerId;
+        }
+    }
     {
         RegistryLock hold(r.lock);
-        id = entry.info.timerId = r.NewTimerId();
-        entry.due = timeGetTime() + elapseMs;
         timers.push_back(entry);
     }
-    if (r.Retune()) return id;
-    {
-        RegistryLock hold(r.lock);
-        Entry* e = FindEntry(id);
-        if (e) e->info.timerId = 0;
-    }
-    CLogWriter::Log(CLogWriter::LevelError, L"timer \"%s\" not started: no multimedia timer of %u ms", name.GetString(),
-                    elapseMs);
+    CLogWriter::Log(CLogWriter::LevelError, L"timer \"%s\" not started: no scheduler thread", name.GetString());
     return 0;
 }
 
 int CTimer::StopTimer(UINT timerId) {
-    bool found = false;
-    int left;
-    {
-        RegistryLock hold(Registry::Get().lock);
-        for (auto it = timers.begin(); it != timers.end(); ++it) {
-            if (it->info.timerId == timerId) {
-                timers.erase(it);
-                found = true;
-                break;
-            }
+    Registry& r = Registry::Get();
+    RegistryLock hold(r.lock);
+    for (auto it = timers.begin(); it != timers.end(); ++it) {
+        if (it->info.timerId == timerId) {
+            r.Unschedule(*it);
+            timers.erase(it);
+            break;
         }
-        left = static_cast<int>(timers.size());
     }
-    if (found && timerId != 0) Registry::Get().Retune();
-    return left;
+    return static_cast<int>(timers.size());
 }
 
 int CTimer::StopTimerByName(const CString& name) {
-    UINT id = 0;
-    bool found = false;
-    int left;
-    {
-        RegistryLock hold(Registry::Get().lock);
-        for (auto it = timers.begin(); it != timers.end(); ++it) {
-            if (it->info.name == name) {
-                id = it->info.timerId;
-                timers.erase(it);
-                found = true;
-                break;
-            }
+    Registry& r = Registry::Get();
+    RegistryLock hold(r.lock);
+    for (auto it = timers.begin(); it != timers.end(); ++it) {
+        if (it->info.name == name) {
+            r.Unschedule(*it);
+            timers.erase(it);
+            break;
         }
-        left = static_cast<int>(timers.size());
     }
-    if (found && id != 0) Registry::Get().Retune();
-    return left;
+    return static_cast<int>(timers.size());
 }
 
 void CTimer::StopAllTimers() {
-    bool running = false;
-    {
-        RegistryLock hold(Registry::Get().lock);
-        for (const Entry& e : timers) running = running || e.info.timerId != 0;
-        timers.clear();
-    }
-    if (running) Registry::Get().Retune();
+    Registry& r = Registry::Get();
+    RegistryLock hold(r.lock);
+    for (const Entry& e : timers) r.Unschedule(e);
+    timers.clear();
 }
 
 const CTimer::Entry* CTimer::FindEntry(UINT timerId) const {
@@ -315,27 +391,11 @@ int CTimer::GetTimerCount() const {
     return static_cast<int>(timers.size());
 }
 
-void CALLBACK CTimer::TimerProc(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+void CTimer::GetSchedulerCounts(ULONGLONG& wakeUps, ULONGLONG& ticksPosted) {
     Registry& r = Registry::Get();
     RegistryLock hold(r.lock);
-    const DWORD now = timeGetTime();
-    // A timer is served by the beat nearest its due time, so a beat a little early does not make
-    // it a whole beat late.
-    const DWORD early = r.beatMs / 2;
-    for (CTimer* owner : r.live) {
-        for (Entry& e : owner->timers) {
-            if (e.info.timerId == 0 || static_cast<LONG>(now + early - e.due) < 0) continue;
-            e.due += e.periodMs;
-            // After a stall the timer goes on from now instead of catching up in a burst.
-            if (static_cast<LONG>(now - e.due) >= 0) e.due = now + e.periodMs;
-            // One tick in the queue per timer is enough; a slow UI thread is not flooded.
-            if (!owner->window || e.tickPending) continue;
-            if (PostMessageW(owner->window, WM_TIMER_TICK, static_cast<WPARAM>(e.info.timerId),
-                             static_cast<LPARAM>(owner->key))) {
-                e.tickPending = true;
-            }
-        }
-    }
+    wakeUps = r.wakeUps;
+    ticksPosted = r.ticksPosted;
 }
 
 BOOL CTimer::DispatchTimerMessage(WPARAM wParam, LPARAM lParam) {

@@ -1,4 +1,4 @@
-// Periodic millisecond timers, all served by one multimedia timer, with ticks delivered on the
+// Periodic millisecond timers, all served by one scheduler thread, with ticks delivered on the
 // owner's user-interface thread through a message posted to the owner's window.
 #pragma once
 #include "platform/Afx.h"
@@ -33,14 +33,13 @@ public:
     CString GetTimerName(UINT timerId) const;
     int GetTimerCount() const;
 
-    // Callback of the shared multimedia timer (timer thread): only posts a tick for each timer
-    // that is due to its owner's window.
-    static void CALLBACK TimerProc(UINT timerId, UINT msg, DWORD_PTR user, DWORD_PTR, DWORD_PTR);
     // Runs a posted tick on the user-interface thread: OnTimer, then OnNamedTimer when the
     // timer notifies by name. FALSE when the owner or the timer no longer exists.
     static BOOL DispatchTimerMessage(WPARAM wParam, LPARAM lParam);
     // Timer resolution for a device's period range.
     static UINT ChooseResolution(UINT periodMin, UINT periodMax);
+    // Process-wide, for tests and benchmarks: times the scheduler thread woke, and ticks it posted.
+    static void GetSchedulerCounts(ULONGLONG& wakeUps, ULONGLONG& ticksPosted);
 
 protected:
     // Not virtual: a CTimer is destroyed as part of the object that derives it.
@@ -50,7 +49,7 @@ private:
     struct Entry {
         TimerInfo info;
         UINT periodMs;
-        DWORD due;  // timeGetTime of the next tick
+        ULONGLONG dueUs;  // clock microseconds of the next tick: the start plus a whole number of periods
         bool tickPending;
     };
     class Registry;
@@ -59,9 +58,9 @@ private:
     const Entry* FindEntry(UINT timerId) const;
     Entry* FindEntry(UINT timerId);
 
-    // Identifies this owner in the callback and in posted ticks; never reused while alive.
+    // Identifies this owner in the schedule and in posted ticks; never reused while alive.
     UINT key = 0;
-    // Both guarded by the process-wide lock, since the timer thread reads them.
+    // Both guarded by the process-wide lock, since the scheduler thread reads them.
     HWND window = nullptr;
     std::vector<Entry> timers;
 };

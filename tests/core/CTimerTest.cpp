@@ -1,4 +1,4 @@
-// Tests of the multimedia timers: ticks reach the owner on the UI thread through a real window.
+// Tests of the millisecond timers: ticks reach the owner on the UI thread through a real window.
 #include <gtest/gtest.h>
 #include "core/runtime/CTimer.h"
 #include "tests/support/MessagePump.h"
@@ -36,6 +36,7 @@ struct Call {
     bool named;
     CString name;
     DWORD thread;
+    DWORD at;  // timeGetTime
 };
 
 class Recorder final : public CTimer {
@@ -44,10 +45,12 @@ public:
         for (UINT id : stopInDestructor) StopTimer(id);
     }
     void OnTimer(UINT id) override {
-        calls.push_back({id, false, CString(), GetCurrentThreadId()});
+        calls.push_back({id, false, CString(), GetCurrentThreadId(), timeGetTime()});
         if (onTick) onTick(id);
     }
-    void OnNamedTimer(UINT id, CString name) override { calls.push_back({id, true, name, GetCurrentThreadId()}); }
+    void OnNamedTimer(UINT id, CString name) override {
+        calls.push_back({id, true, name, GetCurrentThreadId(), timeGetTime()});
+    }
     int CountFor(UINT id, bool named) const {
         int n = 0;
         for (const Call& c : calls) n += (c.id == id && c.named == named) ? 1 : 0;
@@ -224,7 +227,7 @@ TEST_F(TimerTest, AStartThatFailsIsLogged) {
 
 void CALLBACK IdleTimerProc(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {}
 
-TEST_F(TimerTest, WithNoMultimediaTimerLeftAStartFailsAndIsLogged) {
+TEST_F(TimerTest, WithNoMultimediaTimerLeftTimersStillStartAndTick) {
     // Takes every multimedia timer the platform gives this process, where it gives a few only.
     std::vector<UINT> taken;
     for (int i = 0; i < 256; ++i) {
@@ -232,25 +235,74 @@ TEST_F(TimerTest, WithNoMultimediaTimerLeftAStartFailsAndIsLogged) {
         if (id == 0) break;
         taken.push_back(id);
     }
-    bool exhausted = taken.size() < 256;
-    UINT id = 0;
-    CString text;
-    if (exhausted) {
-        testfiles::LogCapture log;
-        Recorder r;
-        id = r.StartTimer(10, L"starved", FALSE);
-        EXPECT_TRUE(r.HasTimer(0));
-        text = log.Text();
-    }
-    for (UINT t : taken) timeKillEvent(t);
-    if (!exhausted) GTEST_SKIP() << "the platform gave 256 multimedia timers";
-    EXPECT_EQ(id, 0u);
-    EXPECT_GE(text.Find(L"timer \"starved\" not started"), 0) << text.ToUtf8();
-    // Once the platform has timers again, a start works.
+    testfiles::LogCapture log;
     Recorder r;
     r.SetTimerWindow(hwnd);
-    ASSERT_NE(r.StartTimer(10, L"fed", FALSE), 0u);
-    EXPECT_TRUE(testpump::PumpUntil([&] { return !r.calls.empty(); }, 2000, kRoute));
+    UINT id = r.StartTimer(10, L"unstarved", FALSE);
+    bool ticked = testpump::PumpUntil([&] { return r.calls.size() >= 2; }, 2000, kRoute);
+    r.StopAllTimers();
+    for (UINT t : taken) timeKillEvent(t);
+    EXPECT_NE(id, 0u);
+    EXPECT_TRUE(ticked);
+    CString text = log.Text();
+    EXPECT_LT(text.Find(L"not started"), 0) << text.ToUtf8();
+}
+
+// Wake-ups of the scheduler and ticks it posted since the object was made.
+struct SchedulerDelta {
+    ULONGLONG wakeUps0 = 0, ticks0 = 0;
+    SchedulerDelta() { CTimer::GetSchedulerCounts(wakeUps0, ticks0); }
+    void Get(ULONGLONG& wakeUps, ULONGLONG& ticks) const {
+        CTimer::GetSchedulerCounts(wakeUps, ticks);
+        wakeUps -= wakeUps0;
+        ticks -= ticks0;
+    }
+};
+
+TEST_F(TimerTest, TheSchedulerWakesForTheTicksThatAreDueOnly) {
+    // A dialog's 30 ms animation beside a timer of its own: a common beat of the two would wake
+    // at 10 ms and at 1 ms, two and twenty times a tick.
+    struct Mix {
+        UINT a, b;
+    };
+    const Mix mixes[] = {{30, 500}, {33, 50}};
+    for (const Mix& mix : mixes) {
+        Recorder r;
+        r.SetTimerWindow(hwnd);
+        SchedulerDelta delta;
+        ASSERT_NE(r.StartTimer(mix.a), 0u);
+        ASSERT_NE(r.StartTimer(mix.b), 0u);
+        testpump::Pump(1500, kRoute);
+        r.StopAllTimers();
+        ULONGLONG wakeUps, ticks;
+        delta.Get(wakeUps, ticks);
+        // Well under what 1.5 s of the two give, so a loaded machine passes too.
+        EXPECT_GE(ticks, 1500u / mix.a / 2) << mix.a << "+" << mix.b;
+        EXPECT_LE(static_cast<double>(wakeUps), 2.0 * static_cast<double>(ticks)) << mix.a << "+" << mix.b;
+        // With no timer running it waits for one: at most the wake it had set for the last.
+        SchedulerDelta idle;
+        testpump::Pump(300, kRoute);
+        idle.Get(wakeUps, ticks);
+        EXPECT_LE(wakeUps, 1u) << mix.a << "+" << mix.b;
+        EXPECT_EQ(ticks, 0u) << mix.a << "+" << mix.b;
+    }
+}
+
+TEST_F(TimerTest, ALongPeriodKeepsItsOwnGaps) {
+    // Longer than a common beat of 1000 ms, which served it after 1000 and then 2000 ms.
+    Recorder r;
+    r.SetTimerWindow(hwnd);
+    const DWORD started = timeGetTime();
+    UINT id = r.StartTimer(1500, L"slow", FALSE);
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(testpump::PumpUntil([&] { return r.calls.size() >= 2; }, 5000, kRoute));
+    r.StopAllTimers();
+    DWORD last = started;
+    for (const Call& c : r.calls) {
+        EXPECT_GE(c.at - last, 1300u);
+        EXPECT_LE(c.at - last, 1800u);
+        last = c.at;
+    }
 }
 
 TEST_F(TimerTest, EachTimerKeepsItsOwnPeriod) {
