@@ -4,6 +4,7 @@
 #include "core/model/CControlBaseFont.h"
 #include "core/system/OrvSystem.h"
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 
@@ -59,7 +60,25 @@ void COrvHandler::Unbind(COrvObject* object) {
 LRESULT COrvHandler::OnOrvMessage(UINT, CString, UINT, WPARAM, LPARAM) { return 0; }
 void COrvHandler::OnTimer(UINT, CString) {}
 
-CControlBase* COrvHandler::GetControl(CString name) { return AsControl(OrvSystem::GetControlByName(m_pObject, name)); }
+// A handler lent to a menu serves the menu and still its dialog: a name is found in the object
+// served now, then in the ones it served before, newest first.
+template <class Key>
+CControlBase* COrvHandler::FindInServed(const Key& key) {
+    auto find = [&](COrvObject* object) -> CControlBase* {
+        if constexpr (std::is_same<Key, CString>::value)
+            return AsControl(OrvSystem::GetControlByName(object, key));
+        else
+            return AsControl(OrvSystem::GetControlById(object, key));
+    };
+    if (CControlBase* c = find(m_pObject)) return c;
+    for (auto it = m_vecBound.rbegin(); it != m_vecBound.rend(); ++it) {
+        if (*it == m_pObject) continue;
+        if (CControlBase* c = find(*it)) return c;
+    }
+    return nullptr;
+}
+
+CControlBase* COrvHandler::GetControl(CString name) { return FindInServed(name); }
 
 CString COrvHandler::GetControlTitle(CString name) {
     if (auto* font = dynamic_cast<CControlBaseFont*>(GetControl(name))) return font->GetTitle();
@@ -78,7 +97,7 @@ void COrvHandler::SetControlVisible(CString name, BOOL visible) {
     if (CControlBase* c = GetControl(name)) c->SetControlVisible(visible);
 }
 
-CControlBase* COrvHandler::GetControlById(UINT id) { return AsControl(OrvSystem::GetControlById(m_pObject, id)); }
+CControlBase* COrvHandler::GetControlById(UINT id) { return FindInServed(id); }
 
 CDlgBase* COrvHandler::GetControlDialog(UINT id) {
     CControlBase* c = GetControlById(id);

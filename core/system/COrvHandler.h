@@ -27,8 +27,9 @@ public:
     void SetObject(COrvObject* object) { m_pObject = object; }
     COrvObject* GetAttachedObject() const { return m_pObject; }
 
-    // Controls under the attached object (null or empty when there is none). Only controls are
-    // answered: a dialog or popup whose own name or id matches is not a control.
+    // Controls under the attached object, then under the objects the handler served before it
+    // (newest first: a dialog whose handler was lent to a menu), null or empty when there is none.
+    // Only controls are answered: a dialog or popup whose own name or id matches is not a control.
     CControlBase* GetControl(CString name);
     CString GetControlTitle(CString name);
     void SetControlTitle(CString name, CString title);
@@ -46,6 +47,8 @@ private:
     // The objects whose handler this is, most recent last: the one served is the newest, and when
     // it goes (a menu that was lent the handler closes) the one before it is served again.
     void Bind(COrvObject* object);
+    template <class Key>
+    CControlBase* FindInServed(const Key& key);
     void Unbind(COrvObject* object);
     // The object is being deleted: every handler that served it lets it go.
     static void ForgetObject(COrvObject* object);

@@ -68,7 +68,7 @@ struct SkinFileSource {
 };
 
 // The disk file that stands for a skin file: beside the program first, then the name itself when
-// it is absolute.
+// it is absolute, then the program's "skins\" folder.
 BOOL FindSkinFileOnDisk(const CString& file, CString& diskPath) {
     if (file.IsEmpty()) return FALSE;
     CString path = OrvSystem::GetResourcePath() + file;
@@ -80,7 +80,13 @@ BOOL FindSkinFileOnDisk(const CString& file, CString& diskPath) {
         diskPath = file;
         return TRUE;
     }
-    return FALSE;
+    // The loose skin finds what its archive form finds under "skins\" too, so a bare picture name
+    // serves both forms alike.
+    if (IsAbsolutePath(file)) return FALSE;
+    path = OrvSystem::GetResourcePath() + L"skins\\" + file;
+    if (!FileExists(path)) return FALSE;
+    diskPath = path;
+    return TRUE;
 }
 
 BOOL FindSkinFile(const CString& file, SkinFileSource& src) {
