@@ -293,6 +293,11 @@ BOOL CDlgBase::OnInitDialog() {
         const CString failure = doc.DescribeFailure();
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Dialog XML \"%s\" has no usable dlg element%s%s",
                               m_strXmlFile.GetString(), failure.IsEmpty() ? L"" : L": ", failure.GetString());
+        // Nothing to show and nothing for a handler to start: a modal run ends at once with -1 (its
+        // loop never runs without a window on the screen), a modeless one is taken back by its maker.
+        ShowWindow(SW_HIDE);
+        EndModalLoop(-1);
+        return TRUE;
     }
     ApplyPresetSize();
     SetWindowText(m_strTitle);
@@ -376,7 +381,10 @@ void CDlgBase::ApplyPresetSize() {
 void CDlgBase::InitBaseUI(CRect, CXmlNode base) {
     for (CXmlNode e = base.GetFirstChild(); e.IsValid(); e = e.GetNextSibling()) {
         CControlBase* c = CreateControl(e.GetName());
-        if (!c) continue;
+        if (!c) {
+            OrvSystem::LogUnknownElement(e);
+            continue;
+        }
         c->Load(e, TRUE);
         (c->IsClass(L"area") ? m_vecBaseArea : m_vecBaseControl).push_back(c);
     }
@@ -399,7 +407,10 @@ void CDlgBase::InitUI(CRect client, CXmlNode body) {
     }
     for (CXmlNode e = body.GetFirstChild(); e.IsValid(); e = e.GetNextSibling()) {
         CControlBase* c = CreateControl(e.GetName());
-        if (!c) continue;
+        if (!c) {
+            OrvSystem::LogUnknownElement(e);
+            continue;
+        }
         c->Load(e, TRUE);
         (c->IsClass(L"area") ? m_vecArea : m_vecControl).push_back(c);
     }

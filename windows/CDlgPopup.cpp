@@ -222,7 +222,10 @@ void CDlgPopup::InitUI(CRect, CXmlNode node) {
     for (CXmlNode child = node.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
         if (!child.GetName() || !*child.GetName()) continue;
         CControlBase* control = CreateControl(child.GetName());
-        if (!control) continue;
+        if (!control) {
+            OrvSystem::LogUnknownElement(child);
+            continue;
+        }
         if (control->Load(child, TRUE)) {
             if (control->IsClass(L"area"))
                 m_vecArea.push_back(control);

@@ -277,7 +277,10 @@ BOOL COrvMenu::LoadMenuControls(CXmlNode node, CString xml) {
     for (CXmlNode child = node.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
         if (!child.GetName() || !*child.GetName()) continue;
         CControlBase* control = CreateControl(child.GetName());
-        if (!control) continue;
+        if (!control) {
+            OrvSystem::LogUnknownElement(child);
+            continue;
+        }
         if (!control->Load(child, TRUE)) {
             delete control;
             continue;

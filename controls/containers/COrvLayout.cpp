@@ -1,6 +1,7 @@
 // Split layout: attributes, the "layout-div" divisions, laying them out with their bars, dragging a
 // bar and drawing the bar and thumb pictures.
 #include "controls/containers/COrvLayout.h"
+#include "core/model/CAttributesReadElsewhere.h"
 #include "controls/containers/COrvPanel.h"
 #include "core/drawing/DrawFunctions.h"
 #include "core/system/OrvSystem.h"
@@ -148,6 +149,7 @@ BOOL COrvLayout::Load(CXmlNode node, BOOL bLoadSubControl) {
             continue;
         }
         AddControl(panel);
+        CAttributesReadElsewhere divisionOnly(e, {L"div-pos", L"min-pos", L"max-pos"});
         panel->Load(e, TRUE);
         div.panel = panel;
         m_vecDivInfo.push_back(div);

@@ -277,8 +277,12 @@ BOOL COrvPanel::LoadControls(CRect, CXmlNode node) {
         m_nVirtualHeight = 0;
         m_nVirtualWidth = 0;
         for (CXmlNode e = node.GetFirstChild(); e.IsValid(); e = e.GetNextSibling()) {
+            if (IsOwnElement(e.GetName())) continue;
             CControlBase* c = CreateControlByName(e.GetName());
-            if (!c) continue;
+            if (!c) {
+                OrvSystem::LogUnknownElement(e);
+                continue;
+            }
             c->Load(e, TRUE);
             if (c->IsClass(L"area"))
                 m_vecArea.push_back(c);

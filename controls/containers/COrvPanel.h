@@ -87,6 +87,8 @@ public:
     LRESULT OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
 
     virtual BOOL LoadControls(CRect rc, CXmlNode node);
+    // A child element that the kind reads itself (a tree's columns and nodes), which is no control.
+    virtual BOOL IsOwnElement(LPCWSTR /*name*/) const { return FALSE; }
     virtual IOrvHostWnd* QueryHostWnd();
 
     CControlBase* CreateControlByName(LPCTSTR elementName);

@@ -1,6 +1,7 @@
 // The tab control: attributes, loading, layout, selection and input. The strip's drawing, its
 // render cache and the page slide are in COrvTabCtrlDraw.cpp.
 #include "controls/containers/COrvTabCtrl.h"
+#include "core/model/CAttributesReadElsewhere.h"
 #include "core/drawing/DrawFunctions.h"
 #include "core/system/OrvSystem.h"
 #include "core/system/SkinIncludeGuard.h"
@@ -317,7 +318,12 @@ BOOL COrvTabCtrl::LoadTabElement(CXmlNode e, int id, BOOL& allVisible) {
     // coordinates, after those of its "div" file.
     const CString divFile = AttributeOf(e, L"div");
     if (!divFile.IsEmpty()) page->LoadXmlFile(divFile);
-    page->Load(e, TRUE);
+    {
+        // The tab's own attributes, read below.
+        CAttributesReadElsewhere tabOnly(
+            e, {L"div", L"image", L"img-index", L"img-count", L"outlink", L"visible", L"active", L"scroll"});
+        page->Load(e, TRUE);
+    }
     // The file's controls were placed before the element gave the page its rectangle, against an
     // empty one: they take their places in the page now, as the element's own children did.
     if (!divFile.IsEmpty()) page->UpdatePosition();

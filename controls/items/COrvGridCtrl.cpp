@@ -203,7 +203,10 @@ BOOL COrvGridCtrl::Load(CXmlNode node, BOOL) {
         const LPCWSTR name = e.GetName();
         if (wcscmp(name, L"column") == 0 || wcscmp(name, L"row") == 0) continue;
         CControlBase* c = CreateControlByName(name);
-        if (!c) continue;
+        if (!c) {
+            OrvSystem::LogUnknownElement(e);
+            continue;
+        }
         c->Load(e, TRUE);
         if (c->IsClass(L"area"))
             m_vecArea.push_back(c);
@@ -244,7 +247,10 @@ BOOL COrvGridCtrl::Load(CXmlNode node, BOOL) {
             if (!cell) continue;
             for (CXmlNode ce = it.GetFirstChild(); ce.IsValid(); ce = ce.GetNextSibling()) {
                 CControlBase* c = CreateControlByName(ce.GetName());
-                if (!c) continue;
+                if (!c) {
+                    OrvSystem::LogUnknownElement(ce);
+                    continue;
+                }
                 c->Load(ce, TRUE);
                 c->SetVisible(FALSE);
                 AddControl(c);

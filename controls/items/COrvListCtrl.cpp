@@ -176,7 +176,10 @@ BOOL COrvListCtrl::LoadControls(CRect, CXmlNode node) {
     for (CXmlNode e = node.GetFirstChild(); e.IsValid(); e = e.GetNextSibling()) {
         if (wcscmp(e.GetName(), L"row") == 0) continue;
         CControlBase* c = CreateControlByName(e.GetName());
-        if (!c) continue;
+        if (!c) {
+            OrvSystem::LogUnknownElement(e);
+            continue;
+        }
         c->Load(e, TRUE);
         if (c->IsClass(L"area"))
             m_vecArea.push_back(c);

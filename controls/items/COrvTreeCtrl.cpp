@@ -161,6 +161,10 @@ int COrvTreeCtrl::SetAttribute(CString name, CString value, BOOL bLoading) {
 
 // ---- loading -----------------------------------------------------------------------------------
 
+BOOL COrvTreeCtrl::IsOwnElement(LPCWSTR name) const {
+    return name && (wcscmp(name, L"column") == 0 || wcscmp(name, L"node") == 0);
+}
+
 BOOL COrvTreeCtrl::Load(CXmlNode node, BOOL) {
     // The panel's loading creates the controls named below "treectrl" once; loading them a second
     // time, as the grid-style loading would, made every such control twice.
@@ -410,7 +414,10 @@ void COrvTreeCtrl::LoadItem(int nodeId, int column, CXmlNode it) {
     if (!item) return;
     for (CXmlNode c = it.GetFirstChild(); c.IsValid(); c = c.GetNextSibling()) {
         CControlBase* control = CreateControlByName(c.GetName());
-        if (!control) continue;
+        if (!control) {
+            OrvSystem::LogUnknownElement(c);
+            continue;
+        }
         control->Load(c, TRUE);
         control->SetControlVisible(FALSE);
         AddControl(control);

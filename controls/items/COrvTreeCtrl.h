@@ -21,6 +21,8 @@ public:
     LPCTSTR GetBaseClassName() override { return L"div"; }
     int SetAttribute(CString name, CString value, BOOL bLoading) override;
     BOOL Load(CXmlNode node, BOOL bLoadSubControl) override;
+    // Its "column" and "node" elements are the tree's own, read by Load.
+    BOOL IsOwnElement(LPCWSTR name) const override;
 
     void DrawControl(CDC& dc, CRect rcUpdate) override;
     void SetControlRect(CRect rc) override;

@@ -1,5 +1,6 @@
 // Object base: class questions, "id"/"name" attributes and loading of an element's attributes.
 #include "core/model/COrvObject.h"
+#include "core/model/CAttributesReadElsewhere.h"
 #include "core/system/COrvHandler.h"
 #include "core/system/OrvSystem.h"
 #include "core/runtime/CLogWriter.h"
@@ -38,12 +39,14 @@ int COrvObject::SetAttribute(CString name, CString value, BOOL) {
 }
 
 namespace {
-// A refused attribute stays skipped; at the debug level it is named, so that a misspelt one can be
-// found. The refusal may be of the value of a known name, hence the wording.
+// A refused attribute stays skipped; an INFO line names it with its control and place, so that a
+// misspelt one can be found. The refusal may be of the value of a known name, hence the wording.
 void LogRefusedAttribute(CXmlNode node, LPCWSTR name, LPCWSTR value) {
-    if (!CLogWriter::WillWrite(OrvSystem::LOG_DEBUG)) return;
-    OrvSystem::LogMessage(OrvSystem::LOG_DEBUG, L"Skin: <%s name=\"%s\">: unknown attribute or value %s=\"%s\"",
-                          node.GetName(), node.GetAttribute(L"name").GetValue(), name, value);
+    if (!CLogWriter::WillWrite(OrvSystem::LOG_INFO) || CAttributesReadElsewhere::Covers(node, name)) return;
+    const CString place = node.DescribePlace();
+    OrvSystem::LogMessage(OrvSystem::LOG_INFO, L"Skin: <%s name=\"%s\"> (%s): unknown attribute or value %s=\"%s\"",
+                          node.GetName(), node.GetAttribute(L"name").GetValue(),
+                          place.IsEmpty() ? L"place not known" : place.GetString(), name, value);
 }
 }  // namespace
 

@@ -17,6 +17,7 @@ class CControlBase;
 class CDlgBase;
 class COrvHandler;
 class CXmlDocument;
+class CXmlNode;
 class COrvActionTask;
 class CBitmap;
 struct ZipArchiveHandle;
@@ -153,6 +154,9 @@ public:
     int ReleaseControlFactories();
     std::vector<ControlFactoryInfo*>& GetControlFactories() { return controlFactories; }
     static CControlBase* CreateControlByName(LPCTSTR elementName, HWND hostWnd, COrvObject* parent);
+    // An element read as a control whose kind no factory knows: its control is left out, and the
+    // ERROR line names the element, its file and its line.
+    static void LogUnknownElement(const CXmlNode& element);
 
     // Dialog list (entry 0 is the main dialog) and handler list; both owned.
     // Dialogs are made from an XML name, an XML file name or inline XML text ("<?xml...").

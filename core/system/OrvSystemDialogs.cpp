@@ -81,6 +81,10 @@ CDlgBase* OrvSystem::CreateOrvDialog(LPCTSTR xmlNameOrText, COrvObject* parent, 
         if (!CDlgBase::IsLiveDialog(dialog) || dialog->IsDisposed()) return nullptr;
         LogMessage(LOG_ERROR, L"CreateOrvDialog: the window of %s could not be created (template %u)",
                    text.Left(64).GetString(), templateId);
+    } else if (!modal && !dialog->HasLoadedXml()) {
+        // Its XML did not load (the line says why): no window that shows nothing is left behind.
+        Instance()->RemoveOrvDialog(dialog);
+        return nullptr;
     }
     return dialog;
 }

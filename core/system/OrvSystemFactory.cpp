@@ -1,5 +1,6 @@
 // The control factory of the service object: built-in types, added types, creation by element name.
 #include "core/system/OrvSystem.h"
+#include "core/xml/CXmlNode.h"
 #include "core/runtime/CLogWriter.h"
 #include "windows/CMenuItem.h"
 #include "activex/COrvActiveX.h"
@@ -160,8 +161,14 @@ CControlBase* OrvSystem::CreateControlByName(LPCTSTR elementName, HWND hostWnd, 
         if (!info || !info->CreateControl) continue;
         if (CControlBase* control = info->CreateControl(elementName, hostWnd, parent)) return control;
     }
-    // Skipped, as ever; named at the debug level so that a misspelt element can be found.
-    if (*elementName && CLogWriter::WillWrite(LOG_DEBUG))
-        LogMessage(LOG_DEBUG, L"Skin: unknown element <%s>, skipped", elementName);
+    // The reader of the element says so: it knows where the element stands.
     return nullptr;
+}
+
+void OrvSystem::LogUnknownElement(const CXmlNode& element) {
+    const LPCWSTR name = element.GetName();
+    if (!name || !*name) return;  // text between elements is no control
+    const CString place = element.DescribePlace();
+    LogMessage(LOG_ERROR, L"Skin: unknown element <%s> (%s), its control is left out", name,
+               place.IsEmpty() ? L"place not known" : place.GetString());
 }

@@ -5,7 +5,7 @@
 class CXmlDocument {
 public:
     CXmlDocument() = default;
-    ~CXmlDocument() = default;
+    ~CXmlDocument();
     CXmlDocument(const CXmlDocument&) = delete;
     CXmlDocument& operator=(const CXmlDocument&) = delete;
 
@@ -23,8 +23,14 @@ public:
 
     CXmlNode GetChild(LPCWSTR name) const;
 
+    // Where a node of a loaded document stands, for the log: "<source>, line N"; empty for a node
+    // of no document this class loaded (or one whose text was not at hand).
+    static CString PlaceOf(const pugi::xml_node& node);
+
 private:
     pugi::xml_parse_result Checked(pugi::xml_parse_result result);
+    // Keeps what PlaceOf needs of the text just loaded (or forgets it when the load failed).
+    void RememberSource(const pugi::xml_parse_result& result, LPCWSTR source, LPCWSTR text);
 
     pugi::xml_document m_doc;
     CString m_failure;

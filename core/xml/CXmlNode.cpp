@@ -1,2 +1,5 @@
-// The node handle is header-only; this unit keeps the class's pair of files.
+// Where a node stands in its document's text (the rest of the handle is header-only).
 #include "core/xml/CXmlNode.h"
+#include "core/xml/CXmlDocument.h"
+
+CString CXmlNode::DescribePlace() const { return CXmlDocument::PlaceOf(m_node); }

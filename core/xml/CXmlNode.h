@@ -19,6 +19,10 @@ public:
         return CXmlAttribute(name ? m_node.attribute(name) : pugi::xml_attribute());
     }
     CXmlAttribute GetFirstAttribute() const { return CXmlAttribute(m_node.first_attribute()); }
+    // The same node of the same document.
+    bool operator==(const CXmlNode& other) const { return m_node == other.m_node; }
+    // "<file>, line N" of the node, for the log; empty when not known.
+    CString DescribePlace() const;
 
 private:
     pugi::xml_node m_node;

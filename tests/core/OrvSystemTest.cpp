@@ -37,6 +37,19 @@ using Access = OrvSystemTestAccess;
 
 CString SkinFolder() { return DataFolder(L"sysskin"); }
 
+// Line and column (from 1) of an offset into ASCII text, as the log gives them.
+int LineOf(const char* text, ptrdiff_t offset) {
+    int line = 1;
+    for (ptrdiff_t i = 0; i < offset && text[i]; ++i) line += text[i] == '\n' ? 1 : 0;
+    return line;
+}
+int ColumnOf(const char* text, ptrdiff_t offset) {
+    ptrdiff_t start = 0;
+    for (ptrdiff_t i = 0; i < offset && text[i]; ++i)
+        if (text[i] == '\n') start = i + 1;
+    return static_cast<int>(offset - start) + 1;
+}
+
 class OrvSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -252,10 +265,9 @@ TEST_F(OrvSystemTest, BrokenAndMissingIndexLeaveEmptyTables) {
         CString name = CString(index);
         if (name == L"xml\\broken.xml") {
             CString text = log.Text();
-            EXPECT_GE(text.Find(L"OrvSystem::ParseResourceXml failed, " + SkinFolder() +
-                                L"xml\\broken.xml: Error parsing start element tag at offset "),
-                      0)
+            EXPECT_GE(text.Find(L"OrvSystem::ParseResourceXml failed, " + SkinFolder() + L"xml\\broken.xml, line "), 0)
                 << text.ToUtf8();
+            EXPECT_GE(text.Find(L": Error parsing start element tag at offset "), 0) << text.ToUtf8();
         }
         if (name == L"xml\\broken.xml" || name == L"xml\\nosuch.xml") {
             EXPECT_EQ(Access::ConfigCount(), 0) << name.ToUtf8();
@@ -448,8 +460,10 @@ TEST_F(OrvSystemTest, IndexThatDoesNotParseIsLoggedWithTheDefaultSettings) {
     pugi::xml_document doc;
     const pugi::xml_parse_result r = doc.load_string(CString(broken).GetString());
     CString expected;
-    expected.Format(L"] : OrvSystem::ParseResourceXml failed, %sxml\\resource.xml: %hs at offset %lld",
-                    folder.GetString(), r.description(), static_cast<long long>(r.offset));
+    expected.Format(
+        L"] : OrvSystem::ParseResourceXml failed, %sxml\\resource.xml, line %d, column %d: %hs at offset %lld",
+        folder.GetString(), LineOf(broken, r.offset), ColumnOf(broken, r.offset), r.description(),
+        static_cast<long long>(r.offset));
     const std::string text = ReadBytes(logPath);
     EXPECT_NE(text.find(expected.ToUtf8()), std::string::npos) << text;
     DeleteFileW(logPath);

@@ -249,6 +249,10 @@ TEST(DemoProcess, MainWindowShowsThenCloseButtonEndsWithEndLine) {
     EXPECT_EQ(client.right, 820);
     EXPECT_EQ(client.bottom, 600);
     EXPECT_TRUE(demo.LogContains("Kestamo-1.0 Start"));
+    // The demo's skin is valid: its log (at the debug level) names no misspelt kind or attribute
+    // and no file that does not parse.
+    for (const char* complaint : {"unknown element", "unknown attribute or value", "has no usable dlg element"})
+        EXPECT_FALSE(demo.LogContains(complaint)) << complaint << "\n" << demo.Log();
 
     // The close button sits 32 pixels from the right edge, 28 x 22, 2 from the top.
     ClickAt(main, POINT{client.right - 18, 13});
@@ -489,7 +493,9 @@ TEST(DemoProcess, MalformedMainDialogEndsWithItsFailureCodeAndSaysWhy) {
     std::string log = demo.Log();
     EXPECT_NE(log.find("The main dialog dlg_main did not load: the program ends"), std::string::npos) << log;
     EXPECT_NE(log.find("has no usable dlg element: "), std::string::npos) << log;
-    EXPECT_NE(log.find("broken_main.xml: Start-end tags mismatch at offset "), std::string::npos) << log;
+    // Where: the line and the column beside the file's name.
+    EXPECT_NE(log.find("broken_main.xml, line 1, column "), std::string::npos) << log;
+    EXPECT_NE(log.find(": Start-end tags mismatch at offset "), std::string::npos) << log;
     EXPECT_TRUE(EndsWithEndLine(log)) << log;
 }
 

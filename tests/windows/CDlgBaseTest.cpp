@@ -302,11 +302,15 @@ TEST_F(CDlgBaseTest, TitlePresetReachesAControlWithATitle) {
     EXPECT_EQ(t->GetTitle(), L"new");
 }
 
-TEST_F(CDlgBaseTest, BrokenXmlGivesAnEmptyDialog) {
+// Broken XML leaves nothing to show: the window stays hidden and the dialog never initialises (no
+// timers, no handler's OnInit); its maker takes it back (CreateOrvDialog, DoModal).
+TEST_F(CDlgBaseTest, BrokenXmlGivesAHiddenDialogThatNeverInitialises) {
     CDlgBase* d = Open(L"<dlg width='100' <<<");
     EXPECT_TRUE(IsWindow(d->GetSafeHwnd()));
+    EXPECT_FALSE(IsWindowVisible(d->GetSafeHwnd()));
     EXPECT_TRUE(d->GetControls().empty());
-    EXPECT_TRUE(d->IsInit());
+    EXPECT_FALSE(d->HasLoadedXml());
+    EXPECT_FALSE(d->IsInit());
 }
 
 // ---------------------------------------------------------------- painting

@@ -5,6 +5,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/windows/TestBox.h"
 #include "core/runtime/CLogWriter.h"
+#include "core/system/COrvHandler.h"
 #include "core/system/OrvSystem.h"
 #include "windows/CDlgBase.h"
 #include <string>
@@ -37,16 +38,27 @@ protected:
     }
 };
 
-// What pugixml itself says about the text, to be found in the line.
+// What pugixml itself says about the text, to be found in the line: its reason and offset, and the
+// line and column of that offset.
 CString ParserVerdict(const wchar_t* text) {
     pugi::xml_document doc;
     pugi::xml_parse_result r = doc.load_string(text);
+    int line = 1;
+    ptrdiff_t start = 0;
+    for (ptrdiff_t i = 0; i < r.offset && text[i]; ++i) {
+        if (text[i] == L'\n') {
+            ++line;
+            start = i + 1;
+        }
+    }
     CString verdict;
-    verdict.Format(L"%hs at offset %lld", r.description(), static_cast<long long>(r.offset));
+    verdict.Format(L", line %d, column %d: %hs at offset %lld", line, static_cast<int>(r.offset - start) + 1,
+                   r.description(), static_cast<long long>(r.offset));
     return verdict;
 }
 
-// Regression: the line said only "has no usable dlg element", neither why nor where.
+// Regression: the line said only "has no usable dlg element", neither why nor where; then it gave
+// the offset alone, which a skin writer cannot find in an editor.
 TEST_F(SkinDiagnosticsTest, MalformedDialogXmlIsLoggedWithTheParsersReasonAndPlace) {
     const wchar_t* broken = L"<dlg width='100'>\n <body>\n  <testbox name='a'/>\n </dlg>";
     const CString folder = testfiles::TempFolder(L"diag");
@@ -55,9 +67,8 @@ TEST_F(SkinDiagnosticsTest, MalformedDialogXmlIsLoggedWithTheParsersReasonAndPla
     struct Case {
         CString file, text, expected;
     } cases[] = {
-        {file, L"", L"Dialog XML \"" + file + L"\" has no usable dlg element: " + file + L": " + ParserVerdict(broken)},
-        {L"", broken,
-         L"Dialog XML \"\" has no usable dlg element: the dialog's XML text: " + ParserVerdict(broken) + L", line 4"},
+        {file, L"", L"Dialog XML \"" + file + L"\" has no usable dlg element: " + file + ParserVerdict(broken)},
+        {L"", broken, L"Dialog XML \"\" has no usable dlg element: the dialog's XML text" + ParserVerdict(broken)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected.ToUtf8());
@@ -69,40 +80,55 @@ TEST_F(SkinDiagnosticsTest, MalformedDialogXmlIsLoggedWithTheParsersReasonAndPla
     testfiles::RemoveFolder(folder);
 }
 
-// Regression: misspelt names were skipped without a word at every level, and a pos of three
-// values left its control where it was without one either.
-TEST_F(SkinDiagnosticsTest, MisspeltNamesAtTheDebugLevelAndUnplaceablePosAlways) {
+// Regression: misspelt names were skipped without a word at every level, then named at the debug
+// level alone with neither file nor line, and a pos of three values left its control where it was
+// without a word either. An unknown kind loses a control: an ERROR line; a refused attribute an INFO
+// line; each with its file and line.
+TEST_F(SkinDiagnosticsTest, MisspeltNamesSayWhereAndUnplaceablePosAlways) {
     const wchar_t* xml =
-        L"<dlg tilte='x' width='200' height='100'><body>"
-        L"<testbox name='a' tilte='Hello' pos='0,0,10,10'/>"
-        L"<testbox name='v' disable='' pos='0,0,10,10'/>"
-        L"<gridctl name='g'/>"
-        L"<testbox name='p' pos='10,20,30'/>"
+        L"<dlg tilte='x' width='200' height='100'><body>\n"
+        L"<testbox name='a' tilte='Hello' pos='0,0,10,10'/>\n"
+        L"<testbox name='v' disable='' pos='0,0,10,10'/>\n"
+        L"<gridctl name='g'/>\n"
+        L"<testbox name='p' pos='10,20,30'/>\n"
         L"</body></dlg>";
-    const CString debugLines[] = {
-        L"Skin: <dlg name=\"\">: unknown attribute or value tilte=\"x\"",
-        L"Skin: <testbox name=\"a\">: unknown attribute or value tilte=\"Hello\"",
-        L"Skin: <testbox name=\"v\">: unknown attribute or value disable=\"\"",
-        L"Skin: unknown element <gridctl>, skipped",
+    const CString folder = testfiles::TempFolder(L"diag_names");
+    const CString file = folder + L"names_dlg.xml";
+    testfiles::WriteBytes(file, CString(xml).ToUtf8());
+    struct Line {
+        CString text;
+        int level;  // the lowest log level that leaves it out
+    };
+    const Line lines[] = {
+        {L"Skin: <dlg name=\"\"> (" + file + L", line 1): unknown attribute or value tilte=\"x\"",
+         CLogWriter::LevelError},
+        {L"Skin: <testbox name=\"a\"> (" + file + L", line 2): unknown attribute or value tilte=\"Hello\"",
+         CLogWriter::LevelError},
+        {L"Skin: <testbox name=\"v\"> (" + file + L", line 3): unknown attribute or value disable=\"\"",
+         CLogWriter::LevelError},
+        {L"Skin: unknown element <gridctl> (" + file + L", line 4), its control is left out",
+         CLogWriter::LevelCritical},
     };
     const CString posLine = L"Control \"p\": pos \"10,20,30\" cannot be placed, it takes 2 or 4 values";
-    for (int level : {static_cast<int>(CLogWriter::LevelDebug), CLogWriter::DefaultLevel}) {
+    for (int level : {static_cast<int>(CLogWriter::LevelDebug), static_cast<int>(CLogWriter::LevelInfo),
+                      CLogWriter::DefaultLevel}) {
         SCOPED_TRACE(level);
         testfiles::LogCapture log(L"diag_names.log");
         CLogWriter::GetInstance()->SetLogLevel(level);
-        Build(L"", xml);
+        Build(file, L"");
         CString text = log.Text();
-        for (const CString& line : debugLines) {
-            if (level == CLogWriter::LevelDebug)
-                EXPECT_GE(text.Find(line), 0) << line.ToUtf8() << "\n" << text.ToUtf8();
+        for (const Line& line : lines) {
+            if (level < line.level)
+                EXPECT_GE(text.Find(line.text), 0) << line.text.ToUtf8() << "\n" << text.ToUtf8();
             else
-                EXPECT_LT(text.Find(line), 0) << line.ToUtf8() << "\n" << text.ToUtf8();
+                EXPECT_LT(text.Find(line.text), 0) << line.text.ToUtf8() << "\n" << text.ToUtf8();
         }
         const int pos = text.Find(posLine);
         EXPECT_GE(pos, 0) << text.ToUtf8();
         // Said when the skin is read, not at each re-layout.
         EXPECT_LT(text.Find(posLine, pos + 1), 0) << text.ToUtf8();
     }
+    testfiles::RemoveFolder(folder);
 }
 
 // Regression: a modal run whose dialog template is missing returned -1 and logged nothing.
@@ -116,6 +142,54 @@ TEST_F(SkinDiagnosticsTest, ModalRunWithoutItsTemplateSaysSo) {
         text.Find(L"] : DoModal: the window of the dialog's XML text could not be created (template 4711 not found)"),
         0)
         << text.ToUtf8();
+}
+
+CDlgBase* g_guarded = nullptr;
+bool g_guardFired = false;
+// Ends a modal loop that should have ended by itself, so that the case fails instead of hanging.
+void CALLBACK EndGuardedLoop(HWND, UINT, UINT_PTR, DWORD) {
+    g_guardFired = true;
+    if (g_guarded) g_guarded->EndModalLoop(-2);
+}
+
+class CountingHandler : public COrvHandler {
+public:
+    void OnInit() override { ++inits; }
+    int inits = 0;
+};
+
+// Regression: a dialog whose XML did not parse ran its handler's OnInit and a modal loop with no
+// window on the screen, for ever; made modeless it was left listed and invisible.
+TEST_F(SkinDiagnosticsTest, DialogWhoseXmlDoesNotParseNeverRunsWithoutAWindow) {
+    const CString folder = testfiles::TempFolder(L"diag_unloadable");
+    const CString file = folder + L"unloadable_dlg.xml";
+    testfiles::WriteBytes(file, std::string("<dlg width='100' height='80'><body><edit name='e' pos='0,0,50,20'>"
+                                            "</body></dlg>"));
+    testfiles::LogCapture log(L"diag_unloadable.log");
+    OrvSystem* sys = OrvSystem::Instance();
+
+    CDlgBase* modal = OrvSystem::CreateOrvDialog(file, nullptr, CString(), TRUE, 102, TRUE);
+    ASSERT_NE(modal, nullptr);
+    auto* handler = new CountingHandler;
+    OrvSystem::RegisterHandler(modal, handler, CString(), FALSE);
+    g_guarded = modal;
+    g_guardFired = false;
+    const UINT_PTR guard = ::SetTimer(nullptr, 0, 3000, &EndGuardedLoop);
+    EXPECT_EQ(modal->DoModal(), -1);
+    ::KillTimer(nullptr, guard);
+    g_guarded = nullptr;
+    EXPECT_FALSE(g_guardFired) << "the loop ran without a window until it was ended from outside";
+    EXPECT_EQ(handler->inits, 0);
+    EXPECT_FALSE(::IsWindow(modal->GetSafeHwnd()));
+    sys->RemoveOrvDialog(modal);
+
+    const int listed = sys->GetOrvDialogCount();
+    EXPECT_EQ(OrvSystem::CreateOrvDialog(file, nullptr, CString(), FALSE, 102, TRUE), nullptr);
+    EXPECT_EQ(sys->GetOrvDialogCount(), listed) << "the dialog was left listed";
+    Pump(20);
+    const CString text = log.Text();
+    EXPECT_GE(text.Find(L"Dialog XML \"" + file + L"\" has no usable dlg element"), 0) << text.ToUtf8();
+    testfiles::RemoveFolder(folder);
 }
 
 }  // namespace
