@@ -238,37 +238,42 @@ void CControlHost::SetFocusControl(CControlBase* control) {
     if (control && m_pFocusControl == control) control->SetControlFocus(TRUE);
 }
 
-CControlBase* CControlHost::GetNextFocusControl() {
-    bool passed = false;
-    for (CControlBase* c : m_vecControl) {
-        if (passed && CanTakeFocus(c)) return c;
-        if (c == m_pFocusControl) passed = true;
+CControlBase* CControlHost::GetNextFocusControl() { return StepFocus(true); }
+
+CControlBase* CControlHost::GetPrevFocusControl() { return StepFocus(false); }
+
+CControlBase* CControlHost::StepFocus(bool forward) {
+    std::vector<CControlBase*> order;
+    ListTabOrder(m_vecControl, order);
+    if (!forward) std::reverse(order.begin(), order.end());
+    const size_t n = order.size();
+    const size_t at = std::find(order.begin(), order.end(), m_pFocusControl) - order.begin();
+    // From just behind the focus round to it; from the first entry when the focus is none of them.
+    const size_t from = at < n ? at + 1 : 0;
+    CControlBase* next = nullptr;
+    for (size_t k = 0; k < n && !next; ++k) {
+        if (CanTakeFocus(order[(from + k) % n])) next = order[(from + k) % n];
     }
-    for (CControlBase* c : m_vecControl) {
-        if (!m_pControl) m_pControl = c;
-        if (CanTakeFocus(c) && (passed || !m_pFocusControl)) return c;
-        if (c == m_pControl) {
-            if (CControlBase* inner = c->GetNextFocusControl(m_pFocusControl)) return inner;
-        }
+    // Keys go to the hover control first: with none, a walk that does not simply go on to a later
+    // body control leaves the first body control in its direction as the hover control.
+    if (!m_pControl && !m_vecControl.empty()) {
+        const auto focusAt = std::find(m_vecControl.begin(), m_vecControl.end(), m_pFocusControl);
+        const auto nextAt = std::find(m_vecControl.begin(), m_vecControl.end(), next);
+        const bool later = focusAt != m_vecControl.end() && nextAt != m_vecControl.end() &&
+                           (forward ? nextAt > focusAt : nextAt < focusAt);
+        if (!later) m_pControl = forward ? m_vecControl.front() : m_vecControl.back();
     }
-    return nullptr;
+    return next;
 }
 
-CControlBase* CControlHost::GetPrevFocusControl() {
-    bool passed = false;
-    for (auto it = m_vecControl.rbegin(); it != m_vecControl.rend(); ++it) {
-        if (passed && CanTakeFocus(*it)) return *it;
-        if (*it == m_pFocusControl) passed = true;
+void CControlHost::ListTabOrder(std::vector<CControlBase*>& list, std::vector<CControlBase*>& order) const {
+    // The focus control is listed wherever it sits, stop or not, so the walk goes on from it; a
+    // control inside a hidden panel or tab page is not a stop (IsVisible looks at the parents).
+    for (CControlBase* c : list) {
+        if (!c) continue;
+        if (c == m_pFocusControl || (c->GetTabStop() && CanTakeFocus(c))) order.push_back(c);
+        ListTabOrder(c->GetControls(), order);
     }
-    for (auto it = m_vecControl.rbegin(); it != m_vecControl.rend(); ++it) {
-        CControlBase* c = *it;
-        if (!m_pControl) m_pControl = c;
-        if (CanTakeFocus(c) && (passed || !m_pFocusControl)) return c;
-        if (c == m_pControl) {
-            if (CControlBase* inner = c->GetPrevFocusControl(m_pFocusControl)) return inner;
-        }
-    }
-    return nullptr;
 }
 
 // ---------------------------------------------------------------- mouse
@@ -380,6 +385,13 @@ CControlHost::HostedKey CControlHost::OfferKeyToHostedWindow(MSG* msg) {
     return answer;
 }
 
+void CControlHost::HoverBeforePress(CPoint point) {
+    // A lost activation dropped the hover control, and the click that brings the window back comes
+    // with no move before it: the press finds what is under the pointer as a move would, or it
+    // would drag the window instead of reaching the control.
+    if (!m_pControl && !IsDisposed()) ReplayMouseMove(point);
+}
+
 BOOL CControlHost::RouteLButtonDown(UINT flags, CPoint point, BOOL& handled) {
     handled = FALSE;
     // A press on the host window itself (on a windowless control or bare background) takes the
@@ -388,6 +400,7 @@ BOOL CControlHost::RouteLButtonDown(UINT flags, CPoint point, BOOL& handled) {
     const HWND own = GetHostHwnd();
     const HWND focus = ::GetFocus();
     if (own && focus && focus != own && ::IsChild(own, focus)) ::SetFocus(own);
+    HoverBeforePress(point);
     m_bIsLButtonDblClk = FALSE;
     if (m_pFocusControl && m_pFocusControl != m_pControl) SetFocusControl(nullptr);
     if (m_pControl && !m_pControl->IsVisible()) m_pControl = nullptr;
@@ -420,11 +433,13 @@ void CControlHost::RouteLButtonUp(UINT flags, CPoint point) {
 }
 
 void CControlHost::RouteLButtonDblClk(UINT flags, CPoint point) {
+    HoverBeforePress(point);
     m_bIsLButtonDblClk = TRUE;
     ReleaseHover(point, TRUE, [&](CControlBase* c) { c->OnLButtonDblClk(flags, point); });
 }
 
 void CControlHost::RouteRButtonDown(UINT flags, CPoint point) {
+    HoverBeforePress(point);
     m_bIsRButtonDblClk = FALSE;
     if (m_rules.rightPressTakesFocus && m_pFocusControl && m_pFocusControl != m_pControl) SetFocusControl(nullptr);
     if (m_pControl && !m_pControl->IsVisible()) m_pControl = nullptr;
@@ -441,6 +456,7 @@ void CControlHost::RouteRButtonUp(UINT flags, CPoint point) {
 }
 
 void CControlHost::RouteRButtonDblClk(UINT flags, CPoint point) {
+    HoverBeforePress(point);
     m_bIsRButtonDblClk = TRUE;
     ReleaseHover(point, TRUE, [&](CControlBase* c) { c->OnRButtonDblClk(flags, point); });
 }

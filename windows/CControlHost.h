@@ -68,6 +68,9 @@ public:
     CControlBase* GetHoverControl() const { return m_pControl; }
     void SetCaptureControl(CControlBase* control) { m_pCaptureControl = control; }
     CControlBase* GetCaptureControl() const { return m_pCaptureControl; }
+    // Tab and Shift+Tab: the next (or previous) tab stop after the focus control among the body
+    // controls and everything inside them, in tree order (each control before its children),
+    // round from the end to the start; null when there is none.
     CControlBase* GetNextFocusControl();
     CControlBase* GetPrevFocusControl();
 
@@ -162,6 +165,11 @@ private:
     // The hover control after a release or double click: forgotten unless still under point.
     template <class Route>
     void ReleaseHover(CPoint point, BOOL needsResponse, Route route);
+    CControlBase* StepFocus(bool forward);
+    // Tab stops in tree order, with the focus control wherever it sits.
+    void ListTabOrder(std::vector<CControlBase*>& list, std::vector<CControlBase*>& order) const;
+    // A press or double click with no hover control: the hover is chosen at its point first.
+    void HoverBeforePress(CPoint point);
     void FlushGraveyard();
 
     enum class Disposal : unsigned char { None, Pending, Deleting };
