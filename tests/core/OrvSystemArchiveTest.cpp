@@ -157,6 +157,42 @@ TEST_F(OrvSystemArchiveTest, DiskWinsAndSkinsFallback) {
     EXPECT_LT(text.Find(L"nowhere.bin", text.Find(L'\n', missing)), 0) << text.ToUtf8();
 }
 
+// Regression: a bare picture name loaded from the archive form of a skin (which also tries
+// "skins\" + name) but not from the same skin as loose files.
+TEST_F(OrvSystemArchiveTest, LooseSkinFindsABareNameUnderItsSkinsFolderToo) {
+    const CString skins = folder + L"skins\\";
+    CreateDirectoryW(skins, nullptr);
+    WriteBytes(skins + L"bare.bmp", TinyBmp());
+    WriteBytes(skins + L"only.bin", std::string("from skins"));
+    WriteBytes(skins + L"over.txt", std::string("skins"));
+    WriteBytes(folder + L"over.txt", std::string("disk"));
+    new OrvSystem(nullptr, 0x0409, L"", 1, 0, L"");
+    Gdiplus::Image* image = nullptr;
+    EXPECT_TRUE(OrvSystem::LoadImageFile(L"bare.bmp", FALSE, image));
+    delete image;
+    struct Case {
+        LPCWSTR name;
+        const char* bytes;  // null: not found
+    } cases[] = {
+        {L"only.bin", "from skins"},
+        {L"over.txt", "disk"},  // the program folder comes first
+        {L"skins\\only.bin", "from skins"},
+        {L"nowhere.bin", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.name).ToUtf8());
+        BYTE* data = nullptr;
+        DWORD size = 0;
+        const BOOL found = OrvSystem::LoadFileToBuffer(c.name, data, size);
+        EXPECT_EQ(found != FALSE, c.bytes != nullptr);
+        if (found && c.bytes) EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), c.bytes);
+        delete[] data;
+    }
+    OrvSystem::Release();
+    for (LPCWSTR f : {L"bare.bmp", L"only.bin", L"over.txt"}) DeleteFileW(skins + f);
+    RemoveDirectoryW(skins);
+}
+
 TEST_F(OrvSystemArchiveTest, XmlEntryWithSlashOrUnderXmlFolder) {
     ZipTestData zip;
     zip.AddDeflated("xml/resource.xml",

@@ -419,6 +419,9 @@ TEST_F(DialogLifetimeTest, HandlerLentToAMenuServesItsDialogAgain) {
         testpump::Pump(60);
         EXPECT_EQ(h->GetAttachedObject(), static_cast<COrvObject*>(menu));
         EXPECT_EQ(h->inits, 1) << "OnInit ran again for the menu";
+        // Its menu's reports reach it while it serves the menu: the dialog's controls are still found.
+        EXPECT_EQ(h->GetControl(L"c"), slider) << "the dialog's control, while the menu is open";
+        EXPECT_EQ(h->GetControlById(kControlId), slider);
         if (dialogGoesFirst) {
             Remove(d);
         } else {
