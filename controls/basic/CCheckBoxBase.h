@@ -32,6 +32,7 @@ public:
     BOOL OnControlLButtonUp(UINT nFlags, CPoint point) override;
     BOOL OnControlKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
 
+    // TRUE while checked.
     BOOL GetCheck() const { return m_bCheck; }
     // Ignored while disabled (the current check is returned); sends no message.
     virtual BOOL SetCheck(BOOL bCheck);

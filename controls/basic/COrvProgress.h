@@ -16,9 +16,14 @@ public:
     void DrawControl(CDC& dc, CRect rcUpdate) override;
     BOOL OnControlTimer() override;
 
+    // Sets the value, cut to the maximum (ignored below 0 or while disabled); answers the value taken.
     int SetProgress(int value);
+    // Starts or stops the bar stepping on its own (ignored while disabled); a value within 0 and the
+    // maximum is set first. Answers whether it runs.
     BOOL SetRun(BOOL bRun, int value = -1);
+    // The value, 0 to GetMaxProgress.
     int GetProgress() const { return m_nValue; }
+    // The maximum ("max-value").
     int GetMaxProgress() const { return m_nMaxValue; }
     int GetTicksPerStep() const { return m_nTimerCount; }
     BOOL IsRunning() const { return m_bRunTime; }

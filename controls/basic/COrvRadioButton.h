@@ -16,9 +16,13 @@ public:
 
     // As the check box's, and a check that changed also unchecks the rest of the group.
     BOOL SetCheck(BOOL bCheck) override;
+    // Unchecks the other shown and enabled members of the group.
     BOOL UncheckGroup();
+    // The "value" of the group's checked member; empty when none is checked.
     CString GetGroupValue();
+    // The group's name ("group").
     CString GetGroup() const { return m_strGroup; }
+    // This button's "value".
     CString GetValue() const { return m_strValue; }
 
 protected:

@@ -22,9 +22,13 @@ public:
     BOOL OnControlLButtonDown(UINT nFlags, CPoint point) override;
     BOOL OnControlLButtonUp(UINT nFlags, CPoint point) override;
 
+    // Sets the value, cut to the maximum (ignored below 0 or while disabled); answers the value
+    // taken. No report is sent.
     int SetValue(int value);
     int SetValueFromPoint(int x);
+    // The value, 0 to GetMaxValue.
     int GetValue() const { return m_nValue; }
+    // The maximum ("max-value").
     int GetMaxValue() const { return m_nMaxValue; }
     int GetThumbState() const { return m_enThumbState; }
     CRect GetThumbRect() const { return m_rcThumb; }

@@ -60,10 +60,15 @@ public:
     // mark, else UTF-8 with or without one). A file that cannot be read or parsed is logged and
     // leaves the text empty.
     BOOL LoadFile(LPCTSTR path);
+    // Replaces the whole text.
     void SetText(LPCTSTR text);
+    // The whole text, without its formatting.
     CString GetText();
+    // The text's length in characters.
     long GetTextLength(DWORD flags = GTL_DEFAULT);
+    // Adds text at the end.
     LRESULT AppendText(LPCTSTR text, BOOL canUndo = FALSE);
+    // Inserts text before the character at position.
     LRESULT InsertText(long position, LPCTSTR text, BOOL canUndo = FALSE);
     LRESULT SetSelAll() { return SetSel(0, -1); }
     LRESULT SetSelNone() { return SetSel(-1, 0); }

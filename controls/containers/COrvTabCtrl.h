@@ -55,8 +55,12 @@ public:
     BOOL InsertItem(int nItem, UINT nItemID, CString strName, CString strText, CString strAction, CString strImage,
                     COrvPanel* pControl, int nImageCount = -1, BOOL bOutLink = FALSE, int nItemWidth = 0);
 
+    // Makes a tab current (an "outlink" tab only reports) and reports MSG_BUTTON_DOWN with its
+    // index, as a click does (nothing for the current tab); answers the tab that was current.
     int SetSelectItem(int nItem);
+    // The current tab's index.
     int GetSelectItem() const { return m_nDownItem; }
+    // The number of tabs.
     int GetItemCount() const { return static_cast<int>(m_vecItemInfo.size()); }
     TabItemInfo* GetItem(int nItem);
     int FindItemByName(CString strName) const;

@@ -46,21 +46,27 @@ public:
     LRESULT OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
 
     // Columns.
+    // Adds a column before index (-1 or past the end: after the last).
     BOOL InsertColumn(int index, CString title, int width = -1,
                       Gdiplus::Color textColor = Gdiplus::Color(static_cast<Gdiplus::ARGB>(0)), UINT align = 0xFFFF,
                       UINT valign = 0xFFFF);
     int SetColumnWidth(int column, int width, int nextWidth = -1);
     int GetTotalColumnWidth() const;
+    // The number of columns.
     int GetColumnCount() const { return static_cast<int>(m_vecColumns.size()); }
     const GridColumnInfo* GetColumnInfo(int column) const;
 
     // Rows and cells.
+    // The number of rows.
     int GetRowCount() const { return static_cast<int>(m_vecRows.size()); }
+    // Adds a row before index (-1 or past the end: after the last) with the program's id for it and
+    // no cell text; answers the new row's index, -1 when there is no memory for it.
     int InsertRow(int index, CString id, int imageIndex = -1,
                   Gdiplus::Color textColor = Gdiplus::Color(static_cast<Gdiplus::ARGB>(0)),
                   CString imageFile = CString(), int rightImageIndex = -1, CString rightImageFile = CString(),
                   int check = -1, Gdiplus::Color backColor = Gdiplus::Color(static_cast<Gdiplus::ARGB>(0)));
     int InsertRowRecord(int index, GridRowInfo&& row);
+    // Sets a cell's text (its second line: content); FALSE when there is no such row or column.
     BOOL SetSubItem(int row, int column, CString title, CString content = CString(), BOOL useTitleFont = FALSE,
                     int imageIndex = -1, Gdiplus::Color textColor = Gdiplus::Color(static_cast<Gdiplus::ARGB>(0)),
                     CString imageFile = CString());
@@ -72,16 +78,23 @@ public:
     BOOL RemoveSubItemControl(CControlBase* control);
     GridRowInfo* GetRowInfo(int row);
     GridItemInfo* GetItemInfo(int row, int column);
+    // A cell's text; empty when there is no such cell.
     CString GetItemText(int row, int column) const;
+    // A row's check box: -1 none, 0 unchecked, 1 checked (-1 for no such row).
     int GetRowCheck(int row) const;
+    // Sets a row's check box as GetRowCheck reads it; no report is sent.
     void SetRowCheck(int row, int check);
     void SetRowTextColor(int row, Gdiplus::Color color);
     void SetRowBackColor(int row, Gdiplus::Color color);
+    // Deletes a row with the controls its cells host; FALSE when there is no such row.
     BOOL DeleteRow(int row);
+    // Deletes every row; the columns stay.
     void ClearRows();
 
     // Sorting.
+    // Sorts the rows by the texts of a column; the column becomes the sort column.
     BOOL SortItemsByText(int column, BOOL ascending = TRUE);
+    // Sorts the rows by a column with the program's compare function (null: by text).
     BOOL SortItems(GridItemCompareFunc compare, int column, BOOL ascending = TRUE);
     void SetSortColumn(int column) { m_nSortColumn = column; }
     int GetSortColumn() const { return m_nSortColumn; }
@@ -98,6 +111,7 @@ public:
     CRect GetItemRect(int row, int column) const;
 
     // Drawing and hit testing.
+    // Scrolls so that the row shows; FALSE when there is no such row or no bar.
     BOOL EnsureVisible(int row);
     BOOL PtInRow(CPoint point, int row) const;
     BOOL PtInRowCheck(CPoint point, int row) const;
@@ -107,6 +121,7 @@ public:
     void ClearItemTooltip();
 
     int GetHoverRow() const { return m_nHoverRow; }
+    // The row last pressed while "down-row" is on, else -1.
     int GetSelectedRow() const { return m_nDownRow; }
     int GetFirstVisibleRow() const { return m_nFirstViewRow; }
     int GetLastVisibleRow() const { return m_nLastViewRow; }

@@ -36,17 +36,26 @@ public:
     BOOL OnControlKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     LRESULT OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
 
+    // Adds a row before index (-1 or past the end: after the last); check -1 gives it no check box, 0
+    // or 1 one; a colour of value 0 keeps the list's. Answers the new row's index, -1 without memory.
     int InsertItem(int index, CString id, CString title, CString content, CString time, int imageIndex,
                    Gdiplus::Color textColour, CString imageFile, int rightImageIndex, CString rightImageFile,
                    CString link1, CString linkAction1, CString link2, CString linkAction2, int check,
                    Gdiplus::Color backColour);
+    // The same with a title only (no id, second line, time or pictures).
     int InsertItem(int index, CString title, int check, Gdiplus::Color textColour, int imageIndex, CString link1,
                    CString linkAction1, CString link2, CString linkAction2, Gdiplus::Color backColour);
+    // Deletes a row; FALSE when there is no such row.
     BOOL DeleteItem(int index);
+    // Deletes every row.
     void ClearItems();
+    // A row's record (its texts in strTitle, strContent, ...), or null.
     ListRowInfo* GetItemInfo(int index);
+    // The number of rows.
     int GetItemCount() const { return static_cast<int>(m_vecItems.size()); }
+    // A row's check box: -1 none, 0 unchecked, 1 checked.
     int GetItemCheck(int index) const;
+    // Sets a row's check box as GetItemCheck reads it; no report is sent.
     void SetItemCheck(int index, int check);
     void SetItemBackColor(int index, Gdiplus::Color colour);
     void SetItemTextColor(int index, Gdiplus::Color colour);
@@ -61,6 +70,7 @@ public:
 
     int GetRowHeight() const { return m_nRowHeight; }
     int GetHoverRow() const { return m_nHoverRow; }
+    // The row last pressed, or -1.
     int GetSelectRow() const { return m_nDownRow; }
     int GetFirstViewRow() const { return m_nFirstViewRow; }
     int GetLastViewRow() const { return m_nLastViewRow; }

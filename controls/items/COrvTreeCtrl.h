@@ -36,14 +36,18 @@ public:
     LRESULT OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
 
     // ---- columns and nodes ----
+    // Adds a column before index (-1 or past the end: after the last); a node's title is column 0.
     BOOL InsertColumn(int index, CString title, int width = -1, Gdiplus::Color clrText = Gdiplus::Color(0, 0, 0, 0));
     // The parent must be 0 or a node that exists; any other parent id is logged and the node made
     // a top-level node, so that no parent chain can ever close into a loop.
     int InsertNode(int parentId, TreeNodeInfo&& node);
+    // Adds a node as the last child of parentId (0: top level) and answers its id; the title goes
+    // into column 0.
     int InsertNode(int parentId, CString id, CString title, BOOL collapsed = FALSE, int imageIndex = -1,
                    Gdiplus::Color clrText = Gdiplus::Color(0, 0, 0, 0), CString imageFile = CString(),
                    int rightImageIndex = -1, CString rightImageFile = CString(), int check = -1,
                    Gdiplus::Color clrBack = Gdiplus::Color(0, 0, 0, 0));
+    // Sets the text of a node's cell; FALSE when there is no such node or column.
     BOOL SetSubItem(int nodeId, int column, CString title, CString content = CString(), BOOL useTitleFont = FALSE,
                     int imageIndex = -1, Gdiplus::Color clrText = Gdiplus::Color(0, 0, 0, 0),
                     CString imageFile = CString());
@@ -57,16 +61,22 @@ public:
     BOOL RemoveSubItemControl(CControlBase* control);
     // Deletes the node together with its whole subtree.
     BOOL DeleteNode(int nodeId);
+    // Deletes every node; the columns stay.
     void ClearNodes();
+    // Expands the node (and its parents) or collapses it; FALSE when there is no such node.
     BOOL ExpandNode(int nodeId, BOOL expand);
+    // Expands a collapsed node, collapses an expanded one; FALSE for a node without children.
     BOOL ToggleNode(int nodeId);
     void RefreshNodeRows();
 
     // A node's and an item's records, their rectangles and hidden flags laid out first.
     TreeNodeInfo* GetNodeInfo(int nodeId);
     int GetNodeIndex(int nodeId);
+    // A node's cell (its text in strTitle), or null.
     TreeItemInfo* GetItemInfo(int nodeId, int column);
+    // The id of the node made with that id text, or 0.
     int FindNode(CString id);
+    // The parent's id; 0 for a top-level node.
     int GetParentNode(int nodeId);
     int GetNodeLevel(int nodeId);
     BOOL HasChildren(int nodeId);
@@ -76,10 +86,13 @@ public:
     int GetPrevSibling(int nodeId);
     int GetLastDescendant(int nodeId);
     void HideChildren(int nodeId);
+    // A node's check box: -1 none, 0 unchecked, 1 checked.
     int GetNodeCheck(int nodeId);
+    // Sets a node's check box as GetNodeCheck reads it; no report is sent.
     BOOL SetNodeCheck(int nodeId, int check);
     BOOL SetNodeTextColor(int nodeId, Gdiplus::Color clr);
     BOOL SetNodeBackColor(int nodeId, Gdiplus::Color clr);
+    // The number of nodes, at every level.
     int GetNodeCount() const { return static_cast<int>(m_vecNodes.size()); }
     int GetColumnCount() const { return static_cast<int>(m_vecColumns.size()); }
     const TreeColumnInfo* GetColumnInfo(int column) const;
@@ -98,7 +111,9 @@ public:
     int GetRowHeight() const { return m_nRowHeight; }
     int GetVisibleNodeCount();
     int GetHoverRow() const { return m_nHoverRow; }
+    // The position in the node list (GetNodeAt) of the node last pressed, or -1.
     int GetSelectedRow() const { return m_nSelectRow; }
+    // Makes the node at that position the selected one; no report is sent.
     void SetSelectedRow(int row) { m_nSelectRow = row; }
     int GetFirstVisibleRow() const { return m_nFirstViewRow; }
     int GetVirtualTop() const { return m_nVirtualTop; }

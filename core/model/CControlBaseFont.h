@@ -20,6 +20,7 @@ public:
     int SetAttribute(CString name, CString value, BOOL bLoading) override;
 
     virtual void SetTitle(CString title);
+    // The title: what the control shows (an edit's text).
     virtual CString GetTitle();
     virtual void SetAlign(UINT align, UINT valign);
     virtual void SetAlignment(UINT align);
@@ -29,6 +30,7 @@ public:
     virtual BOOL SetImageFile(CString file);
     virtual BOOL SetImageResource(UINT resourceId, CString resourceType);
 
+    // Sets the title and redraws the control.
     void SetControlTitle(CString title);
     // A count below 1 is taken as 1, so a cell never has a zero divisor.
     void SetImageCount(int count);

@@ -22,6 +22,8 @@ public:
     void SetTimerWindow(HWND window);
     HWND GetTimerWindow() const;
 
+    // Starts a periodic timer and answers its id (0: not started); with notifyByName its ticks also
+    // reach OnNamedTimer (a dialog passes them to every handler's OnTimer).
     UINT StartTimer(UINT elapseMs, const CString& name = CString(), BOOL notifyByName = FALSE);
     // Both return the number of timers still running.
     int StopTimer(UINT timerId);
