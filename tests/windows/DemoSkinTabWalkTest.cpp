@@ -20,12 +20,17 @@ class DemoSkinTabWalkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         OrvSystem::Release();
-        OrvSystem::SetExePath(testfiles::WinPath(ORV_TEST_DATA "/../../demo/skin/"));
+        const CString folder = testfiles::WinPath(ORV_TEST_DATA "/../../demo/skin/");
+        // The skin's index starts its log beside it: a log this test made goes with the test.
+        logPath = folder + L"Kestamo.log";
+        logWasThere = ::GetFileAttributesW(logPath) != INVALID_FILE_ATTRIBUTES;
+        OrvSystem::SetExePath(folder);
         new OrvSystem(nullptr, 0x0409, L"", 7, 102, L"");
     }
     void TearDown() override {
         OrvSystem::Release();
         OrvSystem::SetExePath(CString());
+        if (!logWasThere) ::DeleteFileW(logPath);
         Pump(10);
     }
     // Tab (or Shift+Tab) until the focus comes back to the first control it reached: that round.
@@ -62,6 +67,9 @@ protected:
             ShownStops(c->GetControls(), out);
         }
     }
+    CString logPath;
+    bool logWasThere = false;
+
     static std::vector<std::wstring> Names(const std::vector<CControlBase*>& round) {
         std::vector<std::wstring> names;
         for (CControlBase* c : round) names.push_back(c->GetName().GetString());
