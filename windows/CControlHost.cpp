@@ -386,10 +386,11 @@ CControlHost::HostedKey CControlHost::OfferKeyToHostedWindow(MSG* msg) {
 }
 
 void CControlHost::HoverBeforePress(CPoint point) {
-    // A lost activation dropped the hover control, and the click that brings the window back comes
-    // with no move before it: the press finds what is under the pointer as a move would, or it
-    // would drag the window instead of reaching the control.
-    if (!m_pControl && !IsDisposed()) ReplayMouseMove(point);
+    // A lost activation dropped the hover control, or a Tab walk left one that is not under the
+    // pointer, and the click comes with no move before it: the press finds what is under the pointer
+    // as a move would, or it would drag the window instead of reaching the control.
+    if (IsDisposed()) return;
+    if (!m_pControl || !m_pControl->IsVisible() || !m_pControl->PtInRect(point)) ReplayMouseMove(point);
 }
 
 BOOL CControlHost::RouteLButtonDown(UINT flags, CPoint point, BOOL& handled) {

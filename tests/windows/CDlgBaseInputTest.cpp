@@ -96,6 +96,43 @@ TEST_F(CDlgBaseInputTest, PressAfterAnotherWindowWasActiveReachesTheControlUnder
     }
 }
 
+// Regression: Tab with the pointer away left the first body control as the hover control; a press on
+// another control without a move before it found that one, not under the pointer, and dragged the
+// window instead.
+TEST_F(CDlgBaseInputTest, PressAfterTabReachesTheControlUnderThePointer) {
+    auto* handler = new OkRecorder;
+    CDlgBase* d = Open(
+        L"<dlg width='240' height='160'><body>"
+        L"<button name='first' pos='10,10,80,30'/>"
+        L"<button name='ok' pos='40,60,160,100'/>"
+        L"</body></dlg>",
+        handler);
+    const HWND hwnd = d->GetSafeHwnd();
+    SetForegroundWindow(hwnd);
+    SetFocus(hwnd);
+    realinput::MoveTo(nullptr, POINT{1200, 1000});
+    ASSERT_TRUE(PumpUntil([&] { return d->GetHoverControl() == nullptr && GetFocus() == hwnd; }));
+    realinput::Key(VK_TAB, false);
+    realinput::Key(VK_TAB, true);
+    Pump(40);
+    ASSERT_NE(d->GetFocusControl(), nullptr);
+    // Onto the button without a move the window sees: the moves that putting the pointer there
+    // makes are taken away before the window gets them, then the button is pressed.
+    POINT at = {100, 80};
+    ClientToScreen(hwnd, &at);
+    SetCursorPos(at.x, at.y);
+    const DWORD until = GetTickCount() + 150;
+    while (GetTickCount() < until) {
+        MSG m;
+        while (PeekMessageW(&m, hwnd, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)) {}
+        Sleep(5);
+    }
+    ASSERT_EQ(d->GetHoverControl(), d->GetControl(CString(L"first"))) << "the Tab walk left no other hover control";
+    realinput::Buttons({MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP});
+    PumpUntil([&] { return handler->codes.size() >= 2; }, 1000);
+    EXPECT_EQ(handler->codes, (std::vector<UINT>{MSG_BUTTON_DOWN, MSG_BUTTON_UP}));
+}
+
 TEST_F(CDlgBaseInputTest, TabReachesTheStopsInNestedPanelsAndTheShownPageInTreeOrder) {
     CDlgBase* d = Open(
         L"<dlg width='520' height='260'><body>"
