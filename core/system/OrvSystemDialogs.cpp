@@ -26,8 +26,8 @@ CControlBase* FindBelow(COrvObject* object, const CString& name) {
         if (CControlBase* c = dlg->GetControl(name)) return c;
         return dlg->GetBaseControl(name);
     }
-    // The popup window keeps its controls to itself: nothing to search there yet.
-    if (object->IsClass(L"popup")) return nullptr;
+    // A popup's controls and areas with their descendants (a menu's items).
+    if (object->IsClass(L"popup")) return static_cast<CDlgPopup*>(object)->GetControl(name);
     if (auto* control = dynamic_cast<CControlBase*>(object)) return control->GetControl(name);
     return nullptr;
 }
@@ -37,7 +37,7 @@ CControlBase* FindBelow(COrvObject* object, UINT id) {
         if (CControlBase* c = dlg->GetControl(id)) return c;
         return dlg->GetBaseControl(id);
     }
-    if (object->IsClass(L"popup")) return nullptr;
+    if (object->IsClass(L"popup")) return static_cast<CDlgPopup*>(object)->GetControl(id);
     if (auto* control = dynamic_cast<CControlBase*>(object)) return control->GetControl(id);
     return nullptr;
 }

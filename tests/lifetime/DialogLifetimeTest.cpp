@@ -422,6 +422,10 @@ TEST_F(DialogLifetimeTest, HandlerLentToAMenuServesItsDialogAgain) {
         // Its menu's reports reach it while it serves the menu: the dialog's controls are still found.
         EXPECT_EQ(h->GetControl(L"c"), slider) << "the dialog's control, while the menu is open";
         EXPECT_EQ(h->GetControlById(kControlId), slider);
+        // And the menu's own items, under the menu first.
+        CControlBase* item = OrvSystem::GetControlByName(menu, L"two");
+        EXPECT_NE(item, nullptr) << "no lookup under a popup";
+        EXPECT_EQ(h->GetControl(L"two"), item);
         if (dialogGoesFirst) {
             Remove(d);
         } else {
