@@ -250,9 +250,11 @@ TEST(DemoProcess, MainWindowShowsThenCloseButtonEndsWithEndLine) {
     EXPECT_EQ(client.bottom, 600);
     EXPECT_TRUE(demo.LogContains("Kestamo-1.0 Start"));
     // The demo's skin is valid: its log (at the debug level) names no misspelt kind or attribute
-    // and no file that does not parse.
+    // and no file that does not parse. The main dialog's file is read before its window shows, so
+    // the log is read once, not waited on for a line that should never come.
+    const std::string startLog = demo.Log();
     for (const char* complaint : {"unknown element", "unknown attribute or value", "has no usable dlg element"})
-        EXPECT_FALSE(demo.LogContains(complaint)) << complaint << "\n" << demo.Log();
+        EXPECT_EQ(startLog.find(complaint), std::string::npos) << complaint << "\n" << startLog;
 
     // The close button sits 32 pixels from the right edge, 28 x 22, 2 from the top.
     ClickAt(main, POINT{client.right - 18, 13});
@@ -837,26 +839,37 @@ struct Census {
     int dark = 0, white = 0, blue = 0;
 };
 
-Census Count(HDC dc, POINT origin, const RECT& r) {
-    Census c;
-    for (int y = r.top; y < r.bottom; ++y) {
-        for (int x = r.left; x < r.right; ++x) {
-            const COLORREF p = GetPixel(dc, origin.x + x, origin.y + y);
-            if (p == CLR_INVALID) continue;
-            if (GetRValue(p) + GetGValue(p) + GetBValue(p) < 250) ++c.dark;
-            if (NearlyWhite(p)) ++c.white;
-            if (GetBValue(p) > GetRValue(p) + 0x40) ++c.blue;
-        }
-    }
-    return c;
+// The screen's pixels over a client rectangle of the window, row by row.
+std::vector<DWORD> ScreenPixels(HWND wnd, const RECT& r) {
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    std::vector<DWORD> out(static_cast<size_t>(w) * h);
+    POINT origin{r.left, r.top};
+    ClientToScreen(wnd, &origin);
+    // Top-down 32-bit rows, read back from a bitmap the screen was copied into.
+    BITMAPINFO bi = {{sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0}, {}};
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP copy = CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ old = SelectObject(mem, copy);
+    BitBlt(mem, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
+    SelectObject(mem, old);
+    GetDIBits(mem, copy, 0, h, out.data(), &bi, DIB_RGB_COLORS);
+    DeleteObject(copy);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return out;
 }
 
+// One copy of the screen's rectangle, counted: a pixel at a time would be a round trip to the
+// X server each under Wine.
 Census CountOnScreen(HWND wnd, const RECT& r) {
-    POINT origin{0, 0};
-    ClientToScreen(wnd, &origin);
-    HDC screen = GetDC(nullptr);
-    const Census c = Count(screen, origin, r);
-    ReleaseDC(nullptr, screen);
+    Census c;
+    for (DWORD p : ScreenPixels(wnd, r)) {
+        const COLORREF colour = RGB((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff);
+        if (GetRValue(colour) + GetGValue(colour) + GetBValue(colour) < 250) ++c.dark;
+        if (NearlyWhite(colour)) ++c.white;
+        if (GetBValue(colour) > GetRValue(colour) + 0x40) ++c.blue;
+    }
     return c;
 }
 
@@ -933,9 +946,17 @@ TEST(DemoProcess, RealClickOnTheEditingTabShowsTheRichEditsText) {
     const RECT rich = {from.x, from.y, to.x, to.y};
     const int before = CountOnScreen(main, rich).dark;
     ASSERT_TRUE(ClickTab(demo, main, kTabEditing)) << demo.Log();
-    EXPECT_TRUE(WaitFor([&] { return CountOnScreen(main, rich).dark > 500; }, 10000))
-        << CountOnScreen(main, rich).dark << " dark pixels (" << before << " on the first page)";
-    EXPECT_GT(CountOnScreen(main, rich).white, (to.x - from.x) * (to.y - from.y) / 2);
+    // The page shows a moment after the tab's report: its white field and dark text are waited
+    // for together.
+    const int half = (to.x - from.x) * (to.y - from.y) / 2;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const Census c = CountOnScreen(main, rich);
+            return c.dark > 500 && c.white > half;
+        },
+        10000))
+        << CountOnScreen(main, rich).dark << " dark pixels (" << before << " on the first page), "
+        << CountOnScreen(main, rich).white << " white of " << 2 * half;
 
     PostMessageW(main, WM_CLOSE, 0, 0);
     ASSERT_TRUE(demo.Ended(first));
@@ -957,27 +978,6 @@ bool CaretIn(HWND wnd, RECT& caret) {
     caret = info.rcCaret;
     MapWindowPoints(info.hwndCaret, wnd, reinterpret_cast<POINT*>(&caret), 2);
     return true;
-}
-
-// The screen's pixels over a client rectangle of the window, row by row.
-std::vector<DWORD> ScreenPixels(HWND wnd, const RECT& r) {
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    std::vector<DWORD> out(static_cast<size_t>(w) * h);
-    POINT origin{r.left, r.top};
-    ClientToScreen(wnd, &origin);
-    // Top-down 32-bit rows, read back from a bitmap the screen was copied into.
-    BITMAPINFO bi = {{sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0}, {}};
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    HBITMAP copy = CreateCompatibleBitmap(screen, w, h);
-    HGDIOBJ old = SelectObject(mem, copy);
-    BitBlt(mem, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
-    SelectObject(mem, old);
-    GetDIBits(mem, copy, 0, h, out.data(), &bi, DIB_RGB_COLORS);
-    DeleteObject(copy);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
-    return out;
 }
 
 // Pixels of r that differ between two of its pictures, leaving out the given client rectangles
