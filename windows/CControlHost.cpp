@@ -68,8 +68,6 @@ CControlHost::~CControlHost() {
     FlushGraveyard();
 }
 
-int CControlHost::GetPendingHostCount() { return g_pendingHosts; }
-
 void CControlHost::AfterPendingHosts(void (*run)(void* context), void* context) {
     g_afterPending = run;
     g_afterPendingContext = context;

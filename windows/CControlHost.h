@@ -95,8 +95,6 @@ public:
     void DisposeHost();
     // DisposeHost was called: the host is on its way out (still whole until it is deleted).
     BOOL IsDisposed() const { return m_disposal != Disposal::None; }
-    // Hosts of the process whose deletion waits for a hold to return.
-    static int GetPendingHostCount();
     // run(context) once no host waits any more (at once when none does); one at a time, a later
     // call replaces an earlier one that has not run.
     static void AfterPendingHosts(void (*run)(void* context), void* context);

@@ -314,11 +314,12 @@ UINT CTimer::StartTimer(UINT elapseMs, const CString& name, BOOL notifyByName) {
     return 0;
 }
 
-int CTimer::StopTimer(UINT timerId) {
+template <class Match>
+int CTimer::StopFirst(const Match& match) {
     Registry& r = Registry::Get();
     RegistryLock hold(r.lock);
     for (auto it = timers.begin(); it != timers.end(); ++it) {
-        if (it->info.timerId == timerId) {
+        if (match(it->info)) {
             r.Unschedule(*it);
             timers.erase(it);
             break;
@@ -327,17 +328,12 @@ int CTimer::StopTimer(UINT timerId) {
     return static_cast<int>(timers.size());
 }
 
+int CTimer::StopTimer(UINT timerId) {
+    return StopFirst([timerId](const TimerInfo& info) { return info.timerId == timerId; });
+}
+
 int CTimer::StopTimerByName(const CString& name) {
-    Registry& r = Registry::Get();
-    RegistryLock hold(r.lock);
-    for (auto it = timers.begin(); it != timers.end(); ++it) {
-        if (it->info.name == name) {
-            r.Unschedule(*it);
-            timers.erase(it);
-            break;
-        }
-    }
-    return static_cast<int>(timers.size());
+    return StopFirst([&name](const TimerInfo& info) { return info.name == name; });
 }
 
 void CTimer::StopAllTimers() {

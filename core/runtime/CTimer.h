@@ -59,6 +59,9 @@ private:
 
     const Entry* FindEntry(UINT timerId) const;
     Entry* FindEntry(UINT timerId);
+    // Stops the first listed timer whose info matches; answers the number still listed.
+    template <class Match>
+    int StopFirst(const Match& match);
 
     // Identifies this owner in the schedule and in posted ticks; never reused while alive.
     UINT key = 0;

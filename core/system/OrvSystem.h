@@ -80,8 +80,6 @@ public:
     static OrvSystem* FromTaskQueue(const void* queue);
     // True while the object's only hold is the one ending now and a release waits for it.
     BOOL IsReleaseDue() const { return releaseAsked && holds == 1; }
-    // Released, its teardown waiting for code on the stack.
-    BOOL IsReleaseAsked() const { return releaseAsked; }
 
     HINSTANCE GetInstanceHandle() const { return instanceHandle; }
     UINT GetAppID() const { return appId; }

@@ -11,9 +11,14 @@
 namespace {
 
 // What a loaded document's text was: its source and where its lines begin (offsets of the
-// characters after each line break), so that a node's offset reads as a line.
+// characters after each line break), so that a node's offset reads as a line. The lines are counted
+// the first time a place is asked for, which a skin that loads cleanly never does: until then a
+// file is known by its path (read again then) and a text by a copy of it.
 struct SourceLines {
     CString source;
+    CString path;
+    CString text;
+    bool counted = false;
     std::vector<ptrdiff_t> breaks;
 };
 
@@ -99,15 +104,19 @@ CXmlDocument::~CXmlDocument() {
     Sources().erase(m_doc.internal_object());
 }
 
-void CXmlDocument::RememberSource(const pugi::xml_parse_result& result, LPCWSTR source, LPCWSTR text) {
+void CXmlDocument::RememberSource(const pugi::xml_parse_result& result, LPCWSTR source, LPCWSTR path, LPCWSTR text) {
     std::lock_guard<std::mutex> hold(SourcesLock());
-    if (!result || !text || !*text) {
+    if (!result || ((!path || !*path) && (!text || !*text))) {
         Sources().erase(m_doc.internal_object());
         return;
     }
     SourceLines& lines = Sources()[m_doc.internal_object()];
+    lines = SourceLines();
     lines.source = source && *source ? source : L"XML text";
-    lines.breaks = LineBreaks(text);
+    if (path && *path)
+        lines.path = path;
+    else
+        lines.text = text;
 }
 
 CString CXmlDocument::PlaceOf(const pugi::xml_node& node) {
@@ -117,6 +126,12 @@ CString CXmlDocument::PlaceOf(const pugi::xml_node& node) {
     std::lock_guard<std::mutex> hold(SourcesLock());
     auto it = Sources().find(node.root().internal_object());
     if (it == Sources().end()) return CString();
+    SourceLines& lines = it->second;
+    if (!lines.counted) {
+        lines.breaks = LineBreaks(lines.path.IsEmpty() ? lines.text.GetString() : ReadFileText(lines.path).GetString());
+        lines.text.Empty();
+        lines.counted = true;
+    }
     int line = 1, column = 1;
     LineAndColumn(it->second.breaks, offset, line, column);
     CString place;
@@ -133,10 +148,10 @@ pugi::xml_parse_result CXmlDocument::LoadFile(LPCWSTR path, unsigned int options
     if (encoding > static_cast<unsigned int>(pugi::encoding_latin1)) encoding = pugi::encoding_auto;
     pugi::xml_parse_result result = Checked(m_doc.load_file(path, WithoutAttributeWhitespaceConversion(options),
                                                             static_cast<pugi::xml_encoding>(encoding)));
-    // The text again, for lines and columns: only skin files are loaded this way, and they are small.
-    const CString text = ReadFileText(path);
-    if (!result) m_failure = DescribeParseFailure(path, result, text.GetString());
-    RememberSource(result, path, text.GetString());
+    // The text again for the failure's line and column; a loaded file is read again only when a
+    // place in it is asked for.
+    if (!result) m_failure = DescribeParseFailure(path, result, ReadFileText(path).GetString());
+    RememberSource(result, path, path, nullptr);
     return result;
 }
 
@@ -148,7 +163,7 @@ pugi::xml_parse_result CXmlDocument::LoadText(LPCWSTR text, unsigned int options
     }
     pugi::xml_parse_result result = Checked(m_doc.load_string(text, WithoutAttributeWhitespaceConversion(options)));
     if (!result) m_failure = DescribeParseFailure(sourceName, result, text);
-    RememberSource(result, sourceName, text);
+    RememberSource(result, sourceName, nullptr, text);
     return result;
 }
 

@@ -29,8 +29,9 @@ public:
 
 private:
     pugi::xml_parse_result Checked(pugi::xml_parse_result result);
-    // Keeps what PlaceOf needs of the text just loaded (or forgets it when the load failed).
-    void RememberSource(const pugi::xml_parse_result& result, LPCWSTR source, LPCWSTR text);
+    // Keeps what PlaceOf needs of the file (path) or text just loaded, or forgets it when the load
+    // failed.
+    void RememberSource(const pugi::xml_parse_result& result, LPCWSTR source, LPCWSTR path, LPCWSTR text);
 
     pugi::xml_document m_doc;
     CString m_failure;

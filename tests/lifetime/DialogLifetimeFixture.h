@@ -145,10 +145,7 @@ protected:
         else
             realinput::Buttons({MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP});
     }
-    static void Tap(WORD vk) {
-        realinput::Key(vk, false);
-        realinput::Key(vk, true);
-    }
+    static void Tap(WORD vk) { realinput::Tap(vk); }
     // The dialog went, and its window with it; what was on the screen still takes input.
     void ExpectGone(CDlgBase* d, HWND hwnd, POINT where) {
         EXPECT_FALSE(CDlgBase::IsLiveDialog(d));

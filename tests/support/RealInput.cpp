@@ -79,4 +79,11 @@ void Key(WORD vk, bool up) {
     SendInput(1, &in, sizeof(in));
 }
 
+void Tap(WORD vk, bool shift) {
+    if (shift) Key(VK_SHIFT, false);
+    Key(vk, false);
+    Key(vk, true);
+    if (shift) Key(VK_SHIFT, true);
+}
+
 }  // namespace realinput

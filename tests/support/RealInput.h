@@ -38,5 +38,7 @@ bool Click(HWND wnd, POINT client, const Approach& how = Approach());
 bool Wheel(HWND wnd, POINT client, int delta, const Approach& how = Approach());
 // A key pressed, or released when up holds.
 void Key(WORD vk, bool up);
+// A key pressed and released, with Shift held down around it when shift holds.
+void Tap(WORD vk, bool shift = false);
 
 }  // namespace realinput

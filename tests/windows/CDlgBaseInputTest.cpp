@@ -158,10 +158,7 @@ TEST_F(CDlgBaseInputTest, TabReachesTheStopsInNestedPanelsAndTheShownPageInTreeO
     auto walk = [&](bool back) {
         std::vector<std::wstring> names;
         for (int i = 0; i < 7; ++i) {
-            if (back) realinput::Key(VK_SHIFT, false);
-            realinput::Key(VK_TAB, false);
-            realinput::Key(VK_TAB, true);
-            if (back) realinput::Key(VK_SHIFT, true);
+            realinput::Tap(VK_TAB, back);
             Pump(30);
             CControlBase* focus = d->GetFocusControl();
             names.push_back(focus ? focus->GetName().GetString() : L"-");

@@ -37,10 +37,7 @@ protected:
     static std::vector<CControlBase*> Round(CDlgBase* d, bool back) {
         std::vector<CControlBase*> round;
         for (int i = 0; i < 120; ++i) {
-            if (back) realinput::Key(VK_SHIFT, false);
-            realinput::Key(VK_TAB, false);
-            realinput::Key(VK_TAB, true);
-            if (back) realinput::Key(VK_SHIFT, true);
+            realinput::Tap(VK_TAB, back);
             Pump(20);
             CControlBase* focus = d->GetFocusControl();
             if (!focus || (!round.empty() && focus == round.front())) break;
