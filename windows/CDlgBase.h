@@ -77,7 +77,7 @@ public:
     virtual COrvObject* GetParentObject() { return m_pParentObject; }
     UINT GetTemplateId() const { return m_uTemplateId; }
     void SetTrayMenuXml(CString xml) { m_strTrayMenuXml = xml; }
-    void SetTrayHandler(COrvHandler* handler) { m_pTrayHandler = handler; }
+    void SetTrayHandler(COrvHandler* handler);
     void SetMinSize(int cx, int cy) {
         m_nWidth = cx;
         m_nHeight = cy;
@@ -259,6 +259,7 @@ private:
     UINT m_uTooltipCtrlID = 0;
     CString m_strTooltip;
     COrvHandler* m_pTrayHandler = nullptr;
+    ULONGLONG m_uTrayHandlerSerial = 0;  // which handler it was: a later one at its address is not it
     // The tray handler's OnInit has run, with the first tray menu or as this dialog's own handler.
     CString m_strTrayMenuXml;
     std::vector<ControlValue> m_vecControlValue;

@@ -364,6 +364,11 @@ void PlaceTrayMenu(CRect& rc, CPoint, const void*) {
 
 }  // namespace
 
+void CDlgBase::SetTrayHandler(COrvHandler* handler) {
+    m_pTrayHandler = handler;
+    m_uTrayHandlerSerial = handler ? handler->GetSerial() : 0;
+}
+
 void CDlgBase::OpenTrayMenu() {
     const CString xml = m_strTrayMenuXml.IsEmpty() ? CString(L"menu_tray") : m_strTrayMenuXml;
     SetForegroundWindow();
@@ -371,7 +376,10 @@ void CDlgBase::OpenTrayMenu() {
     ::GetCursorPos(&pt);
     // The tray's handler is often the main one: the menu borrows it and gives it back as it closes,
     // and its OnInit (the tray icon, the timers) has run once already.
-    COrvHandler* handler = OrvSystem::IsHandlerUsable(m_pTrayHandler) ? m_pTrayHandler : nullptr;
+    COrvHandler* handler =
+        COrvHandler::IsLive(m_pTrayHandler, m_uTrayHandlerSerial) && OrvSystem::IsHandlerUsable(m_pTrayHandler)
+            ? m_pTrayHandler
+            : nullptr;
     COrvMenu::Open(xml, this, m_hWnd, pt, handler, &PlaceTrayMenu, nullptr);
 }
 

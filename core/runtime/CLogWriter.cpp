@@ -34,6 +34,26 @@ CString ModuleFolder() {
     return sep >= 0 ? path.Left(sep + 1) : CString();
 }
 
+// Held while a thread uses the process-wide writer and while it is deleted, so that a line written
+// on one thread during another's End is written whole or dropped, never into a freed writer.
+// Never destroyed: a line logged during static destruction still finds it.
+CRITICAL_SECTION& InstanceSection() {
+    static CRITICAL_SECTION* section = [] {
+        auto* cs = new CRITICAL_SECTION;
+        InitializeCriticalSection(cs);
+        return cs;
+    }();
+    return *section;
+}
+
+class InstanceGuard {
+public:
+    InstanceGuard() { EnterCriticalSection(&InstanceSection()); }
+    ~InstanceGuard() { LeaveCriticalSection(&InstanceSection()); }
+    InstanceGuard(const InstanceGuard&) = delete;
+    InstanceGuard& operator=(const InstanceGuard&) = delete;
+};
+
 ULONGLONG ToUInt64(const FILETIME& ft) { return (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; }
 
 }  // namespace
@@ -43,6 +63,7 @@ CLogWriter::CLogWriter() { InitializeCriticalSection(&lock); }
 CLogWriter::~CLogWriter() { DeleteCriticalSection(&lock); }
 
 CLogWriter* CLogWriter::GetInstance() {
+    InstanceGuard guard;
     CLogWriter* current = instance.load();
     if (current) return current;
     CLogWriter* created = new (std::nothrow) CLogWriter;
@@ -55,7 +76,14 @@ CLogWriter* CLogWriter::GetInstance() {
     return created;
 }
 
-void CLogWriter::DestroyInstance() { delete instance.exchange(nullptr); }
+void CLogWriter::DestroyInstance() {
+    CLogWriter* gone;
+    {
+        InstanceGuard guard;
+        gone = instance.exchange(nullptr);
+    }
+    delete gone;
+}
 
 CLogWriter* CLogWriter::PeekInstance() { return instance.load(); }
 
@@ -88,6 +116,7 @@ BOOL CLogWriter::Start(const CString& logFile, const CString& exeFolder, const C
     CString file(logFile);
     file.Trim();
     if (file.IsEmpty()) return FALSE;
+    InstanceGuard guard;
     CLogWriter* writer = GetInstance();
     if (!writer) return FALSE;
 
@@ -107,6 +136,7 @@ BOOL CLogWriter::Start(const CString& logFile, const CString& exeFolder, const C
 }
 
 void CLogWriter::Write(int level, LPCTSTR format, va_list args) {
+    InstanceGuard guard;
     CLogWriter* writer = PeekInstance();
     if (!writer || !format || !writer->IsEnabled() || level < writer->GetLogLevel()) return;
     EnterCriticalSection(&writer->lock);
@@ -115,6 +145,7 @@ void CLogWriter::Write(int level, LPCTSTR format, va_list args) {
 }
 
 bool CLogWriter::WillWrite(int level) {
+    InstanceGuard guard;
     CLogWriter* writer = PeekInstance();
     return writer && writer->IsEnabled() && level >= writer->GetLogLevel();
 }

@@ -34,6 +34,8 @@ void CTaskQueue::ResetState() {
 
 BOOL CTaskQueue::Start(int threadPriority) {
     if (IsRunning() || !wakeEvent) return FALSE;
+    halted.store(0);
+    othersHalted.store(0);
     unsigned threadId = 0;
     uintptr_t handle = _beginthreadex(nullptr, 0, &CTaskQueue::ThreadProc, this, CREATE_SUSPENDED, &threadId);
     if (!handle) {
@@ -218,8 +220,9 @@ BOOL CTaskQueue::SafeExecute(IBaseTask* task, CTaskQueue* queue) {
 BOOL CTaskQueue::HandOverToUiThread(IBaseTask* task, LRESULT* result) {
     if (result) *result = 0;
     HWND wnd = uiWindow.load();
-    if (!wnd || !task) return FALSE;
-    HandOver record = {0, task, FALSE};
+    const BOOL fromWorker = GetCurrentThreadId() == workerThreadId.load();
+    if (!wnd || !task || halted.load() || (othersHalted.load() && !fromWorker)) return FALSE;
+    HandOver record = {0, task, FALSE, fromWorker};
     Lock();
     record.token = ++lastToken;
     if (record.token == 0) record.token = ++lastToken;
@@ -264,7 +267,8 @@ LRESULT CTaskQueue::RunHandedOverTask(WPARAM token, LPARAM queue) {
     // The caller handing over keeps its reference until the hand-over returns, so the task lives on.
     IBaseTask* task = record->task;
     record->taken = TRUE;
-    BOOL cancelled = task->cancelled;
+    // A hand-over that began just before the queue was halted is cancelled like the others.
+    BOOL cancelled = task->cancelled || halted.load() || (othersHalted.load() && !record->fromWorker);
     Unlock();
     // A task may run a modal loop that serves a further hand-over on this thread.
     const DWORD outer = EnterTaskFrame();
@@ -284,6 +288,7 @@ DWORD CTaskQueue::EnterTaskFrame() { return runningThreadId.exchange(GetCurrentT
 void CTaskQueue::LeaveTaskFrame(DWORD outer) { runningThreadId.store(outer); }
 
 void CTaskQueue::Halt() {
+    halted.store(1);
     Lock();
     if (currentTask) currentTask->cancelled = TRUE;
     for (HandOver* h : handOvers) h->task->cancelled = TRUE;
@@ -292,6 +297,15 @@ void CTaskQueue::Halt() {
         stopFlag.store(1);
         Signal();
     }
+}
+
+void CTaskQueue::HaltOtherThreads() {
+    othersHalted.store(1);
+    Lock();
+    for (HandOver* h : handOvers) {
+        if (!h->fromWorker) h->task->cancelled = TRUE;
+    }
+    Unlock();
 }
 
 void CTaskQueue::RunOnWorker(IBaseTask* task) {

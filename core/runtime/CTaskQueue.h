@@ -55,6 +55,10 @@ public:
     // turn comes, unless it already runs; the tasks still listed wait for Stop to cancel them. Any
     // thread may ask, a task that runs too (its owner's release while code of it is on the stack).
     void Halt();
+    // As Halt, but only for the hand-overs of threads other than the worker: the task the worker is
+    // handing over when the queue's owner goes is finished first, one another thread hands over
+    // then is cancelled (and so is every later one, until the next Start).
+    void HaltOtherThreads();
 
 private:
     static unsigned __stdcall ThreadProc(void* param);
@@ -71,6 +75,10 @@ private:
     void LeaveTaskFrame(DWORD outer);
 
     std::atomic<LONG> stopFlag{0};
+    // Set by Halt (HaltOtherThreads) until the next Start: no hand-over (of another thread than the
+    // worker) runs its task.
+    std::atomic<LONG> halted{0};
+    std::atomic<LONG> othersHalted{0};
     int nextTaskId = 1;
     std::atomic<HANDLE> workerThread{INVALID_HANDLE_VALUE};
     std::atomic<DWORD> workerThreadId{0};
@@ -88,6 +96,7 @@ private:
         UINT_PTR token;
         Orvane::IBaseTask* task;
         BOOL taken;
+        BOOL fromWorker;
     };
     std::list<HandOver*> handOvers;
     UINT_PTR lastToken = 0;

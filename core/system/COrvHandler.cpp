@@ -3,8 +3,10 @@
 #include "core/model/CControlBase.h"
 #include "core/model/CControlBaseFont.h"
 #include "core/system/OrvSystem.h"
+#include "core/system/CDoorLock.h"
 #include <algorithm>
 #include <type_traits>
+#include <unordered_set>
 
 namespace {
 
@@ -14,20 +16,42 @@ CControlBase* AsControl(COrvObject* object) {
     return dynamic_cast<CControlBase*>(object);
 }
 
-std::vector<COrvHandler*>& LiveHandlers() {
+// Every handler made and not yet deleted (under the doors' lock: any thread may ask whether one is).
+std::unordered_set<const COrvHandler*>& LiveHandlers() {
     // Never destroyed: objects that outlive static destruction still find it.
-    static auto* live = new std::vector<COrvHandler*>;
+    static auto* live = new std::unordered_set<const COrvHandler*>;
     return *live;
 }
 
+// Handlers that have been made, so that a handler's identity outlives a reuse of its address.
+ULONGLONG g_lastSerial = 0;
+
 }  // namespace
 
-COrvHandler::COrvHandler() { LiveHandlers().push_back(this); }
+COrvHandler::COrvHandler() {
+    CDoorLock door;
+    LiveHandlers().insert(this);
+    m_serial = ++g_lastSerial;
+}
+
+BOOL COrvHandler::IsLive(const COrvHandler* handler) {
+    if (!handler) return FALSE;
+    CDoorLock door;
+    return LiveHandlers().count(handler) != 0;
+}
+
+BOOL COrvHandler::IsLive(const COrvHandler* handler, ULONGLONG serial) {
+    if (!handler) return FALSE;
+    CDoorLock door;
+    return LiveHandlers().count(handler) != 0 && handler->m_serial == serial;
+}
 
 // Objects that still name this handler forget it: none is left pointing at a freed handler.
 COrvHandler::~COrvHandler() {
-    auto& live = LiveHandlers();
-    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    {
+        CDoorLock door;
+        LiveHandlers().erase(this);
+    }
     std::vector<COrvObject*> bound;
     bound.swap(m_vecBound);
     for (COrvObject* object : bound) object->ForgetHandler(this);
@@ -49,7 +73,12 @@ void COrvHandler::Bind(COrvObject* object) {
 }
 
 void COrvHandler::ForgetObject(COrvObject* object) {
-    for (COrvHandler* handler : LiveHandlers()) handler->Unbind(object);
+    std::vector<COrvHandler*> handlers;
+    {
+        CDoorLock door;
+        for (const COrvHandler* handler : LiveHandlers()) handlers.push_back(const_cast<COrvHandler*>(handler));
+    }
+    for (COrvHandler* handler : handlers) handler->Unbind(object);
 }
 
 void COrvHandler::Unbind(COrvObject* object) {

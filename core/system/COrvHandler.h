@@ -24,6 +24,12 @@ public:
     void Init();
     BOOL IsInitialised() const { return m_bInitialised; }
 
+    // TRUE for a handler made and not yet deleted (any thread may ask); with a serial, only for the
+    // handler that had it then, not a later one the heap put at the same address.
+    static BOOL IsLive(const COrvHandler* handler);
+    static BOOL IsLive(const COrvHandler* handler, ULONGLONG serial);
+    ULONGLONG GetSerial() const { return m_serial; }
+
     void SetObject(COrvObject* object) { m_pObject = object; }
     COrvObject* GetAttachedObject() const { return m_pObject; }
 
@@ -55,4 +61,5 @@ private:
 
     std::vector<COrvObject*> m_vecBound;
     BOOL m_bInitialised = FALSE;
+    ULONGLONG m_serial = 0;
 };

@@ -17,10 +17,13 @@
 #include "windows/CDlgBase.h"
 #include <memory>
 #include "core/system/SkinFileHelpers.h"
+#include "core/system/CDoorLock.h"
 
 using namespace SkinFileHelpers;
 
 OrvSystem* OrvSystem::instance = nullptr;
+OrvSystem* OrvSystem::live = nullptr;
+OrvSystem* OrvSystem::tearingDown = nullptr;
 void (*OrvSystem::lifecycleHook)(LPCWSTR step) = nullptr;
 UINT OrvSystem::defaultTemplateId = 0;
 CString OrvSystem::exePathOverride;
@@ -67,6 +70,9 @@ void EndSharedParts(BOOL comInitialized) {
     CControlHost::AfterPendingHosts(&EndSharedPartsNow, nullptr);
 }
 
+// Posted to an object's own window: a release asked on another thread.
+const UINT WM_ORV_RELEASE = WM_APP + 1;
+
 }  // namespace
 
 std::vector<OrvSystem*>& OrvSystem::Systems() {
@@ -79,7 +85,11 @@ OrvSystem::OrvSystem(HINSTANCE instance_, LANGID language, CString resourceFile_
                      CString style) {
     CStartupTrace::Scope trace(CStartupTrace::PHASE_FRAMEWORK);
     Step(L"fields");
-    Systems().push_back(this);
+    uiThreadId = GetCurrentThreadId();
+    {
+        CDoorLock door;
+        Systems().push_back(this);
+    }
     instanceHandle = instance_;
     appId = appId_;
     instance = this;
@@ -101,14 +111,30 @@ OrvSystem::OrvSystem(HINSTANCE instance_, LANGID language, CString resourceFile_
         comInitialized = TRUE;
     Step(L"controls");
     RegisterBuiltinControls();
+    if (!ownWindow.Create(WM_ORV_RELEASE, WM_ORV_RELEASE, &OrvSystem::OnOwnWindowMessage, this))
+        LogMessage(LOG_ERROR, L"OrvSystem: no window of its own; a release asked on another thread waits for none");
+    // From here on the doors reach this object, the newest.
+    CDoorLock door;
+    doorsOpen = true;
+    live = this;
 }
 
 // Shutdown order: nothing may reach a dialog or a handler once it is gone, so the task thread
 // stops first, then the dialogs go (each stops its timers), then the handlers.
 OrvSystem::~OrvSystem() {
     Step(L"stop tasks");
+    {
+        CDoorLock door;
+        CloseDoorsLocked();
+    }
+    // The task the worker is handing over when the release came is finished; the other tasks, and
+    // what other threads hand over, are cancelled.
+    taskQueue.HaltOtherThreads();
     taskQueue.Stop(INFINITE);
     taskQueue.SetUiWindow(nullptr);
+    // Threads that passed the door before it closed are let go (cancelled) before their queue goes.
+    taskQueue.Halt();
+    WaitForDoorUsers();
 
     Step(L"dialogs");
     std::vector<CDlgBase*> dying;
@@ -124,9 +150,11 @@ OrvSystem::~OrvSystem() {
     leaving.swap(handlers);
     for (COrvHandler* handler : leaving) delete handler;
     leaving.clear();
-    leaving.swap(pendingHandlers);
+    {
+        CDoorLock door;
+        leaving.swap(pendingHandlers);
+    }
     for (COrvHandler* handler : leaving) delete handler;
-    retiredHandlers.clear();
 
     Step(L"tables");
     configTable.RemoveAll();
@@ -149,8 +177,12 @@ OrvSystem::~OrvSystem() {
     controlFactories.clear();
     Step(L"exit");
     ExitSystem();
-    auto& systems = Systems();
-    systems.erase(std::remove(systems.begin(), systems.end(), this), systems.end());
+    if (ownWindow.GetSafeHwnd()) ownWindow.DestroyWindow();
+    {
+        CDoorLock door;
+        auto& systems = Systems();
+        systems.erase(std::remove(systems.begin(), systems.end(), this), systems.end());
+    }
     if (instance == this) instance = nullptr;
 }
 
@@ -193,21 +225,67 @@ OrvSystem* OrvSystem::Instance() {
 
 BOOL OrvSystem::HasInstance() { return instance != nullptr; }
 
-namespace {
-// The object being taken apart: a task or delivery that its stop lets finish may release it again.
-OrvSystem* g_tearingDown = nullptr;
-}  // namespace
-
 void OrvSystem::Release() {
-    OrvSystem* dying = instance;
-    if (!dying || dying == g_tearingDown) return;
-    instance = nullptr;
+    const DWORD self = GetCurrentThreadId();
+    {
+        CDoorLock door;
+        // This thread's own object, when it has one: released here.
+        const bool ownThread = std::any_of(Systems().begin(), Systems().end(),
+                                           [self](const OrvSystem* system) { return system->uiThreadId == self; });
+        if (!ownThread) {
+            // Another thread: the newest live object is closed to the doors and its worker halted
+            // now; its own thread does the rest. Under the lock, so that object cannot go meanwhile.
+            OrvSystem* dying = live;
+            if (!dying) return;
+            dying->CloseDoorsLocked();
+            dying->taskQueue.Halt();
+            dying->taskQueue.SetUiWindow(nullptr);
+            if (!dying->ownWindow.GetSafeHwnd() || !dying->ownWindow.PostMessage(WM_ORV_RELEASE))
+                LogMessage(LOG_ERROR, L"Release: the object's thread could not be asked (%lu)", GetLastError());
+            return;
+        }
+    }
+    ReleaseHere(instance && instance->uiThreadId == self ? instance : nullptr);
+}
+
+void OrvSystem::ReleaseHere(OrvSystem* dying) {
+    if (!dying || dying == tearingDown || dying->released) return;
+    dying->released = TRUE;
+    if (instance == dying) instance = nullptr;
+    {
+        CDoorLock door;
+        dying->CloseDoorsLocked();
+    }
     // The task, delivery or modal loop that asked is still running, and the handler with it.
     if (dying->holds > 0) {
         dying->BeginHeldRelease();
         return;
     }
     TearDown(dying);
+}
+
+void OrvSystem::OnOwnWindowMessage(void* context, UINT message, WPARAM, LPARAM) {
+    // The window goes with its object, so a message it still gets finds the object whole.
+    if (message == WM_ORV_RELEASE) ReleaseHere(static_cast<OrvSystem*>(context));
+}
+
+void OrvSystem::CloseDoorsLocked() {
+    doorsOpen = false;
+    if (live == this) live = nullptr;
+}
+
+void OrvSystem::WaitForDoorUsers() {
+    for (;;) {
+        {
+            CDoorLock door;
+            if (doorUsers == 0) return;
+        }
+        // A thread inside a hand-over waits for this thread to serve its message (which cancels it).
+        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_SENDMESSAGE) == WAIT_OBJECT_0) {
+            MSG msg;
+            PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        }
+    }
 }
 
 void OrvSystem::BeginHeldRelease() {
@@ -221,15 +299,27 @@ void OrvSystem::BeginHeldRelease() {
 }
 
 void OrvSystem::TearDown(OrvSystem* object) {
-    // Its steps still find the object they take apart; one made after the release stays.
-    OrvSystem* made = instance;
-    instance = g_tearingDown = object;
+    // Its steps still find the object they take apart. An object made meanwhile (by a handler's
+    // destructor, say) or after the release is the instance afterwards.
+    OrvSystem* outer = tearingDown;
+    instance = tearingDown = object;
     delete object;
-    g_tearingDown = nullptr;
-    instance = made;
+    tearingDown = outer;
+    if (outer) {
+        instance = outer;
+        return;
+    }
+    instance = LiveHere();
+}
+
+OrvSystem* OrvSystem::LiveHere() {
+    CDoorLock door;
+    return live && live->uiThreadId == GetCurrentThreadId() ? live : nullptr;
 }
 
 OrvSystem::Hold::Hold(OrvSystem* system_, Kind kind_) : system(system_), kind(kind_) {
+    // Only the object's own thread holds it: its teardown runs there.
+    if (system && system->uiThreadId != GetCurrentThreadId()) system = nullptr;
     if (!system) return;
     ++system->holds;
     if (kind == Delivery) ++system->deliveries;
@@ -242,16 +332,20 @@ OrvSystem::Hold::~Hold() {
 void OrvSystem::EndHold(Hold::Kind kind) {
     if (kind == Hold::Delivery && --deliveries == 0) {
         std::vector<COrvHandler*> going;
-        going.swap(pendingHandlers);
+        {
+            CDoorLock door;
+            going.swap(pendingHandlers);
+        }
         for (COrvHandler* handler : going) delete handler;
     }
-    if (--holds > 0 || !releaseAsked || this == g_tearingDown) return;
+    if (--holds > 0 || !releaseAsked || this == tearingDown) return;
     releaseAsked = FALSE;
     TearDown(this);
 }
 
 OrvSystem* OrvSystem::FromTaskQueue(const void* queue) {
     if (!queue) return nullptr;
+    CDoorLock door;
     for (OrvSystem* system : Systems()) {
         if (&system->taskQueue == queue) return system;
     }
@@ -308,22 +402,53 @@ void OrvSystem::EndLog() { CLogWriter::End(); }
 
 // ---------------------------------------------------------------- tasks
 
+int OrvSystem::QueueOnLiveObject(Orvane::IBaseTask* task) {
+    if (!task) return 0;
+    {
+        CDoorLock door;
+        if (live) {
+            const int id = live->taskQueue.AddTask(task);
+            live->taskQueue.Signal();
+            return id;
+        }
+    }
+    // No object to run it: deleted now, once (outside the lock: its destructor is the program's).
+    task->AddRef();
+    task->Release();
+    return 0;
+}
+
 int OrvSystem::QueueNotifyMsgTask(CString text, UINT flags, CString title, int delayMs, int width, int height) {
-    if (!instance) return 0;
-    CTaskQueue& queue = instance->taskQueue;
-    COrvNotifyMsgTask* task =
-        new (std::nothrow) COrvNotifyMsgTask(TASK_TYPE_NOTIFY_MSG, text, flags, title, delayMs, width, height);
-    int id = queue.AddTask(task);
-    queue.Signal();
-    return id;
+    return QueueOnLiveObject(new (std::nothrow)
+                                 COrvNotifyMsgTask(TASK_TYPE_NOTIFY_MSG, text, flags, title, delayMs, width, height));
 }
 
 LRESULT OrvSystem::RunTaskOnUiThread(Orvane::IBaseTask* task, CTaskQueue* queue) {
     LRESULT result = 0;
-    if (!queue) return result;
-    // A release the task asks for waits until the hand-over has returned out of the queue.
-    Hold hold(FromTaskQueue(queue), Hold::Task);
+    if (!queue || !task) return result;
+    OrvSystem* system = nullptr;
+    bool ownThread = false;
+    {
+        // Only a queue whose object the doors still reach; a pointer that names no queue any more
+        // is compared, never used.
+        CDoorLock door;
+        for (OrvSystem* s : Systems()) {
+            if (&s->taskQueue == queue && s->doorsOpen) system = s;
+        }
+        if (!system) return result;
+        ownThread = system->uiThreadId == GetCurrentThreadId();
+        // Another thread keeps the queue from going until its hand-over has returned.
+        if (!ownThread) ++system->doorUsers;
+    }
+    if (ownThread) {
+        // A release the task asks for waits until the hand-over has returned out of the queue.
+        Hold hold(system, Hold::Task);
+        queue->HandOverToUiThread(task, &result);
+        return result;
+    }
     queue->HandOverToUiThread(task, &result);
+    CDoorLock door;
+    --system->doorUsers;
     return result;
 }
 

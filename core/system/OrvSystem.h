@@ -11,6 +11,7 @@
 #include "core/skin/CZipCachePool.h"
 #include "core/runtime/CTaskQueue.h"
 #include "core/system/InterprocessMsg.h"
+#include "platform/CMessageWnd.h"
 
 class COrvObject;
 class CControlBase;
@@ -53,17 +54,23 @@ public:
     OrvSystem(const OrvSystem&) = delete;
     OrvSystem& operator=(const OrvSystem&) = delete;
 
+    // The object of this thread (made with a default one when there is none). User-interface thread
+    // only: another thread reaches the object through the doors below.
     static OrvSystem* Instance();
     static BOOL HasInstance();
     // Ends the object: unreachable at once. While code of it is on the stack (a Hold) its windows
     // go at once (hidden, their modal loops ended with -1) and the worker takes no further task;
-    // the rest of the teardown runs once, as the outermost hold returns.
+    // the rest of the teardown runs once, as the outermost hold returns. Asked on another thread (a
+    // task's Execute on the worker, a program's own thread), it ends the newest live object: its
+    // doors close and its worker takes no further task at once, and the rest runs on the object's
+    // own thread as soon as that thread serves its messages; the caller never waits.
     static void Release();
 
     // Code of one service object on the stack: a task handed to this thread, a delivery to a handler
     // (OnInit and timer ticks included), a modal loop. One count for all of them: a release waits
     // for the outermost, and a handler removed during a delivery is deleted when the last delivery
-    // has returned. A null object holds nothing.
+    // has returned. A null object holds nothing, and neither does a hold taken on another thread
+    // than the object's own.
     class Hold {
     public:
         enum Kind { Task, Delivery, ModalLoop };
@@ -76,7 +83,8 @@ public:
         OrvSystem* system;
         Kind kind;
     };
-    // The object whose task queue that is, released or not, while it exists; else null.
+    // The object whose task queue that is, released or not, while it exists; else null. For the
+    // object's own thread: another thread may find an object that is gone when it looks again.
     static OrvSystem* FromTaskQueue(const void* queue);
     // True while the object's only hold is the one ending now and a release waits for it.
     BOOL IsReleaseDue() const { return releaseAsked && holds == 1; }
@@ -207,7 +215,8 @@ public:
     static CDlgBase* GetOwnerDialog(COrvObject* object);
 
     // Control actions. The deferred form keeps the owner dialog's window and the parent's id and
-    // name and finds the parent again when it runs. Returns the task id (0: not queued).
+    // name and finds the parent again when it runs. Returns the task id (0: not queued). Another
+    // thread may call it with a null parent (a door, as QueueNotifyMsgTask).
     static int QueueActionTask(UINT id, UINT msg, WPARAM wParam, LPARAM lParam, CString controlName, CString action,
                                COrvObject* parent);
     static void RunActionTask(COrvActionTask& task);
@@ -220,8 +229,13 @@ public:
     static BOOL (*runProgramHook)(const CString& program, const CString& parameters, BOOL elevated, BOOL wait);
     static void (*openLinkHook)(const CString& target);
 
-    // Deferred tasks: queued from any thread, run on the user-interface thread.
+    // Deferred tasks: queued from any thread, run on the user-interface thread. Both doors reach the
+    // newest live object; with none (released, or being released) they answer 0 and the task made
+    // for the call is deleted without running.
     static int QueueNotifyMsgTask(CString text, UINT flags, CString title, int delayMs, int width, int height);
+    // Runs the task on the thread of the object whose queue that is and waits for it; the caller
+    // keeps the task. Any thread may call it at any moment: a queue whose object is released (or
+    // gone) runs nothing and answers 0.
     static LRESULT RunTaskOnUiThread(Orvane::IBaseTask* task, CTaskQueue* queue);
 
     // Skinned message box ("dlg_msgbox"): the end code, 0 when it cannot be made.
@@ -350,9 +364,36 @@ private:
     int holds = 0;
     int deliveries = 0;
     std::vector<COrvHandler*> pendingHandlers;
-    std::vector<COrvHandler*> retiredHandlers;  // removed pointers, compared only, never used
     // Released while held: the teardown runs as the outermost hold ends.
     BOOL releaseAsked = FALSE;
+    // Released (on its own thread): a later request does nothing.
+    BOOL released = FALSE;
+    // The thread that made the object: its windows, its holds and its teardown are that thread's.
+    DWORD uiThreadId = 0;
+    // Where a release asked on another thread is handed to the object's own thread.
+    CMessageWnd ownWindow;
+    // Guarded by the doors' lock: whether the doors still reach the object, and the other threads
+    // inside a hand-over to it, for which the teardown waits before the queue goes.
+    bool doorsOpen = false;
+    int doorUsers = 0;
+    // The newest object that is not released: the one the doors reach (under the doors' lock).
+    static OrvSystem* live;
+    // The object being taken apart: a task or delivery that its stop lets finish may release it again.
+    static OrvSystem* tearingDown;
+    // The object a dialog made now is listed on: the instance (made when there is none), or inside a
+    // teardown the live object, null when there is none.
+    static OrvSystem* ListingObject();
+    // The newest live object when it is this thread's, else null.
+    static OrvSystem* LiveHere();
+    // The release on the object's own thread, also of a request another thread made.
+    static void ReleaseHere(OrvSystem* dying);
+    static void OnOwnWindowMessage(void* context, UINT message, WPARAM wParam, LPARAM lParam);
+    // The doors' lock held: the doors reach the object no more.
+    void CloseDoorsLocked();
+    // Serves sent messages until no other thread is inside a hand-over to this object.
+    void WaitForDoorUsers();
+    // Queues a task made for a door on the newest live object; none: the task is deleted, 0.
+    static int QueueOnLiveObject(Orvane::IBaseTask* task);
     void EndHold(Hold::Kind kind);
     // The part of the release that cannot wait: no further task, the windows gone from sight.
     void BeginHeldRelease();

@@ -91,7 +91,6 @@ void OrvSystem::OpenLinkAction(CString argument) {
 
 int OrvSystem::QueueActionTask(UINT id, UINT msg, WPARAM wParam, LPARAM lParam, CString controlName, CString action,
                                COrvObject* parent) {
-    if (!instance) return 0;
     CDlgBase* owner = GetOwnerDialog(parent);
     HWND ownerWnd = owner ? owner->GetSafeHwnd() : nullptr;
     if (parent && !ownerWnd) {
@@ -102,12 +101,8 @@ int OrvSystem::QueueActionTask(UINT id, UINT msg, WPARAM wParam, LPARAM lParam, 
     }
     UINT parentId = parent ? parent->GetID() : 0;
     CString parentName = parent ? parent->GetName() : CString();
-    CTaskQueue& queue = instance->taskQueue;
-    auto* task = new (std::nothrow)
-        COrvActionTask(TASK_TYPE_ACTION, id, msg, wParam, lParam, controlName, action, ownerWnd, parentId, parentName);
-    int taskId = queue.AddTask(task);
-    queue.Signal();
-    return taskId;
+    return QueueOnLiveObject(new (std::nothrow) COrvActionTask(TASK_TYPE_ACTION, id, msg, wParam, lParam, controlName,
+                                                               action, ownerWnd, parentId, parentName));
 }
 
 void OrvSystem::RunActionTask(COrvActionTask& task) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include "core/model/CControlBase.h"
 #include "core/system/COrvHandler.h"
+#include "core/system/CDoorLock.h"
 #include "windows/CDlgBase.h"
 #include "windows/CDlgPopup.h"
 
@@ -63,6 +64,17 @@ CDlgBase* OrvSystem::CreateOrvDialog(LPCTSTR xmlNameOrText, COrvObject* parent, 
         file = text.Find(L':') < 0 ? CString(L"xml:") + text : text;
     }
     if (file.IsEmpty() && inlineXml.IsEmpty()) return nullptr;
+    // A listed dialog belongs to the live object: code that runs inside a teardown (a handler's
+    // destructor) lists it on the object made meanwhile, or makes none.
+    OrvSystem* listing = nullptr;
+    if (addToList) {
+        listing = ListingObject();
+        if (!listing) {
+            LogMessage(LOG_ERROR, L"CreateOrvDialog: %s not made, the service object is being released",
+                       text.Left(64).GetString());
+            return nullptr;
+        }
+    }
 
     CDlgBase* parentDialog = AsDialog(parent);
     if (parentDialog && templateId == 0) templateId = parentDialog->GetTemplateId();
@@ -75,7 +87,7 @@ CDlgBase* OrvSystem::CreateOrvDialog(LPCTSTR xmlNameOrText, COrvObject* parent, 
     dialog->SetXmlFile(file);
     dialog->SetXmlContent(inlineXml);
     if (!name.IsEmpty()) static_cast<COrvObject*>(dialog)->SetName(name);
-    if (addToList) Instance()->AddOrvDialog(dialog);
+    if (listing) listing->AddOrvDialog(dialog);
     if (!modal && !dialog->Create(templateId, nullptr)) {
         // Removed while it was being made (its handler's OnInit): it is gone by now.
         if (!CDlgBase::IsLiveDialog(dialog) || dialog->IsDisposed()) return nullptr;
@@ -83,7 +95,10 @@ CDlgBase* OrvSystem::CreateOrvDialog(LPCTSTR xmlNameOrText, COrvObject* parent, 
                    text.Left(64).GetString(), templateId);
     } else if (!modal && !dialog->HasLoadedXml()) {
         // Its XML did not load (the line says why): no window that shows nothing is left behind.
-        Instance()->RemoveOrvDialog(dialog);
+        if (listing)
+            listing->RemoveOrvDialog(dialog);
+        else
+            dialog->Retire();
         return nullptr;
     }
     return dialog;
@@ -111,8 +126,24 @@ int OrvSystem::RunModalAndRemove(CDlgBase* dialog) {
     return result;
 }
 
+OrvSystem* OrvSystem::ListingObject() {
+    if (!tearingDown || instance != tearingDown) return Instance();
+    return LiveHere();
+}
+
 void OrvSystem::AddOrvDialog(CDlgBase* dialog) {
     if (!dialog) return;
+    if (released || this == tearingDown) {
+        // Its list is gone or going: the dialog would outlive its object. The live object takes
+        // it; with none it stays unlisted, the caller's.
+        OrvSystem* owner = LiveHere();
+        if (owner && owner != this) {
+            owner->AddOrvDialog(dialog);
+            return;
+        }
+        LogMessage(LOG_ERROR, L"AddOrvDialog: the service object is released; the dialog is not listed");
+        return;
+    }
     dialogs.push_back(dialog);
     if (dialogs.size() == 1) taskQueue.SetUiWindow(dialog->GetSafeHwnd());
 }
@@ -171,7 +202,12 @@ BOOL OrvSystem::RegisterHandler(COrvObject* object, COrvHandler* handler, CStrin
 void OrvSystem::AddOrvHandler(COrvHandler* handler) {
     if (!handler) return;
     if (Listed(handlers, handler)) return;
-    retiredHandlers.erase(std::remove(retiredHandlers.begin(), retiredHandlers.end(), handler), retiredHandlers.end());
+    {
+        // Removed during a delivery and listed again before it ended: it stays.
+        CDoorLock door;
+        pendingHandlers.erase(std::remove(pendingHandlers.begin(), pendingHandlers.end(), handler),
+                              pendingHandlers.end());
+    }
     handlers.push_back(handler);
 }
 
@@ -179,11 +215,14 @@ BOOL OrvSystem::RemoveOrvHandler(COrvHandler* handler) {
     auto it = std::find(handlers.begin(), handlers.end(), handler);
     if (it == handlers.end()) return FALSE;
     handlers.erase(it);
-    if (!Listed(retiredHandlers, handler)) retiredHandlers.push_back(handler);
-    if (deliveries > 0)
+    // Code on the stack may still name it: held back, unusable, until the last delivery returns.
+    // Deleted, it is forgotten by every object that named it, so its address is nobody's any more.
+    if (deliveries > 0) {
+        CDoorLock door;
         pendingHandlers.push_back(handler);
-    else
+    } else {
         delete handler;
+    }
     return TRUE;
 }
 
@@ -193,14 +232,16 @@ COrvHandler* OrvSystem::GetOrvHandler(int index) const {
 }
 
 BOOL OrvSystem::IsHandlerUsable(COrvHandler* handler) {
-    if (!handler) return FALSE;
+    if (!COrvHandler::IsLive(handler)) return FALSE;
+    CDoorLock door;
     for (OrvSystem* system : Systems()) {
-        if (Listed(system->retiredHandlers, handler)) return FALSE;
+        if (Listed(system->pendingHandlers, handler)) return FALSE;
     }
     return TRUE;
 }
 
 OrvSystem* OrvSystem::OwnerOf(COrvHandler* handler) {
+    CDoorLock door;
     for (OrvSystem* system : Systems()) {
         if (Listed(system->handlers, handler) || Listed(system->pendingHandlers, handler)) return system;
     }
