@@ -220,8 +220,9 @@ int CLogWriter::WriteLine(int level, LPCTSTR format, va_list args) {
     line.Format(L"%s %02d-%02d-%02d %02d:%02d:%02d[%u] : %s", GetLevelName(level), now.wYear, now.wMonth, now.wDay,
                 now.wHour, now.wMinute, now.wSecond, static_cast<unsigned>(GetCurrentThreadId()), message.GetString());
     if (message.IsEmpty() || message[message.GetLength() - 1] != L'\n') line += L'\n';
-    // A text stream of the ANSI code page, as a wide print to a narrow file gives.
-    std::string bytes = line.ToAnsi();
+    // UTF-8, so that every character of a name or message is kept whatever the system's code page;
+    // a line of ASCII is the same bytes either way.
+    std::string bytes = line.ToUtf8();
     if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), file);
     fclose(file);
     return 0;

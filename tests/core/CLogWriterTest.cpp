@@ -182,15 +182,16 @@ TEST_F(LogWriterTest, LineFormat) {
     EXPECT_EQ(std::stoul(m[7].str()), static_cast<unsigned long>(GetCurrentThreadId()));
 }
 
-TEST_F(LogWriterTest, TextIsWrittenInTheAnsiCodePage) {
+TEST_F(LogWriterTest, TextIsWrittenAsUtf8AndAsciiStaysAsItWas) {
     CLogWriter w;
     w.SetLogPath(path);
-    const wchar_t* message = L"caf\u00e9 \u4e2d \u00fc";
+    const wchar_t* message = L"caf\u00e9 \u4e2d \u00fc \U0001F600";
     WriteTo(w, 4, L"%s", message);
-    std::string expected = CString(message).ToAnsi() + "\r\n";
-    std::string text = ReadFile(path);
-    ASSERT_GE(text.size(), expected.size());
-    EXPECT_EQ(text.substr(text.size() - expected.size()), expected);
+    WriteTo(w, 4, L"%s", L"plain ascii");
+    std::vector<std::string> lines = SplitLines(ReadFile(path));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(MessageOf(lines[0]), "caf\xc3\xa9 \xe4\xb8\xad \xc3\xbc \xf0\x9f\x98\x80");
+    EXPECT_EQ(MessageOf(lines[1]), "plain ascii");
 }
 
 TEST_F(LogWriterTest, LongMessageIsCut) {

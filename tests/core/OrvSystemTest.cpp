@@ -517,3 +517,35 @@ TEST_F(OrvSystemTest, LogSetUpFromTheConfiguration) {
 }
 
 }  // namespace
+
+namespace {
+
+// A program whose name, messages and files are Chinese and accented: its log keeps every character.
+TEST_F(OrvSystemTest, TheLogKeepsChineseAndAccentedNamesAsUtf8) {
+    const CString folder = TempFolder(L"utf8log");
+    ::CreateDirectoryW(folder + L"xml", nullptr);
+    const std::string index =
+        "<?xml version='1.0' encoding='utf-8'?>\n<root>\n"
+        "<res type='cfg' name='logfile' value='\xe7\xac\x94\xe8\xae\xb0.log'/>\n"
+        "<res type='cfg' name='loglevel' value='1'/>\n"
+        "<res type='str' name='APP_NAME' value='\xe7\xac\x94\xe8\xae\xb0 M\xc3\xbcller'/>\n"
+        "</root>\n";
+    ASSERT_TRUE(WriteBytes(folder + L"xml\\resource.xml", index));
+    OrvSystem::SetExePath(folder);
+    Make();
+    OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"%s", L"\u7b14\u8bb0 \u00e9t\u00e9");
+    CXmlDocument doc;
+    EXPECT_FALSE(OrvSystem::LoadXmlFile(doc, L"xml\\\u7b14\u8bb0\u00e9.xml"));
+    OrvSystem::Release();
+    const std::string log = ReadBytes(folder + L"\u7b14\u8bb0.log");
+    const char* expected[] = {
+        "\xe7\xac\x94\xe8\xae\xb0 M\xc3\xbcller",        // the program's name in the start line
+        ": \xe7\xac\x94\xe8\xae\xb0 \xc3\xa9t\xc3\xa9",  // a message
+        "\xe7\xac\x94\xe8\xae\xb0\xc3\xa9.xml",          // a file that is missing
+    };
+    for (const char* text : expected) EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << log;
+    OrvSystem::SetExePath(SkinFolder());
+    RemoveFolder(folder);
+}
+
+}  // namespace
