@@ -278,7 +278,14 @@ BOOL CDlgBase::OnInitDialog() {
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
 
     CXmlDocument doc;
-    BOOL loaded = !m_strXmlFile.IsEmpty() && OrvSystem::LoadXmlFile(doc, m_strXmlFile);
+    CString lookedFor;
+    BOOL loaded = !m_strXmlFile.IsEmpty() && OrvSystem::LoadXmlFile(doc, m_strXmlFile, &lookedFor);
+    if (!lookedFor.IsEmpty()) {
+        // One line says it all: which dialog, which file, and every place it was looked for.
+        const CString label = !GetName().IsEmpty() ? GetName() : !m_strXmlName.IsEmpty() ? m_strXmlName : m_strXmlFile;
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Dialog \"%s\": its file \"%s\" is found nowhere (looked for %s)",
+                              label.GetString(), m_strXmlFile.GetString(), lookedFor.GetString());
+    }
     if (!loaded && !m_strXmlContent.IsEmpty())
         loaded = doc.LoadText(m_strXmlContent, pugi::parse_default, L"the dialog's XML text") ? TRUE : FALSE;
     CXmlNode root;
@@ -289,10 +296,12 @@ BOOL CDlgBase::OnInitDialog() {
         SetMinSize(m_nWidth, m_nHeight);
         COrvObject::SetRect(CRect(0, 0, m_nWidth, m_nHeight));
     } else if (!m_strXmlFile.IsEmpty() || !m_strXmlContent.IsEmpty()) {
-        // A parse failure says where; a document that parsed has no dlg element at its top.
+        // A parse failure says where; a document that parsed has no dlg element at its top. A file
+        // that is missing has had its line.
         const CString failure = doc.DescribeFailure();
-        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Dialog XML \"%s\" has no usable dlg element%s%s",
-                              m_strXmlFile.GetString(), failure.IsEmpty() ? L"" : L": ", failure.GetString());
+        if (lookedFor.IsEmpty() || !m_strXmlContent.IsEmpty())
+            OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Dialog XML \"%s\" has no usable dlg element%s%s",
+                                  m_strXmlFile.GetString(), failure.IsEmpty() ? L"" : L": ", failure.GetString());
         // Nothing to show and nothing for a handler to start: a modal run ends at once with -1 (its
         // loop never runs without a window on the screen), a modeless one is taken back by its maker.
         ShowWindow(SW_HIDE);

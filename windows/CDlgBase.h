@@ -70,6 +70,8 @@ public:
 
     // Before the window exists.
     void SetXmlFile(CString file) { m_strXmlFile = file; }
+    // The name of the index's entry the file came from ("dlg_settings"), for the log's lines.
+    void SetXmlName(CString name) { m_strXmlName = name; }
     void SetXmlContent(CString xml) { m_strXmlContent = xml; }
     // Whether its window found a dlg element to build from (known once the window is created).
     BOOL HasLoadedXml() const { return m_bXmlLoaded; }
@@ -210,6 +212,7 @@ private:
     BOOL m_bInit = FALSE;
     BOOL m_bShowOnInit = TRUE;
     CString m_strXmlFile;
+    CString m_strXmlName;
     CString m_strXmlContent;
     BOOL m_bXmlLoaded = FALSE;
     COrvObject* m_pParentObject = nullptr;

@@ -93,6 +93,7 @@ int CControlBaseFont::OnAttributeFont(CString value, BOOL bLoading) {
     if (!OrvSystem::GetFont(value, info)) {
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Control %s: font %s is not in the skin", m_strName.GetString(),
                               value.GetString());
+        NoteRefusalLogged();
         return E_FAIL;
     }
     m_strFont = info.face;
@@ -114,6 +115,7 @@ int CControlBaseFont::OnAttributeSkin(CString value, BOOL bLoading) {
         // The current image stays: nothing was tried.
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Control %s: image %s is not in the skin", m_strName.GetString(),
                               value.GetString());
+        NoteRefusalLogged();
         return E_FAIL;
     }
     return SetImage(file) ? (bLoading ? 1 : 0) : E_FAIL;
@@ -187,6 +189,7 @@ BOOL CControlBaseFont::SetImage(CString image) {
         if (SetImageResource(id, L"PNG") || SetImageResource(id, L"BMP")) return TRUE;
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Control %s: image resource %s could not be loaded",
                               m_strName.GetString(), image.GetString());
+        NoteRefusalLogged();
         return FALSE;
     }
     return SetImageFile(image);
@@ -205,7 +208,7 @@ BOOL CControlBaseFont::LoadImageValue(CString value, Gdiplus::Image*& out) const
         loaded = LoadImageFromResource(id, L"PNG", m_bImageUseECM, out) ||
                  LoadImageFromResource(id, L"BMP", m_bImageUseECM, out);
     } else {
-        loaded = OrvSystem::LoadImageFile(value, m_bImageUseECM, out);
+        loaded = OrvSystem::LoadImageFile(value, m_bImageUseECM, out, FALSE);
     }
     if (loaded && out) return TRUE;
     delete out;
@@ -220,10 +223,12 @@ BOOL CControlBaseFont::LoadImageValue(CString value, Gdiplus::Image*& out) const
 BOOL CControlBaseFont::SetImageFile(CString file) {
     DeleteImage();
     Gdiplus::Image* image = nullptr;
-    if (!OrvSystem::LoadImageFile(file, m_bImageUseECM, image) || !image) {
+    if (!OrvSystem::LoadImageFile(file, m_bImageUseECM, image, FALSE) || !image) {
         if (!OrvSystem::IsUndecodableImage(file))
             OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Control %s: image file %s could not be loaded",
                                   m_strName.GetString(), file.GetString());
+        // Either line names the file; neither calls the attribute unknown.
+        NoteRefusalLogged();
         return FALSE;
     }
     m_pImage = image;

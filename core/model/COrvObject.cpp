@@ -58,11 +58,14 @@ BOOL COrvObject::Load(CXmlNode node, BOOL) {
             pos = attr.GetValue();
             continue;
         }
-        if (FAILED(SetAttribute(CString(name), CString(attr.GetValue()), TRUE)))
+        m_bRefusalLogged = false;
+        if (FAILED(SetAttribute(CString(name), CString(attr.GetValue()), TRUE)) && !m_bRefusalLogged)
             LogRefusedAttribute(node, name, attr.GetValue());
     }
-    if (!pos.IsEmpty() && FAILED(SetAttribute(CString(L"pos"), std::move(pos), TRUE)))
+    m_bRefusalLogged = false;
+    if (!pos.IsEmpty() && FAILED(SetAttribute(CString(L"pos"), std::move(pos), TRUE)) && !m_bRefusalLogged)
         LogRefusedAttribute(node, L"pos", node.GetAttribute(L"pos").GetValue());
+    m_bRefusalLogged = false;
     OnAttributesLoaded();
     return TRUE;
 }

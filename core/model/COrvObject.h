@@ -42,9 +42,14 @@ protected:
         if (m_pHandler == handler) m_pHandler = nullptr;
     }
 
+    // A known attribute whose value could not be taken, and whose own log line says so already
+    // (a picture that cannot be had): the load writes no line calling it unknown.
+    void NoteRefusalLogged() { m_bRefusalLogged = true; }
+
     UINT m_uID;
     // A handler was given to this object once: handlers are told when it goes.
     bool m_bHandlerBound = false;
+    bool m_bRefusalLogged = false;
     CString m_strName;
     CRect m_rc;
     COrvHandler* m_pHandler = nullptr;

@@ -132,15 +132,20 @@ public:
     // The entry under the first of two names the archive holds; a name it does not hold is logged
     // only when the other is missing too.
     static BYTE* LoadZipFileUnderEither(CString first, CString second, DWORD& size);
+    // The same without its line, for a caller that says so itself.
+    static BYTE* FindZipFileQuietly(CString first, CString second, DWORD& size);
     static BOOL GetZipFileCache(CString entryPath, MemFileInfo& out);
     // The cache takes ownership of info.data (allocated with new[]).
     static void AddZipFileCache(CString entryPath, MemFileInfo info);
     static void ClearZipFileCache();
-    static BOOL LoadXmlFile(CXmlDocument& doc, CString name);
+    // With lookedFor, a file found nowhere is not logged: lookedFor gets the places it was looked
+    // for, for the caller's own line (left empty for a file that was found).
+    static BOOL LoadXmlFile(CXmlDocument& doc, CString name, CString* lookedFor = nullptr);
     // A file of the loaded skin whose picture does not decode is decoded once: its failure is
     // logged then, and later loads of it fail at once until the file on disk changes or a skin
     // is loaded anew.
-    static BOOL LoadImageFile(CString file, BOOL useIcm, Gdiplus::Image*& image);
+    // A file found nowhere is logged unless logMissing is FALSE (for a caller that says so itself).
+    static BOOL LoadImageFile(CString file, BOOL useIcm, Gdiplus::Image*& image, BOOL logMissing = TRUE);
     // TRUE for a file that LoadImageFile found but could not decode, and that is still as it was
     // then; a caller that would log the failure again for its own control leaves it at that one line.
     static BOOL IsUndecodableImage(CString file);

@@ -85,6 +85,7 @@ CDlgBase* OrvSystem::CreateOrvDialog(LPCTSTR xmlNameOrText, COrvObject* parent, 
     if (!dialog) return nullptr;
     dialog->SetParentObject(parent);
     dialog->SetXmlFile(file);
+    if (inlineXml.IsEmpty() && text.Find(L".xml") < 0) dialog->SetXmlName(text);
     dialog->SetXmlContent(inlineXml);
     if (!name.IsEmpty()) static_cast<COrvObject*>(dialog)->SetName(name);
     if (listing) listing->AddOrvDialog(dialog);

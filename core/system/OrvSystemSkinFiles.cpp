@@ -89,12 +89,13 @@ BOOL FindSkinFileOnDisk(const CString& file, CString& diskPath) {
     return TRUE;
 }
 
-BOOL FindSkinFile(const CString& file, SkinFileSource& src) {
+BOOL FindSkinFile(const CString& file, SkinFileSource& src, BOOL logMissing = TRUE) {
     if (file.IsEmpty()) return FALSE;
     if (FindSkinFileOnDisk(file, src.diskPath)) return TRUE;
     if (!OrvSystem::HasInstance()) return FALSE;
     DWORD size = 0;
-    const BYTE* bytes = OrvSystem::LoadZipFileUnderEither(file, L"skins\\" + file, size);
+    const BYTE* bytes = logMissing ? OrvSystem::LoadZipFileUnderEither(file, L"skins\\" + file, size)
+                                   : OrvSystem::FindZipFileQuietly(file, L"skins\\" + file, size);
     if (!bytes) return FALSE;
     src.bytes = bytes;
     src.size = size;
@@ -106,6 +107,11 @@ BOOL FindSkinFile(const CString& file, SkinFileSource& src) {
 // ---------------------------------------------------------------- archive cache
 
 BYTE* OrvSystem::LoadZipFile(CString entryPath, DWORD& size) { return LoadZipEntry(std::move(entryPath), size, TRUE); }
+
+BYTE* OrvSystem::FindZipFileQuietly(CString first, CString second, DWORD& size) {
+    BYTE* bytes = LoadZipEntry(std::move(first), size, FALSE);
+    return bytes ? bytes : LoadZipEntry(std::move(second), size, FALSE);
+}
 
 BYTE* OrvSystem::LoadZipFileUnderEither(CString first, CString second, DWORD& size) {
     BYTE* bytes = LoadZipEntry(first, size, FALSE);
@@ -191,8 +197,9 @@ void OrvSystem::FreeZipFileCache() {
 
 // ---------------------------------------------------------------- skin files
 
-BOOL OrvSystem::LoadXmlFile(CXmlDocument& doc, CString name) {
+BOOL OrvSystem::LoadXmlFile(CXmlDocument& doc, CString name, CString* lookedFor) {
     CStartupTrace::Scope trace(CStartupTrace::PHASE_XML);
+    if (lookedFor) lookedFor->Empty();
     if (StartsWith(name, L"xml:")) name = name.Mid(4);
     if (name.Find(L".xml") < 0) {
         CString file;
@@ -207,7 +214,8 @@ BOOL OrvSystem::LoadXmlFile(CXmlDocument& doc, CString name) {
         path = name;
     if (!path.IsEmpty()) return doc.LoadFile(path, XmlParseOptions) ? TRUE : FALSE;
 
-    if (instance && instance->zipArchive) {
+    const BOOL archive = instance && instance->zipArchive;
+    if (archive) {
         DWORD size = 0;
         CString entry = name;
         const BYTE* bytes = LoadZipEntry(entry, size, FALSE);
@@ -215,13 +223,17 @@ BOOL OrvSystem::LoadXmlFile(CXmlDocument& doc, CString name) {
             entry = L"xml\\" + name;
             bytes = LoadZipEntry(entry, size, FALSE);
         }
-        if (!bytes) {
-            LogMessage(LOG_ERROR, L"OrvSystem::LoadXmlFile %s failed, not found xml in zip file", name.GetString());
-            return FALSE;
-        }
-        return ParseArchiveText(doc, bytes, size, L"zip:" + entry) ? TRUE : FALSE;
+        if (bytes) return ParseArchiveText(doc, bytes, size, L"zip:" + entry) ? TRUE : FALSE;
     }
-    LogMessage(LOG_ERROR, L"OrvSystem::LoadXmlFile %s failed, not found xml file", name.GetString());
+    if (lookedFor) {
+        *lookedFor = GetExePath() + name + L", " + GetXmlPath() + name;
+        if (archive) *lookedFor += L", and " + name + L" and xml\\" + name + L" in the skin's archive";
+        return FALSE;
+    }
+    if (archive)
+        LogMessage(LOG_ERROR, L"OrvSystem::LoadXmlFile %s failed, not found xml in zip file", name.GetString());
+    else
+        LogMessage(LOG_ERROR, L"OrvSystem::LoadXmlFile %s failed, not found xml file", name.GetString());
     return FALSE;
 }
 
@@ -238,10 +250,10 @@ OrvSystem::ImageFileState OrvSystem::ImageFileStateOf(const CString& diskPath) {
     return state;
 }
 
-BOOL OrvSystem::LoadImageFile(CString file, BOOL useIcm, Gdiplus::Image*& image) {
+BOOL OrvSystem::LoadImageFile(CString file, BOOL useIcm, Gdiplus::Image*& image, BOOL logMissing) {
     if (IsUndecodableImage(file)) return FALSE;
     SkinFileSource src;
-    if (!FindSkinFile(file, src)) return FALSE;
+    if (!FindSkinFile(file, src, logMissing)) return FALSE;
     // Read before the decode: a file written anew during it is then tried again next time.
     const ImageFileState state = ImageFileStateOf(src.diskPath);
     const BOOL decoded = !src.diskPath.IsEmpty()

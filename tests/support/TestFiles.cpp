@@ -73,7 +73,7 @@ LogCapture::~LogCapture() {
 
 CString LogCapture::Text() const {
     std::string bytes = ReadBytes(path);
-    return CString::FromAnsi(bytes.c_str(), static_cast<int>(bytes.size()));
+    return CString::FromUtf8(bytes.c_str(), static_cast<int>(bytes.size()));
 }
 
 }  // namespace testfiles
