@@ -46,6 +46,9 @@ constexpr ULONGLONG kLostWakeUs = 1000000;
 // A tick's handler running this long may be in a loop of its own that serves messages: the window is
 // posted for the ticks that fall due meanwhile, and that dispatch takes over the list.
 constexpr ULONGLONG kLongHandlerUs = 20000;
+// How late the scheduler thread may serve a timer put back after its listed tick waited a period:
+// within this it is served at the thread's next wake for the others instead of a wake of its own.
+constexpr ULONGLONG kUnparkSlackUs = 1000;
 // Id of the system timer a dispatch resumes from; one per window, so it is fixed.
 constexpr UINT_PTR kResumeTimerId = 0x4F525654;
 // What makes a dispatch leave the rest of its ticks for later: waiting work that comes before a
@@ -184,7 +187,8 @@ public:
         const ULONGLONG periodUs = e.periodMs * 1000ULL;
         if (e.dueUs <= nowUs) e.dueUs += (nowUs - e.dueUs) / periodUs * periodUs + periodUs;
         schedule.emplace(e.dueUs, e.info.timerId);
-        WakeBy(e.dueUs);
+        // Its tick is late already: a wake of the thread for it alone is not worth the call.
+        WakeBy(e.dueUs + kUnparkSlackUs);
     }
 
     // Caller holds lock. Wakes the thread when it would sleep past dueUs; once, for the earliest.
