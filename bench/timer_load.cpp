@@ -8,6 +8,7 @@
 // floor: the same messages with no timer running.
 #include "bench/BenchClock.h"
 #include "bench/BenchVerdict.h"
+#include "bench/BenchWindow.h"
 #include "core/runtime/CTimer.h"
 #include <algorithm>
 #include <atomic>
@@ -61,16 +62,6 @@ LRESULT CALLBACK TickWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     return DefWindowProcW(wnd, msg, wParam, lParam);
-}
-
-HWND MakeTickWindow() {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = TickWndProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"OrvBenchTimerLoadWnd";
-    if (!RegisterClassW(&wc)) return nullptr;
-    return CreateWindowExW(0, L"OrvBenchTimerLoadWnd", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
 }
 
 // Serves this thread's messages one at a time until done() holds or the seconds pass.
@@ -192,7 +183,7 @@ Waits RunProbes(HWND wnd, int timers) {
 }  // namespace
 
 int main() {
-    HWND wnd = MakeTickWindow();
+    HWND wnd = MakeBenchWindow(TickWndProc, L"OrvBenchTimerLoadWnd");
     if (!wnd) {
         std::printf("timer_load: no window\n");
         return 1;

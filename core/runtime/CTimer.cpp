@@ -6,10 +6,12 @@
 // Hand-over: each window has a list of due timer ids, each id in it once at most, and a wake: the
 // one way the user-interface thread comes back to the list (a WM_TIMER_TICK posted to the window,
 // or a system timer set on it), or none. The scheduler posts a message only to a window with no
-// wake. The dispatch takes ticks from the front one at a time; after each it asks the queue what
-// else waits. Posted or sent messages: it posts itself behind them. Input, paint or a system timer:
-// it resumes from a system timer of its own, which the system generates only when no input and no
-// paint waits. A stopped timer, a gone owner or a window changed leaves ids in a list that name no
+// wake. The dispatch takes ticks from the front one at a time and, every half millisecond of them,
+// asks the queue what else waits. Posted or sent messages: it posts itself behind them. Input, paint
+// or a system timer: it resumes from a system timer of its own, which the system generates only
+// when no input and no paint waits. A timer whose listed tick still waits when its next slot comes
+// leaves the schedule until that tick runs, so a thread that cannot keep up costs the scheduler
+// nothing more. A stopped timer, a gone owner or a window changed leaves ids in a list that name no
 // timer listed there: they are passed over.
 //
 // Lifetime: the thread starts with the first running timer and leaves by itself once none has run
@@ -148,12 +150,14 @@ public:
         WakeBy(it->dueUs);
     }
 
-    // Caller holds lock. The thread is not woken: at its wake it finds nothing due and waits on.
-    // An id of the timer left in a window's list is passed over there.
+    // Caller holds lock. The thread is not woken but for the last: at its wake it finds nothing due
+    // and waits on. An id of the timer left in a window's list is passed over there.
     void Unschedule(const Entry& e) {
         if (e.info.timerId == 0) return;
         if (!e.parked) schedule.erase({e.dueUs, e.info.timerId});
         running.erase(e.info.timerId);
+        // The last one stopped: the thread, which may wait for a parked timer, counts down to leaving.
+        if (running.empty()) SetEvent(wake);
     }
 
     // Caller holds lock. Makes the scheduler thread unless one serves; FALSE when it cannot.
@@ -358,7 +362,18 @@ private:
             {
                 RegistryLock hold(r.lock);
                 const ULONGLONG nowUs = ClockUs();
-                if (r.schedule.empty()) {
+                if (!r.schedule.empty()) {
+                    if (woke) ++r.wakeUps;
+                    timeoutMs = r.Serve(nowUs);
+                } else {
+                    // Each running timer waits for its listed tick to run, which puts it back and
+                    // wakes the thread; or none runs.
+                    r.wakeUs = kNever;
+                    timeoutMs = INFINITE;
+                }
+                if (!r.running.empty()) {
+                    idleUntilUs = 0;
+                } else {
                     if (idleUntilUs == 0) idleUntilUs = nowUs + kIdleBeforeLeavingUs;
                     if (nowUs >= idleUntilUs) {
                         // From here a start makes a new thread; this one touches no shared state.
@@ -368,10 +383,6 @@ private:
                     }
                     r.wakeUs = idleUntilUs;
                     timeoutMs = static_cast<DWORD>((idleUntilUs - nowUs + 999) / 1000);
-                } else {
-                    idleUntilUs = 0;
-                    if (woke) ++r.wakeUps;
-                    timeoutMs = r.Serve(nowUs);
                 }
             }
             WaitForSingleObject(r.wake, timeoutMs);

@@ -4,7 +4,7 @@
 // The scheduler thread puts each due timer, at most once, on a first-in first-out list of its
 // window, and posts the window one WM_TIMER_TICK only when none is pending for it. The window
 // procedure hands that message to DispatchTimerMessage, which runs the listed ticks one at a time
-// and, as soon as other work waits on the thread, leaves the rest for later, behind that work:
+// and, once it finds other work waiting on the thread, leaves the rest for later, behind that work:
 // ticks come after other messages and input, as the system's own WM_TIMER does. Every lookup is by
 // a hash on the timer id or the list's key, so start, stop and a tick cost the same for ten timers
 // or ten thousand. The thread runs only while timers run: it leaves by itself when none has run

@@ -676,11 +676,13 @@ TEST_F(CrowdTest, ASystemTimerStillFiresBesideThousandsOfTicks) {
     StartCrowd();
     ServeFor(200);
     ASSERT_NE(SetTimer(hwnd, 77, 10, nullptr), 0u);
+    const long long before = crowd.ticks;
     const DWORD started = GetTickCount();
     ServeFor(1000);
     const DWORD elapsed = GetTickCount() - started;
     KillTimer(hwnd, 77);
-    const long long ticks = crowd.ticks;
+    // The ticks go on meanwhile, from where each yielded to the system timer.
+    const long long ticks = crowd.ticks - before;
     EXPECT_GE(fired * 1000, 20 * static_cast<int>(elapsed)) << fired << " in " << elapsed << " ms";
     EXPECT_GT(ticks, static_cast<long long>(kTimers));
 }

@@ -3,6 +3,7 @@
 // a hang and leave no thread of it running. Each case runs in a process of its own (this program,
 // asked for one case), so that a hang under the loader lock fails the case, not the whole suite.
 #include <gtest/gtest.h>
+#include "tests/support/TestFiles.h"
 #include <windows.h>
 #include <tlhelp32.h>
 #include <cstdio>
@@ -119,15 +120,7 @@ void RunInChildProcess(const char* childCase) {
     GetExitCodeProcess(pi.hProcess, &code);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
-    std::string text;
-    HANDLE in =
-        CreateFileW(outPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (in != INVALID_HANDLE_VALUE) {
-        char buffer[4096];
-        DWORD got = 0;
-        while (ReadFile(in, buffer, sizeof(buffer), &got, nullptr) && got) text.append(buffer, got);
-        CloseHandle(in);
-    }
+    const std::string text = testfiles::ReadBytes(outPath);
     DeleteFileW(outPath);
     EXPECT_EQ(waited, WAIT_OBJECT_0) << "the case hung for 60 s:\n" << text;
     EXPECT_EQ(code, 0u) << text;
