@@ -1,11 +1,11 @@
 // Benchmark: the timers by the thousand, with real windows and real posted ticks served on this
 // thread. (1) What one tick's dispatch costs with 10,000 timers running against with 10: each side
-// has one 2 ms timer whose ticks are timed and the rest started with a period of a minute, so that
-// every timed dispatch runs one tick and both sides do the same work; the sides alternate in rounds,
-// each built anew. Warm: the median dispatch; cold: the median dispatch after the caches were
-// flushed by a sweep of a buffer larger than them. (2) How long a message posted by another thread
-// every 10 ms waits before it is served while 2,000 timers of 1 ms run on its window, beside its
-// floor: the same messages with no timer running.
+// is one owner with one 2 ms timer whose ticks are timed, started last, and the rest started with a
+// period of a minute, so that every timed dispatch runs one tick and both sides do the same work;
+// the sides alternate in rounds, each built anew. Warm: the median dispatch; cold: the median dispatch after the caches
+// were flushed by a sweep of a buffer larger than them. (2) How long a message posted by another thread every 10 ms
+// waits before it is served while 2,000 timers of 1 ms run on its window, beside its floor: the same messages with no
+// timer running.
 #include "bench/BenchClock.h"
 #include "bench/BenchVerdict.h"
 #include "bench/BenchWindow.h"
@@ -20,11 +20,16 @@ namespace {
 
 const UINT kProbe = WM_APP + 1;
 
-// Counts its ticks; the probe's are the timed ones.
+// Counts its ticks, and apart those of the timed timer.
 class Counter final : public CTimer {
 public:
-    void OnTimer(UINT) override { ++ticks; }
+    void OnTimer(UINT id) override {
+        ++ticks;
+        if (id == timedId) ++timedTicks;
+    }
     long long ticks = 0;
+    UINT timedId = 0;
+    long long timedTicks = 0;
 };
 
 Counter* g_timed = nullptr;
@@ -46,10 +51,11 @@ void FlushCaches() {
 LRESULT CALLBACK TickWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == CTimer::WM_TIMER_TICK) {
         const long long before = g_timed ? g_timed->ticks : 0;
+        const long long timedBefore = g_timed ? g_timed->timedTicks : 0;
         const double t0 = BenchSeconds();
         CTimer::DispatchTimerMessage(wParam, lParam);
         const double spent = BenchSeconds() - t0;
-        if (g_timed && g_timed->ticks == before + 1) {
+        if (g_timed && g_timed->ticks == before + 1 && g_timed->timedTicks == timedBefore + 1) {
             (g_nextCold ? g_cold : g_warm).push_back(spent);
             g_nextCold = !g_nextCold;
             if (g_nextCold) FlushCaches();
@@ -97,25 +103,24 @@ struct Side {
 
 // One round of a side: the timers started, the timed timer's ticks dispatched, all stopped.
 bool RunSide(HWND wnd, Side& side, int ticks) {
-    Counter background;
-    Counter timed;
-    background.SetTimerWindow(wnd);
-    timed.SetTimerWindow(wnd);
+    // One owner of them all, as a dialog of many animations; the timed one started last.
+    Counter owner;
+    owner.SetTimerWindow(wnd);
     for (int i = 1; i < side.timers; ++i) {
-        if (!background.StartTimer(60000)) return false;
+        if (!owner.StartTimer(60000)) return false;
     }
-    if (!timed.StartTimer(2)) return false;
+    owner.timedId = owner.StartTimer(2);
+    if (!owner.timedId) return false;
     g_warm.clear();
     g_cold.clear();
     g_nextCold = false;
-    g_timed = &timed;
+    g_timed = &owner;
     ServeUntil(10.0, [&] { return static_cast<int>(g_warm.size() + g_cold.size()) >= ticks; });
     g_timed = nullptr;
-    timed.StopAllTimers();
-    background.StopAllTimers();
+    owner.StopAllTimers();
     side.warm.insert(side.warm.end(), g_warm.begin(), g_warm.end());
     side.cold.insert(side.cold.end(), g_cold.begin(), g_cold.end());
-    return background.ticks == 0;
+    return owner.ticks == owner.timedTicks;
 }
 
 struct ProbeArgs {
