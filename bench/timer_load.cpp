@@ -1,6 +1,6 @@
 // Benchmark: the timers by the thousand, with real windows and real posted ticks served on this
 // thread. (1) What one tick's dispatch costs with 10,000 timers running against with 10: each side
-// is one owner with one 2 ms timer whose ticks are timed, started last, and the rest started with a
+// is one owner with one 10 ms timer whose ticks are timed, started last, and the rest started with a
 // period of a minute, so that every timed dispatch runs one tick and both sides do the same work;
 // the sides alternate in rounds, each built anew. Warm: the median dispatch; cold: the median dispatch after the caches
 // were flushed by a sweep of a buffer larger than them. (2) How long a message posted by another thread every 10 ms
@@ -42,10 +42,14 @@ std::vector<double> g_waits;
 std::vector<unsigned char> g_sweep(64u << 20, 1);
 volatile unsigned g_sink = 0;
 
+double g_sweepSeconds = 0;
+
 void FlushCaches() {
+    const double t0 = BenchSeconds();
     unsigned sum = 0;
     for (size_t i = 0; i < g_sweep.size(); i += 64) sum += g_sweep[i]++;
     g_sink = g_sink + sum;
+    g_sweepSeconds = std::max(g_sweepSeconds, BenchSeconds() - t0);
 }
 
 LRESULT CALLBACK TickWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -109,7 +113,9 @@ bool RunSide(HWND wnd, Side& side, int ticks) {
     for (int i = 1; i < side.timers; ++i) {
         if (!owner.StartTimer(60000)) return false;
     }
-    owner.timedId = owner.StartTimer(2);
+    // Its period is longer than a sweep of the caches, so that each tick is served before the next
+    // falls due.
+    owner.timedId = owner.StartTimer(10);
     if (!owner.timedId) return false;
     g_warm.clear();
     g_cold.clear();
@@ -197,7 +203,7 @@ int main() {
 
     // (1) One tick's dispatch, 10 timers against 10,000.
     Side few{10, {}, {}}, many{10000, {}, {}};
-    const int kRounds = 6, kTicks = 200;
+    const int kRounds = 6, kTicks = 100;
     // Warm-up: the window's queue, the scheduler thread and the allocator settle.
     Side warmUp{10000, {}, {}};
     RunSide(wnd, warmUp, 40);
@@ -223,7 +229,8 @@ int main() {
     }
     const double warmRatio = fewWarm > 0 ? manyWarm / fewWarm : -1;
     const double coldRatio = fewCold > 0 ? manyCold / fewCold : -1;
-    std::printf("  ratio 10,000 / 10: warm %.3f, cold %.3f\n\n", warmRatio, coldRatio);
+    std::printf("  ratio 10,000 / 10: warm %.3f, cold %.3f (a sweep of the caches took %.1f ms at most)\n\n", warmRatio,
+                coldRatio, g_sweepSeconds * 1e3);
 
     // (2) A posted message beside 2,000 timers of 1 ms, and its floor: the same with no timer.
     const Waits floor = RunProbes(wnd, 0);

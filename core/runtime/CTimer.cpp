@@ -26,6 +26,7 @@
 #include <set>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -385,6 +386,14 @@ private:
                     timeoutMs = static_cast<DWORD>((idleUntilUs - nowUs + 999) / 1000);
                 }
             }
+            for (const Post& post : r.posts) {
+                if (PostMessageW(post.window, WM_TIMER_TICK, static_cast<WPARAM>(post.key), 0)) continue;
+                // The scheduler tries again at the window's next tick.
+                RegistryLock hold(r.lock);
+                TickList* list = r.FindList(post.key);
+                if (list && list->wake == Wake::Posted) list->wake = Wake::None;
+            }
+            r.posts.clear();
             WaitForSingleObject(r.wake, timeoutMs);
             woke = true;
         }
@@ -394,8 +403,15 @@ private:
         return 0;
     }
 
-    // Caller holds lock. Lists each timer that is due on its window, posts the windows that have no
-    // wake, and moves the timer to its next slot; returns how long to wait for the next.
+    // The posts the scheduler thread makes when it has left the lock; only it touches them.
+    struct Post {
+        HWND window;
+        UINT key;
+    };
+    std::vector<Post> posts;
+
+    // Caller holds lock. Lists each timer that is due on its window, notes a post for the windows
+    // that have no wake, and moves the timer to its next slot; returns how long to wait for the next.
     DWORD Serve(ULONGLONG nowUs) {
         // A timer due within the step a wait may end early is served now, not after a wait of its own.
         while (!schedule.empty() && schedule.begin()->first <= nowUs + earlyUs) {
@@ -423,8 +439,13 @@ private:
                 ++ticksPosted;
             }
             if (list->wake == Wake::None ||
-                nowUs - list->wakeSinceUs >= (list->wake == Wake::Running ? kLongHandlerUs : kLostWakeUs))
-                PostWake(*list, nowUs);
+                nowUs - list->wakeSinceUs >= (list->wake == Wake::Running ? kLongHandlerUs : kLostWakeUs)) {
+                // Posted once the lock is left: a dispatch that the message starts does not wait
+                // for the post to return.
+                list->wake = Wake::Posted;
+                list->wakeSinceUs = nowUs;
+                posts.push_back({list->window, list->key});
+            }
         }
         if (schedule.empty()) {
             wakeUs = kNever;
