@@ -15,8 +15,8 @@
 // timer listed there: they are passed over.
 //
 // Lifetime: the thread starts with the first running timer and leaves by itself once none has run
-// for a short while. It takes a reference on the module it runs in when it is made, and leaves
-// through FreeLibraryAndExitThread, so a DLL that links the framework can be freed at any time: it
+// for a short while; the multimedia period lasts as long as it. It takes a reference on the module it runs in when it
+// is made, and leaves through FreeLibraryAndExitThread, so a DLL that links the framework can be freed at any time: it
 // is unmapped once the thread has left. Nothing waits for the thread, under the loader lock or
 // anywhere else; a start after it decided to leave makes a new one.
 #include "core/runtime/CTimer.h"
@@ -88,8 +88,9 @@ ULONGLONG ClockUs() {
 }  // namespace
 
 // Process-wide state: the running timers by id, the schedule, the windows' lists of due ticks and
-// the scheduler thread, all under one lock. The scheduler thread holds it only to look up and post;
-// the dispatch leaves it while a tick's handlers run.
+// the scheduler thread, all under one lock. The scheduler thread holds it only to look up and list,
+// and posts once it has left it; the dispatch leaves it while a tick's handlers run and while it asks
+// the queue.
 class CTimer::Registry {
 public:
     static Registry& Get() {
