@@ -6,6 +6,7 @@
 // message.
 #include "bench/BenchClock.h"
 #include "bench/BenchVerdict.h"
+#include "bench/BenchWindow.h"
 #include "core/runtime/CTimer.h"
 #include <mmsystem.h>
 #include <algorithm>
@@ -37,16 +38,6 @@ LRESULT CALLBACK TickWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     return DefWindowProcW(wnd, msg, wParam, lParam);
-}
-
-HWND MakeTickWindow() {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = TickWndProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"OrvBenchTimerWnd";
-    if (!RegisterClassW(&wc)) return nullptr;
-    return CreateWindowExW(0, L"OrvBenchTimerWnd", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
 }
 
 // Records when each of its ticks was dispatched, in seconds.
@@ -208,7 +199,7 @@ GapError RunBare(HWND wnd, UINT periodMs, double seconds, UINT resolution, doubl
 }  // namespace
 
 int main() {
-    HWND wnd = MakeTickWindow();
+    HWND wnd = MakeBenchWindow(TickWndProc, L"OrvBenchTimerWnd");
     if (!wnd) {
         std::printf("timer_schedule: no window\n");
         return 1;

@@ -1,14 +1,24 @@
 // Periodic millisecond timers, all served by one scheduler thread, with ticks delivered on the
-// owner's user-interface thread through a message posted to the owner's window.
+// owner's user-interface thread through the owner's window.
+//
+// The scheduler thread puts each due timer, at most once, on a first-in first-out list of its
+// window, and posts the window one WM_TIMER_TICK only when none is pending for it. The window
+// procedure hands that message to DispatchTimerMessage, which runs the listed ticks one at a time
+// and, once it finds other work waiting on the thread, leaves the rest for later, behind that work:
+// ticks come after other messages and input, as the system's own WM_TIMER does. Every lookup is by
+// a hash on the timer id or the list's key, so start, stop and a tick cost the same for ten timers
+// or ten thousand. The thread runs only while timers run: it leaves by itself when none has run
+// for a short while, and holds a reference on its module until it has left, so a DLL that links
+// the framework unloads cleanly and nothing ever waits for the thread.
 #pragma once
 #include "platform/Afx.h"
 #include "core/runtime/TimerInfo.h"
-#include <vector>
+#include <list>
 
 class CTimer {
 public:
-    // Posted to the owner window for a tick: wParam the timer id, lParam the owner's key.
-    // The window procedure hands it to DispatchTimerMessage.
+    // Posted to the owner window when ticks are due there: wParam the key of the window's list of
+    // due ticks, lParam 0. The window procedure hands it to DispatchTimerMessage.
     static constexpr UINT WM_TIMER_TICK = WM_APP + 0x100;
 
     CTimer();
@@ -25,7 +35,7 @@ public:
     // Starts a periodic timer and answers its id (0: not started); with notifyByName its ticks also
     // reach OnNamedTimer (a dialog passes them to every handler's OnTimer).
     UINT StartTimer(UINT elapseMs, const CString& name = CString(), BOOL notifyByName = FALSE);
-    // Both return the number of timers still running.
+    // Both return the number of timers still running. No tick of a stopped timer runs after.
     int StopTimer(UINT timerId);
     int StopTimerByName(const CString& name);
     void StopAllTimers();
@@ -35,12 +45,14 @@ public:
     CString GetTimerName(UINT timerId) const;
     int GetTimerCount() const;
 
-    // Runs a posted tick on the user-interface thread: OnTimer, then OnNamedTimer when the
-    // timer notifies by name. FALSE when the owner or the timer no longer exists.
+    // Runs the ticks due on the window that a WM_TIMER_TICK came to, on its user-interface thread:
+    // for each, OnTimer, then OnNamedTimer when the timer notifies by name. TRUE when it ran one at
+    // least; FALSE for a message left from a window, owner or timer that is gone.
     static BOOL DispatchTimerMessage(WPARAM wParam, LPARAM lParam);
     // Timer resolution for a device's period range.
     static UINT ChooseResolution(UINT periodMin, UINT periodMax);
-    // Process-wide, for tests and benchmarks: times the scheduler thread woke, and ticks it posted.
+    // Process-wide, for tests and benchmarks: times the scheduler thread woke to serve timers, and
+    // ticks it handed to windows.
     static void GetSchedulerCounts(ULONGLONG& wakeUps, ULONGLONG& ticksPosted);
 
 protected:
@@ -52,20 +64,22 @@ private:
         TimerInfo info;
         UINT periodMs;
         ULONGLONG dueUs;  // clock microseconds of the next tick: the start plus a whole number of periods
-        bool tickPending;
+        UINT listedIn;    // key of the window list that holds its next tick; 0 when none does
+        // Out of the schedule while its listed tick waits a period or more; the dispatch of that
+        // tick puts it back at its next slot, so an unserved timer costs the scheduler nothing.
+        bool parked;
     };
     class Registry;
     friend class Registry;
 
     const Entry* FindEntry(UINT timerId) const;
-    Entry* FindEntry(UINT timerId);
-    // Stops the first listed timer whose info matches; answers the number still listed.
-    template <class Match>
-    int StopFirst(const Match& match);
+    // Stops the listed timer; answers the number still listed. Caller holds the registry's lock.
+    int Stop(std::list<Entry>::iterator it);
 
-    // Identifies this owner in the schedule and in posted ticks; never reused while alive.
-    UINT key = 0;
-    // Both guarded by the process-wide lock, since the scheduler thread reads them.
+    // All guarded by the process-wide lock, since the scheduler thread reads them.
     HWND window = nullptr;
-    std::vector<Entry> timers;
+    UINT windowKey = 0;  // the key of the window's list of due ticks; 0 without a window
+    // In the order started, so that a stop by name takes the first of twins; the registry finds
+    // a running one by its id.
+    std::list<Entry> timers;
 };

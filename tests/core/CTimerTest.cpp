@@ -4,7 +4,9 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestFiles.h"
 #include <mmsystem.h>
+#include <process.h>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,17 +19,24 @@ int g_delivered = 0;
 int g_dropped = 0;
 // The timer ids of the ticks each window served.
 std::map<HWND, std::vector<UINT>> g_servedBy;
+// The window whose tick message is being served.
+HWND g_serving = nullptr;
+// Handles the test's own messages to the tick window; true when it took the message.
+std::function<bool(HWND, UINT, WPARAM, LPARAM)> g_otherMessages;
 
 LRESULT CALLBACK TickWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == CTimer::WM_TIMER_TICK) {
+        HWND outer = g_serving;
+        g_serving = hwnd;
         if (CTimer::DispatchTimerMessage(wParam, lParam)) {
             ++g_delivered;
-            g_servedBy[hwnd].push_back(static_cast<UINT>(wParam));
         } else {
             ++g_dropped;
         }
+        g_serving = outer;
         return 0;
     }
+    if (g_otherMessages && g_otherMessages(hwnd, msg, wParam, lParam)) return 0;
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
@@ -46,6 +55,7 @@ public:
     }
     void OnTimer(UINT id) override {
         calls.push_back({id, false, CString(), GetCurrentThreadId(), timeGetTime()});
+        g_servedBy[g_serving].push_back(id);
         if (onTick) onTick(id);
     }
     void OnNamedTimer(UINT id, CString name) override {
@@ -95,8 +105,10 @@ protected:
         ASSERT_NE(hwnd, nullptr);
         g_delivered = g_dropped = 0;
         g_servedBy.clear();
+        g_otherMessages = nullptr;
     }
     void TearDown() override {
+        g_otherMessages = nullptr;
         if (hwnd) DestroyWindow(hwnd);
         testpump::Pump(0, kRoute);
     }
@@ -448,18 +460,16 @@ TEST_F(TimerTest, ASlowUiThreadHoldsAtMostOneTickPerTimer) {
     ASSERT_NE(a, 0u);
     ASSERT_NE(b, 0u);
     Sleep(100);
-    // Take the queued ticks first: serving one lets its timer post the next.
+    // A hundred periods of two timers left one message in the queue, not one a tick or a timer.
     std::vector<MSG> queued;
     MSG msg;
     while (PeekMessageW(&msg, hwnd, CTimer::WM_TIMER_TICK, CTimer::WM_TIMER_TICK, PM_REMOVE)) queued.push_back(msg);
-    int queuedA = 0, queuedB = 0;
-    for (const MSG& m : queued) {
-        queuedA += m.wParam == a;
-        queuedB += m.wParam == b;
-        DispatchMessageW(&m);
-    }
-    EXPECT_EQ(queuedA, 1);
-    EXPECT_EQ(queuedB, 1);
+    EXPECT_EQ(queued.size(), 1u);
+    for (const MSG& m : queued) DispatchMessageW(&m);
+    // Serving it runs what was due once per timer at the most.
+    EXPECT_LE(r.CountFor(a, false), 1);
+    EXPECT_LE(r.CountFor(b, false), 1);
+    EXPECT_GE(r.calls.size(), 1u);
     // Ticks keep coming once the queue is served.
     size_t seen = r.calls.size();
     EXPECT_TRUE(testpump::PumpUntil([&] { return r.calls.size() >= seen + 4; }, 2000, kRoute));
@@ -487,6 +497,228 @@ TEST_F(TimerTest, StoppingInTheOwnersDestructorIsSafe) {
     testpump::Pump(40, kRoute);
     EXPECT_EQ(g_delivered, 0);
     EXPECT_GE(g_dropped, 1);
+}
+
+TEST_F(TimerTest, ATickListedForAWindowLeftBehindDoesNotRunThere) {
+    HWND other = MakeTickWindow();
+    ASSERT_NE(other, nullptr);
+    Recorder r;
+    r.SetTimerWindow(hwnd);
+    UINT id = r.StartTimer(1, L"", TRUE);
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(WaitForQueuedTick(hwnd, 1000));
+    r.SetTimerWindow(other);
+    MSG msg;
+    while (PeekMessageW(&msg, hwnd, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    EXPECT_TRUE(r.calls.empty());
+    EXPECT_TRUE(testpump::PumpUntil([&] { return r.CountFor(id, true) >= 2; }, 2000, kRoute));
+    r.StopAllTimers();
+    EXPECT_TRUE(g_servedBy[hwnd].empty());
+    EXPECT_EQ(g_servedBy[other].size(), static_cast<size_t>(r.CountFor(id, false)));
+    DestroyWindow(other);
+}
+
+// Microseconds of the performance counter.
+LONGLONG NowUs() {
+    LARGE_INTEGER f, now;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&now);
+    return static_cast<LONGLONG>(static_cast<double>(now.QuadPart) * 1e6 / static_cast<double>(f.QuadPart));
+}
+
+// Serves this thread's messages until done() holds or ms pass, asking after each message: with
+// thousands of timers running the queue is seldom empty, so a pump that drains it first would not
+// return.
+bool ServeUntil(const std::function<bool()>& done, DWORD ms) {
+    const DWORD end = GetTickCount() + ms;
+    for (;;) {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (m.message != WM_QUIT) {
+                TranslateMessage(&m);
+                DispatchMessageW(&m);
+            }
+            if (done()) return true;
+            if (static_cast<LONG>(GetTickCount() - end) >= 0) return false;
+        }
+        if (done()) return true;
+        if (static_cast<LONG>(GetTickCount() - end) >= 0) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+    }
+}
+
+void ServeFor(DWORD ms) {
+    ServeUntil([] { return false; }, ms);
+}
+
+// An owner of thousands of timers that counts their ticks.
+class Crowd final : public CTimer {
+public:
+    void OnTimer(UINT id) override {
+        ++ticks;
+        if (id == watched) ++watchedTicks;
+        if (stopped) ++afterStop;
+    }
+    UINT watched = 0;
+    int watchedTicks = 0;
+    long long ticks = 0;
+    // Set once the timers are stopped: a tick after that counts in afterStop.
+    bool stopped = false;
+    int afterStop = 0;
+};
+
+const UINT kProbe = WM_APP + 0x51;
+
+// Posts kProbe to a window from a thread of its own every periodMs, lParam the microseconds of
+// NowUs since base, as a worker thread posts its results.
+class Prober {
+public:
+    Prober(HWND window, DWORD periodMs, LONGLONG base) : window(window), periodMs(periodMs), base(base) {
+        stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &Prober::Main, this, 0, nullptr));
+    }
+    ~Prober() { Stop(); }
+    void Stop() {
+        if (thread) {
+            SetEvent(stop);
+            WaitForSingleObject(thread, INFINITE);
+            CloseHandle(thread);
+            thread = nullptr;
+        }
+        if (stop) CloseHandle(stop);
+        stop = nullptr;
+    }
+    bool Started() const { return thread != nullptr; }
+    std::atomic<int> posted{0};
+
+private:
+    static unsigned __stdcall Main(void* param) {
+        Prober& p = *static_cast<Prober*>(param);
+        while (WaitForSingleObject(p.stop, p.periodMs) == WAIT_TIMEOUT) {
+            PostMessageW(p.window, kProbe, 0, static_cast<LPARAM>(NowUs() - p.base));
+            ++p.posted;
+        }
+        return 0;
+    }
+    HWND window;
+    DWORD periodMs;
+    LONGLONG base;
+    HANDLE stop = nullptr;
+    HANDLE thread = nullptr;
+};
+
+// Timers by the thousand on one window, all of 1 ms: far more ticks than the thread can serve.
+class CrowdTest : public TimerTest {
+protected:
+    static constexpr int kTimers = 3000;
+    void StartCrowd() {
+        crowd.SetTimerWindow(hwnd);
+        for (int i = 0; i < kTimers; ++i) {
+            const LONGLONG before = NowUs();
+            ASSERT_NE(crowd.StartTimer(1), 0u);
+            worstStartUs = std::max(worstStartUs, NowUs() - before);
+            // The thread serves as it starts them, as a program that starts timers over time.
+            if (i % 500 == 499) ServeFor(20);
+        }
+    }
+    void TearDown() override {
+        crowd.StopAllTimers();
+        TimerTest::TearDown();
+    }
+    Crowd crowd;
+    LONGLONG worstStartUs = 0;
+};
+
+TEST_F(CrowdTest, PostedMessagesAndAShortTimerAreServedBesideThousandsOfTicks) {
+    const LONGLONG base = NowUs();
+    std::vector<LONGLONG> waitsUs;
+    g_otherMessages = [&](HWND, UINT msg, WPARAM, LPARAM lParam) {
+        if (msg != kProbe) return false;
+        waitsUs.push_back(NowUs() - base - static_cast<LONGLONG>(lParam));
+        return true;
+    };
+    StartCrowd();
+    crowd.watched = crowd.StartTimer(10);
+    ASSERT_NE(crowd.watched, 0u);
+    ServeFor(300);
+    const int watchedBefore = crowd.watchedTicks;
+    const long long ticksBefore = crowd.ticks;
+    const DWORD started = GetTickCount();
+    {
+        Prober prober(hwnd, 20, base);
+        ASSERT_TRUE(prober.Started());
+        ServeFor(1500);
+        prober.Stop();
+        ServeUntil([&] { return static_cast<int>(waitsUs.size()) >= prober.posted; }, 1000);
+        EXPECT_EQ(static_cast<int>(waitsUs.size()), prober.posted.load());
+    }
+    const DWORD elapsed = GetTickCount() - started;
+    ASSERT_FALSE(waitsUs.empty());
+    const LONGLONG worst = *std::max_element(waitsUs.begin(), waitsUs.end());
+    // A message waited for every tick queued before it: 610 ms with 2,000 timers.
+    EXPECT_LE(worst, 100000) << waitsUs.size() << " messages";
+    // The 10 ms timer ticks beside them many times a second (it had one to three).
+    const int watched = crowd.watchedTicks - watchedBefore;
+    EXPECT_GE(watched * 1000, 10 * static_cast<int>(elapsed)) << watched << " ticks in " << elapsed << " ms";
+    // And the crowd still ticks.
+    EXPECT_GT(crowd.ticks - ticksBefore, static_cast<long long>(kTimers));
+}
+
+TEST_F(CrowdTest, ASystemTimerStillFiresBesideThousandsOfTicks) {
+    // The system generates WM_TIMER only when no input and no paint waits: a timer of its own that
+    // fires shows that ticks leave room for input too.
+    int fired = 0;
+    g_otherMessages = [&](HWND, UINT msg, WPARAM wParam, LPARAM) {
+        if (msg != WM_TIMER || wParam != 77) return false;
+        ++fired;
+        return true;
+    };
+    StartCrowd();
+    ServeFor(200);
+    ASSERT_NE(SetTimer(hwnd, 77, 10, nullptr), 0u);
+    const long long before = crowd.ticks;
+    const DWORD started = GetTickCount();
+    ServeFor(1000);
+    const DWORD elapsed = GetTickCount() - started;
+    KillTimer(hwnd, 77);
+    // The ticks go on meanwhile, from where each yielded to the system timer.
+    const long long ticks = crowd.ticks - before;
+    EXPECT_GE(fired * 1000, 20 * static_cast<int>(elapsed)) << fired << " in " << elapsed << " ms";
+    EXPECT_GT(ticks, static_cast<long long>(kTimers));
+}
+
+TEST_F(CrowdTest, StopsBesideThousandsOfTicksTakeEffectAtOnce) {
+    const UINT kAskStop = WM_APP + 0x52;
+    const LONGLONG base = NowUs();
+    LONGLONG askedWaitUs = -1;
+    g_otherMessages = [&](HWND, UINT msg, WPARAM, LPARAM lParam) {
+        if (msg != kAskStop) return false;
+        askedWaitUs = NowUs() - base - static_cast<LONGLONG>(lParam);
+        crowd.StopAllTimers();
+        crowd.stopped = true;
+        return true;
+    };
+    StartCrowd();
+    // Starts do not wait for the scheduler's work (up to 2 s with 8,000 timers).
+    EXPECT_LE(worstStartUs, 50000);
+    ServeFor(200);
+    // One of thousands stopped on this thread: none of its ticks runs after.
+    Recorder one;
+    one.SetTimerWindow(hwnd);
+    UINT id = one.StartTimer(1);
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(ServeUntil([&] { return one.CountFor(id, false) >= 2; }, 3000));
+    one.StopTimer(id);
+    const size_t before = one.calls.size();
+    ServeFor(200);
+    EXPECT_EQ(one.calls.size(), before);
+    // All of them stopped at the ask of another thread: the ask is served at once, and no tick
+    // runs after (it came 9 s later with 8,000 timers).
+    PostMessageW(hwnd, kAskStop, 0, static_cast<LPARAM>(NowUs() - base));
+    ASSERT_TRUE(ServeUntil([&] { return crowd.stopped; }, 5000));
+    EXPECT_LE(askedWaitUs, 100000);
+    ServeFor(200);
+    EXPECT_EQ(crowd.afterStop, 0);
 }
 
 }  // namespace
