@@ -329,6 +329,10 @@ BOOL CDlgBase::OnInitDialog() {
     GetClientRect(&client);
     if (root.IsValid()) {
         CStartupTrace::Scope trace(CStartupTrace::PHASE_CONTROLS);
+        // A misspelt "base" or "body" would drop all its controls without a word.
+        for (CXmlNode e = root.GetFirstChild(); e.IsValid(); e = e.GetNextSibling()) {
+            if (wcscmp(e.GetName(), L"base") != 0 && wcscmp(e.GetName(), L"body") != 0) OrvSystem::LogUnknownElement(e);
+        }
         CXmlNode base = root.GetChild(L"base");
         if (base.IsValid()) InitBaseUI(client, base);
         CXmlNode body = root.GetChild(L"body");

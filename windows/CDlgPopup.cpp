@@ -220,7 +220,7 @@ CControlBase* CDlgPopup::CreateControl(LPCTSTR elementName) {
 
 void CDlgPopup::InitUI(CRect, CXmlNode node) {
     for (CXmlNode child = node.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
-        if (!child.GetName() || !*child.GetName()) continue;
+        if (!child.GetName() || !*child.GetName() || IsOwnElement(child.GetName())) continue;
         CControlBase* control = CreateControl(child.GetName());
         if (!control) {
             OrvSystem::LogUnknownElement(child);

@@ -95,6 +95,8 @@ public:
 protected:
     virtual void InitUI(CRect client);
     virtual void InitUI(CRect client, CXmlNode node);
+    // A child element that the kind reads itself (a menu's items), which is no control.
+    virtual BOOL IsOwnElement(LPCWSTR /*name*/) const { return FALSE; }
     virtual void DrawWindowEx(CDC& dc, CRect client) {}
     virtual void DrawWindow(CDC& dc, CRect client) {}
     virtual BOOL OnPopupMouseMove(CPoint) { return FALSE; }

@@ -201,6 +201,9 @@ BOOL COrvMenu::LoadSubMenu(CXmlNode node, CString name) {
     return FALSE;
 }
 
+// Its "item" elements are read below, after the popup's controls.
+BOOL COrvMenu::IsOwnElement(LPCWSTR name) const { return name && wcscmp(name, L"item") == 0; }
+
 BOOL COrvMenu::Load(CXmlNode node, BOOL createControls) {
     SetRect(CRect(0, 0, m_nMenuWidth, m_nItemHeight));
     if (!node.IsValid()) return FALSE;

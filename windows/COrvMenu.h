@@ -63,6 +63,7 @@ public:
 protected:
     void InitUI(CRect client) override;
     using CDlgPopup::InitUI;
+    BOOL IsOwnElement(LPCWSTR name) const override;
     void DrawWindow(CDC&, CRect) override {}
     LRESULT OnPopupMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) override;
     BOOL OnPopupKeyDown(UINT key, UINT repeat, UINT flags) override;

@@ -90,7 +90,11 @@ int CSelectBox::SetAttribute(CString name, CString value, BOOL bLoading) {
 
 BOOL CSelectBox::Load(CXmlNode node, BOOL bLoadSubControl) {
     if (!CControlBase::Load(node, bLoadSubControl)) return FALSE;
-    for (CXmlNode item = node.GetChild(L"item"); item.IsValid(); item = item.GetNextNamedSibling(L"item")) {
+    for (CXmlNode item = node.GetFirstChild(); item.IsValid(); item = item.GetNextSibling()) {
+        if (wcscmp(item.GetName(), L"item") != 0) {
+            OrvSystem::LogUnknownElement(item);
+            continue;
+        }
         CString image = item.GetAttribute(L"image").GetValue();
         if (!image.IsEmpty()) {
             if (image.Left(5) == L"skin:") image = OrvSystem::GetSkin(image);

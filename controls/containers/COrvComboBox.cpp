@@ -113,7 +113,10 @@ BOOL COrvComboBox::Load(CXmlNode node, BOOL) {
     // The attributes first: the value is known before the items that may match it.
     COrvEdit::Load(node, TRUE);
     for (CXmlNode e = node.GetFirstChild(); e.IsValid(); e = e.GetNextSibling()) {
-        if (wcscmp(e.GetName(), L"item") != 0) continue;
+        if (wcscmp(e.GetName(), L"item") != 0) {
+            OrvSystem::LogUnknownElement(e);
+            continue;
+        }
         CString name(e.GetAttribute(L"name").GetValue());
         CString desc(e.GetAttribute(L"desc").GetValue());
         CString value(e.GetAttribute(L"value").GetValue());

@@ -279,7 +279,10 @@ BOOL COrvTabCtrl::Load(CXmlNode node, BOOL bLoadSubControl) {
     BOOL allVisible = TRUE;
     int next = GetItemCount();
     for (CXmlNode e = node.GetFirstChild(); e.IsValid(); e = e.GetNextSibling()) {
-        if (!e.GetName() || wcscmp(e.GetName(), L"tab") != 0) continue;
+        if (wcscmp(e.GetName(), L"tab") != 0) {
+            OrvSystem::LogUnknownElement(e);
+            continue;
+        }
         int id = next;
         const CString idValue = AttributeOf(e, L"id");
         if (!idValue.IsEmpty()) id = _wtoi(idValue);

@@ -1,6 +1,7 @@
 // A parsed XML document that owns its tree; nodes taken from it live as long as it does.
 #pragma once
 #include "core/xml/CXmlNode.h"
+#include <string>
 
 class CXmlDocument {
 public:
@@ -29,9 +30,10 @@ public:
 
 private:
     pugi::xml_parse_result Checked(pugi::xml_parse_result result);
-    // Keeps what PlaceOf needs of the file (path) or text just loaded, or forgets it when the load
-    // failed.
-    void RememberSource(const pugi::xml_parse_result& result, LPCWSTR source, LPCWSTR path, LPCWSTR text);
+    // Keeps what PlaceOf needs of the file (the bytes it was parsed from, in the encoding asked) or
+    // text just loaded, or forgets it when the load failed.
+    void RememberSource(const pugi::xml_parse_result& result, LPCWSTR source, std::string fileBytes,
+                        unsigned int encoding, LPCWSTR text);
 
     pugi::xml_document m_doc;
     CString m_failure;

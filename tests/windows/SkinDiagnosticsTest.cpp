@@ -8,6 +8,7 @@
 #include "core/system/COrvHandler.h"
 #include "core/system/OrvSystem.h"
 #include "windows/CDlgBase.h"
+#include "windows/COrvMenu.h"
 #include <string>
 #include <vector>
 
@@ -127,6 +128,75 @@ TEST_F(SkinDiagnosticsTest, MisspeltNamesSayWhereAndUnplaceablePosAlways) {
         EXPECT_GE(pos, 0) << text.ToUtf8();
         // Said when the skin is read, not at each re-layout.
         EXPECT_LT(text.Find(posLine, pos + 1), 0) << text.ToUtf8();
+    }
+    testfiles::RemoveFolder(folder);
+}
+
+// Regression: a correct menu's every "item" was logged as an unknown element (by the popup's reader
+// of controls), and a misspelt child of a dialog ("body"), of a tab control ("tab"), of a combo box
+// and of a select box ("item") was dropped without a line. Each misspelling is named with its file
+// and line; the correct elements beside it are not.
+TEST_F(SkinDiagnosticsTest, EveryMisspeltChildIsNamedOnceAndNoDocumentedOne) {
+    const std::string dlg = "<dlg width='200' height='100'><body>\n";
+    struct Unknown {
+        LPCWSTR name;
+        int line;
+    };
+    struct Case {
+        const char* what;
+        bool menu;
+        std::string xml;
+        std::vector<Unknown> unknown;
+    } cases[] = {
+        {"dialog body",
+         false,
+         "<dlg width='200' height='100'>\n<base/>\n<bodi>\n<testbox name='a' pos='0,0,10,10'/>\n</bodi></dlg>",
+         {{L"bodi", 3}}},
+        {"tab",
+         false,
+         dlg + "<tabctrl name='t' pos='0,0,100,50'>\n<tab name='one' pos='0,20,-0,-0'/>\n<tabb name='two'/>\n"
+               "</tabctrl></body></dlg>",
+         {{L"tabb", 4}}},
+        {"combo box item",
+         false,
+         dlg + "<combobox name='c' pos='0,0,100,20'>\n<item name='a' value='1'/>\n<itme name='b'/>\n"
+               "</combobox></body></dlg>",
+         {{L"itme", 4}}},
+        {"select box item",
+         false,
+         dlg + "<selectbox name='s' pos='0,0,100,20' col='2'>\n<item color='FF0000'/>\n<itme color='00FF00'/>\n"
+               "</selectbox></body></dlg>",
+         {{L"itme", 4}}},
+        {"menu items",
+         true,
+         "<menu width='120'>\n<item title='Open'/>\n<item type='separator'/>\n<item title='Close' id='7'/>\n</menu>",
+         {}},
+        {"menu item", true, "<menu width='120'>\n<item title='Open'/>\n<itme title='Close'/>\n</menu>", {{L"itme", 3}}},
+    };
+    const CString folder = testfiles::TempFolder(L"diag_children");
+    const CString file = folder + L"children.xml";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(testfiles::WriteBytes(file, c.xml));
+        testfiles::LogCapture log(L"diag_children.log");
+        if (c.menu) {
+            COrvMenu* menu = COrvMenu::Open(file, nullptr, nullptr, CPoint(300, 300), nullptr, nullptr, nullptr);
+            ASSERT_NE(menu, nullptr);
+            ::DestroyWindow(menu->GetSafeHwnd());
+            Pump(10);
+        } else {
+            Build(file, L"");
+        }
+        const CString text = log.Text();
+        int logged = 0;
+        for (int at = text.Find(L"unknown element"); at >= 0; at = text.Find(L"unknown element", at + 1)) ++logged;
+        EXPECT_EQ(logged, static_cast<int>(c.unknown.size())) << text.ToUtf8();
+        for (const Unknown& u : c.unknown) {
+            CString line;
+            line.Format(L"Skin: unknown element <%s> (%s, line %d), its control is left out", u.name, file.GetString(),
+                        u.line);
+            EXPECT_GE(text.Find(line), 0) << line.ToUtf8() << "\n" << text.ToUtf8();
+        }
     }
     testfiles::RemoveFolder(folder);
 }
