@@ -315,6 +315,7 @@ BOOL CControlHost::RouteMouseMove(UINT flags, CPoint point) {
     // Every control sees the move, so each can leave its hover state; a base control under the
     // point wins over the body, and the last one in list order wins within a list.
     CControlBase* hover = nullptr;
+    std::vector<CControlBase*>* hoverList = nullptr;
     bool baseWon = false;
     for (auto* list : {&m_vecBaseControl, &m_vecControl}) {
         const bool base = list == &m_vecBaseControl;
@@ -326,10 +327,14 @@ BOOL CControlHost::RouteMouseMove(UINT flags, CPoint point) {
             // The walk up of IsVisible comes last: most controls are not under the point.
             if ((base || !baseWon) && c->GetResponse() && c->PtInRect(point) && c->IsVisible()) {
                 hover = c;
+                hoverList = list;
                 if (base) baseWon = true;
             }
         }
     }
+    // A later control's move may have removed the chosen one (deleted at once, or kept until the
+    // dispatch ends): it is looked for by address only, and a control that left the lists never hovers.
+    if (hover && std::find(hoverList->begin(), hoverList->end(), hover) == hoverList->end()) hover = nullptr;
     m_pControl = hover;
     return TRUE;
 }
