@@ -417,6 +417,8 @@ TEST_F(DialogLifetimeTest, HoverChosenByAMoveIsDeletedByALaterControlsLeaveRepor
     testpump::Pump(40);
     Click(d, POINT{200, 40});
     EXPECT_TRUE(testpump::PumpUntil([&] { return h->Got(61, MSG_BUTTON_UP); })) << "the other button took no click";
+    // While the script's variables live: the dialog's going reports a leave too.
+    Finish();
 }
 
 // ---------------------------------------------------------------- a handler lent to a menu
