@@ -52,7 +52,7 @@ void RunAfterPendingHosts() {
     run(context);
 }
 
-bool CanTakeFocus(CControlBase* c) { return c->IsVisible() && !c->GetDisable() && c->GetTabStop(); }
+bool CanTakeFocus(CControlBase* c) { return c->GetTabStop() && c->IsVisible(); }
 
 // A key or character message as typed into a window.
 bool IsTypedKey(UINT m) {
@@ -242,7 +242,8 @@ CControlBase* CControlHost::GetPrevFocusControl() { return StepFocus(false); }
 
 CControlBase* CControlHost::StepFocus(bool forward) {
     std::vector<CControlBase*> order;
-    ListTabOrder(m_vecControl, order);
+    bool focusIsStop = false;
+    ListTabOrder(m_vecControl, order, false, focusIsStop);
     if (!forward) std::reverse(order.begin(), order.end());
     const size_t n = order.size();
     const size_t at = std::find(order.begin(), order.end(), m_pFocusControl) - order.begin();
@@ -250,7 +251,8 @@ CControlBase* CControlHost::StepFocus(bool forward) {
     const size_t from = at < n ? at + 1 : 0;
     CControlBase* next = nullptr;
     for (size_t k = 0; k < n && !next; ++k) {
-        if (CanTakeFocus(order[(from + k) % n])) next = order[(from + k) % n];
+        CControlBase* c = order[(from + k) % n];
+        if (c != m_pFocusControl || focusIsStop) next = c;
     }
     // Keys go to the hover control first: with none, a walk that does not simply go on to a later
     // body control leaves the first body control in its direction as the hover control.
@@ -264,13 +266,18 @@ CControlBase* CControlHost::StepFocus(bool forward) {
     return next;
 }
 
-void CControlHost::ListTabOrder(std::vector<CControlBase*>& list, std::vector<CControlBase*>& order) const {
+void CControlHost::ListTabOrder(std::vector<CControlBase*>& list, std::vector<CControlBase*>& order, bool disabledAbove,
+                                bool& focusIsStop) const {
     // The focus control is listed wherever it sits, stop or not, so the walk goes on from it; a
-    // control inside a hidden panel or tab page is not a stop (IsVisible looks at the parents).
+    // control inside a hidden panel or tab page is not a stop (IsVisible looks at the parents), nor
+    // one inside a disabled panel (the flag comes down the walk).
     for (CControlBase* c : list) {
         if (!c) continue;
-        if (c == m_pFocusControl || (c->GetTabStop() && CanTakeFocus(c))) order.push_back(c);
-        ListTabOrder(c->GetControls(), order);
+        const bool disabled = disabledAbove || c->GetDisable();
+        const bool stop = !disabled && CanTakeFocus(c);
+        if (c == m_pFocusControl) focusIsStop = stop;
+        if (stop || c == m_pFocusControl) order.push_back(c);
+        ListTabOrder(c->GetControls(), order, disabled, focusIsStop);
     }
 }
 
@@ -315,6 +322,7 @@ BOOL CControlHost::RouteMouseMove(UINT flags, CPoint point) {
     // Every control sees the move, so each can leave its hover state; a base control under the
     // point wins over the body, and the last one in list order wins within a list.
     CControlBase* hover = nullptr;
+    std::vector<CControlBase*>* hoverList = nullptr;
     bool baseWon = false;
     for (auto* list : {&m_vecBaseControl, &m_vecControl}) {
         const bool base = list == &m_vecBaseControl;
@@ -326,10 +334,14 @@ BOOL CControlHost::RouteMouseMove(UINT flags, CPoint point) {
             // The walk up of IsVisible comes last: most controls are not under the point.
             if ((base || !baseWon) && c->GetResponse() && c->PtInRect(point) && c->IsVisible()) {
                 hover = c;
+                hoverList = list;
                 if (base) baseWon = true;
             }
         }
     }
+    // A later control's move may have removed the chosen one (deleted at once, or kept until the
+    // dispatch ends): it is looked for by address only, and a control that left the lists never hovers.
+    if (hover && std::find(hoverList->begin(), hoverList->end(), hover) == hoverList->end()) hover = nullptr;
     m_pControl = hover;
     return TRUE;
 }

@@ -164,8 +164,10 @@ private:
     template <class Route>
     void ReleaseHover(CPoint point, BOOL needsResponse, Route route);
     CControlBase* StepFocus(bool forward);
-    // Tab stops in tree order, with the focus control wherever it sits.
-    void ListTabOrder(std::vector<CControlBase*>& list, std::vector<CControlBase*>& order) const;
+    // Tab stops in tree order, with the focus control wherever it sits (focusIsStop says whether it
+    // is one); disabledAbove: the list lies inside a disabled control.
+    void ListTabOrder(std::vector<CControlBase*>& list, std::vector<CControlBase*>& order, bool disabledAbove,
+                      bool& focusIsStop) const;
     // A press or double click with no hover control: the hover is chosen at its point first.
     void HoverBeforePress(CPoint point);
     void FlushGraveyard();

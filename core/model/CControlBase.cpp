@@ -831,7 +831,8 @@ BOOL CControlBase::OnMouseMove(UINT nFlags, CPoint point) {
     const CPoint raw = point;
     TranslatePoint(point);
 
-    if (CControlBase* current = m_pControl) {
+    // A disabled control may hover itself, but nothing inside it takes the pointer.
+    if (CControlBase* current = m_bDisable ? nullptr : m_pControl) {
         const CPoint cp = PointForChild(current, raw, point);
         // While the press is held the pressed child keeps the moves, even outside itself.
         if (m_bMouseDown || (current->PtInRect(cp) && current->OnCheckMouseResponse(nFlags, cp)))
@@ -871,7 +872,7 @@ BOOL CControlBase::OnMouseMove(UINT nFlags, CPoint point) {
         if (guard.Gone()) return TRUE;
     }
 
-    if (!m_bMouseDown) {
+    if (!m_bMouseDown && !m_bDisable) {
         for (size_t i = 0; i < m_vecControls.size(); ++i) {
             CControlBase* child = m_vecControls[i];
             const CPoint cp = PointForChild(child, raw, point);
@@ -886,7 +887,9 @@ BOOL CControlBase::OnMouseMove(UINT nFlags, CPoint point) {
 }
 
 BOOL CControlBase::OnLButtonDown(UINT nFlags, CPoint point) {
-    if (!m_bIsVisible || !m_bResponse) return FALSE;
+    // A disabled control takes no press, key, wheel or drop, and neither does anything inside it: the
+    // routers stop there, so a panel's disabling holds for its children without a walk up from each.
+    if (!m_bIsVisible || !m_bResponse || m_bDisable) return FALSE;
     const CPoint raw = point;
     TranslatePoint(point);
 
@@ -919,6 +922,8 @@ BOOL CControlBase::OnLButtonUp(UINT nFlags, CPoint point) {
     const CPoint raw = point;
     TranslatePoint(point);
     m_bMouseDown = FALSE;
+    // A press held since before the disabling ends here, and is no click.
+    if (m_bDisable) return FALSE;
     if (CControlBase* current = m_pControl) return current->OnLButtonUp(nFlags, PointForChild(current, raw, point));
     RouteGuard guard(this);
     if (m_bEvent[EVENT_MOUSELUP]) SendMessageToParent(MSG_MOUSE_LUP, nFlags, reinterpret_cast<LPARAM>(&point));
@@ -926,7 +931,7 @@ BOOL CControlBase::OnLButtonUp(UINT nFlags, CPoint point) {
 }
 
 BOOL CControlBase::OnRButtonDown(UINT nFlags, CPoint point) {
-    if (!m_bIsVisible || !m_bResponse) return FALSE;
+    if (!m_bIsVisible || !m_bResponse || m_bDisable) return FALSE;
     const CPoint raw = point;
     TranslatePoint(point);
     m_bMouseDown = FALSE;
@@ -943,6 +948,7 @@ BOOL CControlBase::OnRButtonUp(UINT nFlags, CPoint point) {
     const CPoint raw = point;
     TranslatePoint(point);
     m_bMouseDown = FALSE;
+    if (m_bDisable) return FALSE;
     if (CControlBase* current = m_pControl) return current->OnRButtonUp(nFlags, PointForChild(current, raw, point));
     RouteGuard guard(this);
     if (m_bEvent[EVENT_MOUSERUP]) SendMessageToParent(MSG_MOUSE_RUP, nFlags, reinterpret_cast<LPARAM>(&point));
@@ -950,7 +956,7 @@ BOOL CControlBase::OnRButtonUp(UINT nFlags, CPoint point) {
 }
 
 BOOL CControlBase::RouteDblClk(BOOL bLeft, UINT nFlags, CPoint point) {
-    if (!m_bIsVisible || !m_bResponse) return FALSE;
+    if (!m_bIsVisible || !m_bResponse || m_bDisable) return FALSE;
     const CPoint raw = point;
     TranslatePoint(point);
     m_bMouseDown = FALSE;
@@ -976,7 +982,7 @@ BOOL CControlBase::OnLButtonDblClk(UINT nFlags, CPoint point) { return RouteDblC
 BOOL CControlBase::OnRButtonDblClk(UINT nFlags, CPoint point) { return RouteDblClk(FALSE, nFlags, point); }
 
 BOOL CControlBase::RouteKey(BOOL bDown, UINT nChar, UINT nRepCnt, UINT nFlags) {
-    if (!m_bIsVisible || !m_bResponse) return FALSE;
+    if (!m_bIsVisible || !m_bResponse || m_bDisable) return FALSE;
     RouteGuard guard(this);
     // The current child is asked once: asked again with the others, every level would double the
     // work of the one below it.
@@ -997,7 +1003,7 @@ BOOL CControlBase::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) { return Rou
 BOOL CControlBase::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) { return RouteKey(FALSE, nChar, nRepCnt, nFlags); }
 
 BOOL CControlBase::OnScroll(BOOL bVertical, UINT nFlags, CPoint point) {
-    if (!m_bIsVisible || !m_bResponse) return FALSE;
+    if (!m_bIsVisible || !m_bResponse || m_bDisable) return FALSE;
     // Children are asked in their own coordinates, as the other routers do (a panel's content
     // scrolls; its bars do not).
     CPoint inner = point;
@@ -1034,7 +1040,7 @@ BOOL CControlBase::OnTimer() {
 }
 
 BOOL CControlBase::OnControlDropFile(CPoint point, CString fileName) {
-    if (!m_bIsVisible || !m_bResponse) return FALSE;
+    if (!m_bIsVisible || !m_bResponse || m_bDisable) return FALSE;
     if (m_pControl && m_pControl->PtInRect(point)) return m_pControl->OnControlDropFile(point, fileName);
     if (m_bDropFile && m_rc.PtInRect(point)) {
         SendMessageToParent(MSG_DROP_FILE, reinterpret_cast<WPARAM>(&point), reinterpret_cast<LPARAM>(&fileName));
@@ -1090,6 +1096,8 @@ BOOL CControlBase::IsFocusControl() {
 BOOL CControlBase::CanTakeTabFocus(CControlBase* c) { return c->m_bTabStop && !c->m_bDisable && c->IsVisible(); }
 
 CControlBase* CControlBase::GetNextFocusControl(CControlBase* focus) {
+    // Nothing inside a disabled control is a stop.
+    if (m_bDisable) return nullptr;
     BOOL found = FALSE;
     for (CControlBase* child : m_vecControls) {
         if (found && CanTakeTabFocus(child)) return child;
@@ -1107,6 +1115,7 @@ CControlBase* CControlBase::GetNextFocusControl(CControlBase* focus) {
 }
 
 CControlBase* CControlBase::GetPrevFocusControl(CControlBase* focus) {
+    if (m_bDisable) return nullptr;
     BOOL found = FALSE;
     for (auto it = m_vecControls.rbegin(); it != m_vecControls.rend(); ++it) {
         if (found && CanTakeTabFocus(*it)) return *it;

@@ -429,6 +429,45 @@ TEST(CControlBaseRoutingTest, TabOrderSearchesInsideTheCurrentChild) {
     EXPECT_EQ(root.GetPrevFocusControl(inner2), inner1);
     after->SetAttribute(L"tabstop", L"1", TRUE);
     EXPECT_EQ(root.GetNextFocusControl(nullptr), inner1);  // group's own walk starts without a current child
+    // Nothing inside a disabled group is a stop.
+    group->SetDisable(TRUE);
+    Api::SetCurrentChild(&root, group);
+    EXPECT_EQ(root.GetNextFocusControl(inner1), nullptr);
+    EXPECT_EQ(root.GetPrevFocusControl(inner2), nullptr);
+}
+
+// A disabled control may hover itself, but the routers take nothing further: no press, release,
+// double click, key, wheel or drop reaches it, and nothing at all reaches what lies inside it.
+TEST(CControlBaseRoutingTest, NothingInsideADisabledControlTakesInput) {
+    const std::vector<std::string> kInnerHooks = {"move", "ldown", "lup", "rdown", "rup", "keydown", "keyup", "scroll"};
+    for (const bool disabled : {false, true}) {
+        SCOPED_TRACE(disabled ? "disabled" : "enabled");
+        Tree t;
+        CProbeControl* inner = new CProbeControl(t.a, CRect(20, 20, 60, 60));
+        inner->SetAttribute(L"dropfile", L"1", TRUE);
+        t.a->SetDisable(disabled);
+        const CPoint p(30, 30);
+        t.root->OnMouseMove(0, p);
+        t.root->OnLButtonDown(MK_LBUTTON, p);
+        t.root->OnLButtonUp(0, p);
+        t.root->OnRButtonDown(MK_RBUTTON, p);
+        t.root->OnRButtonUp(0, p);
+        t.root->OnLButtonDblClk(MK_LBUTTON, p);
+        t.root->OnKeyDown('A', 1, 0);
+        t.root->OnKeyUp('A', 1, 0);
+        t.root->OnScroll(TRUE, 1, p);
+        t.root->OnControlDropFile(p, L"c:\\a.txt");
+        for (const std::string& hook : kInnerHooks) EXPECT_EQ(inner->Count(hook.c_str()) > 0, !disabled) << hook;
+        EXPECT_EQ(t.a->Codes(), disabled ? Codes{} : Codes{MSG_DROP_FILE});
+        // The disabled control saw the move and nothing else; the parent took the press and the
+        // double click's second press.
+        if (disabled) {
+            EXPECT_TRUE(inner->calls.empty());
+            ASSERT_EQ(t.a->calls.size(), 1u);
+            EXPECT_EQ(t.a->calls[0].hook, "move");
+            EXPECT_EQ(t.root->Count("ldown"), 2);
+        }
+    }
 }
 
 TEST(CControlBaseRoutingTest, RemovedChildLeavesNoPointerBehind) {

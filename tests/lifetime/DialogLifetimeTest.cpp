@@ -1,6 +1,7 @@
 // Dialogs, focus and handlers that go while their own code runs: a dialog removed by its own
 // report, key or timer, by another window's handler, during its modal loop or with its parent; the
-// focus control removed by its own focus report; a handler lent to a menu that closes. Real input
+// focus control removed by its own focus report; the hover control chosen by a move deleted by a
+// later control's report on that move; a handler lent to a menu that closes. Real input
 // and real windows, over the poisoned heap, so a touch of anything freed faults here.
 #include <gtest/gtest.h>
 #include "core/model/CControlBase.h"
@@ -387,6 +388,37 @@ TEST_F(DialogLifetimeTest, FocusReportRemovesTheFocusControl) {
         testpump::Pump(40);
         Finish();
     }
+}
+
+// Regression: the move that chose a body control as the new hover went on to a later one, whose
+// leave report deleted the chosen control; the hover named freed memory and the next press read it.
+TEST_F(DialogLifetimeTest, HoverChosenByAMoveIsDeletedByALaterControlsLeaveReport) {
+    CDlgBase* d = Open(
+        L"<button id='60' name='a' pos='20,20,120,60' title='A'/>"
+        L"<button id='61' name='b' pos='160,20,260,60' title='B' orvmsg='mousemove'/>");
+    ASSERT_NE(d, nullptr);
+    ScriptedHandler* h = Handle(d);
+    bool deleted = false;
+    h->onMessage = [&](UINT id, UINT msg, WPARAM) {
+        if (deleted || id != 61 || msg != MSG_MOUSE_LEAVE) return;
+        deleted = true;
+        delete d->GetControl(CString(L"a"));
+    };
+    const HWND hwnd = d->GetSafeHwnd();
+    realinput::MoveTo(hwnd, POINT{200, 40}, How());
+    ASSERT_TRUE(testpump::PumpUntil([&] { return d->GetHoverControl() == d->GetControl(CString(L"b")); }));
+    realinput::MoveTo(hwnd, POINT{70, 40}, How());
+    EXPECT_TRUE(testpump::PumpUntil([&] { return deleted; })) << "no leave report came";
+    testpump::Pump(30);
+    EXPECT_EQ(d->GetControl(CString(L"a")), nullptr);
+    EXPECT_EQ(d->GetHoverControl(), nullptr) << "the hover names the deleted control";
+    // A press where it lay, then a click on the other button: the window goes on.
+    realinput::Buttons({MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP});
+    testpump::Pump(40);
+    Click(d, POINT{200, 40});
+    EXPECT_TRUE(testpump::PumpUntil([&] { return h->Got(61, MSG_BUTTON_UP); })) << "the other button took no click";
+    // While the script's variables live: the dialog's going reports a leave too.
+    Finish();
 }
 
 // ---------------------------------------------------------------- a handler lent to a menu

@@ -1,5 +1,6 @@
 // The dialog's input handling with real windows and real input: a press that comes back to a window
-// whose activation changed, and the Tab walk through nested panels and tab pages.
+// whose activation changed, the Tab walk through nested panels and tab pages, and what lies inside a
+// disabled panel.
 #include <gtest/gtest.h>
 #include "tests/support/MessagePump.h"
 #include "tests/support/PumpedInput.h"
@@ -15,14 +16,19 @@ namespace {
 
 using namespace testpump;
 
-// The codes the control named "ok" reports.
+// The codes the control named "ok" reports (its pointer reports apart).
 class OkRecorder : public COrvHandler {
 public:
     LRESULT OnOrvMessage(UINT, CString name, UINT msg, WPARAM, LPARAM) override {
-        if (name == L"ok") codes.push_back(msg);
+        if (name != L"ok") return 0;
+        if (msg == MSG_MOUSE_MOVE || msg == MSG_MOUSE_LEAVE)
+            ++pointerReports;
+        else
+            codes.push_back(msg);
         return 0;
     }
     std::vector<UINT> codes;
+    int pointerReports = 0;
 };
 
 class CDlgBaseInputTest : public ::testing::Test {
@@ -167,6 +173,94 @@ TEST_F(CDlgBaseInputTest, TabReachesTheStopsInNestedPanelsAndTheShownPageInTreeO
     };
     EXPECT_EQ(walk(false), (std::vector<std::wstring>{L"flat", L"o1", L"o2", L"i1", L"t1", L"last", L"flat"}));
     EXPECT_EQ(walk(true), (std::vector<std::wstring>{L"last", L"t1", L"i1", L"o2", L"o1", L"flat", L"last"}));
+}
+
+// A disabled panel shuts off everything inside it, however deep, whether it was disabled in the skin
+// or from code while the button had the focus: no Tab stop either way round, no Space or Return
+// (with the focus given from code), no hover and no click. The enabled panel shows each of them.
+TEST_F(CDlgBaseInputTest, ControlsInsideADisabledPanelTakeNoInput) {
+    struct Case {
+        const char* name;
+        const wchar_t* open;  // the panels around the button, and their ends
+        const wchar_t* close;
+        bool disableFromCode;  // "outer" is disabled after a real Tab gave the button the focus
+        bool reachable;
+    };
+    const Case cases[] = {
+        {"enabled", L"<div name='outer' pos='100,40,260,200'>", L"</div>", false, true},
+        {"disabled", L"<div name='outer' pos='100,40,260,200' disable='1'>", L"</div>", false, false},
+        {"in a panel inside a disabled one",
+         L"<div name='outer' pos='100,40,260,200' disable='1'><div pos='0,0,-0,-0'>", L"</div></div>", false, false},
+        {"disabled inside an enabled panel",
+         L"<div name='outer' pos='100,40,260,200'><div pos='0,0,-0,-0' disable='1'>", L"</div></div>", false, false},
+        {"disabled from code while focused", L"<div name='outer' pos='100,40,260,200'><div pos='0,0,-0,-0'>",
+         L"</div></div>", true, false},
+    };
+    const std::vector<UINT> kClick = {MSG_BUTTON_DOWN, MSG_BUTTON_UP};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* handler = new OkRecorder;
+        std::wstring xml = L"<dlg width='380' height='220'><body><button name='before' pos='10,10,80,30'/>";
+        xml += c.open;
+        xml += L"<button name='ok' pos='10,10,90,40' shortcut='Return' orvmsg='mousemove'/>";
+        xml += c.close;
+        xml += L"<button name='after' pos='300,10,370,30'/></body></dlg>";
+        CDlgBase* d = Open(xml.c_str(), handler);
+        const HWND hwnd = d->GetSafeHwnd();
+        CControlBase* ok = d->GetControl(CString(L"ok"));
+        CControlBase* before = d->GetControl(CString(L"before"));
+        ASSERT_TRUE(ok && before);
+        SetForegroundWindow(hwnd);
+        SetFocus(hwnd);
+        realinput::MoveTo(nullptr, POINT{1200, 1000});
+        ASSERT_TRUE(PumpUntil([&] { return d->GetHoverControl() == nullptr && GetFocus() == hwnd; }));
+        if (c.disableFromCode) {
+            d->SetFocusControl(before);
+            realinput::Tap(VK_TAB);
+            ASSERT_TRUE(PumpUntil([&] { return d->GetFocusControl() == ok; }));
+            d->SetControlDisable(d->GetControl(CString(L"outer")), TRUE);
+        }
+
+        // Space while focused, then its Return shortcut.
+        d->SetFocusControl(ok);
+        for (WORD key : {WORD(VK_SPACE), WORD(VK_RETURN)}) {
+            realinput::Tap(key);
+            Pump(40);
+        }
+        std::vector<UINT> expected;
+        if (c.reachable) expected = {MSG_BUTTON_DOWN, MSG_BUTTON_UP, MSG_BUTTON_DOWN, MSG_BUTTON_UP};
+        EXPECT_EQ(handler->codes, expected) << "Space and Return";
+
+        // A click, the pointer coming from beside the button.
+        handler->codes.clear();
+        realinput::Approach how;
+        how.waitMs = 1000;
+        realinput::MoveTo(hwnd, POINT{154, 62}, how);
+        Pump(30);
+        realinput::Click(hwnd, POINT{150, 65}, how);
+        PumpUntil([&] { return handler->codes.size() >= 2; }, c.reachable ? 1000 : 300);
+        EXPECT_EQ(handler->codes, c.reachable ? kClick : std::vector<UINT>()) << "click";
+        EXPECT_EQ(handler->pointerReports > 0, c.reachable) << "hover";
+        realinput::MoveTo(nullptr, POINT{1200, 1000});
+        Pump(30);
+
+        // Tab three times from "before", then Shift+Tab three times.
+        d->SetFocusControl(before);
+        std::vector<std::wstring> names;
+        for (bool back : {false, false, false, true, true, true}) {
+            realinput::Tap(VK_TAB, back);
+            Pump(30);
+            CControlBase* focus = d->GetFocusControl();
+            names.push_back(focus ? focus->GetName().GetString() : L"-");
+        }
+        if (c.reachable)
+            EXPECT_EQ(names, (std::vector<std::wstring>{L"ok", L"after", L"before", L"after", L"ok", L"before"}));
+        else
+            EXPECT_EQ(names,
+                      (std::vector<std::wstring>{L"after", L"before", L"after", L"before", L"after", L"before"}));
+        d->DestroyWindow();
+        Pump(20);
+    }
 }
 
 }  // namespace
