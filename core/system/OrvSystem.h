@@ -358,6 +358,7 @@ private:
 
     HGLOBAL archiveMemory = nullptr;    // the ".ui" file's bytes, read in place by the archive
     std::vector<CString> includeStack;  // index documents being parsed, to stop include loops
+    int indexFilesRead = 0;             // by the index load under way, to stop includes that fan out
 
     // Holds on the stack (all kinds, and the deliveries among them), and the handlers removed
     // during deliveries (deleted when the last delivery ends).

@@ -1,6 +1,6 @@
 // Hostile skin archives read through the service object: lying sizes, shared and misplaced local
-// headers, odd and oversized names, a damaged timestamp block, a zip bomb and include cycles
-// (self-referring texts are covered with the loose skin).
+// headers, odd and oversized names, a damaged timestamp block, a zip bomb, include cycles and
+// includes that fan out (self-referring texts are covered with the loose skin).
 #include <gtest/gtest.h>
 #include "tests/support/TestFiles.h"
 #include "core/system/OrvSystem.h"
@@ -272,6 +272,61 @@ TEST_F(HostileArchiveTest, IncludeCyclesAndDeepChainsEnd) {
     CString text = Finish(log);
     EXPECT_GE(text.Find(L"the index includes itself"), 0) << text.ToUtf8();
     EXPECT_GE(text.Find(L"includes nested too deep"), 0);
+}
+
+// Each index file names the next one twice: without a bound on the files of one load, depth 18 in
+// an archive read 2^18 files at the bottom (13.2 s) and depth 14 on disk 2^14 (6.6 s).
+TEST_F(HostileArchiveTest, IndexFilesThatNameTheNextTwiceStopAtTheFileBound) {
+    struct Case {
+        const char* label;
+        bool archive;
+        int depth;
+    };
+    for (const Case& c : {Case{"archive", true, 18}, Case{"loose", false, 14}}) {
+        SCOPED_TRACE(c.label);
+        auto name = [](int i) { return "xml/f" + std::to_string(i) + ".xml"; };
+        auto include = [&](int i) { return "<res type=\"res\" file=\"" + name(i) + "\"/>"; };
+        auto diskPath = [&](const std::string& file) {
+            CString path = folder + CString::FromAnsi(file.c_str(), static_cast<int>(file.size()));
+            path.Replace(L'/', L'\\');
+            return path;
+        };
+        std::vector<std::pair<std::string, std::string>> files;
+        files.emplace_back("xml/resource.xml", "<root><res type=\"cfg\" name=\"start\" value=\"1\"/>" + include(0) +
+                                                   "<res type=\"cfg\" name=\"end\" value=\"1\"/></root>");
+        for (int i = 0; i < c.depth; ++i) {
+            const std::string next = i + 1 < c.depth ? include(i + 1) + include(i + 1) : std::string();
+            files.emplace_back(name(i), "<root><res type=\"cfg\" name=\"c" + std::to_string(i) + "\" value=\"1\"/>" +
+                                            next + "</root>");
+        }
+        ZipTestData zip;
+        if (c.archive) {
+            for (const auto& f : files) zip.AddDeflated(f.first, f.second);
+        } else {
+            CreateDirectoryW(folder + L"xml", nullptr);
+            for (const auto& f : files) ASSERT_TRUE(WriteBytes(diskPath(f.first), f.second));
+        }
+        LogCapture log;
+        const auto t0 = std::chrono::steady_clock::now();
+        if (c.archive)
+            Start(zip.Build());
+        else
+            new OrvSystem(nullptr, 0x0409, L"", 1, 0, L"");
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_LT(seconds, 3.0);
+        // The first path down is read whole before the bound is met.
+        for (const std::string& key :
+             {std::string("start"), std::string("end"), std::string("c0"), "c" + std::to_string(c.depth - 1)})
+            EXPECT_EQ(OrvSystem::GetConfig(CString::FromAnsi(key.c_str(), static_cast<int>(key.size()))), L"1") << key;
+        const CString text = Finish(log);
+        const CString line = L"the index includes more than 1024 files";
+        const int first = text.Find(line);
+        EXPECT_GE(first, 0) << text.ToUtf8();
+        EXPECT_LT(text.Find(line, first + 1), 0) << "logged more than once";
+        std::printf("[ figure ] %s index of depth %d: start-up %.2f s\n", c.label, c.depth, seconds);
+        if (!c.archive)
+            for (const auto& f : files) DeleteFileW(diskPath(f.first));
+    }
 }
 
 }  // namespace
