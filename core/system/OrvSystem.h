@@ -329,6 +329,8 @@ private:
     OrvStringTable fontTable;  // each value a packed font record (PackFontRecord)
     CMap<CString, const CString&, MemFileInfo, const MemFileInfo&> zipFileCache;
     CZipCachePool zipCachePool;  // memory of the entries LoadZipFile unpacked
+    // An entry found no room in the pool since the cache was last cleared (and was logged).
+    bool zipCacheFullLogged = false;
     // What an image file was when it did not decode: a disk file's size and last write, so that
     // one written anew is tried again; an archive entry does not change while its skin is loaded.
     struct ImageFileState {
