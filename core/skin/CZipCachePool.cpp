@@ -3,10 +3,21 @@
 #include <algorithm>
 #include <cstring>
 
+size_t CZipCachePool::BlockWithRoom(size_t rounded) const {
+    size_t at = current;
+    while (at < blocks.size() && blocks[at].used + rounded > BlockSize) ++at;
+    return at;
+}
+
+BOOL CZipCachePool::HasRoomFor(size_t size) const {
+    if (size == 0 || size > BlockSize) return FALSE;
+    return BlockWithRoom(Rounded(size)) < blocks.size() || blocks.size() < MaxBlocks;
+}
+
 BYTE* CZipCachePool::Allocate(size_t size) {
-    if (size == 0 || size > BlockSize) return nullptr;
-    const size_t rounded = (size + 15) & ~static_cast<size_t>(15);
-    while (current < blocks.size() && blocks[current].used + rounded > BlockSize) ++current;
+    if (!HasRoomFor(size)) return nullptr;
+    const size_t rounded = Rounded(size);
+    current = BlockWithRoom(rounded);
     if (current == blocks.size()) {
         void* base = VirtualAlloc(nullptr, BlockSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
         if (!base) return nullptr;

@@ -334,6 +334,8 @@ private:
     OrvStringTable fontTable;  // each value a packed font record (PackFontRecord)
     CMap<CString, const CString&, MemFileInfo, const MemFileInfo&> zipFileCache;
     CZipCachePool zipCachePool;  // memory of the entries LoadZipFile unpacked
+    // An entry found no room in the pool since the cache was last cleared (and was logged).
+    bool zipCacheFullLogged = false;
     // What an image file was when it did not decode: a disk file's size and last write, so that
     // one written anew is tried again; an archive entry does not change while its skin is loaded.
     struct ImageFileState {
@@ -363,6 +365,7 @@ private:
 
     HGLOBAL archiveMemory = nullptr;    // the ".ui" file's bytes, read in place by the archive
     std::vector<CString> includeStack;  // index documents being parsed, to stop include loops
+    int indexFilesRead = 0;             // by the index load under way, to stop includes that fan out
 
     // Holds on the stack (all kinds, and the deliveries among them), and the handlers removed
     // during deliveries (deleted when the last delivery ends).

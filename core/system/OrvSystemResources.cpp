@@ -21,6 +21,8 @@ using namespace SkinFileHelpers;
 namespace {
 
 const int MaxIncludeDepth = 32;
+// Files that each include the next ones twice would read 2^depth files within the depth bound.
+const int MaxIndexFiles = 1024;
 const int MaxExpandReplacements = 256;
 const int MaxExpandedLength = 0x10000;
 
@@ -160,6 +162,7 @@ void LogIndexFailure(const CString& failure, bool topLevel) {
 
 BOOL OrvSystem::ParseResourceXml(CString path, CString style) {
     currentStyle = style;
+    if (includeStack.empty()) indexFilesRead = 0;
     if (static_cast<int>(includeStack.size()) >= MaxIncludeDepth) {
         LogMessage(LOG_ERROR, L"OrvSystem::ParseResourceXml %s failed, includes nested too deep", path.GetString());
         return FALSE;
@@ -190,6 +193,16 @@ BOOL OrvSystem::ParseResourceXml(CString path, CString style) {
         LogMessage(LOG_ERROR, L"OrvSystem::ParseResourceXml %s failed, the index includes itself", path.GetString());
         return FALSE;
     }
+    if (indexFilesRead >= MaxIndexFiles) {
+        // Logged once per load: the count stops one past the bound.
+        if (indexFilesRead == MaxIndexFiles) {
+            LogMessage(LOG_ERROR, L"OrvSystem::ParseResourceXml %s failed, the index includes more than %d files",
+                       path.GetString(), MaxIndexFiles);
+            ++indexFilesRead;
+        }
+        return FALSE;
+    }
+    ++indexFilesRead;
 
     if (!diskPath.IsEmpty()) {
         parsed = doc.LoadFile(diskPath, XmlParseOptions) ? TRUE : FALSE;

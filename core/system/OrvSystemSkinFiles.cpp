@@ -146,6 +146,15 @@ BYTE* OrvSystem::LoadZipEntry(CString entryPath, DWORD& size, BOOL logMissing) {
         LogMessage(LOG_ERROR, L"Load zip file %s failed, file too large", entryPath.GetString());
         return nullptr;
     }
+    // Past the pool's bound nothing more is kept: the first entry refused is logged, the rest fail quietly.
+    if (!instance->zipCachePool.HasRoomFor(declared)) {
+        if (!instance->zipCacheFullLogged)
+            LogMessage(LOG_ERROR, L"Load zip file %s failed, the cache of unpacked files is full (%u MB)",
+                       entryPath.GetString(),
+                       static_cast<unsigned>(CZipCachePool::BlockSize * CZipCachePool::MaxBlocks >> 20));
+        instance->zipCacheFullLogged = true;
+        return nullptr;
+    }
     BYTE* block = instance->zipCachePool.Allocate(declared);
     if (!block) {
         LogMessage(LOG_ERROR, L"Load zip file %s failed, could not unzip file", entryPath.GetString());
@@ -193,6 +202,7 @@ void OrvSystem::FreeZipFileCache() {
         if (!zipCachePool.Owns(entry.second.data)) delete[] entry.second.data;
     zipFileCache.RemoveAll();
     zipCachePool.Reset();
+    zipCacheFullLogged = false;
 }
 
 // ---------------------------------------------------------------- skin files

@@ -9,11 +9,20 @@ struct Entry {
     CString name;
 };
 
-// Skins load on the UI thread; a stack per thread keeps another thread's loads apart all the same.
-std::vector<Entry>& Stack() {
-    thread_local std::vector<Entry> stack;
-    return stack;
+// What the load under way on this thread has read so far.
+struct LoadState {
+    std::vector<Entry> stack;
+    int files = 0;
+    bool boundLogged = false;
+};
+
+// Skins load on the UI thread; a state per thread keeps another thread's loads apart all the same.
+LoadState& State() {
+    thread_local LoadState state;
+    return state;
 }
+
+std::vector<Entry>& Stack() { return State().stack; }
 
 CString JoinChain(const std::vector<Entry>& stack, const CString& last) {
     CString chain;
@@ -56,7 +65,12 @@ CString SkinIncludeGuard::Key(const CString& file) {
 }
 
 SkinIncludeGuard::SkinIncludeGuard(const CString& file) {
-    std::vector<Entry>& stack = Stack();
+    LoadState& state = State();
+    std::vector<Entry>& stack = state.stack;
+    if (stack.empty()) {
+        state.files = 0;
+        state.boundLogged = false;
+    }
     const CString key = Key(file);
     for (const Entry& e : stack) {
         if (e.key == key) {
@@ -71,6 +85,15 @@ SkinIncludeGuard::SkinIncludeGuard(const CString& file) {
                               kMaxDepth, JoinChain(stack, file).GetString());
         return;
     }
+    if (state.files >= kMaxFiles) {
+        if (!state.boundLogged)
+            OrvSystem::LogMessage(OrvSystem::LOG_ERROR,
+                                  L"Skin file %s not loaded: one load includes more than %d files (%s)",
+                                  file.GetString(), kMaxFiles, JoinChain(stack, file).GetString());
+        state.boundLogged = true;
+        return;
+    }
+    ++state.files;
     stack.push_back(Entry{key, file});
     m_bAdmitted = TRUE;
 }

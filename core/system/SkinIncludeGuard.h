@@ -3,7 +3,9 @@
 // a tab's "tabxml" file) holds one while it reads the file and loads what it describes. A file that
 // is already being loaded higher up (A -> B -> A), or a chain deeper than kMaxDepth files, is
 // refused with one log line naming the chain; the caller then skips that include and the rest of
-// the skin loads.
+// the skin loads. One load (from the outermost file until it is done) reads at most kMaxFiles
+// files: files that each name the next ones twice would otherwise read 2^depth of them. Past the
+// bound every include is refused, the first with one log line.
 #pragma once
 #include "platform/Afx.h"
 #include <vector>
@@ -11,6 +13,7 @@
 class SkinIncludeGuard {
 public:
     static const int kMaxDepth = 32;
+    static const int kMaxFiles = 1024;
 
     explicit SkinIncludeGuard(const CString& file);
     ~SkinIncludeGuard();

@@ -1,7 +1,9 @@
-// Entry memory of the archive cache: zero-filled every time, reused after a reset, bounded sizes.
+// Entry memory of the archive cache: zero-filled every time, reused after a reset, bounded sizes and
+// a bounded total.
 #include <gtest/gtest.h>
 #include "core/skin/CZipCachePool.h"
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -46,6 +48,22 @@ TEST(CZipCachePool, SizesOutsideOneBlockAreRefusedAndFullBlocksChain) {
     EXPECT_EQ(whole[CZipCachePool::BlockSize - 1], 1);
     pool.Release();
     EXPECT_FALSE(pool.Owns(next));
+}
+
+TEST(CZipCachePool, NoMoreThanMaxBlocksAreTakenAndAResetGivesRoomAgain) {
+    CZipCachePool pool;
+    std::vector<BYTE*> full;
+    for (size_t i = 0; i < CZipCachePool::MaxBlocks; ++i) {
+        ASSERT_TRUE(pool.HasRoomFor(CZipCachePool::BlockSize));
+        full.push_back(pool.Allocate(CZipCachePool::BlockSize));
+        ASSERT_NE(full.back(), nullptr);
+    }
+    EXPECT_FALSE(pool.HasRoomFor(16));
+    EXPECT_EQ(pool.Allocate(16), nullptr);
+    pool.Reset();
+    EXPECT_TRUE(pool.HasRoomFor(CZipCachePool::BlockSize));
+    BYTE* again = pool.Allocate(16);
+    EXPECT_EQ(again, full.front());  // the blocks already taken serve again
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // Hostile skin archives read through the service object: lying sizes, shared and misplaced local
-// headers, odd and oversized names, a damaged timestamp block, a zip bomb and include cycles
-// (self-referring texts are covered with the loose skin).
+// headers, odd and oversized names, a damaged timestamp block, a zip bomb, include cycles and
+// includes that fan out (self-referring texts are covered with the loose skin), and more entries
+// than the cache holds.
 #include <gtest/gtest.h>
 #include "tests/support/TestFiles.h"
 #include "core/system/OrvSystem.h"
 #include "core/skin/CZipArchive.h"
 #include "tests/core/ZipTestData.h"
+#include "tests/support/ProcessCounters.h"
+#include <zlib.h>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -272,6 +275,114 @@ TEST_F(HostileArchiveTest, IncludeCyclesAndDeepChainsEnd) {
     CString text = Finish(log);
     EXPECT_GE(text.Find(L"the index includes itself"), 0) << text.ToUtf8();
     EXPECT_GE(text.Find(L"includes nested too deep"), 0);
+}
+
+// Each index file names the next one twice: without a bound on the files of one load, depth 18 in
+// an archive read 2^18 files at the bottom (13.2 s) and depth 14 on disk 2^14 (6.6 s).
+TEST_F(HostileArchiveTest, IndexFilesThatNameTheNextTwiceStopAtTheFileBound) {
+    struct Case {
+        const char* label;
+        bool archive;
+        int depth;
+    };
+    for (const Case& c : {Case{"archive", true, 18}, Case{"loose", false, 14}}) {
+        SCOPED_TRACE(c.label);
+        auto name = [](int i) { return "xml/f" + std::to_string(i) + ".xml"; };
+        auto include = [&](int i) { return "<res type=\"res\" file=\"" + name(i) + "\"/>"; };
+        auto diskPath = [&](const std::string& file) {
+            CString path = folder + CString::FromAnsi(file.c_str(), static_cast<int>(file.size()));
+            path.Replace(L'/', L'\\');
+            return path;
+        };
+        std::vector<std::pair<std::string, std::string>> files;
+        files.emplace_back("xml/resource.xml", "<root><res type=\"cfg\" name=\"start\" value=\"1\"/>" + include(0) +
+                                                   "<res type=\"cfg\" name=\"end\" value=\"1\"/></root>");
+        for (int i = 0; i < c.depth; ++i) {
+            const std::string next = i + 1 < c.depth ? include(i + 1) + include(i + 1) : std::string();
+            files.emplace_back(name(i), "<root><res type=\"cfg\" name=\"c" + std::to_string(i) + "\" value=\"1\"/>" +
+                                            next + "</root>");
+        }
+        ZipTestData zip;
+        if (c.archive) {
+            for (const auto& f : files) zip.AddDeflated(f.first, f.second);
+        } else {
+            CreateDirectoryW(folder + L"xml", nullptr);
+            for (const auto& f : files) ASSERT_TRUE(WriteBytes(diskPath(f.first), f.second));
+        }
+        LogCapture log;
+        const auto t0 = std::chrono::steady_clock::now();
+        if (c.archive)
+            Start(zip.Build());
+        else
+            new OrvSystem(nullptr, 0x0409, L"", 1, 0, L"");
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_LT(seconds, 3.0);
+        // The first path down is read whole before the bound is met.
+        for (const std::string& key :
+             {std::string("start"), std::string("end"), std::string("c0"), "c" + std::to_string(c.depth - 1)})
+            EXPECT_EQ(OrvSystem::GetConfig(CString::FromAnsi(key.c_str(), static_cast<int>(key.size()))), L"1") << key;
+        const CString text = Finish(log);
+        const CString line = L"the index includes more than 1024 files";
+        const int first = text.Find(line);
+        EXPECT_GE(first, 0) << text.ToUtf8();
+        EXPECT_LT(text.Find(line, first + 1), 0) << "logged more than once";
+        std::printf("[ figure ] %s index of depth %d: start-up %.2f s\n", c.label, c.depth, seconds);
+        if (!c.archive)
+            for (const auto& f : files) DeleteFileW(diskPath(f.first));
+    }
+}
+
+// An archive of about 4 MB whose index names 1,000 entries that each unpack to 4 MB of zeros: with
+// no total on the cache the process committed 4 GB and started in 23 s.
+TEST_F(HostileArchiveTest, CacheKeepsNoMoreThanItsTotal) {
+    const DWORD entrySize = OrvSystem::MaxZipEntrySize;
+    const std::string zeros(entrySize, '\0');
+    const ZipBytes packedBytes = ZipTestData::Deflate(zeros);
+    const std::string packed(packedBytes.begin(), packedBytes.end());
+    const uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uInt>(zeros.size()));
+    const int count = 1000;
+    std::string index = "<root><res type=\"cfg\" name=\"start\" value=\"1\"/>";
+    for (int i = 0; i < count; ++i) index += "<res type=\"res\" file=\"big/" + std::to_string(i) + ".xml\"/>";
+    index += "<res type=\"cfg\" name=\"end\" value=\"1\"/></root>";
+    ZipTestData zip;
+    zip.AddDeflated("xml/resource.xml", index);
+    for (int i = 0; i < count; ++i) zip.AddStored("big/" + std::to_string(i) + ".xml", packed);
+    ZipTestData::Layout layout;
+    ZipBytes bytes = zip.Build(&layout);
+    for (int i = 1; i <= count; ++i) {
+        // Stored entries made deflated ones of 4 MB: method 8, the unpacked size and its checksum.
+        ZipTestData::Put16(bytes, layout.centralHeaders[i] + 10, 8);
+        ZipTestData::Put16(bytes, layout.localHeaders[i] + 8, 8);
+        ZipTestData::Put32(bytes, layout.centralHeaders[i] + ZipTestData::kCentralSize, entrySize);
+        ZipTestData::Put32(bytes, layout.localHeaders[i] + ZipTestData::kLocalSize, entrySize);
+        ZipTestData::Put32(bytes, layout.centralHeaders[i] + ZipTestData::kCentralCrc, crc);
+        ZipTestData::Put32(bytes, layout.localHeaders[i] + ZipTestData::kLocalCrc, crc);
+    }
+    ASSERT_LT(bytes.size(), 5u << 20);
+    LogCapture log;
+    const size_t before = processcounters::PrivateBytes();
+    const auto t0 = std::chrono::steady_clock::now();
+    Start(bytes);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const size_t grown = processcounters::PrivateBytes() - std::min(before, processcounters::PrivateBytes());
+    EXPECT_EQ(OrvSystem::GetConfig(L"end"), L"1");
+    // What was unpacked before the bound stays served from the cache.
+    DWORD size = 0;
+    BYTE* first = OrvSystem::LoadZipFile(L"big/0.xml", size);
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(size, entrySize);
+    EXPECT_EQ(OrvSystem::LoadZipFile(L"big\\0.xml", size), first);
+    EXPECT_EQ(OrvSystem::LoadZipFile(L"big/999.xml", size), nullptr);
+    std::printf("[ figure ] archive of %u bytes naming %d entries of 4 MB: start-up %.2f s, %s grew %.1f MB\n",
+                static_cast<unsigned>(bytes.size()), count, seconds, processcounters::PrivateBytesCounter(),
+                grown / 1048576.0);
+    EXPECT_LT(seconds, 10.0);
+    EXPECT_LT(grown, static_cast<size_t>(96u << 20));  // the 64 MB of the cache and room for the rest
+    const CString text = Finish(log);
+    const CString line = L"failed, the cache of unpacked files is full (64 MB)";
+    const int at = text.Find(line);
+    EXPECT_GE(at, 0) << text.Left(2000).ToUtf8();
+    EXPECT_LT(text.Find(line, at + 1), 0) << "logged more than once";
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // Skin files that pull in other skin files: a menu item's "menu", a panel's "xml", a tab page's
 // "div" and a tab's "tabxml". A file that includes itself, a cycle A -> B -> A (also across two
-// paths) and a chain deeper than the limit are refused with one log line naming the chain, and
-// the rest of the skin loads. Before the guard every cycle but "tabxml" recursed until the stack
-// overflowed (the test program died), and "tabxml" stopped at 8 files without naming the chain.
+// paths), a chain deeper than the limit and the files past the bound of one load (files that each
+// name the next twice) are refused with one log line naming the chain, and the rest of the skin
+// loads. Before the guard every cycle but "tabxml" recursed until the stack overflowed (the test
+// program died), and "tabxml" stopped at 8 files without naming the chain. Before the bound of one
+// load, 14 files that each named the next twice were read 2^14 times at the bottom: menus 9.4 s,
+// panels 6.5 s, tab pages 566 s, tab files 2.9 s.
 #include <gtest/gtest.h>
 #include "controls/containers/COrvPanel.h"
 #include "controls/containers/COrvTabCtrl.h"
@@ -13,6 +16,8 @@
 #include "tests/support/TestFiles.h"
 #include "windows/CDlgBase.h"
 #include "windows/COrvMenu.h"
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,35 +48,41 @@ std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end(
 std::string Xml(const std::string& body) { return "<?xml version='1.0' encoding='utf-8'?>\n" + body + "\n"; }
 
 // A chain of menu, panel, tab-page or tab files prefix0 -> prefix1 -> ... -> prefix(count - 1); each
-// holds a control named <prefix><i> and includes the next.
-std::vector<SkinFile> Chain(Entry kind, const std::string& prefix, int count) {
+// holds a control named <prefix><i> and includes the next, as many times as mentions says.
+std::vector<SkinFile> Chain(Entry kind, const std::string& prefix, int count, int mentions = 1) {
     std::vector<SkinFile> files;
     for (int i = 0; i < count; ++i) {
         const std::string me = prefix + std::to_string(i);
         const std::string next = prefix + std::to_string(i + 1) + ".xml";
+        std::string include;
+        switch (kind) {
+            case Entry::MenuFile:
+                include = "<menuitem name='inc' menu='" + next + "'/>";
+                break;
+            case Entry::PanelXml:
+                include = "<div name='in" + me + "' pos='0,0,50,50' xml='" + next + "'/>";
+                break;
+            case Entry::TabDiv:
+                include = "<tabctrl name='tabs" + me + "' pos='0,0,100,100'><tab name='page" + me + "' div='" + next +
+                          "'/></tabctrl>";
+                break;
+            case Entry::TabXml:
+                include = "<tab name='inc" + me + "' tabxml='" + next + "'/>";
+                break;
+        }
+        std::string includes;
+        for (int m = 0; m < mentions && i + 1 < count; ++m) includes += include;
         std::string body;
         switch (kind) {
             case Entry::MenuFile:
-                body = "<menu width='100'><menuitem name='" + me + "' title='x'/>" +
-                       (i + 1 < count ? "<menuitem name='inc' menu='" + next + "'/>" : std::string()) + "</menu>";
+                body = "<menu width='100'><menuitem name='" + me + "' title='x'/>" + includes + "</menu>";
                 break;
             case Entry::PanelXml:
-                body =
-                    "<div><rect name='" + me + "' pos='0,0,5,5'/>" +
-                    (i + 1 < count ? "<div name='in" + me + "' pos='0,0,50,50' xml='" + next + "'/>" : std::string()) +
-                    "</div>";
-                break;
             case Entry::TabDiv:
-                body = "<div><rect name='" + me + "' pos='0,0,5,5'/>" +
-                       (i + 1 < count ? "<tabctrl name='tabs" + me + "' pos='0,0,100,100'><tab name='page" + me +
-                                            "' div='" + next + "'/></tabctrl>"
-                                      : std::string()) +
-                       "</div>";
+                body = "<div><rect name='" + me + "' pos='0,0,5,5'/>" + includes + "</div>";
                 break;
             case Entry::TabXml:
-                body = "<tabctrl><tab name='" + me + "'/>" +
-                       (i + 1 < count ? "<tab name='inc" + me + "' tabxml='" + next + "'/>" : std::string()) +
-                       "</tabctrl>";
+                body = "<tabctrl><tab name='" + me + "'/>" + includes + "</tabctrl>";
                 break;
         }
         files.push_back({std::wstring(me.begin(), me.end()) + L".xml", Xml(body)});
@@ -99,8 +110,26 @@ std::wstring FullChain(const std::string& prefix, int last) {
     return out;
 }
 
+// How deep the file lies that the first include past the bound of one load names, when each of
+// depth files names the next twice: the files are read depth first.
+int DepthPastTheBound(int depth) {
+    int read = 0, found = -1;
+    std::function<void(int)> visit = [&](int level) {
+        if (found >= 0) return;
+        if (++read > SkinIncludeGuard::kMaxFiles) {
+            found = level;
+            return;
+        }
+        for (int m = 0; m < 2 && level + 1 < depth; ++m) visit(level + 1);
+    };
+    visit(0);
+    return found;
+}
+
 std::vector<IncludeCase> Cases() {
     const int limit = SkinIncludeGuard::kMaxDepth;
+    const int fanDepth = 14;
+    const int pastBound = DepthPastTheBound(fanDepth);
     std::vector<IncludeCase> cases;
     // ---- menu item "menu"
     cases.push_back({"menu names itself",
@@ -183,6 +212,22 @@ std::vector<IncludeCase> Cases() {
                      L"x_self.xml -> x_self.xml"});
     cases.push_back({"tab file chain past the limit", Chain(Entry::TabXml, "xd", limit + 8), Entry::TabXml, L"xd0.xml",
                      Names("xd", 0, limit), Names("xd", limit, limit + 8), FullChain("xd", limit)});
+    // ---- files that each name the next twice: the first path down loads whole, the bound ends the rest
+    struct FanOut {
+        const char* label;
+        Entry kind;
+        std::string prefix;
+    };
+    for (const FanOut& f :
+         {FanOut{"menus that fan out", Entry::MenuFile, "mf"}, FanOut{"panels that fan out", Entry::PanelXml, "pf"},
+          FanOut{"tab pages that fan out", Entry::TabDiv, "tf"}, FanOut{"tab files that fan out", Entry::TabXml, "xf"}})
+        cases.push_back({f.label,
+                         Chain(f.kind, f.prefix, fanDepth, 2),
+                         f.kind,
+                         std::wstring(f.prefix.begin(), f.prefix.end()) + L"0.xml",
+                         Names(f.prefix, 0, fanDepth),
+                         {},
+                         FullChain(f.prefix, pastBound)});
     // ---- a chain just inside the limit loads whole, with no refusal
     cases.push_back({"panel chain at the limit",
                      Chain(Entry::PanelXml, "pk", limit),
@@ -218,7 +263,7 @@ protected:
     CDlgBase* main = nullptr;
 };
 
-TEST_F(SkinIncludeTest, CyclesAndDeepChainsAreRefusedOnceWithTheirChainAndTheRestLoads) {
+TEST_F(SkinIncludeTest, CyclesDeepChainsAndFanOutsAreRefusedOnceWithTheirChainAndTheRestLoads) {
     int index = 0;
     for (const IncludeCase& c : Cases()) {
         SCOPED_TRACE(c.label);
@@ -235,6 +280,7 @@ TEST_F(SkinIncludeTest, CyclesAndDeepChainsAreRefusedOnceWithTheirChainAndTheRes
         COrvMenu* menu = nullptr;
         CXmlDocument doc;
         const std::wstring file = c.entryFile;
+        const auto t0 = std::chrono::steady_clock::now();
         switch (c.entry) {
             case Entry::MenuFile:
                 menu = COrvMenu::Open(CString(file.c_str()), main, main->GetSafeHwnd(), CPoint(100, 100), nullptr,
@@ -257,6 +303,8 @@ TEST_F(SkinIncludeTest, CyclesAndDeepChainsAreRefusedOnceWithTheirChainAndTheRes
                 top->Load(doc.GetChild(L"tabctrl"), TRUE);
                 break;
         }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_LT(seconds, 8.0);
         EXPECT_EQ(SkinIncludeGuard::Depth(), 0);
         auto find = [&](const std::wstring& name) -> CControlBase* {
             return menu ? menu->GetControl(CString(name.c_str())) : top->GetControl(CString(name.c_str()));
