@@ -18,6 +18,8 @@
 #include "windows/COrvMenu.h"
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,65 @@ TEST_F(SkinNestingTest, DeepPopupLoadsToTheLimitSaysWhereAndTakesAClick) {
     const CString text = log.Text();
     EXPECT_GE(text.Find(LeftOutLine(file, kLimit + 3, L"div", L"with the controls after it")), 0) << text.ToUtf8();
     EXPECT_EQ(Count(text, L"is left out"), 1) << text.ToUtf8();
+}
+
+// The deepest control under the window, the window's own controls at level 1; the walk keeps a
+// stack of its own.
+int DeepestLevel(std::vector<CControlBase*>& top) {
+    int deepest = 0;
+    std::vector<std::pair<CControlBase*, int>> open;
+    for (CControlBase* c : top) open.push_back({c, 1});
+    while (!open.empty()) {
+        const auto [c, level] = open.back();
+        open.pop_back();
+        deepest = std::max(deepest, level);
+        for (CControlBase* child : c->GetControls()) open.push_back({child, level + 1});
+    }
+    return deepest;
+}
+
+// Each container kind, nested step by step on lines of their own: one step adds `levels` levels of
+// controls (a tab page is one below its tab control, a division one below its layout).
+TEST_F(SkinNestingTest, EveryContainerKindStopsAtTheLimitAndPaints) {
+    struct Kind {
+        const char* open;
+        const char* close;
+        int levels;
+    } kinds[] = {
+        {"<tabctrl pos='0,0,-0,-0' tab-height='20' item-width='40'><tab name='t'>", "</tab></tabctrl>", 2},
+        {"<layout pos='0,0,-0,-0'><layout-div div-pos='-0'>", "</layout-div></layout>", 2},
+        {"<listctrl pos='0,0,-0,-0'>", "</listctrl>", 1},
+        {"<gridctrl pos='0,0,-0,-0'>", "</gridctrl>", 1},
+    };
+    const int steps = 3000;
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.open);
+        std::string skin = "<popup width='320' height='240'>\n";
+        for (int s = 0; s < steps; ++s) skin += std::string(k.open) + "\n";
+        for (int s = 0; s < steps; ++s) skin += k.close;
+        const CString file = Write(L"deep_kind.xml", skin + "</popup>\n");
+        testfiles::LogCapture log(L"nesting_kind.log");
+        auto* popup = new CDlgPopup;
+        popup->LoadXmlFile(file);
+        ASSERT_TRUE(popup->Create(owner.hwnd, CRect(20, 20, 340, 260), 1029));
+        const HWND wnd = popup->GetSafeHwnd();
+        EXPECT_LE(DeepestLevel(popup->GetControls()), kLimit + 2);
+        ShowInFront(wnd);
+        EXPECT_GT(popup->GetPaintCount(), 0);
+        realinput::Click(wnd, POINT{160, 120});
+        Pump(50);
+        popup->ClosePopup();
+        EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(wnd); }));
+        OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"end of capture");
+        const CString text = log.Text();
+        // Step s (from 1) is on line s + 1 and holds its controls at level s * levels: the first step
+        // whose container is at the limit leaves out the next one.
+        const int full = (kLimit + k.levels - 1) / k.levels;
+        const std::string name(k.open + 1, std::strcspn(k.open + 1, " >"));
+        const CString element(std::wstring(name.begin(), name.end()).c_str());
+        EXPECT_GE(text.Find(LeftOutLine(file, full + 2, element, L"with the controls after it")), 0) << text.ToUtf8();
+        EXPECT_EQ(Count(text, L"is left out"), 1) << text.ToUtf8();
+    }
 }
 
 // The sub-menu search goes through the whole file; a sub-menu nested past the limit is not opened.
