@@ -5,6 +5,7 @@
 #include "core/model/CControlBase.h"
 #include "core/system/OrvSystem.h"
 #include "core/system/SkinIncludeGuard.h"
+#include "core/system/SkinNestingLimit.h"
 #include "core/xml/CXmlDocument.h"
 #include "core/xml/ValueParser.h"
 #include "windows/CDlgBase.h"
@@ -14,6 +15,7 @@
 #include <cwchar>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 const int kMaxChainSteps = 256;
@@ -192,11 +194,27 @@ BOOL COrvMenu::LoadXmlFile(CString xml, HWND ownerWnd, CPoint pt, UINT messageId
 
 BOOL COrvMenu::LoadSubMenu(CXmlNode node, CString name) {
     if (!node.IsValid()) return FALSE;
-    for (CXmlNode child = node.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
-        if (!child.GetName() || !*child.GetName()) continue;
+    // The search keeps a stack of its own: a file can nest elements far deeper than calls can go.
+    // path[i] is the element looked at i + 1 levels below node.
+    std::vector<CXmlNode> path(1, node.GetFirstChild());
+    while (!path.empty()) {
+        const CXmlNode child = path.back();
+        if (!child.IsValid()) {
+            path.pop_back();
+            if (!path.empty()) path.back() = path.back().GetNextSibling();
+            continue;
+        }
+        if (!child.GetName() || !*child.GetName()) {
+            path.back() = child.GetNextSibling();
+            continue;
+        }
         CXmlAttribute a = child.GetAttribute(L"name");
-        if (a.IsValid() && name == a.GetValue()) return Load(child, TRUE);
-        if (LoadSubMenu(child, name)) return TRUE;
+        if (a.IsValid() && name == a.GetValue()) {
+            if (static_cast<int>(path.size()) <= SkinNestingLimit::kMaxDepth) return Load(child, TRUE);
+            SkinNestingLimit::LogLeftOut(child, L"as a sub-menu");
+            return FALSE;
+        }
+        path.push_back(child.GetFirstChild());
     }
     return FALSE;
 }

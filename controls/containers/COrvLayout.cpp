@@ -240,6 +240,14 @@ void COrvLayout::SetControlRect(CRect rc) {
     }
 }
 
+UINT COrvLayout::UpdatePosition() {
+    // Placing the layout places its divisions and everything inside them. Walking the divisions
+    // again, as other controls walk their children, laid out each level below twice: a layout in a
+    // layout's division doubled the cost, and a few dozen nested never finished loading.
+    if (!SetPositionWithParent(m_pParent ? m_pParent->GetRect() : CRect(0, 0, 0, 0))) SetControlRect(m_rc);
+    return static_cast<UINT>(m_vecControls.size());
+}
+
 void COrvLayout::SetVisible(BOOL bVisible) {
     m_bIsVisible = bVisible;
     SetControlWndVisible(bVisible);

@@ -20,6 +20,7 @@ public:
     BOOL Load(CXmlNode node, BOOL bLoadSubControl) override;
 
     void SetControlRect(CRect rc) override;
+    UINT UpdatePosition() override;
     void SetVisible(BOOL bVisible) override;
     void SetControlWndVisible(BOOL bVisible) override;
     void DrawControl(CDC& dc, CRect rcUpdate) override;

@@ -6,6 +6,7 @@
 #include "controls/containers/IOrvPluginPanel.h"
 #include "core/system/OrvSystem.h"
 #include "core/system/SkinIncludeGuard.h"
+#include "core/system/SkinNestingLimit.h"
 #include "core/xml/CXmlDocument.h"
 #include "core/xml/ValueParser.h"
 #include "windows/CDlgBase.h"
@@ -276,8 +277,9 @@ BOOL COrvPanel::LoadControls(CRect, CXmlNode node) {
     if (node.IsValid()) {
         m_nVirtualHeight = 0;
         m_nVirtualWidth = 0;
+        SkinNestingLimit nesting(this);
         for (CXmlNode e = node.GetFirstChild(); e.IsValid(); e = e.GetNextSibling()) {
-            if (IsOwnElement(e.GetName())) continue;
+            if (IsOwnElement(e.GetName()) || !nesting.Admits(e)) continue;
             CControlBase* c = CreateControlByName(e.GetName());
             if (!c) {
                 OrvSystem::LogUnknownElement(e);

@@ -5,6 +5,7 @@
 #include "controls/basic/COrvScrollHorizontal.h"
 #include "controls/basic/COrvScrollVertical.h"
 #include "core/system/OrvSystem.h"
+#include "core/system/SkinNestingLimit.h"
 #include "core/xml/ValueParser.h"
 #include <algorithm>
 #include <climits>
@@ -199,9 +200,10 @@ BOOL COrvGridCtrl::Load(CXmlNode node, BOOL) {
         return TRUE;
     }
     // Controls named directly under the grid are loaded once; columns and rows are the grid's own.
+    SkinNestingLimit nesting(this);
     for (CXmlNode e = node.GetFirstChild(); e.IsValid(); e = e.GetNextSibling()) {
         const LPCWSTR name = e.GetName();
-        if (wcscmp(name, L"column") == 0 || wcscmp(name, L"row") == 0) continue;
+        if (wcscmp(name, L"column") == 0 || wcscmp(name, L"row") == 0 || !nesting.Admits(e)) continue;
         CControlBase* c = CreateControlByName(name);
         if (!c) {
             OrvSystem::LogUnknownElement(e);
@@ -246,6 +248,7 @@ BOOL COrvGridCtrl::Load(CXmlNode node, BOOL) {
             GridItemInfo* cell = GetItemInfo(row, column);
             if (!cell) continue;
             for (CXmlNode ce = it.GetFirstChild(); ce.IsValid(); ce = ce.GetNextSibling()) {
+                if (!nesting.Admits(ce)) continue;
                 CControlBase* c = CreateControlByName(ce.GetName());
                 if (!c) {
                     OrvSystem::LogUnknownElement(ce);

@@ -8,6 +8,7 @@
 #include "controls/items/ListLinkTask.h"
 #include "core/drawing/DrawFunctions.h"
 #include "core/system/OrvSystem.h"
+#include "core/system/SkinNestingLimit.h"
 #include "core/xml/ValueParser.h"
 #include "windows/CDlgBase.h"
 #include <algorithm>
@@ -173,8 +174,9 @@ BOOL COrvListCtrl::Load(CXmlNode node, BOOL) {
 
 BOOL COrvListCtrl::LoadControls(CRect, CXmlNode node) {
     // Controls placed inside a list stay where they are; the rows are the only scrolled content.
+    SkinNestingLimit nesting(this);
     for (CXmlNode e = node.GetFirstChild(); e.IsValid(); e = e.GetNextSibling()) {
-        if (wcscmp(e.GetName(), L"row") == 0) continue;
+        if (wcscmp(e.GetName(), L"row") == 0 || !nesting.Admits(e)) continue;
         CControlBase* c = CreateControlByName(e.GetName());
         if (!c) {
             OrvSystem::LogUnknownElement(e);

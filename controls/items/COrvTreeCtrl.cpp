@@ -6,6 +6,7 @@
 #include "controls/basic/COrvScrollVertical.h"
 #include "core/skin/OrvFontInfo.h"
 #include "core/system/OrvSystem.h"
+#include "core/system/SkinNestingLimit.h"
 #include "core/xml/ValueParser.h"
 #include <algorithm>
 #include <climits>
@@ -412,7 +413,9 @@ void COrvTreeCtrl::LoadItem(int nodeId, int column, CXmlNode it) {
         LoadItemImage(*item, imageFile, imageIndex);
     }
     if (!item) return;
+    SkinNestingLimit nesting(this);
     for (CXmlNode c = it.GetFirstChild(); c.IsValid(); c = c.GetNextSibling()) {
+        if (!nesting.Admits(c)) continue;
         CControlBase* control = CreateControlByName(c.GetName());
         if (!control) {
             OrvSystem::LogUnknownElement(c);

@@ -1,8 +1,9 @@
 // Panels nested deep: routing a move, a press, a double click, the wheel or a key costs in
-// proportion to the depth, and a skin of two thousand levels loads, draws, takes real input and
+// proportion to the depth, and a skin nested as deep as controls load draws, takes real input and
 // closes.
 #include <gtest/gtest.h>
 #include "controls/containers/COrvPanel.h"
+#include "core/system/SkinNestingLimit.h"
 #include "tests/containers/ContainersTestSkin.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
@@ -85,9 +86,10 @@ CString NestedSkin(int depth) {
     return xml;
 }
 
-TEST(NestedPanelTest, TwoThousandLevelsLoadDrawTakeRealInputAndClose) {
+TEST(NestedPanelTest, TheDeepestSkinThatLoadsDrawsTakesRealInputAndCloses) {
     auto* dialog = new CDlgBase(102, nullptr);
-    dialog->SetXmlContent(NestedSkin(2000));
+    // The leaf inside the last panel is as deep as a control loads.
+    dialog->SetXmlContent(NestedSkin(SkinNestingLimit::kMaxDepth - 1));
     ASSERT_TRUE(dialog->Create(102u, nullptr));
     const HWND hwnd = dialog->GetSafeHwnd();
     ::ShowWindow(hwnd, SW_SHOW);

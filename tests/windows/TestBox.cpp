@@ -3,6 +3,7 @@
 #include "platform/CDC.h"
 #include "core/system/OrvSystem.h"
 #include "core/xml/ValueParser.h"
+#include <algorithm>
 
 namespace {
 LPCTSTR TestBoxName() { return L"testbox"; }
@@ -29,7 +30,10 @@ int TestBox::SetAttribute(CString name, CString value, BOOL bLoading) {
     return CControlBase::SetAttribute(name, value, bLoading);
 }
 
-void TestBox::DrawControl(CDC& dc, CRect) { dc.FillSolidRect(&m_rc, colour); }
+void TestBox::DrawControl(CDC& dc, CRect) {
+    deepestStack = std::max(deepestStack, StackInUse());
+    dc.FillSolidRect(&m_rc, colour);
+}
 
 BOOL TestBox::OnControlMouseMove(UINT, CPoint point) {
     BOOL inside = m_rc.PtInRect(point);
@@ -40,6 +44,7 @@ BOOL TestBox::OnControlMouseMove(UINT, CPoint point) {
 
 BOOL TestBox::OnControlLButtonDown(UINT, CPoint) {
     ++downs;
+    deepestStack = std::max(deepestStack, StackInUse());
     SendMessageToParent(MSG_BUTTON_DOWN, 0, 0);
     return TRUE;
 }
@@ -70,4 +75,28 @@ BOOL TestBox::OnControlDropFile(CPoint, CString fileName) {
 void TestBox::Register() {
     // The factory list owns and deletes its records.
     OrvSystem::Instance()->AddControlFactory(new ControlFactoryInfo{&TestBoxName, &CreateTestBox, nullptr});
+}
+
+namespace {
+// The lowest and the highest address of this thread's stack; both 0 when the system cannot say.
+void StackLimits(ULONG_PTR& low, ULONG_PTR& high) {
+    low = high = 0;
+    using Query = VOID(WINAPI*)(PULONG_PTR, PULONG_PTR);
+    const FARPROC proc = ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetCurrentThreadStackLimits");
+    if (proc) reinterpret_cast<Query>(reinterpret_cast<void*>(proc))(&low, &high);
+}
+}  // namespace
+
+size_t TestBox::StackInUse() {
+    volatile char here = 0;
+    ULONG_PTR low = 0, high = 0;
+    StackLimits(low, high);
+    const ULONG_PTR at = reinterpret_cast<ULONG_PTR>(&here);
+    return high > at ? static_cast<size_t>(high - at) : 0;
+}
+
+size_t TestBox::StackReserve() {
+    ULONG_PTR low = 0, high = 0;
+    StackLimits(low, high);
+    return static_cast<size_t>(high - low);
 }

@@ -22,6 +22,9 @@ public:
 
     // Registers the "testbox" element with the control factory of the running service object.
     static void Register();
+    // Bytes of this thread's stack in use at the call, and the most it can reserve.
+    static size_t StackInUse();
+    static size_t StackReserve();
 
     COLORREF colour = RGB(255, 0, 0);
     BOOL hovered = FALSE;
@@ -34,4 +37,6 @@ public:
     std::vector<CString> drops;
     // Set to where the destructor writes whether the host window still existed then.
     int* windowAliveAtDelete = nullptr;
+    // The most stack a draw or a press of this control found in use.
+    size_t deepestStack = 0;
 };
