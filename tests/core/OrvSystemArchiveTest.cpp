@@ -508,8 +508,11 @@ TEST_F(OrvSystemArchiveTest, ArchiveXmlIsReadAsUtf8AndAnyOtherEncodingIsLogged) 
         CXmlDocument doc;
         EXPECT_EQ(OrvSystem::LoadXmlFile(doc, CString::FromUtf8(c.name)) != FALSE, c.loads);
         const CString title = doc.GetChild(L"dlg").GetAttribute(L"title").GetValue();
-        if (c.title) EXPECT_EQ(title, c.title);
-        if (c.loads && !c.title) EXPECT_NE(title, L"caf\x00E9");
+        if (c.title) {
+            EXPECT_EQ(title, c.title);
+        } else if (c.loads) {
+            EXPECT_NE(title, L"caf\x00E9");
+        }
     }
     OrvSystem::Release();
     const CString text = log.Text();
