@@ -560,6 +560,8 @@ const DrawnClaim kDrawnClaims[] = {
     {"treectrl", "treectrl", "img-toggle", CRect(0, 0, 8, 24), "img-toggle draws the toggle of the first row"},
     {"treectrl", "treectrl", "img-collapse", CRect(100, 0, 200, 24), "img-collapse draws the fold mark of the item"},
     {"listctrl", "listctrl", "img-scroll", CRect(192, 0, 200, 100), "img-scroll draws the bar at the right"},
+    {"slider", "slider", "img-thumb", CRect(94, 0, 106, 6), "the thumb stands at the top, centred on the value"},
+    {"slider", "slider", "img-back", CRect(110, 6, 200, 12), "the bar runs the width from thumb-top"},
 };
 
 }  // namespace
@@ -630,6 +632,29 @@ TEST_F(SkinReferenceTest, WheelStepIsTheOneGiven) {
         ASSERT_NE(panel->GetVScroll(), nullptr);
         EXPECT_TRUE(control->OnScroll(TRUE, TRUE, CPoint(50, 50))) << kind << ": the wheel does not scroll it";
         EXPECT_EQ(panel->GetVScroll()->GetScrollCurrentPos(), std::stoi(step[1])) << kind;
+    }
+}
+
+// The default face the index section names for a program in 0x0804 and for every other language,
+// on any system from Vista on, is the one the framework picks: by the program's language.
+TEST_F(SkinReferenceTest, DefaultFaceFollowsTheProgramsLanguageAsThePageSays) {
+    const std::string text = testfiles::ReadBytes(WinPath(ORV_SOURCE_ROOT "/docs/skins.md"));
+    std::smatch chinese, other;
+    ASSERT_TRUE(std::regex_search(text, chinese, std::regex(R"((\S+) when that language is 0x([0-9A-Fa-f]{4}))")))
+        << "the page names no default face for a language";
+    ASSERT_TRUE(std::regex_search(text, other, std::regex(R"(; ([\w ]+) for every other language)")))
+        << "the page names no default face for the other languages";
+    const LANGID named = static_cast<LANGID>(std::stoi(chinese[2], nullptr, 16));
+    const struct {
+        LANGID language;
+        std::wstring face;
+    } cases[] = {{named, Widen(chinese[1])}, {0x0409, Widen(other[1])}, {0x0404, Widen(other[1])}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        OrvSystem::Release();
+        new OrvSystem(nullptr, c.language, L"", 7, 0, L"");
+        const std::wstring expected = OrvSystem::GetOSMajorVersion() < 6 ? L"Tahoma" : c.face;
+        EXPECT_EQ(std::wstring(OrvSystem::GetDefaultFont(CString()).GetString()), expected);
     }
 }
 
