@@ -287,8 +287,9 @@ void ListSources(const CString& folder, std::vector<CString>& out) {
 }
 
 struct SourceScan {
-    std::set<std::string> names;          // wide literals that could be attribute names
-    std::map<std::string, int> messages;  // "MSG_X = n" of the sources
+    std::set<std::string> names;                    // wide literals that could be attribute names
+    std::map<std::string, int> messages;            // "MSG_X = n" of the sources
+    std::map<std::string, std::string> declaredIn;  // the name of the file each of them stands in
 };
 
 SourceScan ScanSources() {
@@ -303,8 +304,10 @@ SourceScan ScanSources() {
             const std::string text = testfiles::ReadBytes(file);
             for (std::sregex_iterator it(text.begin(), text.end(), literal), none; it != none; ++it)
                 scan.names.insert((*it)[1]);
-            for (std::sregex_iterator it(text.begin(), text.end(), code), none; it != none; ++it)
+            for (std::sregex_iterator it(text.begin(), text.end(), code), none; it != none; ++it) {
                 scan.messages[(*it)[1]] = std::stoi((*it)[2]);
+                scan.declaredIn[(*it)[1]] = file.Mid(file.ReverseFind(L'\\') + 1).ToUtf8();
+            }
         }
     }
     return scan;
@@ -497,6 +500,22 @@ TEST_F(SkinReferenceTest, MessageCodesAreReal) {
             continue;
         }
         EXPECT_EQ(found->second, message.second) << message.first;
+    }
+}
+
+// The page says where each code is declared and how code names it: at file scope in
+// core/model/CControlBase.h, or as a member of CPopupList (windows/CPopupList.h), written
+// CPopupList::NAME.
+TEST_F(SkinReferenceTest, MessageCodesAreNamedWhereTheyAreDeclared) {
+    const std::string text = testfiles::ReadBytes(WinPath(ORV_SOURCE_ROOT "/docs/skins.md"));
+    EXPECT_NE(text.find("`core/model/CControlBase.h`"), std::string::npos);
+    EXPECT_NE(text.find("`windows/CPopupList.h`"), std::string::npos);
+    const SourceScan scan = ScanSources();
+    for (const auto& message : ref.messages) {
+        const auto found = scan.declaredIn.find(message.first);
+        if (found == scan.declaredIn.end()) continue;  // MessageCodesAreReal says so
+        const bool member = text.find("`CPopupList::" + message.first + "`") != std::string::npos;
+        EXPECT_EQ(found->second, member ? "CPopupList.h" : "CControlBase.h") << message.first;
     }
 }
 
