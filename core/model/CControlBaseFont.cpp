@@ -99,7 +99,7 @@ int CControlBaseFont::SetAttribute(CString name, CString value, BOOL bLoading) {
             OrvSystem::LogMessage(OrvSystem::LOG_INFO,
                                   L"Skin: <%s name=\"%s\"> (%s): img-count=\"%s\" comes after the picture, which stays "
                                   L"cut as it was; give img-count before image",
-                                  element.GetName(), m_strName.GetString(),
+                                  element.GetName(), element.GetAttribute(L"name").GetValue(),
                                   place.IsEmpty() ? L"place not known" : place.GetString(), value.GetString());
         }
         SetImageCount(count);

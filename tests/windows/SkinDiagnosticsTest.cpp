@@ -133,7 +133,7 @@ TEST_F(SkinDiagnosticsTest, MisspeltNamesSayWhereAndUnplaceablePosAlways) {
 }
 
 // Regression: an img-count given after the element's picture left the picture cut as before
-// without a word at any level.
+// without a word at any level. The line names the element by its name also when that comes last.
 TEST_F(SkinDiagnosticsTest, ImageCountAfterThePictureSaysWhere) {
     const CString folder = testfiles::TempFolder(L"diag_count");
     const CString picture = folder + L"strip.png";
@@ -141,9 +141,9 @@ TEST_F(SkinDiagnosticsTest, ImageCountAfterThePictureSaysWhere) {
     const CString file = folder + L"count_dlg.xml";
     const CString xml =
         L"<dlg width='200' height='100'><body>\n"
-        L"<button name='late' image='" +
+        L"<button image='" +
         picture +
-        L"' img-count='2' pos='0,0,40,20'/>\n"
+        L"' img-count='2' name='late' pos='0,0,40,20'/>\n"
         L"<button name='early' img-count='2' image='" +
         picture +
         L"' pos='0,20,40,40'/>\n"
