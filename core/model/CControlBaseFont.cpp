@@ -1,6 +1,7 @@
 // Control base with title, font, alignment and image strip: attributes, setters and image loading.
 #include "core/model/CControlBaseFont.h"
 #include "core/drawing/DrawFunctions.h"
+#include "core/runtime/CLogWriter.h"
 #include "core/system/OrvSystem.h"
 #include "core/xml/ValueParser.h"
 #include <cstdlib>
@@ -10,6 +11,17 @@ namespace {
 const CString kSkinPrefix = L"skin:";
 
 bool StartsWithSkinPrefix(const CString& value) { return value.Left(5) == kSkinPrefix; }
+
+// The element names its picture before its img-count: the picture was cut into cells when it
+// loaded, so the count read later changes no cell.
+bool PictureBeforeCount(const CXmlNode& element) {
+    for (CXmlAttribute a = element.GetFirstAttribute(); a.IsValid(); a = a.GetNextAttribute()) {
+        const LPCWSTR name = a.GetName();
+        if (wcscmp(name, L"img-count") == 0) return false;
+        if (wcscmp(name, L"image") == 0 || wcscmp(name, L"skin") == 0) return true;
+    }
+    return false;
+}
 }  // namespace
 
 CControlBaseFont::CControlBaseFont(HWND hWnd, COrvObject* pParent)
@@ -81,6 +93,15 @@ int CControlBaseFont::SetAttribute(CString name, CString value, BOOL bLoading) {
         if (count < 1)
             OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Control %s: img-count %s taken as 1", m_strName.GetString(),
                                   value.GetString());
+        const CXmlNode element = LoadingNode();
+        if (bLoading && m_pImage && CLogWriter::WillWrite(OrvSystem::LOG_INFO) && PictureBeforeCount(element)) {
+            const CString place = element.DescribePlace();
+            OrvSystem::LogMessage(OrvSystem::LOG_INFO,
+                                  L"Skin: <%s name=\"%s\"> (%s): img-count=\"%s\" comes after the picture, which stays "
+                                  L"cut as it was; give img-count before image",
+                                  element.GetName(), element.GetAttribute(L"name").GetValue(),
+                                  place.IsEmpty() ? L"place not known" : place.GetString(), value.GetString());
+        }
         SetImageCount(count);
         return 1;
     }

@@ -52,6 +52,7 @@ void LogRefusedAttribute(CXmlNode node, LPCWSTR name, LPCWSTR value) {
 
 BOOL COrvObject::Load(CXmlNode node, BOOL) {
     CString pos;
+    m_loadingNode = node;
     for (CXmlAttribute attr = node.GetFirstAttribute(); attr.IsValid(); attr = attr.GetNextAttribute()) {
         LPCWSTR name = attr.GetName();
         if (wcscmp(name, L"pos") == 0) {
@@ -66,6 +67,7 @@ BOOL COrvObject::Load(CXmlNode node, BOOL) {
     if (!pos.IsEmpty() && FAILED(SetAttribute(CString(L"pos"), std::move(pos), TRUE)) && !m_bRefusalLogged)
         LogRefusedAttribute(node, L"pos", node.GetAttribute(L"pos").GetValue());
     m_bRefusalLogged = false;
+    m_loadingNode = CXmlNode();
     OnAttributesLoaded();
     return TRUE;
 }

@@ -45,6 +45,9 @@ protected:
     // A known attribute whose value could not be taken, and whose own log line says so already
     // (a picture that cannot be had): the load writes no line calling it unknown.
     void NoteRefusalLogged() { m_bRefusalLogged = true; }
+    // The element whose attributes Load is reading now, for lines that name their place and for
+    // attributes whose effect depends on what the element gave before them; invalid otherwise.
+    CXmlNode LoadingNode() const { return m_loadingNode; }
 
     UINT m_uID;
     // A handler was given to this object once: handlers are told when it goes.
@@ -53,4 +56,5 @@ protected:
     CString m_strName;
     CRect m_rc;
     COrvHandler* m_pHandler = nullptr;
+    CXmlNode m_loadingNode;
 };

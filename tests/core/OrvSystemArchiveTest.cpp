@@ -472,6 +472,62 @@ TEST_F(OrvSystemArchiveTest, Utf8NamedEntryIsFoundByTheNameTheSkinWrites) {
     EXPECT_EQ(size, TinyBmp().size());
 }
 
+// Regression: an archive's XML entry in UTF-16 or Latin-1 was read as UTF-8 without a word, so a
+// dialog that loads as a loose file failed when packed, or lost its accents, and the log was silent.
+TEST_F(OrvSystemArchiveTest, ArchiveXmlIsReadAsUtf8AndAnyOtherEncodingIsLogged) {
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("<?xml version=\"1.0\" encoding=\"UTF-16\"?><dlg title=\"x\"/>")) utf16 += {c, '\0'};
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool loads;
+        LPCWSTR title;     // the dialog's title as read, when it loads
+        bool notUtf8;      // the "not valid UTF-8" line is written
+        LPCWSTR declared;  // the encoding the "declares" line names, or null for none
+    } const cases[] = {
+        {"utf8.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg title=\"caf\xC3\xA9\"/>", true, L"caf\x00E9",
+         false, nullptr},
+        {"plain.xml", "<dlg title=\"plain\"/>", true, L"plain", false, nullptr},
+        {"latin1.xml", "<?xml version='1.0' encoding='ISO-8859-1'?><dlg title=\"caf\xE9\"/>", true, nullptr, true,
+         L"ISO-8859-1"},
+        {"wide.xml", utf16, false, nullptr, true, nullptr},
+    };
+    ZipTestData zip;
+    std::string index = "<root>";
+    for (const Case& c : cases) {
+        zip.AddStored(std::string("xml/") + c.name, c.bytes);
+        index += std::string("<res type=\"xml\" name=\"") + c.name + "\" file=\"" + c.name + "\"/>";
+    }
+    zip.AddDeflated("xml/resource.xml", index + "</root>");
+    ZipBytes bytes = zip.Build();
+    WriteBytes(folder + L"skin.ui", bytes.data(), bytes.size());
+    LogCapture log;
+    new OrvSystem(nullptr, 0x0409, L"skin.ui", 1, 0, L"");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CXmlDocument doc;
+        EXPECT_EQ(OrvSystem::LoadXmlFile(doc, CString::FromUtf8(c.name)) != FALSE, c.loads);
+        const CString title = doc.GetChild(L"dlg").GetAttribute(L"title").GetValue();
+        if (c.title) {
+            EXPECT_EQ(title, c.title);
+        } else if (c.loads) {
+            EXPECT_NE(title, L"caf\x00E9");
+        }
+    }
+    OrvSystem::Release();
+    const CString text = log.Text();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CString entry = L"Skin: archive entry zip:xml\\" + CString::FromUtf8(c.name);
+        EXPECT_EQ(text.Find(entry + L" is not valid UTF-8, it is read as UTF-8") >= 0, c.notUtf8) << text.ToUtf8();
+        const CString declares = entry + L" declares encoding ";
+        if (c.declared)
+            EXPECT_GE(text.Find(declares + c.declared + L", it is read as UTF-8"), 0) << text.ToUtf8();
+        else
+            EXPECT_LT(text.Find(declares), 0) << text.ToUtf8();
+    }
+}
+
 // The test program carries tests/data/resskin as its "UI" resource 5401 (packed at build time).
 TEST_F(OrvSystemArchiveTest, SkinFromAModuleResourceIsRead) {
     // Nothing on disk in the program folder: every file comes from the resource.

@@ -287,8 +287,9 @@ void ListSources(const CString& folder, std::vector<CString>& out) {
 }
 
 struct SourceScan {
-    std::set<std::string> names;          // wide literals that could be attribute names
-    std::map<std::string, int> messages;  // "MSG_X = n" of the sources
+    std::set<std::string> names;                    // wide literals that could be attribute names
+    std::map<std::string, int> messages;            // "MSG_X = n" of the sources
+    std::map<std::string, std::string> declaredIn;  // the name of the file each of them stands in
 };
 
 SourceScan ScanSources() {
@@ -303,8 +304,10 @@ SourceScan ScanSources() {
             const std::string text = testfiles::ReadBytes(file);
             for (std::sregex_iterator it(text.begin(), text.end(), literal), none; it != none; ++it)
                 scan.names.insert((*it)[1]);
-            for (std::sregex_iterator it(text.begin(), text.end(), code), none; it != none; ++it)
+            for (std::sregex_iterator it(text.begin(), text.end(), code), none; it != none; ++it) {
                 scan.messages[(*it)[1]] = std::stoi((*it)[2]);
+                scan.declaredIn[(*it)[1]] = file.Mid(file.ReverseFind(L'\\') + 1).ToUtf8();
+            }
         }
     }
     return scan;
@@ -500,6 +503,22 @@ TEST_F(SkinReferenceTest, MessageCodesAreReal) {
     }
 }
 
+// The page says where each code is declared and how code names it: at file scope in
+// core/model/CControlBase.h, or as a member of CPopupList (windows/CPopupList.h), written
+// CPopupList::NAME.
+TEST_F(SkinReferenceTest, MessageCodesAreNamedWhereTheyAreDeclared) {
+    const std::string text = testfiles::ReadBytes(WinPath(ORV_SOURCE_ROOT "/docs/skins.md"));
+    EXPECT_NE(text.find("`core/model/CControlBase.h`"), std::string::npos);
+    EXPECT_NE(text.find("`windows/CPopupList.h`"), std::string::npos);
+    const SourceScan scan = ScanSources();
+    for (const auto& message : ref.messages) {
+        const auto found = scan.declaredIn.find(message.first);
+        if (found == scan.declaredIn.end()) continue;  // MessageCodesAreReal says so
+        const bool member = text.find("`CPopupList::" + message.first + "`") != std::string::npos;
+        EXPECT_EQ(found->second, member ? "CPopupList.h" : "CControlBase.h") << message.first;
+    }
+}
+
 namespace {
 
 // A control drawn on a blue canvas. The test pictures are opaque strips of red shades over a green
@@ -560,6 +579,8 @@ const DrawnClaim kDrawnClaims[] = {
     {"treectrl", "treectrl", "img-toggle", CRect(0, 0, 8, 24), "img-toggle draws the toggle of the first row"},
     {"treectrl", "treectrl", "img-collapse", CRect(100, 0, 200, 24), "img-collapse draws the fold mark of the item"},
     {"listctrl", "listctrl", "img-scroll", CRect(192, 0, 200, 100), "img-scroll draws the bar at the right"},
+    {"slider", "slider", "img-thumb", CRect(94, 0, 106, 6), "the thumb stands at the top, centred on the value"},
+    {"slider", "slider", "img-back", CRect(110, 6, 200, 12), "the bar runs the width from thumb-top"},
 };
 
 }  // namespace
@@ -630,6 +651,29 @@ TEST_F(SkinReferenceTest, WheelStepIsTheOneGiven) {
         ASSERT_NE(panel->GetVScroll(), nullptr);
         EXPECT_TRUE(control->OnScroll(TRUE, TRUE, CPoint(50, 50))) << kind << ": the wheel does not scroll it";
         EXPECT_EQ(panel->GetVScroll()->GetScrollCurrentPos(), std::stoi(step[1])) << kind;
+    }
+}
+
+// The default face the index section names for a program in 0x0804 and for every other language,
+// on any system from Vista on, is the one the framework picks: by the program's language.
+TEST_F(SkinReferenceTest, DefaultFaceFollowsTheProgramsLanguageAsThePageSays) {
+    const std::string text = testfiles::ReadBytes(WinPath(ORV_SOURCE_ROOT "/docs/skins.md"));
+    std::smatch chinese, other;
+    ASSERT_TRUE(std::regex_search(text, chinese, std::regex(R"((\S+) when that language is 0x([0-9A-Fa-f]{4}))")))
+        << "the page names no default face for a language";
+    ASSERT_TRUE(std::regex_search(text, other, std::regex(R"(; ([\w ]+) for every other language)")))
+        << "the page names no default face for the other languages";
+    const LANGID named = static_cast<LANGID>(std::stoi(chinese[2], nullptr, 16));
+    const struct {
+        LANGID language;
+        std::wstring face;
+    } cases[] = {{named, Widen(chinese[1])}, {0x0409, Widen(other[1])}, {0x0404, Widen(other[1])}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        OrvSystem::Release();
+        new OrvSystem(nullptr, c.language, L"", 7, 0, L"");
+        const std::wstring expected = OrvSystem::GetOSMajorVersion() < 6 ? L"Tahoma" : c.face;
+        EXPECT_EQ(std::wstring(OrvSystem::GetDefaultFont(CString()).GetString()), expected);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "tests/support/PumpedInput.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestImageFiles.h"
 #include "core/model/CControlBaseFont.h"
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "controls/basic/COrvProgress.h"
 #include "controls/basic/COrvRadioButton.h"
 #include "controls/basic/COrvSlider.h"
+#include "controls/containers/COrvComboBox.h"
 #include "controls/containers/COrvEdit.h"
 #include "controls/containers/COrvRichEdit.h"
 #include "controls/containers/COrvTabCtrl.h"
@@ -48,6 +50,12 @@ public:
     void SetTexts();
     void OpenDetails();
     void ShowTray();
+    void PickUnit();
+    void ReadGreeting();
+    void AddCheckedFolders();
+    CRect GridRowInWindow(int row);
+    CRect NodeInWindow(CString nodeId, BOOL checkBox);
+    void AskForName();
 
     // What the recipes read, kept for the rest of the program.
     int deletions = 0;
@@ -56,6 +64,9 @@ public:
     CString size;
     CString notes;
     CString selectedNode;
+    CString unit;
+    CString greeting;
+    CString askedName;
 };
 
 // The details window's handler: it closes its own window.
@@ -241,6 +252,70 @@ void CMainHandler::ShowTray() {
     OrvSystem::Instance()->SetTrayTip(L"5000 orders");
 }
 
+void CMainHandler::PickUnit() {
+    auto* combo = dynamic_cast<COrvComboBox*>(GetControl(L"combo.unit"));
+    if (!combo) return;
+    combo->ClearItems();
+    // The name shown, a second line for the list, the value the program reads, a picture cell and file.
+    combo->AddItem(L"Pieces", L"", L"pcs", -1, L"");
+    combo->AddItem(L"Boxes", L"", L"box", -1, L"");
+    // Chooses by value: the text becomes that item's name (empty when no item has the value).
+    combo->SetComboValue(L"box");
+    unit = combo->GetComboValue();
+}
+
+void CMainHandler::ReadGreeting() {
+    // The text of the program's language: the last entry of the name whose lang is empty or that
+    // language; empty when none is.
+    greeting = OrvSystem::GetString(L"greeting");
+}
+
+void CMainHandler::AddCheckedFolders() {
+    auto* tree = dynamic_cast<COrvTreeCtrl*>(GetControl(L"tree"));
+    if (!tree) return;
+    // The last argument is the check box: -1 none, 0 shown unchecked, 1 shown checked (it is
+    // drawn only when the tree has img-check).
+    const int mail = tree->InsertNode(0, L"mail", L"Mail", FALSE, -1, Gdiplus::Color(0), CString(), -1, CString(), 0);
+    tree->InsertNode(mail, L"sent", L"Sent", FALSE, -1, Gdiplus::Color(0), CString(), -1, CString(), 1);
+}
+
+CRect CMainHandler::GridRowInWindow(int row) {
+    auto* grid = dynamic_cast<COrvGridCtrl*>(GetControl(L"grid"));
+    if (!grid) return CRect();
+    // Content coordinates: row i spans i x row height from the top of the rows, below the header.
+    CRect rc = grid->GetRowRect(row);
+    if (rc.IsRectEmpty()) return rc;
+    const CRect at = grid->GetRect();
+    rc.OffsetRect(at.left, at.top + grid->GetHeaderHeight() - grid->GetVerticalOffset());
+    return rc;
+}
+
+CRect CMainHandler::NodeInWindow(CString nodeId, BOOL checkBox) {
+    auto* tree = dynamic_cast<COrvTreeCtrl*>(GetControl(L"tree"));
+    // Laid out first; rc and rcCheck are content coordinates: the rows stacked from the tree's top.
+    const TreeNodeInfo* node = tree ? tree->GetNodeInfo(tree->FindNode(nodeId)) : nullptr;
+    if (!node || node->nVisibleRow < 0) return CRect();  // no such node, or folded away
+    CRect rc = checkBox ? node->rcCheck : node->rc;
+    if (rc.IsRectEmpty()) return rc;
+    const CRect at = tree->GetRect();
+    rc.OffsetRect(at.left, at.top - tree->GetVirtualTop());
+    return rc;
+}
+
+void CMainHandler::AskForName() {
+    CDlgBase* dialog = OrvSystem::GetOwnerDialog(GetAttachedObject());
+    // Modal: made and listed now, its window made by DoModal; template 0 takes the parent's.
+    CDlgBase* ask = OrvSystem::CreateOrvDialog(L"dlg_ask", dialog, CString(), TRUE, 0, TRUE);
+    if (!ask) return;
+    // Its button.ok ends the run with IDOK and reports nothing: the answer is read from the
+    // dialog's controls, which live on after DoModal until the dialog is removed.
+    if (ask->DoModal() == IDOK) {
+        auto* name = dynamic_cast<CControlBaseFont*>(ask->GetControl(CString(L"ask.name")));
+        askedName = name ? name->GetTitle() : CString();
+    }
+    OrvSystem::Instance()->RemoveOrvDialog(ask);
+}
+
 // ---------------------------------------------------------------- its skin
 
 namespace {
@@ -251,6 +326,9 @@ const char kResourceXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
   <res type="xml" name="dlg_details" file="xml\dlg_details.xml"/>
   <res type="xml" name="menu_grid" file="xml\menu_grid.xml"/>
   <res type="xml" name="dlg_msgbox" file="xml\dlg_msgbox.xml"/>
+  <res type="xml" name="dlg_ask" file="xml\dlg_ask.xml"/>
+  <res type="str" name="greeting" value="Hello"/>
+  <res type="str" name="greeting" value="你好" lang="zh-cn"/>
 </root>
 )";
 
@@ -272,10 +350,11 @@ const char kMainXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
         <radiobtn name="radio.small" pos="10,40,100,60" title="Small" group="size" value="small" check="true"/>
         <radiobtn name="radio.large" pos="110,40,200,60" title="Large" group="size" value="large"/>
         <slider name="slider.zoom" pos="10,70,300,90" max-value="200" value="100"/>
+        <combobox name="combo.unit" pos="310,10,450,34"/>
       </tab>
       <tab name="tab.more" title="More" pos="0,24,-0,-0">
         <listctrl name="list" pos="0,0,200,-0"/>
-        <treectrl name="tree" pos="210,0,400,-0">
+        <treectrl name="tree" pos="210,0,400,-0" row-height="24" img-check="check.png">
           <column title="Folder"/>
         </treectrl>
         <richedit name="notes" pos="410,0,-0,-0" multiline="1"/>
@@ -290,6 +369,15 @@ const char kDetailsXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
   <body>
     <text name="details.text" pos="10,10,-10,40" title=""/>
     <button name="btn.done" pos="-100,-40,-10,-10" title="Done"/>
+  </body>
+</dlg>
+)";
+
+const char kAskXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<dlg name="dlg_ask" title="Name" width="300" height="120" crbk="FFFFFF">
+  <body>
+    <edit name="ask.name" pos="10,10,-10,36"/>
+    <button name="button.ok" pos="-100,-40,-10,-10" title="OK"/>
   </body>
 </dlg>
 )";
@@ -382,6 +470,10 @@ protected:
         ASSERT_TRUE(testfiles::WriteBytes(folder + L"xml\\dlg_details.xml", kDetailsXml, sizeof(kDetailsXml) - 1));
         ASSERT_TRUE(testfiles::WriteBytes(folder + L"xml\\menu_grid.xml", kMenuXml, sizeof(kMenuXml) - 1));
         ASSERT_TRUE(testfiles::WriteBytes(folder + L"xml\\dlg_msgbox.xml", kMessageBoxXml, sizeof(kMessageBoxXml) - 1));
+        ASSERT_TRUE(testfiles::WriteBytes(folder + L"xml\\dlg_ask.xml", kAskXml, sizeof(kAskXml) - 1));
+        // The tree's check boxes: six cells of 14 x 14.
+        ASSERT_TRUE(testfiles::WriteBytes(folder + L"check.png",
+                                          testimages::Png(6 * 14, 14, [](int, int) { return 0xFF406080u; })));
         OrvSystem::SetExePath(folder);
         new OrvSystem(nullptr, 0x0409, L"", 0, kTemplate, CString());
         main = OrvSystem::CreateOrvDialog(L"dlg_main", nullptr, CString(), FALSE, kTemplate, TRUE);
@@ -569,6 +661,100 @@ TEST_F(ControlsFromCodeTest, TheModelessDetailsWindowTicksAndClosesItself) {
     EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(wnd); }));
     EXPECT_EQ(OrvSystem::FindOrvDialog(L"dlg_details"), nullptr);
     EXPECT_EQ(OrvSystem::Instance()->GetOrvDialogCount(), 1);
+}
+
+TEST_F(ControlsFromCodeTest, TheComboBoxIsSetByValueAndReadBack) {
+    handler->PickUnit();
+    auto* combo = Control<COrvComboBox>(L"combo.unit");
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->GetItemCount(), 2);
+    EXPECT_EQ(handler->unit, L"box");
+    EXPECT_EQ(combo->GetTitle(), L"Boxes");
+    const struct { LPCWSTR value, shown; } cases[] = {{L"pcs", L"Pieces"}, {L"kg", L""}, {L"box", L"Boxes"}};
+    for (const auto& c : cases) {
+        combo->SetComboValue(c.value);
+        EXPECT_EQ(combo->GetComboValue(), c.value);
+        EXPECT_EQ(combo->GetTitle(), c.shown) << CString(c.value).ToUtf8();
+    }
+}
+
+TEST_F(ControlsFromCodeTest, TheGreetingIsTheTextOfTheProgramsLanguage) {
+    const struct {
+        LANGID language;
+        LPCWSTR text;
+    } cases[] = {{0x0409, L"Hello"}, {0x0804, L"\x4F60\x597D"}, {0x0404, L"Hello"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        OrvSystem::Release();
+        new OrvSystem(nullptr, c.language, L"", 0, kTemplate, CString());
+        CMainHandler reader;
+        reader.ReadGreeting();
+        EXPECT_EQ(reader.greeting, c.text);
+    }
+}
+
+// The rectangles the recipes turn into window points are where a real click lands: on the check
+// box it toggles the node, on the node's row it is over that node, on a grid row far down it
+// selects that row.
+TEST_F(ControlsFromCodeTest, RectanglesTurnedIntoWindowPointsAreWhereClicksLand) {
+    const HWND wnd = main->GetSafeHwnd();
+    auto* tree = Control<COrvTreeCtrl>(L"tree");
+    ASSERT_NE(tree, nullptr);
+    Control<COrvTabCtrl>(L"tabs")->SetSelectItem(1);
+    handler->AddCheckedFolders();
+    Pump(60);
+    const int mail = tree->FindNode(L"mail"), sent = tree->FindNode(L"sent");
+    EXPECT_EQ(tree->GetNodeCheck(mail), 0);
+    EXPECT_EQ(tree->GetNodeCheck(sent), 1);
+    const CRect box = handler->NodeInWindow(L"mail", TRUE);
+    ASSERT_FALSE(box.IsRectEmpty());
+    EXPECT_TRUE(tree->GetRect().PtInRect(box.CenterPoint()));
+    realinput::Click(wnd, box.CenterPoint(), realinput::Approach{true, realinput::Rounding::Down, 500});
+    EXPECT_TRUE(PumpUntil([&] { return tree->GetNodeCheck(mail) == 1; })) << "the check box was not hit";
+    const CRect row = handler->NodeInWindow(L"sent", FALSE);
+    ASSERT_FALSE(row.IsRectEmpty());
+    realinput::Click(wnd, CPoint(row.right - 10, row.CenterPoint().y),
+                     realinput::Approach{true, realinput::Rounding::Down, 500});
+    EXPECT_TRUE(PumpUntil([&] { return tree->GetHoverRow() == tree->GetNodeIndex(sent); })) << tree->GetHoverRow();
+    Pump(60);
+    EXPECT_EQ(tree->GetNodeCheck(sent), 1) << "a click beside the box leaves it";
+
+    auto* grid = Control<COrvGridCtrl>(L"grid");
+    ASSERT_TRUE(grid->EnsureVisible(2000));
+    Pump(60);
+    ASSERT_GT(grid->GetVerticalOffset(), 0);
+    const CRect gridRow = handler->GridRowInWindow(2000);
+    ASSERT_TRUE(grid->GetRect().PtInRect(gridRow.CenterPoint()));
+    realinput::Click(wnd, gridRow.CenterPoint(), realinput::Approach{true, realinput::Rounding::Down, 500});
+    EXPECT_TRUE(PumpUntil([&] { return grid->GetSelectedRow() == 2000; })) << grid->GetSelectedRow();
+}
+
+// Types a name into the modal dialog once it shows and clicks its built-in OK.
+struct AskAnswer {
+    static bool clicked;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        CDlgBase* ask = OrvSystem::HasInstance() ? OrvSystem::FindOrvDialog(L"dlg_ask") : nullptr;
+        if (clicked || !ask || !::IsWindowVisible(ask->GetSafeHwnd()) || !ask->IsInit()) return;
+        auto* name = dynamic_cast<CControlBaseFont*>(ask->GetControl(CString(L"ask.name")));
+        CControlBase* ok = ask->GetControl(CString(L"button.ok"));
+        if (!name || !ok) return;
+        clicked = true;
+        name->SetControlTitle(L"Ann");
+        ::SetForegroundWindow(ask->GetSafeHwnd());
+        realinput::Click(ask->GetSafeHwnd(), ok->GetRect().CenterPoint(),
+                         realinput::Approach{true, realinput::Rounding::Down, 500});
+    }
+};
+bool AskAnswer::clicked = false;
+
+TEST_F(ControlsFromCodeTest, AModalDialogsControlsAreReadAfterItsBuiltInOk) {
+    AskAnswer::clicked = false;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, &AskAnswer::Tick);
+    handler->AskForName();
+    ::KillTimer(nullptr, timer);
+    EXPECT_TRUE(AskAnswer::clicked);
+    EXPECT_EQ(handler->askedName, L"Ann");
+    EXPECT_EQ(OrvSystem::FindOrvDialog(L"dlg_ask"), nullptr) << "removed";
 }
 
 TEST_F(ControlsFromCodeTest, TheTrayIconIsPutUpWithItsTip) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestImageFiles.h"
 #include "tests/windows/TestBox.h"
 #include "core/runtime/CLogWriter.h"
 #include "core/system/COrvHandler.h"
@@ -197,6 +198,42 @@ TEST_F(SkinDiagnosticsTest, EveryMisspeltChildIsNamedOnceAndNoDocumentedOne) {
                         u.line);
             EXPECT_GE(text.Find(line), 0) << line.ToUtf8() << "\n" << text.ToUtf8();
         }
+    }
+    testfiles::RemoveFolder(folder);
+}
+
+// Regression: an img-count given after the element's picture left the picture cut as before
+// without a word at any level. The line names the element by its name also when that comes last.
+TEST_F(SkinDiagnosticsTest, ImageCountAfterThePictureSaysWhere) {
+    const CString folder = testfiles::TempFolder(L"diag_count");
+    const CString picture = folder + L"strip.png";
+    testfiles::WriteBytes(picture, testimages::Png(8, 2, [](int, int) { return 0xFF00FF00u; }));
+    const CString file = folder + L"count_dlg.xml";
+    const CString xml =
+        L"<dlg width='200' height='100'><body>\n"
+        L"<button image='" +
+        picture +
+        L"' img-count='2' name='late' pos='0,0,40,20'/>\n"
+        L"<button name='early' img-count='2' image='" +
+        picture +
+        L"' pos='0,20,40,40'/>\n"
+        L"<button name='none' img-count='3' pos='0,40,40,60'/>\n"
+        L"</body></dlg>";
+    testfiles::WriteBytes(file, xml.ToUtf8());
+    const CString late = L"Skin: <button name=\"late\"> (" + file +
+                         L", line 2): img-count=\"2\" comes after the picture, which stays cut as it was; give "
+                         L"img-count before image";
+    for (int level : {static_cast<int>(CLogWriter::LevelInfo), static_cast<int>(CLogWriter::LevelError)}) {
+        SCOPED_TRACE(level);
+        testfiles::LogCapture log(L"diag_count.log");
+        CLogWriter::GetInstance()->SetLogLevel(level);
+        Build(file, L"");
+        const CString text = log.Text();
+        const int at = text.Find(late);
+        EXPECT_EQ(at >= 0, level == CLogWriter::LevelInfo) << text.ToUtf8();
+        // Neither the button whose count comes first nor the one without a picture is named.
+        const LPCWSTR said = L"comes after the picture";
+        EXPECT_LT(text.Find(said, at < 0 ? 0 : at + late.GetLength()), 0) << text.ToUtf8();
     }
     testfiles::RemoveFolder(folder);
 }
