@@ -133,7 +133,6 @@ OrvSystem::~OrvSystem() {
     taskQueue.Stop(INFINITE);
     taskQueue.SetUiWindow(nullptr);
     // Threads that passed the door before it closed are let go (cancelled) before their queue goes.
-    taskQueue.Halt();
     WaitForDoorUsers();
 
     Step(L"dialogs");

@@ -233,8 +233,9 @@ COrvHandler* OrvSystem::GetOrvHandler(int index) const {
 }
 
 BOOL OrvSystem::IsHandlerUsable(COrvHandler* handler) {
-    if (!COrvHandler::IsLive(handler)) return FALSE;
+    // One turn of the lock for both questions (IsLive takes it again, which costs nothing held).
     CDoorLock door;
+    if (!COrvHandler::IsLive(handler)) return FALSE;
     for (OrvSystem* system : Systems()) {
         if (Listed(system->pendingHandlers, handler)) return FALSE;
     }

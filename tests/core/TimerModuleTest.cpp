@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include "tests/support/TestFiles.h"
 #include <windows.h>
-#include <tlhelp32.h>
+#include "tests/support/ProcessCounters.h"
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -26,19 +26,6 @@ std::wstring ModulePath() {
     return path.substr(0, path.find_last_of(L"\\/") + 1) + kModuleName;
 }
 
-std::set<DWORD> ThreadsOfThisProcess() {
-    std::set<DWORD> threads;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return threads;
-    THREADENTRY32 entry = {};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-        if (entry.th32OwnerProcessID == GetCurrentProcessId()) threads.insert(entry.th32ThreadID);
-    }
-    CloseHandle(snapshot);
-    return threads;
-}
-
 DWORD WINAPI FreeOnThisThread(void* module) {
     FreeLibrary(static_cast<HMODULE>(module));
     return 0;
@@ -48,7 +35,7 @@ DWORD WINAPI FreeOnThisThread(void* module) {
 // the DLL is to be unmapped and every thread it started gone.
 void LoadRunAndFree(BOOL leakOwner) {
     // Started by the steps below and left when they end: the threads of this process before.
-    const std::set<DWORD> before = ThreadsOfThisProcess();
+    const std::set<DWORD> before = processcounters::ThreadsOfThisProcess();
     HMODULE module = LoadLibraryW(ModulePath().c_str());
     ASSERT_NE(module, nullptr);
     using Open = BOOL (*)(BOOL);
@@ -83,7 +70,7 @@ void LoadRunAndFree(BOOL leakOwner) {
     std::set<DWORD> left;
     for (DWORD end2 = GetTickCount() + 1000; static_cast<LONG>(end2 - GetTickCount()) > 0; Sleep(10)) {
         left.clear();
-        for (DWORD id : ThreadsOfThisProcess()) {
+        for (DWORD id : processcounters::ThreadsOfThisProcess()) {
             if (!before.count(id)) left.insert(id);
         }
         if (left.empty()) break;

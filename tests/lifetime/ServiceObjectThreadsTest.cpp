@@ -8,7 +8,7 @@
 #include "core/runtime/IBaseTask.h"
 #include "tests/support/TestFiles.h"
 #include <objbase.h>
-#include <tlhelp32.h>
+#include "tests/support/ProcessCounters.h"
 #include <atomic>
 #include <cstdio>
 #include <new>
@@ -28,19 +28,6 @@ std::atomic<int> g_teardownEnds{0};
 void RecordStep(LPCWSTR step) {
     if (wcscmp(step, L"stop tasks") == 0) g_teardownThread.store(GetCurrentThreadId());
     if (wcscmp(step, L"exit") == 0) ++g_teardownEnds;
-}
-
-std::set<DWORD> ThreadsOfThisProcess() {
-    std::set<DWORD> ids;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return ids;
-    THREADENTRY32 entry = {};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ids.insert(entry.th32ThreadID);
-    }
-    CloseHandle(snapshot);
-    return ids;
 }
 
 // Whether each thread ends within the time given (a thread that spins on for ever does not).
@@ -120,10 +107,10 @@ TEST_F(ServiceObjectThreadsTest, ReleaseAskedOnAnotherThreadTearsDownOnTheObject
         std::fprintf(stderr, "release case: %s\n", c.name);
         ReleaseEnvironmentObject();
         const HRESULT comBefore = ComStateOfThisThread();
-        const std::set<DWORD> before = ThreadsOfThisProcess();
+        const std::set<DWORD> before = processcounters::ThreadsOfThisProcess();
         new OrvSystem(nullptr, 0x0409, L"", 7, 0, L"");
         std::set<DWORD> started;
-        for (DWORD id : ThreadsOfThisProcess()) {
+        for (DWORD id : processcounters::ThreadsOfThisProcess()) {
             if (!before.count(id)) started.insert(id);
         }
         CDlgBase* main = Open(L"<button id='60' name='c' pos='20,20,120,50' title='Go'/>");

@@ -2,6 +2,7 @@
 #include "tests/support/ProcessCounters.h"
 #include <windows.h>
 #include <psapi.h>
+#include <tlhelp32.h>
 
 namespace processcounters {
 
@@ -26,6 +27,19 @@ size_t PrivateBytes() {
 const char* PrivateBytesCounter() {
     PROCESS_MEMORY_COUNTERS_EX pmc;
     return Read(pmc) ? "PrivateUsage" : "PagefileUsage (no PrivateUsage on this host)";
+}
+
+std::set<DWORD> ThreadsOfThisProcess() {
+    std::set<DWORD> threads;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return threads;
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) threads.insert(entry.th32ThreadID);
+    }
+    CloseHandle(snapshot);
+    return threads;
 }
 
 }  // namespace processcounters

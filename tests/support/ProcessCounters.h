@@ -1,6 +1,9 @@
-// The process's private bytes for the tests that check a repetition leaves memory alone.
+// The process's private bytes for the tests that check a repetition leaves memory alone, and its
+// threads for the tests that check what a piece started has ended.
 #pragma once
+#include <windows.h>
 #include <cstddef>
+#include <set>
 
 namespace processcounters {
 
@@ -9,5 +12,7 @@ namespace processcounters {
 size_t PrivateBytes();
 // The name of the counter PrivateBytes reads on this host, for the figures a test prints.
 const char* PrivateBytesCounter();
+// The ids of this process's threads now, for tests that check the threads something started end.
+std::set<DWORD> ThreadsOfThisProcess();
 
 }  // namespace processcounters
