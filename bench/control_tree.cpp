@@ -7,6 +7,7 @@
 #include "bench/BenchClock.h"
 #include "bench/BenchSurface.h"
 #include "bench/BenchVerdict.h"
+#include "core/drawing/CRenderCache.h"
 #include "core/model/CStandInControl.h"
 #include "controls/containers/COrvPanel.h"
 #include "core/xml/CXmlDocument.h"
@@ -271,6 +272,20 @@ double ReplayHeap() {
     return seconds;
 }
 
+// Draws every control of the tree below c alone, children before their parent (whose drawing would
+// otherwise make theirs), and adds up the GDI objects each drawing left its render cache holding;
+// controls counts those that drew through a render cache of their own.
+void DrawEachAlone(CControlBase* c, CDC& dc, long& objects, int& controls) {
+    for (CControlBase* child : c->GetControls()) DrawEachAlone(child, dc, objects, controls);
+    for (CControlBase* area : c->GetAreaControls()) DrawEachAlone(area, dc, objects, controls);
+    const long before = CRenderCache::LiveHandles();
+    c->Draw(dc, c->GetRect());
+    const long made = CRenderCache::LiveHandles() - before;
+    if (made <= 0) return;
+    objects += made;
+    ++controls;
+}
+
 std::wstring Joined(const std::vector<std::wstring>& names) {
     std::wstring out;
     for (const std::wstring& n : names) out += (out.empty() ? L"" : L", ") + n;
@@ -385,6 +400,34 @@ int main() {
         std::printf("the build's heap traffic was not recorded (more than %zu events)\n", kMaxEvents);
     }
     BenchVerdict("control_tree", "tree build / parse (best)", build.best / parse.best, 3);
+
+    // The same tree drawn: the GDI objects its render caches hold while it stands, counted by the
+    // caches themselves (the system's own count is not answered everywhere).
+    {
+        const long before = CRenderCache::LiveHandles();
+        CStandInControl* root = NewRoot();
+        CXmlDocument doc;
+        doc.LoadText(xml.c_str());
+        BuildBody(doc.GetChild(L"dlg").GetChild(L"body"), root);
+        long cacheObjects = 0;
+        int drawn = 0;
+        {
+            Surface surface(1024, 3000, RGB(240, 240, 240));
+            CDC dc(surface.dc, FALSE);
+            for (CControlBase* c : root->GetControls()) DrawEachAlone(c, dc, cacheObjects, drawn);
+        }
+        const long held = CRenderCache::LiveHandles() - before;
+        const int inTree = CountObjects(root);
+        delete root;
+        const long left = CRenderCache::LiveHandles() - before;
+        const double perControl = drawn ? static_cast<double>(cacheObjects) / drawn : 99;
+        std::printf(
+            "the tree drawn: %d of its %d control objects drew through a render cache; the caches hold %ld GDI "
+            "objects, %.3f per drawn control (target <= 1.1), and %ld after the tree is gone; tree build / parse "
+            "%.2fx best beside it\n",
+            drawn, inTree, held, perControl, left, build.best / parse.best);
+        BenchVerdict("control_tree", "GDI objects per drawn control", perControl, 1.1);
+    }
     // The build's own work over its heap traffic: no floor, since the heap the tree takes can still
     // shrink.
     if (heapAlone.best >= 0)

@@ -324,7 +324,7 @@ void COrvButton::DrawControl(CDC& dc, CRect) {
     const int cellCount = m_nMaxIndex + 4;
     if (!m_bUpdate) {
         UpdateMemDC(dc, cellCount * width, height);
-        if (!m_memDC.GetSafeHdc() || !m_bitmap.GetSafeHandle()) {
+        if (!m_memDC.GetSafeHdc() || !m_cache.GetBitmap()) {
             // No memory for the cells: try again on the next paint.
             m_bUpdate = FALSE;
             return;

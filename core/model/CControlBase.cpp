@@ -99,10 +99,8 @@ void CControlBase::DeleteOwnedChild(CControlBase* child) {
 }
 
 void CControlBase::ReleaseRenderCache() {
-    if (m_memDC.GetSafeHdc() && m_hOldBitmap) m_memDC.SelectObject(m_hOldBitmap);
-    m_memDC.DeleteDC();
-    m_bitmap.DeleteObject();
-    m_hOldBitmap = nullptr;
+    m_memDC.Detach();
+    m_cache.Release();
     m_nDCWidth = m_nDCHeight = 0;
 }
 
@@ -1138,6 +1136,8 @@ void CControlBase::Draw(CDC& dc, CRect rcUpdate) {
     if (!m_bIsVisible) return;
     CRect overlap;
     if (!overlap.IntersectRect(m_rc, rcUpdate)) return;
+    // The shared cache DC holds whichever control drew last.
+    if (m_memDC.GetSafeHdc()) m_cache.Select();
     DrawControl(dc, rcUpdate);
     for (size_t i = 0; i < m_vecArea.size(); ++i) m_vecArea[i]->Draw(dc, rcUpdate);
     DrawSubControls(dc, rcUpdate);
@@ -1154,7 +1154,10 @@ BOOL CControlBase::DrawSubControls(CDC& dc, CRect rcUpdate) {
 
 void CControlBase::UpdateMemDC(CDC& dc, int width, int height) {
     m_bUpdate = TRUE;
-    if (width == m_nDCWidth && height == m_nDCHeight && m_memDC.GetSafeHdc()) return;
+    if (width == m_nDCWidth && height == m_nDCHeight && m_memDC.GetSafeHdc()) {
+        m_cache.Select();
+        return;
+    }
     ReleaseRenderCache();
     m_nDCWidth = width;
     m_nDCHeight = height;
@@ -1164,16 +1167,16 @@ void CControlBase::UpdateMemDC(CDC& dc, int width, int height) {
     // Without a target DC the cache is made like the screen.
     HDC screen = dc.GetSafeHdc() ? nullptr : GetDC(nullptr);
     HDC like = dc.GetSafeHdc() ? dc.GetSafeHdc() : screen;
-    const BOOL made = m_memDC.CreateCompatibleDC(like) && m_bitmap.CreateCompatibleBitmap(like, w, h);
+    const BOOL made = m_cache.Create(like, w, h) && m_memDC.Attach(m_cache.Select(), FALSE);
     if (screen) ReleaseDC(nullptr, screen);
     if (!made) {
+        m_cache.Release();
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Render cache: no %d x %d surface for control %u", w, h, m_uID);
         // Stale, and no size remembered: the next call tries again instead of keeping the empty DC.
         m_nDCWidth = m_nDCHeight = 0;
         m_bUpdate = FALSE;
         return;
     }
-    m_hOldBitmap = static_cast<HBITMAP>(m_memDC.SelectObject(m_bitmap.GetSafeHandle()));
 }
 
 BOOL CControlBase::HasCurrentCache() const {
@@ -1192,7 +1195,7 @@ BOOL CControlBase::UpdateCellStrip(CDC& dc, int cells, int width, int height, LP
         return FALSE;
     }
     UpdateMemDC(dc, cells * width, height);
-    if (!m_memDC.GetSafeHdc() || !m_bitmap.GetSafeHandle()) {
+    if (!m_memDC.GetSafeHdc() || !m_cache.GetBitmap()) {
         m_bUpdate = FALSE;
         return FALSE;
     }

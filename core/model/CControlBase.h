@@ -2,8 +2,8 @@
 // the render cache.
 #pragma once
 #include "core/model/COrvObject.h"
+#include "core/drawing/CRenderCache.h"
 #include "core/model/PosItem.h"
-#include "platform/CBitmap.h"
 #include "platform/CDC.h"
 #include "windows/CPopupRef.h"
 #include <memory>
@@ -266,12 +266,13 @@ protected:
     std::vector<CControlBase*> m_vecControls;
     std::vector<CControlBase*> m_vecArea;
     CControlBase* m_pControl = nullptr;
-    // Render cache: the control's picture at (0, 0) in m_memDC, m_nDCWidth x m_nDCHeight.
+    // Render cache: the control's picture at (0, 0) in m_memDC, m_nDCWidth x m_nDCHeight. m_memDC
+    // borrows the thread's shared cache DC while m_cache holds a bitmap; Draw selects the bitmap
+    // into it before the control draws.
     int m_nDCWidth = 0;
     int m_nDCHeight = 0;
-    CBitmap m_bitmap;
+    CRenderCache m_cache;
     CDC m_memDC;
-    HBITMAP m_hOldBitmap = nullptr;
     int m_nWidth = 0;
     int m_nHeight = 0;
     // The "menupos" tokens, kept only by a control that was given them.

@@ -23,7 +23,10 @@ public:
         b.SetUpdate(FALSE, 0);
     }
     static void SetState(COrvButton& b, int state) { b.m_enButtonState = state; }
-    static COLORREF CachePixel(COrvButton& b, int x, int y) { return b.m_memDC.GetPixel(x, y); }
+    static COLORREF CachePixel(COrvButton& b, int x, int y) {
+        b.m_cache.Select();
+        return b.m_memDC.GetPixel(x, y);
+    }
     static std::unique_ptr<Gdiplus::Font> TitleFont(COrvButton& b) { return b.CreateTitleFont(); }
 };
 

@@ -26,7 +26,7 @@ public:
     static BOOL PressedInside(CControlBase* c) { return c->m_bMouseDown; }
     static BOOL MouseOutside(CControlBase* c) { return c->m_bMouseOutside; }
     static CSize CacheSize(CControlBase* c) { return CSize(c->m_nDCWidth, c->m_nDCHeight); }
-    static HBITMAP CacheBitmap(CControlBase* c) { return c->m_bitmap.GetSafeHandle(); }
+    static HBITMAP CacheBitmap(CControlBase* c) { return c->m_cache.GetBitmap(); }
     static HDC CacheDC(CControlBase* c) { return c->m_memDC.GetSafeHdc(); }
 };
 
