@@ -28,7 +28,7 @@ public:
             UpdateMemDC(dc, w, h);
             m_memDC.FillSolidRect(0, 0, w, h, m_hover ? RGB(255, 255, 255) : m_color);
         }
-        dc.BitBlt(m_rc.left, m_rc.top, w, h, &m_memDC, 0, 0, SRCCOPY);
+        CopyCache(dc, m_rc.left, m_rc.top, w, h, 0, 0);
     }
     BOOL OnControlMouseMove(UINT, CPoint point) override {
         const BOOL hover = m_rc.PtInRect(point);

@@ -338,10 +338,12 @@ void CMenuItem::DrawControl(CDC& dc, CRect) {
         RenderCell(dc, cell, w, h);
         m_nCellsRendered |= bit;
     }
-    dc.BitBlt(m_rc.left, m_rc.top, w, h, &m_memDC, cell * w, 0, SRCCOPY);
+    CopyCache(dc, m_rc.left, m_rc.top, w, h, cell * w, 0);
 }
 
 void CMenuItem::RenderCell(CDC& dc, int i, int w, int h) {
+    // A cell may be rendered into a strip made on an earlier paint.
+    m_cache.Select();
     const int x0 = i * w;
     m_memDC.BitBlt(x0, 0, w, h, &dc, m_rc.left, m_rc.top, SRCCOPY);
     // A row without pictures looks the same wherever it is drawn over the same background: a cell

@@ -75,5 +75,5 @@ void CArea::DrawControl(CDC& dc, CRect) {
             return;
         }
     }
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, 0, SRCCOPY);
+    CopyCache(dc, m_rc.left, m_rc.top, width, height, 0, 0);
 }

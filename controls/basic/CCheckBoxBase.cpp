@@ -161,7 +161,7 @@ void CCheckBoxBase::DrawControl(CDC& dc, CRect) {
         RenderCells(dc, width, height);
     }
     const int cell = std::min(std::max(m_nImageState, 0), CELL_COUNT - 1);
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, cell * width, 0, SRCCOPY);
+    CopyCache(dc, m_rc.left, m_rc.top, width, height, cell * width, 0);
 }
 
 void CCheckBoxBase::RenderCells(CDC& dc, int width, int height) {

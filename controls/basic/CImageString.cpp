@@ -77,7 +77,7 @@ void CImageString::DrawControl(CDC& dc, CRect) {
         Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
         RenderGlyphs(graphics, width, height);
     }
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, 0, SRCCOPY);
+    CopyCache(dc, m_rc.left, m_rc.top, width, height, 0, 0);
 }
 
 void CImageString::RenderGlyphs(Gdiplus::Graphics& graphics, int width, int height) {

@@ -296,17 +296,19 @@ void COrvAnimateImage::DrawControl(CDC& dc, CRect) {
     }
     if (m_nIndex >= m_nCachedCells && m_nIndex < m_nMaxIndex) {
         const int spare = m_nCachedCells;
+        // The cache is valid, so nothing selected it into the shared DC for this drawing.
+        m_cache.Select();
         m_memDC.BitBlt(spare * width, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
         {
             Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
             RenderCell(graphics, m_nIndex, spare, width, height, offset);
             graphics.Flush(Gdiplus::FlushIntentionSync);
         }
-        dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, spare * width, 0, SRCCOPY);
+        CopyCache(dc, m_rc.left, m_rc.top, width, height, spare * width, 0);
         return;
     }
     const int cell = m_nIndex >= 0 && m_nIndex < m_nCachedCells ? m_nIndex : 0;
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, cell * width, 0, SRCCOPY);
+    CopyCache(dc, m_rc.left, m_rc.top, width, height, cell * width, 0);
 }
 
 void COrvAnimateImage::RenderCell(Gdiplus::Graphics& graphics, int frameIndex, int cell, int width, int height,

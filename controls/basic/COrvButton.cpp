@@ -339,7 +339,7 @@ void COrvButton::DrawControl(CDC& dc, CRect) {
     }
     int cell = GetShownCell();
     if (cell < 0 || cell >= cellCount) cell = m_enButtonState;
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, cell * width, 0, SRCCOPY);
+    CopyCache(dc, m_rc.left, m_rc.top, width, height, cell * width, 0);
 }
 
 // The title's font, format and place, made once for all cells of one rendering.

@@ -90,7 +90,7 @@ void COrvPicture::DrawControl(CDC& dc, CRect) {
         Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
         RenderPicture(graphics, width, height);
     }
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, 0, SRCCOPY);
+    CopyCache(dc, m_rc.left, m_rc.top, width, height, 0, 0);
 }
 
 void COrvPicture::RenderPicture(Gdiplus::Graphics& graphics, int width, int height) {

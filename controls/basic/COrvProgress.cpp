@@ -91,5 +91,5 @@ void COrvProgress::DrawControl(CDC& dc, CRect) {
         }
         graphics.Flush(Gdiplus::FlushIntentionSync);
     }
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, 0, SRCCOPY);
+    CopyCache(dc, m_rc.left, m_rc.top, width, height, 0, 0);
 }

@@ -495,5 +495,5 @@ void COrvScroll::DrawAlong(CDC& dc, bool vertical) {
             }
         }
     }
-    dc.BitBlt(m_rc.left, m_rc.top, w, h, &m_memDC, 0, 0, SRCCOPY);
+    CopyCache(dc, m_rc.left, m_rc.top, w, h, 0, 0);
 }

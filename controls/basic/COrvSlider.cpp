@@ -182,5 +182,5 @@ void COrvSlider::DrawControl(CDC& dc, CRect) {
         graphics.Flush(Gdiplus::FlushIntentionSync);
     }
     const int cell = std::min(std::max(m_enThumbState, 0), THUMB_CELLS - 1);
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, cell * height, SRCCOPY);
+    CopyCache(dc, m_rc.left, m_rc.top, width, height, 0, cell * height);
 }

@@ -97,5 +97,5 @@ void CRectangle::DrawControl(CDC& dc, CRect) {
                 DrawVerticalFade(m_memDC, dc, inner, source, m_nBeginTransparent, m_nEndTransparent);
         }
     }
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, 0, 0, SRCCOPY);
+    CopyCache(dc, m_rc.left, m_rc.top, width, height, 0, 0);
 }

@@ -304,13 +304,13 @@ void CSelectBox::DrawControl(CDC& dc, CRect) {
         RenderLayers(dc, width, height);
     }
     const int layer = m_nLayerHeight;
-    dc.BitBlt(m_rc.left, m_rc.top, width + 1, height + 1, &m_memDC, 0, 0, SRCCOPY);
+    CopyCache(dc, m_rc.left, m_rc.top, width + 1, height + 1, 0, 0);
     const Geometry g = GetGeometry();
     if (!g.Usable()) return;
     auto copyCell = [&](int column, int row, int source) {
         if (column < 0 || row < 0 || column >= m_nXCount || row >= m_nYCount) return;
         const int x = g.marginX + column * g.cellWidth, y = g.marginY + row * g.cellHeight;
-        dc.BitBlt(m_rc.left + x, m_rc.top + y, g.cellWidth, g.cellHeight, &m_memDC, x, source + y, SRCCOPY);
+        CopyCache(dc, m_rc.left + x, m_rc.top + y, g.cellWidth, g.cellHeight, x, source + y);
     };
     copyCell(m_nXSelect, m_nYSelect, 2 * layer);
     copyCell(m_nXHover, m_nYHover, layer);

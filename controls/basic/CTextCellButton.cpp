@@ -100,5 +100,5 @@ void CTextCellButton::DrawControl(CDC& dc, CRect) {
         }
     }
     const int cell = std::min(std::max(GetShownCell(), 0), CELL_COUNT - 1);
-    dc.BitBlt(m_rc.left, m_rc.top, width, height, &m_memDC, cell * width, 0, SRCCOPY);
+    CopyCache(dc, m_rc.left, m_rc.top, width, height, cell * width, 0);
 }

@@ -357,5 +357,5 @@ void COrvLayout::DrawControl(CDC& dc, CRect) {
             }
         }
     }
-    dc.BitBlt(m_rc.left, m_rc.top, w, h, &m_memDC, 0, 0, SRCCOPY);
+    CopyCache(dc, m_rc.left, m_rc.top, w, h, 0, 0);
 }

@@ -83,7 +83,7 @@ void COrvTabCtrl::DrawControl(CDC& dc, CRect) {
     if (!m_bUpdate) RenderStrip(dc);
     if (!m_memDC.GetSafeHdc()) return;
     if (m_pImageTabBtn && m_bButtonsStale) DrawTabButtons();
-    dc.BitBlt(m_rc.left, m_rc.top, s.cx, s.cy, &m_memDC, 0, 0, SRCCOPY);
+    CopyCache(dc, m_rc.left, m_rc.top, s.cx, s.cy, 0, 0);
     const CRect strip = GetStripRect();
     const int looks[2] = {m_nHoverItem, m_nDownItem};
     for (int k = 0; k < 2; ++k) {
@@ -91,8 +91,7 @@ void COrvTabCtrl::DrawControl(CDC& dc, CRect) {
         CRect rc;
         if (!rc.IntersectRect(m_vecItemInfo[looks[k]].rc, strip)) continue;
         const CPoint o = LookOrigin(k + 1);
-        dc.BitBlt(rc.left, rc.top, rc.Width(), rc.Height(), &m_memDC, rc.left - m_rc.left + o.x,
-                  rc.top - m_rc.top + o.y, SRCCOPY);
+        CopyCache(dc, rc.left, rc.top, rc.Width(), rc.Height(), rc.left - m_rc.left + o.x, rc.top - m_rc.top + o.y);
     }
 }
 
@@ -204,6 +203,8 @@ void COrvTabCtrl::RenderStrip(CDC& dc) {
 }
 
 void COrvTabCtrl::DrawTabButtons() {
+    // The buttons may go stale while the rest of the strip is valid.
+    m_cache.Select();
     const CSize s = StripSize();
     const bool horizontal = m_nTabType == TAB_HORIZONTAL;
     const CPoint plain = LookOrigin(3);

@@ -142,14 +142,13 @@ void COrvGridCtrl::DrawControl(CDC& dc, CRect) {
     const int h = std::min(g.view, m_nDCWidth - m_nVirtualLeft);
     if (h <= 0) return;
     if (m_nHeaderHeight > 0)
-        dc.BitBlt(m_rc.left, m_rc.top, h, std::min(m_nHeaderHeight, m_nDCHeight), &m_memDC, m_nVirtualLeft, 0, SRCCOPY);
+        CopyCache(dc, m_rc.left, m_rc.top, h, std::min(m_nHeaderHeight, m_nDCHeight), m_nVirtualLeft, 0);
     int rows = m_rc.Height() - m_nHeaderHeight;
     if (m_rc.Width() < g.total) rows -= m_nScrollWidth;
     // Rows that do not fill the view leave the rest to what lies beneath.
     rows = std::min(rows, m_nDCHeight - g.shift - m_nHeaderHeight);
     if (rows > 0)
-        dc.BitBlt(m_rc.left, m_rc.top + m_nHeaderHeight, h, rows, &m_memDC, m_nVirtualLeft, g.shift + m_nHeaderHeight,
-                  SRCCOPY);
+        CopyCache(dc, m_rc.left, m_rc.top + m_nHeaderHeight, h, rows, m_nVirtualLeft, g.shift + m_nHeaderHeight);
 }
 
 void COrvGridCtrl::RenderRows(CDC& dc, const Geometry& g) {

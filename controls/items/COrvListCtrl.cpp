@@ -468,7 +468,7 @@ void COrvListCtrl::DrawControl(CDC& dc, CRect rcUpdate) {
         m_nCachedLast = last;
         m_nCachedTop = offset;
     }
-    dc.BitBlt(m_rc.left, m_rc.top, W, H, &m_memDC, 0, skip, SRCCOPY);
+    CopyCache(dc, m_rc.left, m_rc.top, W, H, 0, skip);
 }
 
 // What one render shares between its rows: the formats depend on the control's attributes only,

@@ -53,7 +53,7 @@ void COrvTreeCtrl::DrawControl(CDC& dc, CRect) {
     const int shift = std::max(0, offset - first * rh);
     if (!m_bUpdate || m_nDCWidth != V || m_nDCHeight != drawnRows * rh) RenderRows(dc, V, drawnRows, shift);
     if (!m_memDC.GetSafeHdc()) return;
-    dc.BitBlt(m_rc.left, m_rc.top, V, H, &m_memDC, 0, shift, SRCCOPY);
+    CopyCache(dc, m_rc.left, m_rc.top, V, H, 0, shift);
 }
 
 int COrvTreeCtrl::ComputeVirtualTop() {

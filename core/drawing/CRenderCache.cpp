@@ -1,5 +1,6 @@
 // The render cache's bitmap and the thread's shared memory DC it is drawn through.
 #include "core/drawing/CRenderCache.h"
+#include "core/drawing/DrawFunctions.h"
 #include <atomic>
 
 namespace {
@@ -23,7 +24,7 @@ void FreeSharedDCIfUnused(SharedDC& s) {
 }
 }  // namespace
 
-BOOL CRenderCache::Create(HDC like, int width, int height) {
+BOOL CRenderCache::Create(int width, int height) {
     Release();
     SharedDC& s = t_shared;
     if (!s.dc) {
@@ -32,10 +33,13 @@ BOOL CRenderCache::Create(HDC like, int width, int height) {
         g_liveHandles.fetch_add(1, std::memory_order_relaxed);
         s.original = ::GetCurrentObject(s.dc, OBJ_BITMAP);
     }
-    if (!m_bitmap.CreateCompatibleBitmap(like, width, height)) {
+    if (!m_bitmap.Attach(Create32BitTopDownDib(width, height, &m_bits))) {
+        m_bits = nullptr;
         FreeSharedDCIfUnused(s);
         return FALSE;
     }
+    m_width = width;
+    m_height = height;
     g_liveHandles.fetch_add(1, std::memory_order_relaxed);
     ++s.caches;
     return TRUE;
@@ -50,6 +54,8 @@ void CRenderCache::Release() {
         s.selected = nullptr;
     }
     m_bitmap.DeleteObject();
+    m_bits = nullptr;
+    m_width = m_height = 0;
     g_liveHandles.fetch_sub(1, std::memory_order_relaxed);
     if (s.caches > 0) --s.caches;
     FreeSharedDCIfUnused(s);
@@ -65,6 +71,20 @@ HDC CRenderCache::Select() const {
         s.selected = bitmap;
     }
     return s.dc;
+}
+
+BOOL CRenderCache::CopyTo(HDC dest, int x, int y, int w, int h, int sx, int sy) const {
+    // Only whole columns of the image: where a copy starts in a row other than the first, the
+    // systems count the source row differently for a top-down image; the caller then selects.
+    if (!m_bits || sy != 0 || h != m_height || sx < 0 || w <= 0 || sx + w > m_width) return FALSE;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = m_width;
+    info.bmiHeader.biHeight = -m_height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return ::StretchDIBits(dest, x, y, w, h, sx, 0, w, h, m_bits, &info, DIB_RGB_COLORS, SRCCOPY) != 0;
 }
 
 long CRenderCache::LiveHandles() { return g_liveHandles.load(std::memory_order_relaxed); }

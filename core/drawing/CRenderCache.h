@@ -10,15 +10,20 @@ public:
     CRenderCache(const CRenderCache&) = delete;
     CRenderCache& operator=(const CRenderCache&) = delete;
 
-    // A width x height bitmap made like the DC like (the screen when null), in place of the one
-    // held; FALSE, and none held, when the system has none to give.
-    BOOL Create(HDC like, int width, int height);
-    // Frees the bitmap; the shared DC goes with the thread's last cache.
+    // A 32-bit width x height image in place of the one held; FALSE, and none held, when the
+    // system has none to give.
+    BOOL Create(int width, int height);
+    // Frees the image; the shared DC goes with the thread's last cache.
     void Release();
-    // Selects the bitmap into the shared DC unless it is there already, and answers the DC; null
-    // when no bitmap is held. The DC stays this cache's until another cache of the thread is
-    // selected, so whoever keeps it across drawing other controls selects again.
+    // Selects the image into the shared DC unless it is there already, and answers the DC; null
+    // when no image is held. The DC stays this cache's until another cache of the thread is
+    // selected, so whoever draws into it selects it first.
     HDC Select() const;
+    // Copies w x h pixels from (sx, sy) of the image to (x, y) of dest straight from its memory, so
+    // a repaint from valid caches selects nothing (a selection costs more than the copy). FALSE,
+    // nothing copied, unless the rectangle spans whole columns of the image: the caller then copies
+    // through Select.
+    BOOL CopyTo(HDC dest, int x, int y, int w, int h, int sx, int sy) const;
     HBITMAP GetBitmap() const { return m_bitmap.GetSafeHandle(); }
 
     // The GDI objects the render caches of all threads hold now, their shared DCs included; what
@@ -27,4 +32,7 @@ public:
 
 private:
     CBitmap m_bitmap;
+    void* m_bits = nullptr;
+    int m_width = 0;
+    int m_height = 0;
 };

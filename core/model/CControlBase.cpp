@@ -1136,8 +1136,6 @@ void CControlBase::Draw(CDC& dc, CRect rcUpdate) {
     if (!m_bIsVisible) return;
     CRect overlap;
     if (!overlap.IntersectRect(m_rc, rcUpdate)) return;
-    // The shared cache DC holds whichever control drew last.
-    if (m_memDC.GetSafeHdc()) m_cache.Select();
     DrawControl(dc, rcUpdate);
     for (size_t i = 0; i < m_vecArea.size(); ++i) m_vecArea[i]->Draw(dc, rcUpdate);
     DrawSubControls(dc, rcUpdate);
@@ -1152,7 +1150,7 @@ BOOL CControlBase::DrawSubControls(CDC& dc, CRect rcUpdate) {
     return TRUE;
 }
 
-void CControlBase::UpdateMemDC(CDC& dc, int width, int height) {
+void CControlBase::UpdateMemDC(CDC& /*dc*/, int width, int height) {
     m_bUpdate = TRUE;
     if (width == m_nDCWidth && height == m_nDCHeight && m_memDC.GetSafeHdc()) {
         m_cache.Select();
@@ -1164,12 +1162,7 @@ void CControlBase::UpdateMemDC(CDC& dc, int width, int height) {
     // An empty or inverted rectangle still gets a real (1 x 1) surface, so rendering never meets a null DC.
     const int w = std::max(width, 1);
     const int h = std::max(height, 1);
-    // Without a target DC the cache is made like the screen.
-    HDC screen = dc.GetSafeHdc() ? nullptr : GetDC(nullptr);
-    HDC like = dc.GetSafeHdc() ? dc.GetSafeHdc() : screen;
-    const BOOL made = m_cache.Create(like, w, h) && m_memDC.Attach(m_cache.Select(), FALSE);
-    if (screen) ReleaseDC(nullptr, screen);
-    if (!made) {
+    if (!m_cache.Create(w, h) || !m_memDC.Attach(m_cache.Select(), FALSE)) {
         m_cache.Release();
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Render cache: no %d x %d surface for control %u", w, h, m_uID);
         // Stale, and no size remembered: the next call tries again instead of keeping the empty DC.
@@ -1177,6 +1170,11 @@ void CControlBase::UpdateMemDC(CDC& dc, int width, int height) {
         m_bUpdate = FALSE;
         return;
     }
+}
+
+void CControlBase::CopyCache(CDC& dc, int x, int y, int w, int h, int sx, int sy) {
+    if (m_cache.CopyTo(dc.GetSafeHdc(), x, y, w, h, sx, sy)) return;
+    if (HDC cache = m_cache.Select()) ::BitBlt(dc.GetSafeHdc(), x, y, w, h, cache, sx, sy, SRCCOPY);
 }
 
 BOOL CControlBase::HasCurrentCache() const {

@@ -158,6 +158,8 @@ public:
     void Draw(CDC& dc, CRect rcUpdate);
     // Prepares a render cache of the given size compatible with dc and marks it current.
     void UpdateMemDC(CDC& dc, int width, int height);
+    // Copies w x h pixels of the render cache from (sx, sy) to (x, y) of dc.
+    void CopyCache(CDC& dc, int x, int y, int w, int h, int sx, int sy);
     // UpdateMemDC for cells looks of width x height side by side. FALSE, the cache left stale, when
     // the strip is wider than any control can be (a hostile "pos"; logged once by kind and name) or
     // there is no memory for it, so the next paint tries again.
@@ -267,8 +269,9 @@ protected:
     std::vector<CControlBase*> m_vecArea;
     CControlBase* m_pControl = nullptr;
     // Render cache: the control's picture at (0, 0) in m_memDC, m_nDCWidth x m_nDCHeight. m_memDC
-    // borrows the thread's shared cache DC while m_cache holds a bitmap; Draw selects the bitmap
-    // into it before the control draws.
+    // borrows the thread's shared cache DC while m_cache holds an image; UpdateMemDC selects the
+    // image into it, so a control draws into m_memDC only after UpdateMemDC, and copies out with
+    // CopyCache.
     int m_nDCWidth = 0;
     int m_nDCHeight = 0;
     CRenderCache m_cache;

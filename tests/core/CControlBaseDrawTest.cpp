@@ -104,7 +104,7 @@ public:
             UpdateMemDC(dc, m_rc.Width(), m_rc.Height());
             m_memDC.FillSolidRect(0, 0, m_rc.Width(), m_rc.Height(), RGB(10, 20, 30));
         }
-        dc.BitBlt(m_rc.left, m_rc.top, m_rc.Width(), m_rc.Height(), &m_memDC, 0, 0, SRCCOPY);
+        CopyCache(dc, m_rc.left, m_rc.top, m_rc.Width(), m_rc.Height(), 0, 0);
     }
 };
 }  // namespace

@@ -78,7 +78,7 @@ public:
             DeleteObject(brush);
         }
         ++copies;
-        dc.BitBlt(m_rc.left, m_rc.top, w, h, &m_memDC, 0, 0, SRCCOPY);
+        CopyCache(dc, m_rc.left, m_rc.top, w, h, 0, 0);
     }
 
     int Count(const char* hook) const {

@@ -34,7 +34,7 @@ public:
 private:
     // The real calls, as the import table held them before it was patched (the address of an
     // imported function taken in code may be a stub that jumps through that very table).
-    enum { kMakeDC, kMakeBitmap, kFreeDC, kFreeObject, kCalls };
+    enum { kMakeDC, kMakeBitmap, kMakeDib, kFreeDC, kFreeObject, kCalls };
     static void* s_real[kCalls];
 
     static HDC WINAPI MakeDC(HDC like) {
@@ -44,6 +44,13 @@ private:
     }
     static HBITMAP WINAPI MakeBitmap(HDC like, int w, int h) {
         HBITMAP b = reinterpret_cast<HBITMAP(WINAPI*)(HDC, int, int)>(s_real[kMakeBitmap])(like, w, h);
+        if (b && s_live) s_live->bitmaps.insert(b);
+        return b;
+    }
+    static HBITMAP WINAPI MakeDib(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
+                                  DWORD offset) {
+        HBITMAP b = reinterpret_cast<HBITMAP(WINAPI*)(HDC, const BITMAPINFO*, UINT, void**, HANDLE, DWORD)>(
+            s_real[kMakeDib])(dc, info, usage, bits, section, offset);
         if (b && s_live) s_live->bitmaps.insert(b);
         return b;
     }
@@ -67,6 +74,7 @@ private:
         } calls[kCalls] = {
             {"CreateCompatibleDC", reinterpret_cast<void*>(&MakeDC)},
             {"CreateCompatibleBitmap", reinterpret_cast<void*>(&MakeBitmap)},
+            {"CreateDIBSection", reinterpret_cast<void*>(&MakeDib)},
             {"DeleteDC", reinterpret_cast<void*>(&FreeDC)},
             {"DeleteObject", reinterpret_cast<void*>(&FreeObject)},
         };
