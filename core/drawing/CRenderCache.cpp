@@ -77,13 +77,7 @@ BOOL CRenderCache::CopyTo(HDC dest, int x, int y, int w, int h, int sx, int sy) 
     // Only whole columns of the image: where a copy starts in a row other than the first, the
     // systems count the source row differently for a top-down image; the caller then selects.
     if (!m_bits || sy != 0 || h != m_height || sx < 0 || w <= 0 || sx + w > m_width) return FALSE;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = m_width;
-    info.bmiHeader.biHeight = -m_height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = TopDown32BitInfo(m_width, m_height);
     return ::StretchDIBits(dest, x, y, w, h, sx, 0, w, h, m_bits, &info, DIB_RGB_COLORS, SRCCOPY) != 0;
 }
 

@@ -800,9 +800,7 @@ HBITMAP Create32BitDib(const CRect& rect) {
     return ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
 }
 
-HBITMAP Create32BitTopDownDib(int width, int height, void** bits) {
-    if (bits) *bits = nullptr;
-    if (width <= 0 || height <= 0 || !bits) return nullptr;
+BITMAPINFO TopDown32BitInfo(int width, int height) {
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = width;
@@ -810,6 +808,13 @@ HBITMAP Create32BitTopDownDib(int width, int height, void** bits) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+HBITMAP Create32BitTopDownDib(int width, int height, void** bits) {
+    if (bits) *bits = nullptr;
+    if (width <= 0 || height <= 0 || !bits) return nullptr;
+    const BITMAPINFO info = TopDown32BitInfo(width, height);
     HBITMAP dib = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
     if (dib && !*bits) {
         DeleteObject(dib);

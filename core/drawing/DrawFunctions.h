@@ -82,6 +82,8 @@ BOOL LoadBitmapFromFile(CString path, CBitmap& out, SIZE& size);
 HBITMAP Create32BitDib(const CRect& rect);
 // A 32-bit top-down DIB section (row 0 first in *bits); null for an empty size.
 HBITMAP Create32BitTopDownDib(int width, int height, void** bits);
+// The header of such an image, for the calls that read one from its memory.
+BITMAPINFO TopDown32BitInfo(int width, int height);
 
 // Average colour of the top-left size.cx x size.cy pixels of bitmap (clipped to the bitmap).
 BOOL GetAverageColor(CDC* dc, CBitmap& bitmap, SIZE size, COLORREF& out);
