@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <malloc.h>
 #include <memory>
 #include <new>
@@ -273,17 +274,22 @@ double ReplayHeap() {
 }
 
 // Draws every control of the tree below c alone, children before their parent (whose drawing would
-// otherwise make theirs), and adds up the GDI objects each drawing left its render cache holding;
-// controls counts those that drew through a render cache of their own.
-void DrawEachAlone(CControlBase* c, CDC& dc, long& objects, int& controls) {
-    for (CControlBase* child : c->GetControls()) DrawEachAlone(child, dc, objects, controls);
-    for (CControlBase* area : c->GetAreaControls()) DrawEachAlone(area, dc, objects, controls);
+// otherwise make theirs), and adds up, by kind, the GDI objects each drawing left the images it
+// keeps holding (render caches, the text's layers); a control counts as drawn when it keeps one.
+struct KindObjects {
+    int controls = 0;
+    long objects = 0;
+};
+void DrawEachAlone(CControlBase* c, CDC& dc, std::map<std::wstring, KindObjects>& kinds) {
+    for (CControlBase* child : c->GetControls()) DrawEachAlone(child, dc, kinds);
+    for (CControlBase* area : c->GetAreaControls()) DrawEachAlone(area, dc, kinds);
     const long before = CRenderCache::LiveHandles();
     c->Draw(dc, c->GetRect());
     const long made = CRenderCache::LiveHandles() - before;
     if (made <= 0) return;
-    objects += made;
-    ++controls;
+    KindObjects& k = kinds[c->GetClassName()];
+    k.objects += made;
+    ++k.controls;
 }
 
 std::wstring Joined(const std::vector<std::wstring>& names) {
@@ -409,12 +415,17 @@ int main() {
         CXmlDocument doc;
         doc.LoadText(xml.c_str());
         BuildBody(doc.GetChild(L"dlg").GetChild(L"body"), root);
-        long cacheObjects = 0;
-        int drawn = 0;
+        std::map<std::wstring, KindObjects> kinds;
         {
             Surface surface(1024, 3000, RGB(240, 240, 240));
             CDC dc(surface.dc, FALSE);
-            for (CControlBase* c : root->GetControls()) DrawEachAlone(c, dc, cacheObjects, drawn);
+            for (CControlBase* c : root->GetControls()) DrawEachAlone(c, dc, kinds);
+        }
+        long cacheObjects = 0;
+        int drawn = 0;
+        for (const auto& k : kinds) {
+            cacheObjects += k.second.objects;
+            drawn += k.second.controls;
         }
         const long held = CRenderCache::LiveHandles() - before;
         const int inTree = CountObjects(root);
@@ -422,10 +433,14 @@ int main() {
         const long left = CRenderCache::LiveHandles() - before;
         const double perControl = drawn ? static_cast<double>(cacheObjects) / drawn : 99;
         std::printf(
-            "the tree drawn: %d of its %d control objects drew through a render cache; the caches hold %ld GDI "
-            "objects, %.3f per drawn control (target <= 1.1), and %ld after the tree is gone; tree build / parse "
-            "%.2fx best beside it\n",
+            "the tree drawn: %d of its %d control objects keep images; they hold %ld GDI objects, %.3f per drawn "
+            "control (target <= 1.1), and %ld after the tree is gone; tree build / parse %.2fx best beside it\n"
+            "  (counted by the kept images themselves: render caches, the text's and the scroll bars' layers; "
+            "not the system's count, which Wine does not answer, nor a dialog's paint buffer)\n",
             drawn, inTree, held, perControl, left, build.best / parse.best);
+        for (const auto& k : kinds)
+            std::printf("  %-10ls %5d drawn, %.2f objects each\n", k.first.c_str(), k.second.controls,
+                        static_cast<double>(k.second.objects) / k.second.controls);
         BenchVerdict("control_tree", "GDI objects per drawn control", perControl, 1.1);
     }
     // The build's own work over its heap traffic: no floor, since the heap the tree takes can still

@@ -59,7 +59,11 @@ void CDlgBase::PaintClient(CDC& dc, CRect client, CRect update) {
 BOOL CDlgBase::PreparePaintBuffer(CDC& like, CSize size) {
     if (m_paintDC.GetSafeHdc() && m_paintSize == size) return TRUE;
     ReleasePaintBuffer();
-    if (!m_paintDC.CreateCompatibleDC(&like) || !m_paintImage.CreateCompatibleBitmap(&like, size.cx, size.cy)) {
+    // A 32-bit image like the controls' render caches, which are copied into it from their memory: a
+    // buffer made like the window took those copies measurably slower.
+    void* paintBits = nullptr;
+    if (!m_paintDC.CreateCompatibleDC(&like) ||
+        !m_paintImage.Attach(Create32BitTopDownDib(size.cx, size.cy, &paintBits))) {
         OrvSystem::LogMessage(OrvSystem::LOG_ERROR, L"Dialog %s: no %d x %d paint buffer", m_strName.GetString(),
                               size.cx, size.cy);
         ReleasePaintBuffer();

@@ -458,7 +458,7 @@ void COrvScroll::DrawAlong(CDC& dc, bool vertical) {
         look.image = m_pImage;
         look.cell = m_sizeImage;
         look.arrow = m_nArrowLength;
-        look.surface = m_memDC.GetSafeHdc();
+        look.surface = m_cache.GetBitmap();
         // A wheel step moves the thumb by less than a pixel most of the time: when the look and
         // what lies beneath are as they were, the kept bar is what drawing it again would give.
         if (!m_kept) m_kept.reset(new (std::nothrow) KeptBar);

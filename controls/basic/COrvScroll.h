@@ -125,7 +125,7 @@ private:
         Gdiplus::Image* image = nullptr;
         CSize cell;
         int arrow = 0;
-        HDC surface = nullptr;
+        HBITMAP surface = nullptr;
         bool operator==(const DrawnLook& o) const {
             return thumb == o.thumb && state == o.state && hover == o.hover && showThumb == o.showThumb &&
                    width == o.width && height == o.height && image == o.image && cell == o.cell && arrow == o.arrow &&

@@ -472,7 +472,13 @@ void COrvText::DrawControl(CDC& dc, CRect) {
         }
     }
     if (!m_bUpdate) {
-        if (!Compose(dc, GetScrollOffset())) {
+        const BOOL composed = Compose(dc, GetScrollOffset());
+        // The layers' DCs serve only while they are drawn into; between renderings each layer is
+        // its image alone.
+        m_render->glyphs.EndDrawing();
+        m_render->markGlyphs.EndDrawing();
+        m_render->view.EndDrawing();
+        if (!composed) {
             // Stale: the next paint tries again.
             m_bUpdate = FALSE;
             return;
@@ -481,8 +487,14 @@ void COrvText::DrawControl(CDC& dc, CRect) {
     }
     // The window's rows from m_nViewTop down, then those from the image's top.
     const int top = m_nViewTop < h ? m_nViewTop : 0;
-    dc.BitBlt(m_rc.left, m_rc.top, w, h - top, &m_render->view.GetDC(), 0, top, SRCCOPY);
-    if (top > 0) dc.BitBlt(m_rc.left, m_rc.top + h - top, w, top, &m_render->view.GetDC(), 0, 0, SRCCOPY);
+    CopyView(dc, m_rc.left, m_rc.top, w, h - top, top);
+    if (top > 0) CopyView(dc, m_rc.left, m_rc.top + h - top, w, top, 0);
+}
+
+void COrvText::CopyView(CDC& dc, int x, int y, int w, int rows, int from) {
+    if (rows <= 0 || m_render->view.CopyTo(dc.GetSafeHdc(), x, y, w, rows, 0, from)) return;
+    dc.BitBlt(x, y, w, rows, &m_render->view.GetDC(), 0, from, SRCCOPY);
+    m_render->view.EndDrawing();
 }
 
 BYTE* COrvText::ViewRow(int y) const {

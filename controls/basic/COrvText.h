@@ -157,6 +157,8 @@ private:
     // the image's bottom edge to its top.
     int m_nViewTop = 0;
     BYTE* ViewRow(int y) const;
+    // Copies rows of the shown window's image from row from on to (x, y) of dc.
+    void CopyView(CDC& dc, int x, int y, int w, int rows, int from);
     // What the shown window was composed from, but for the scroll offset: while none of it changes
     // and nothing beneath the control was marked changed, a scroll keeps the rows still in view.
     struct ViewKey {
@@ -183,8 +185,8 @@ private:
         // Coverage of the title (or of its unmarked pieces) and of the marked piece, white on
         // black, for text rows m_nGlyphTop onward; the colours are applied when the window is
         // composed.
-        CTextLayer glyphs;
-        CTextLayer markGlyphs;
+        CTextLayer glyphs{CTextLayer::SMALL_IN_MEMORY};
+        CTextLayer markGlyphs{CTextLayer::SMALL_IN_MEMORY};
         // The title's font for the runs of the layer, made when the first of them is rendered.
         std::unique_ptr<Gdiplus::Font> runFont;
         // Per run: its glyphs are in the layer (whole-layer mode only).

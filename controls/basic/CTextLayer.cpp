@@ -1,5 +1,6 @@
 // The text control's kept memory images.
 #include "controls/basic/CTextLayer.h"
+#include "core/drawing/CRenderCache.h"
 #include "core/drawing/DrawFunctions.h"
 #include <algorithm>
 #include <cstdint>
@@ -9,6 +10,8 @@
 namespace {
 // Gaps of ink narrower than this stay inside one span.
 const int kInkGap = 8;
+// The largest layer kept in memory rather than as an image.
+const size_t kMaxMemoryBytes = 256 * 1024;
 }  // namespace
 
 CTextLayer::~CTextLayer() { Release(); }
@@ -23,21 +26,24 @@ BOOL CTextLayer::Prepare(int width, int height) {
         return TRUE;
     }
     Release();
-    void* bits = nullptr;
-    if (!m_bitmap.Attach(Create32BitTopDownDib(width, height, &bits)) || !bits) {
-        m_bitmap.DeleteObject();
-        return FALSE;
+    const size_t bytes = static_cast<size_t>(width) * 4 * static_cast<size_t>(height);
+    if (m_storage == SMALL_IN_MEMORY && bytes <= kMaxMemoryBytes) {
+        m_memory.reset(new (std::nothrow) BYTE[bytes]());
+        if (!m_memory) return FALSE;
+        m_bits = m_memory.get();
+    } else {
+        void* bits = nullptr;
+        if (!m_bitmap.Attach(Create32BitTopDownDib(width, height, &bits)) || !bits) {
+            m_bitmap.DeleteObject();
+            return FALSE;
+        }
+        CRenderCache::CountHandles(1);
+        // A DIB section's memory comes zeroed from the system.
+        m_bits = static_cast<BYTE*>(bits);
     }
-    if (!m_dc.CreateCompatibleDC(static_cast<HDC>(nullptr))) {
-        m_bitmap.DeleteObject();
-        return FALSE;
-    }
-    m_hOldBitmap = static_cast<HBITMAP>(m_dc.SelectObject(&m_bitmap));
-    m_bits = static_cast<BYTE*>(bits);
     m_width = width;
     m_height = height;
     ResetInk();
-    // A DIB section's memory comes zeroed from the system.
     m_fresh = TRUE;
     return TRUE;
 }
@@ -116,11 +122,52 @@ const int* CTextLayer::GetInkSpans(int row, int& count) const {
     return count > 0 ? m_inkSpans.data() + m_inkRows[static_cast<size_t>(row) * 2] : nullptr;
 }
 
+CDC& CTextLayer::GetDC() {
+    if (m_dc.GetSafeHdc() || !m_bits) return m_dc;
+    if (m_memory) {
+        // The drawing's image, holding what the layer holds.
+        void* bits = nullptr;
+        if (!m_bitmap.Attach(Create32BitTopDownDib(m_width, m_height, &bits)) || !bits) {
+            m_bitmap.DeleteObject();
+            return m_dc;
+        }
+        CRenderCache::CountHandles(1);
+        memcpy(bits, m_memory.get(), Bytes());
+        m_bits = static_cast<BYTE*>(bits);
+    }
+    if (m_dc.CreateCompatibleDC(static_cast<HDC>(nullptr))) {
+        CRenderCache::CountHandles(1);
+        m_hOldBitmap = static_cast<HBITMAP>(m_dc.SelectObject(&m_bitmap));
+    }
+    return m_dc;
+}
+
+void CTextLayer::EndDrawing() {
+    if (m_dc.GetSafeHdc()) {
+        if (m_hOldBitmap) m_dc.SelectObject(m_hOldBitmap);
+        m_hOldBitmap = nullptr;
+        m_dc.DeleteDC();
+        CRenderCache::CountHandles(-1);
+    }
+    if (m_memory && m_bitmap.GetSafeHandle()) {
+        // What was drawn goes back into the layer's memory with the drawing's image.
+        GdiFlush();
+        if (m_bits != m_memory.get()) memcpy(m_memory.get(), m_bits, Bytes());
+        m_bits = m_memory.get();
+        m_bitmap.DeleteObject();
+        CRenderCache::CountHandles(-1);
+    }
+}
+
+BOOL CTextLayer::CopyTo(HDC dest, int x, int y, int w, int h, int sx, int sy) const {
+    return CopyTopDown32Bits(dest, x, y, w, h, m_bits, m_width, m_height, sx, sy);
+}
+
 void CTextLayer::Release() {
-    if (m_dc.GetSafeHdc() && m_hOldBitmap) m_dc.SelectObject(m_hOldBitmap);
-    m_hOldBitmap = nullptr;
-    m_dc.DeleteDC();
+    EndDrawing();
+    if (m_bitmap.GetSafeHandle()) CRenderCache::CountHandles(-1);
     m_bitmap.DeleteObject();
+    m_memory.reset();
     m_bits = nullptr;
     m_width = m_height = 0;
     m_fresh = FALSE;

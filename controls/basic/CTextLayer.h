@@ -1,13 +1,19 @@
-// A 32-bit top-down memory image of an exact size with its own DC, kept by one control between
-// renderings: the text control keeps its glyphs and its shown window in such images, and beside
-// the glyphs where each row holds ink.
+// A 32-bit top-down memory image of an exact size, kept by one control between renderings: the
+// text control keeps its glyphs and its shown window in such images, and beside the glyphs where
+// each row holds ink. A DC for it is made when it is first drawn into and kept until EndDrawing,
+// so a layer that is only copied from holds no DC. The image is one GDI object, or none for a small
+// layer that may be kept in memory: that one is drawn into through an image made for the drawing,
+// its pixels copied in at GetDC and back at EndDrawing (a large one would cost every drawing those
+// copies, so it stays an image).
 #pragma once
 #include "platform/AfxGdi.h"
+#include <memory>
 #include <vector>
 
 class CTextLayer {
 public:
-    CTextLayer() = default;
+    enum Storage { IN_IMAGE, SMALL_IN_MEMORY };
+    explicit CTextLayer(Storage storage = IN_IMAGE) : m_storage(storage) {}
     ~CTextLayer();
     CTextLayer(const CTextLayer&) = delete;
     CTextLayer& operator=(const CTextLayer&) = delete;
@@ -26,7 +32,14 @@ public:
 
     BOOL IsReady() const { return m_bits != nullptr; }
     BOOL IsFresh() const { return m_fresh; }
-    CDC& GetDC() { return m_dc; }
+    // The image selected into a DC of its own, made now if it has none (a DC with no image when no
+    // DC can be made).
+    CDC& GetDC();
+    // Frees the DC GetDC made; the image stays.
+    void EndDrawing();
+    // Copies w x h pixels from (sx, sy) of the image to (x, y) of dest from its memory, with no DC;
+    // FALSE, nothing copied, when the rectangle does not lie inside it.
+    BOOL CopyTo(HDC dest, int x, int y, int w, int h, int sx, int sy) const;
     BYTE* GetBits() const { return m_bits; }
     int GetStride() const { return m_width * 4; }
     int GetWidth() const { return m_width; }
@@ -35,6 +48,12 @@ public:
 private:
     void ResetInk();
     void RecordInk(int top, int bottom);
+    size_t Bytes() const { return static_cast<size_t>(m_width) * 4 * static_cast<size_t>(m_height); }
+
+    Storage m_storage;
+    // A layer kept in memory: its pixels between drawings (m_bits points here then, and to the
+    // drawing's image while it is drawn into); null for a layer kept as an image.
+    std::unique_ptr<BYTE[]> m_memory;
 
     CDC m_dc;
     CBitmap m_bitmap;

@@ -74,11 +74,9 @@ HDC CRenderCache::Select() const {
 }
 
 BOOL CRenderCache::CopyTo(HDC dest, int x, int y, int w, int h, int sx, int sy) const {
-    // Only whole columns of the image: where a copy starts in a row other than the first, the
-    // systems count the source row differently for a top-down image; the caller then selects.
-    if (!m_bits || sy != 0 || h != m_height || sx < 0 || w <= 0 || sx + w > m_width) return FALSE;
-    const BITMAPINFO info = TopDown32BitInfo(m_width, m_height);
-    return ::StretchDIBits(dest, x, y, w, h, sx, 0, w, h, m_bits, &info, DIB_RGB_COLORS, SRCCOPY) != 0;
+    return CopyTopDown32Bits(dest, x, y, w, h, m_bits, m_width, m_height, sx, sy);
 }
+
+void CRenderCache::CountHandles(long change) { g_liveHandles.fetch_add(change, std::memory_order_relaxed); }
 
 long CRenderCache::LiveHandles() { return g_liveHandles.load(std::memory_order_relaxed); }

@@ -21,14 +21,16 @@ public:
     HDC Select() const;
     // Copies w x h pixels from (sx, sy) of the image to (x, y) of dest straight from its memory, so
     // a repaint from valid caches selects nothing (a selection costs more than the copy). FALSE,
-    // nothing copied, unless the rectangle spans whole columns of the image: the caller then copies
-    // through Select.
+    // nothing copied, when the rectangle does not lie inside the image.
     BOOL CopyTo(HDC dest, int x, int y, int w, int h, int sx, int sy) const;
     HBITMAP GetBitmap() const { return m_bitmap.GetSafeHandle(); }
 
-    // The GDI objects the render caches of all threads hold now, their shared DCs included; what
+    // The GDI objects the render caches of all threads hold now, their shared DCs included, and
+    // those of the other images drawn controls keep (the text's and the scroll bar's layers); what
     // tests and benchmarks count, as the system's own count is not answered everywhere.
     static long LiveHandles();
+    // Adds an object such an other image made (1) or freed (-1) to that count.
+    static void CountHandles(long change);
 
 private:
     CBitmap m_bitmap;

@@ -811,6 +811,15 @@ BITMAPINFO TopDown32BitInfo(int width, int height) {
     return info;
 }
 
+BOOL CopyTopDown32Bits(HDC dest, int x, int y, int w, int h, const void* bits, int width, int height, int sx, int sy) {
+    if (!bits || sx < 0 || sy < 0 || w <= 0 || h <= 0 || sx + w > width || sy + h > height) return FALSE;
+    // The rows asked for are given as an image of their own that starts at its first row: where a
+    // copy starts in another row, the systems count the source row of a top-down image differently.
+    const BITMAPINFO info = TopDown32BitInfo(width, h);
+    const BYTE* rows = static_cast<const BYTE*>(bits) + static_cast<size_t>(sy) * width * 4;
+    return ::SetDIBitsToDevice(dest, x, y, w, h, sx, 0, 0, h, rows, &info, DIB_RGB_COLORS) != 0;
+}
+
 HBITMAP Create32BitTopDownDib(int width, int height, void** bits) {
     if (bits) *bits = nullptr;
     if (width <= 0 || height <= 0 || !bits) return nullptr;

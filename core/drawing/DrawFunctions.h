@@ -84,6 +84,10 @@ HBITMAP Create32BitDib(const CRect& rect);
 HBITMAP Create32BitTopDownDib(int width, int height, void** bits);
 // The header of such an image, for the calls that read one from its memory.
 BITMAPINFO TopDown32BitInfo(int width, int height);
+// Copies w x h pixels from (sx, sy) of a width x height top-down 32-bit image held at bits to the
+// logical point (x, y) of dest, with no DC for the image. FALSE, nothing copied, when the
+// rectangle does not lie inside the image.
+BOOL CopyTopDown32Bits(HDC dest, int x, int y, int w, int h, const void* bits, int width, int height, int sx, int sy);
 
 // Average colour of the top-left size.cx x size.cy pixels of bitmap (clipped to the bitmap).
 BOOL GetAverageColor(CDC* dc, CBitmap& bitmap, SIZE size, COLORREF& out);

@@ -2,13 +2,16 @@
 // while it is up and gives every one back when it closes. The system's own count is not answered
 // under Wine, so the objects are counted twice: by the caches' own counter, and by this program's
 // imports of the calls that make and delete DCs and bitmaps, which sees every such object the
-// framework makes whatever its code does.
+// framework makes whatever its code does. Beside that, a cache's copy from its memory puts the
+// pixels it was asked for where it was asked, whatever rows and columns.
 #include <gtest/gtest.h>
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScreenPixels.h"
 #include "core/drawing/CRenderCache.h"
+#include "core/drawing/DrawFunctions.h"
 #include "core/system/OrvSystem.h"
 #include "windows/CDlgBase.h"
+#include <functional>
 #include <string>
 #include <unordered_set>
 
@@ -142,55 +145,178 @@ protected:
         sys = new OrvSystem(nullptr, 0x0409, L"", 7, 0, L"");
     }
     void TearDown() override { OrvSystem::Release(); }
+
+    // Opens the dialog of xml, asks wrongPixels how many of the places it reads from the window are
+    // not what they should be, and checks that the dialog's controls, all drawn, hold about one GDI
+    // object each while it is up and none once it is closed.
+    void OpenCountAndClose(const std::wstring& xml, int controls, const std::function<int(HDC)>& wrongPixels) {
+        GdiImportCounter imports;
+        ASSERT_TRUE(imports.Hooked());
+        const size_t importsBefore = imports.Live();
+        const long cachesBefore = CRenderCache::LiveHandles();
+
+        auto* d = new CDlgBase(102, nullptr);
+        d->SetXmlContent(xml.c_str());
+        ASSERT_TRUE(d->Create(102u, nullptr));
+        HWND hwnd = d->GetSafeHwnd();
+        Pump(60);
+        UpdateWindow(hwnd);
+        HDC wnd = GetDC(hwnd);
+        EXPECT_EQ(wrongPixels(wnd), 0);
+        ReleaseDC(hwnd, wnd);
+
+        const double perControl = static_cast<double>(imports.Live() - importsBefore) / controls;
+        const double countedPerControl = static_cast<double>(CRenderCache::LiveHandles() - cachesBefore) / controls;
+        printf("GDI objects per drawn control: %.3f made through the imports, %.3f counted by the kept images\n",
+               perControl, countedPerControl);
+        EXPECT_LE(perControl, 1.1);
+        EXPECT_GE(countedPerControl, 1.0);  // every control drew through an image of its own
+        EXPECT_LE(countedPerControl, 1.1);
+
+        d->DestroyWindow();
+        delete d;
+        Pump(50);
+        EXPECT_EQ(imports.Live(), importsBefore);
+        EXPECT_EQ(CRenderCache::LiveHandles(), cachesBefore);
+    }
     OrvSystem* sys = nullptr;
 };
 
 // Regression: every drawn control kept a memory DC and a bitmap while its dialog was up, two
 // objects of the system's budget of 10,000 per process; a dialog of 50,000 spent them all.
 TEST_F(RenderCacheHandlesTest, DialogOfTwentyThousandDrawnControlsTakesAboutOneObjectEachAndGivesThemBack) {
-    const std::wstring xml = ManyRectsXml();
-    GdiImportCounter imports;
-    ASSERT_TRUE(imports.Hooked());
-    const size_t importsBefore = imports.Live();
-    const long cachesBefore = CRenderCache::LiveHandles();
-    const int controls = kColumns * kRows;
-
-    auto* d = new CDlgBase(102, nullptr);
-    d->SetXmlContent(xml.c_str());
-    ASSERT_TRUE(d->Create(102u, nullptr));
-    HWND hwnd = d->GetSafeHwnd();
-    Pump(60);
-    UpdateWindow(hwnd);
-    // Pixels of cells spread over the whole dialog, read back from the window.
-    HDC wnd = GetDC(hwnd);
-    int wrong = 0;
-    for (int row = 0; row < kRows; row += 33) {
-        for (int column = 0; column < kColumns; column += 39) {
-            const POINT at{10 + column * kCell + 1, 10 + row * kCell + 2};
-            const COLORREF seen = screenpixels::PixelOf(wnd, at);
-            if (!screenpixels::Near(seen, CellColour(column, row), 2)) {
+    OpenCountAndClose(ManyRectsXml(), kColumns * kRows, [](HDC wnd) {
+        // Pixels of cells spread over the whole dialog.
+        int wrong = 0;
+        for (int row = 0; row < kRows; row += 33) {
+            for (int column = 0; column < kColumns; column += 39) {
+                const POINT at{10 + column * kCell + 1, 10 + row * kCell + 2};
+                const COLORREF seen = screenpixels::PixelOf(wnd, at);
+                if (screenpixels::Near(seen, CellColour(column, row), 2)) continue;
                 ++wrong;
                 ADD_FAILURE() << "cell " << column << "," << row << ": " << screenpixels::Text(seen) << ", not "
                               << screenpixels::Text(CellColour(column, row));
             }
         }
+        return wrong;
+    });
+}
+
+// Regression: a label kept two images, its shown window and its glyphs, each with a DC of its
+// own; now the glyphs of a small text are kept in memory and its window needs a DC only while it
+// is composed.
+TEST_F(RenderCacheHandlesTest, DialogOfManyLabelsTakesAboutOneObjectEachAndGivesThemBack) {
+    const int columns = 20, rows = 50, width = 60, height = 16;
+    std::wstring xml = L"<dlg title='Labels' width='" + std::to_wstring(columns * width + 20) + L"' height='" +
+                       std::to_wstring(rows * height + 20) + L"' crbk='FFFFFF'><body>";
+    wchar_t one[160];
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const int x = 10 + column * width, y = 10 + row * height;
+            swprintf(one, 160, L"<text pos='%d,%d,%d,%d' title='WWW %d' crtext='000000'/>", x, y, x + width, y + height,
+                     row * columns + column);
+            xml += one;
+        }
     }
-    ReleaseDC(hwnd, wnd);
-    EXPECT_EQ(wrong, 0);
+    xml += L"</body></dlg>";
+    OpenCountAndClose(xml, columns * rows, [&](HDC wnd) {
+        // Labels spread over the dialog: some pixel of each is dark ink.
+        int blank = 0;
+        for (int row = 0; row < rows; row += 12) {
+            for (int column = 0; column < columns; column += 7) {
+                bool ink = false;
+                for (int x = 0; x < 30 && !ink; ++x) {
+                    for (int y = 2; y < height - 2 && !ink; ++y)
+                        ink = GetRValue(screenpixels::PixelOf(wnd, {10 + column * width + x, 10 + row * height + y})) <
+                              128;
+                }
+                if (ink) continue;
+                ++blank;
+                ADD_FAILURE() << "label " << column << "," << row << " shows no ink";
+            }
+        }
+        return blank;
+    });
+}
 
-    const double perControl = static_cast<double>(imports.Live() - importsBefore) / controls;
-    const double cachesPerControl = static_cast<double>(CRenderCache::LiveHandles() - cachesBefore) / controls;
-    printf("GDI objects per drawn control: %.3f made through the imports, %.3f counted by the caches\n", perControl,
-           cachesPerControl);
-    EXPECT_LE(perControl, 1.1);
-    EXPECT_GE(cachesPerControl, 1.0);  // every control drew through a cache of its own
-    EXPECT_LE(cachesPerControl, 1.1);
+// The quadrant colour of pixel (x, y) of the 40 x 30 test cache.
+COLORREF QuadrantColour(int x, int y) {
+    static const COLORREF colours[4] = {RGB(200, 0, 0), RGB(0, 180, 0), RGB(0, 0, 220), RGB(230, 200, 10)};
+    return colours[(x >= 20 ? 1 : 0) + (y >= 15 ? 2 : 0)];
+}
 
-    d->DestroyWindow();
-    delete d;
-    Pump(50);
-    EXPECT_EQ(imports.Live(), importsBefore);
-    EXPECT_EQ(CRenderCache::LiveHandles(), cachesBefore);
+// Copies from the memory of a cache land where a copy through a DC would put them: any columns and
+// rows of it (a control's looks are cells side by side or one above the other, a list copies from a
+// row offset), into a DC whose origin is moved as a scrolled panel's is; a rectangle outside the
+// image copies nothing and says so.
+TEST(RenderCacheCopyTest, CopiesTheRowsAndColumnsAskedForToTheLogicalPlaceAsked) {
+    CRenderCache cache;
+    ASSERT_TRUE(cache.Create(40, 30));
+    HDC drawn = cache.Select();
+    ASSERT_NE(drawn, nullptr);
+    for (int q = 0; q < 4; ++q) {
+        const int x = q % 2 ? 20 : 0, y = q / 2 ? 15 : 0;
+        const RECT rc = {x, y, x + 20, y + 15};
+        HBRUSH brush = CreateSolidBrush(QuadrantColour(x, y));
+        FillRect(drawn, &rc, brush);
+        DeleteObject(brush);
+    }
+    GdiFlush();
+
+    void* bits = nullptr;
+    HBITMAP target = Create32BitTopDownDib(100, 80, &bits);
+    ASSERT_NE(target, nullptr);
+    HDC dest = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dest, target);
+    const COLORREF ground = RGB(1, 2, 3);
+    const struct {
+        const char* what;
+        int x, y, w, h, sx, sy;
+        POINT origin;
+    } cases[] = {
+        {"the whole image", 5, 6, 40, 30, 0, 0, {0, 0}},
+        {"a column of cells", 50, 10, 20, 30, 20, 0, {0, 0}},
+        {"the lower rows", 7, 40, 40, 15, 0, 15, {0, 0}},
+        {"a middle piece", 60, 50, 20, 10, 10, 10, {0, 0}},
+        {"a corner, the origin moved", 30, 30, 12, 9, 25, 18, {-13, -7}},
+    };
+    for (const auto& c : cases) {
+        const RECT all = {0, 0, 100, 80};
+        SetViewportOrgEx(dest, 0, 0, nullptr);
+        HBRUSH brush = CreateSolidBrush(ground);
+        FillRect(dest, &all, brush);
+        DeleteObject(brush);
+        SetViewportOrgEx(dest, c.origin.x, c.origin.y, nullptr);
+        ASSERT_TRUE(cache.CopyTo(dest, c.x, c.y, c.w, c.h, c.sx, c.sy)) << c.what;
+        SetViewportOrgEx(dest, 0, 0, nullptr);
+        GdiFlush();
+        int wrong = 0;
+        for (int y = 0; y < 80; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                const int lx = x - c.origin.x, ly = y - c.origin.y;
+                const bool inside = lx >= c.x && lx < c.x + c.w && ly >= c.y && ly < c.y + c.h;
+                const COLORREF want = inside ? QuadrantColour(c.sx + lx - c.x, c.sy + ly - c.y) : ground;
+                if (GetPixel(dest, x, y) != want && wrong++ < 3)
+                    ADD_FAILURE() << c.what << ": pixel " << x << "," << y << " is "
+                                  << screenpixels::Text(GetPixel(dest, x, y)) << ", not " << screenpixels::Text(want);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.what;
+    }
+    // Outside the image: nothing copied.
+    const RECT all = {0, 0, 100, 80};
+    HBRUSH brush = CreateSolidBrush(ground);
+    FillRect(dest, &all, brush);
+    DeleteObject(brush);
+    EXPECT_FALSE(cache.CopyTo(dest, 0, 0, 41, 30, 0, 0));
+    EXPECT_FALSE(cache.CopyTo(dest, 0, 0, 10, 10, 35, 0));
+    EXPECT_FALSE(cache.CopyTo(dest, 0, 0, 10, 10, 0, 25));
+    EXPECT_FALSE(cache.CopyTo(dest, 0, 0, 10, 10, -1, 0));
+    GdiFlush();
+    EXPECT_EQ(GetPixel(dest, 2, 2), ground);
+    SelectObject(dest, old);
+    DeleteDC(dest);
+    DeleteObject(target);
 }
 
 }  // namespace
