@@ -1,6 +1,7 @@
 // CDlgPopup: loading, creation, painting through UpdateLayeredWindow, input routing, closing and
 // the deferred self-deletion.
 #include "windows/CDlgPopup.h"
+#include "core/drawing/CRenderCache.h"
 #include "core/drawing/DrawFunctions.h"
 #include "core/model/CControlBase.h"
 #include "core/system/COrvHandler.h"
@@ -586,10 +587,14 @@ void CDlgPopup::PaintWindow(CDC* dc) {
         inner.DeflateRect(1, 1);
         memDC.FillSolidRect(&inner, RGB(255, 255, 255));
     }
-    DrawWindowEx(memDC, client);
-    DrawWindow(memDC, client);
-    for (size_t i = 0; i < m_vecArea.size(); ++i) m_vecArea[i]->Draw(memDC, client);
-    for (size_t i = 0; i < m_vecControl.size(); ++i) m_vecControl[i]->Draw(memDC, client);
+    {
+        // The window is shown through the alpha of these pixels: the controls' caches keep theirs.
+        CRenderCache::AlphaScope keepAlpha;
+        DrawWindowEx(memDC, client);
+        DrawWindow(memDC, client);
+        for (size_t i = 0; i < m_vecArea.size(); ++i) m_vecArea[i]->Draw(memDC, client);
+        for (size_t i = 0; i < m_vecControl.size(); ++i) m_vecControl[i]->Draw(memDC, client);
+    }
     ::GdiFlush();
     const bool perPixel = m_bBackAlpha != FALSE;
     if (perPixel && !m_pImage) {

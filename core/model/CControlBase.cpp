@@ -1173,8 +1173,12 @@ void CControlBase::UpdateMemDC(CDC& /*dc*/, int width, int height) {
 }
 
 void CControlBase::CopyCache(CDC& dc, int x, int y, int w, int h, int sx, int sy) {
-    if (m_cache.CopyTo(dc.GetSafeHdc(), x, y, w, h, sx, sy)) return;
-    if (HDC cache = m_cache.Select()) ::BitBlt(dc.GetSafeHdc(), x, y, w, h, cache, sx, sy, SRCCOPY);
+    // What lies outside the image is not copied, and its place in dc is left as it was.
+    CRect part;
+    if (!part.IntersectRect(CRect(sx, sy, sx + w, sy + h), CRect(0, 0, m_cache.GetWidth(), m_cache.GetHeight())))
+        return;
+    m_cache.CopyTo(dc.GetSafeHdc(), x + part.left - sx, y + part.top - sy, part.Width(), part.Height(), part.left,
+                   part.top);
 }
 
 BOOL CControlBase::HasCurrentCache() const {

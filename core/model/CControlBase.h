@@ -158,7 +158,7 @@ public:
     void Draw(CDC& dc, CRect rcUpdate);
     // Prepares a render cache of the given size compatible with dc and marks it current.
     void UpdateMemDC(CDC& dc, int width, int height);
-    // Copies w x h pixels of the render cache from (sx, sy) to (x, y) of dc.
+    // Copies w x h pixels of the render cache from (sx, sy) to (x, y) of dc, the part inside it.
     void CopyCache(CDC& dc, int x, int y, int w, int h, int sx, int sy);
     // UpdateMemDC for cells looks of width x height side by side. FALSE, the cache left stale, when
     // the strip is wider than any control can be (a hostile "pos"; logged once by kind and name) or

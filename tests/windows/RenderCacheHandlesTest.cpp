@@ -239,6 +239,53 @@ TEST_F(RenderCacheHandlesTest, DialogOfManyLabelsTakesAboutOneObjectEachAndGives
     });
 }
 
+// The pixel (3, 3) of an 8 x 8 cache filled by GDI+ with half-transparent red, as copied out.
+DWORD HalfRedAsCopied(CRenderCache& cache) {
+    HDC drawn = cache.Select();
+    if (!drawn) return 0;
+    {
+        Gdiplus::Graphics graphics(drawn);
+        graphics.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+        Gdiplus::SolidBrush half(Gdiplus::Color(128, 255, 0, 0));
+        graphics.FillRectangle(&half, 0, 0, 8, 8);
+    }
+    void* bits = nullptr;
+    HBITMAP target = Create32BitTopDownDib(8, 8, &bits);
+    if (!target) return 0;
+    HDC dest = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dest, target);
+    DWORD pixel = 0;
+    if (cache.CopyTo(dest, 0, 0, 8, 8, 0, 0)) {
+        GdiFlush();
+        pixel = static_cast<const DWORD*>(bits)[3 * 8 + 3];
+    }
+    SelectObject(dest, old);
+    DeleteDC(dest);
+    DeleteObject(target);
+    return pixel;
+}
+
+// A cache made while a layered popup draws keeps the per-pixel alpha its drawing gives: the popup is
+// shown through that alpha. Half-transparent red is copied out as red at half alpha, premultiplied.
+TEST_F(RenderCacheHandlesTest, ACacheMadeInAnAlphaScopeKeepsTheAlphaItsDrawingGives) {
+    CRenderCache kept;
+    {
+        CRenderCache::AlphaScope keepAlpha;
+        ASSERT_TRUE(kept.Create(8, 8));
+    }
+    const DWORD pixel = HalfRedAsCopied(kept);
+    EXPECT_NEAR(static_cast<int>(pixel >> 24), 128, 2) << std::hex << pixel;
+    EXPECT_NEAR(static_cast<int>((pixel >> 16) & 0xFF), 128, 2) << std::hex << pixel;
+    EXPECT_EQ(pixel & 0xFFFF, 0u) << std::hex << pixel;
+
+    CRenderCache plain;
+    ASSERT_TRUE(plain.Create(8, 8));
+    if (HalfRedAsCopied(plain) >> 24 == pixel >> 24)
+        printf(
+            "note: here a bitmap made like the screen keeps the alpha too, so this cannot show that a cache "
+            "made outside the scope would lose it\n");
+}
+
 // The quadrant colour of pixel (x, y) of the 40 x 30 test cache.
 COLORREF QuadrantColour(int x, int y) {
     static const COLORREF colours[4] = {RGB(200, 0, 0), RGB(0, 180, 0), RGB(0, 0, 220), RGB(230, 200, 10)};
@@ -248,9 +295,9 @@ COLORREF QuadrantColour(int x, int y) {
 // Copies from the memory of a cache land where a copy through a DC would put them: any columns and
 // rows of it (a control's looks are cells side by side or one above the other, a list copies from a
 // row offset), into a DC whose origin is moved as a scrolled panel's is; a rectangle outside the
-// image copies nothing and says so.
-TEST(RenderCacheCopyTest, CopiesTheRowsAndColumnsAskedForToTheLogicalPlaceAsked) {
-    CRenderCache cache;
+// image copies nothing and says so. Both ways of drawing a cache: through the thread's drawing
+// surface, and straight into the image (a layered popup's controls).
+void CheckCopies(CRenderCache& cache) {
     ASSERT_TRUE(cache.Create(40, 30));
     HDC drawn = cache.Select();
     ASSERT_NE(drawn, nullptr);
@@ -317,6 +364,18 @@ TEST(RenderCacheCopyTest, CopiesTheRowsAndColumnsAskedForToTheLogicalPlaceAsked)
     SelectObject(dest, old);
     DeleteDC(dest);
     DeleteObject(target);
+}
+
+TEST(RenderCacheCopyTest, CopiesTheRowsAndColumnsAskedForToTheLogicalPlaceAsked) {
+    {
+        SCOPED_TRACE("drawn through the drawing surface");
+        CRenderCache cache;
+        CheckCopies(cache);
+    }
+    SCOPED_TRACE("drawn into straight");
+    CRenderCache::AlphaScope keepAlpha;
+    CRenderCache cache;
+    CheckCopies(cache);
 }
 
 }  // namespace
