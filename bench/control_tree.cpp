@@ -436,7 +436,8 @@ int main() {
             "the tree drawn: %d of its %d control objects keep images; they hold %ld GDI objects, %.3f per drawn "
             "control (target <= 1.1), and %ld after the tree is gone; tree build / parse %.2fx best beside it\n"
             "  (counted by the kept images themselves: render caches, the text's and the scroll bars' layers; "
-            "not the system's count, which Wine does not answer, nor a dialog's paint buffer)\n",
+            "not the system's count, which Wine does not answer, nor a dialog's paint buffer; the three objects "
+            "a thread's caches share are counted with the first control drawn)\n",
             drawn, inTree, held, perControl, left, build.best / parse.best);
         for (const auto& k : kinds)
             std::printf("  %-10ls %5d drawn, %.2f objects each\n", k.first.c_str(), k.second.controls,
