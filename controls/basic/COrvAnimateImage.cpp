@@ -296,7 +296,7 @@ void COrvAnimateImage::DrawControl(CDC& dc, CRect) {
     }
     if (m_nIndex >= m_nCachedCells && m_nIndex < m_nMaxIndex) {
         const int spare = m_nCachedCells;
-        // The cache is valid, so nothing selected it into the shared DC for this drawing.
+        // The cache is valid, so nothing has selected it for this drawing.
         m_cache.Select();
         m_memDC.BitBlt(spare * width, 0, width, height, &dc, m_rc.left, m_rc.top, SRCCOPY);
         {

@@ -487,14 +487,8 @@ void COrvText::DrawControl(CDC& dc, CRect) {
     }
     // The window's rows from m_nViewTop down, then those from the image's top.
     const int top = m_nViewTop < h ? m_nViewTop : 0;
-    CopyView(dc, m_rc.left, m_rc.top, w, h - top, top);
-    if (top > 0) CopyView(dc, m_rc.left, m_rc.top + h - top, w, top, 0);
-}
-
-void COrvText::CopyView(CDC& dc, int x, int y, int w, int rows, int from) {
-    if (rows <= 0 || m_render->view.CopyTo(dc.GetSafeHdc(), x, y, w, rows, 0, from)) return;
-    dc.BitBlt(x, y, w, rows, &m_render->view.GetDC(), 0, from, SRCCOPY);
-    m_render->view.EndDrawing();
+    m_render->view.CopyTo(dc.GetSafeHdc(), m_rc.left, m_rc.top, w, h - top, 0, top);
+    if (top > 0) m_render->view.CopyTo(dc.GetSafeHdc(), m_rc.left, m_rc.top + h - top, w, top, 0, 0);
 }
 
 BYTE* COrvText::ViewRow(int y) const {

@@ -157,8 +157,6 @@ private:
     // the image's bottom edge to its top.
     int m_nViewTop = 0;
     BYTE* ViewRow(int y) const;
-    // Copies rows of the shown window's image from row from on to (x, y) of dc.
-    void CopyView(CDC& dc, int x, int y, int w, int rows, int from);
     // What the shown window was composed from, but for the scroll offset: while none of it changes
     // and nothing beneath the control was marked changed, a scroll keeps the rows still in view.
     struct ViewKey {

@@ -269,9 +269,9 @@ protected:
     std::vector<CControlBase*> m_vecArea;
     CControlBase* m_pControl = nullptr;
     // Render cache: the control's picture at (0, 0) in m_memDC, m_nDCWidth x m_nDCHeight. m_memDC
-    // borrows the thread's shared cache DC while m_cache holds an image; UpdateMemDC selects the
-    // image into it, so a control draws into m_memDC only after UpdateMemDC, and copies out with
-    // CopyCache.
+    // borrows the DC m_cache draws through, which the thread's caches share; UpdateMemDC (or
+    // m_cache.Select) makes it hold this cache's pixels, so a control draws into m_memDC only after
+    // one of them, and copies out with CopyCache.
     int m_nDCWidth = 0;
     int m_nDCHeight = 0;
     CRenderCache m_cache;

@@ -82,14 +82,14 @@ void CTaskQueue::WaitServingSentMessages(DWORD timeoutMs) {
             DWORD elapsed = GetTickCount() - start;
             wait = elapsed >= timeoutMs ? 0 : timeoutMs - elapsed;
         }
-        // A worker blocked in handing a task to this thread needs the sent message served.
+        // A worker blocked in handing a task to this thread needs the sent message served, on every
+        // round: one already seen by a queue check (the timers' dispatch makes them) does not end
+        // the wait as a new one.
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
         DWORD rc = MsgWaitForMultipleObjects(1, &thread, FALSE, wait, QS_SENDMESSAGE);
         if (rc == WAIT_OBJECT_0) return;
-        if (rc == WAIT_OBJECT_0 + 1) {
-            MSG msg;
-            PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-            continue;
-        }
+        if (rc == WAIT_OBJECT_0 + 1) continue;
         if (rc == WAIT_TIMEOUT) {
             if (!timedOut) {
                 timedOut = TRUE;

@@ -280,10 +280,11 @@ void OrvSystem::WaitForDoorUsers() {
             if (doorUsers == 0) return;
         }
         // A thread inside a hand-over waits for this thread to serve its message (which cancels it).
-        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_SENDMESSAGE) == WAIT_OBJECT_0) {
-            MSG msg;
-            PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-        }
+        // Served on every round: a message already seen by a queue check (the timers' dispatch makes
+        // them) no longer ends the wait as a new one.
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_SENDMESSAGE);
     }
 }
 

@@ -193,6 +193,54 @@ private:
     const std::atomic<bool>& objectLive;
 };
 
+// Regression: a thread inside a hand-over when the release came waits for the user-interface thread
+// to serve its message; a message that a queue check had already seen no longer woke the teardown's
+// wait for such threads, which then waited for ever.
+TEST_F(ServiceObjectThreadsTest, ATeardownServesAHandOverWhoseMessageAQueueCheckHadSeen) {
+    ReleaseEnvironmentObject();
+    OrvSystem::SetExePath(lifetime::Folder());
+    new OrvSystem(nullptr, 0x0409, L"", 7, 0, L"");
+    ASSERT_TRUE(OrvSystem::HasInstance());
+    // The first dialog's window is where hand-overs are sent.
+    ASSERT_NE(Open(L"<button id='60' name='c' pos='20,20,120,50' title='Go'/>"), nullptr);
+    const std::atomic<bool> live{true};
+    auto* task = new ProbeTask(GetCurrentThreadId(), live);
+    task->AddRef();
+    CTaskQueue* queue = System()->GetTaskQueue();
+    std::atomic<bool> handedOver{false};
+    std::thread asker([&] {
+        OrvSystem::RunTaskOnUiThread(task, queue);
+        handedOver.store(true);
+    });
+    // The hand-over's message waits; asking the queue whether it does marks it seen.
+    const DWORD start = GetTickCount();
+    while (!(HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) && GetTickCount() - start < 5000) Sleep(1);
+    if (!(HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE)) {
+        ADD_FAILURE() << "no hand-over reached this thread";
+        testpump::PumpUntil([&] { return handedOver.load(); }, 2000);
+    }
+    // A teardown that waits for ever ends the program with a line rather than holding the run.
+    std::atomic<bool> released{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 1000 && !released.load(); ++i) Sleep(10);
+        if (released.load()) return;
+        fprintf(stderr, "the teardown still waits for the thread inside its hand-over after 10 s\n");
+        fflush(stderr);
+        TerminateProcess(GetCurrentProcess(), 3);
+    });
+    OrvSystem::Release();
+    released.store(true);
+    watchdog.join();
+    asker.join();
+    Forget();
+    EXPECT_TRUE(handedOver.load());
+    EXPECT_FALSE(OrvSystem::HasInstance());
+    EXPECT_EQ(task->wrongRuns.load(), 0) << "the handed-over task ran after its object was released";
+    EXPECT_EQ(task->Release(), 0);
+    OrvSystem::SetExePath(lifetime::Folder());
+    new OrvSystem(nullptr, 0x0409, L"", 7, 0, L"");
+}
+
 TEST_F(ServiceObjectThreadsTest, DoorsStaySafeWhileTheObjectIsReleasedAndMadeAgain) {
     const CString folder = testfiles::TempFolder(L"doors");
     ::CreateDirectoryW(folder + L"xml", nullptr);
