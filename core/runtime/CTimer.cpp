@@ -10,9 +10,9 @@
 // asks the queue what else waits. Posted or sent messages: it posts itself behind them. Input, paint
 // or a system timer: it resumes from a system timer of its own, which the system generates only
 // when no input and no paint waits. A timer whose listed tick still waits when its next slot comes
-// leaves the schedule until that tick runs, so a thread that cannot keep up costs the scheduler
-// nothing more. A stopped timer, a gone owner or a window changed leaves ids in a list that name no
-// timer listed there: they are passed over.
+// sleeps until that tick runs, or until the window's wake counts as lost (then the window is posted
+// again), so a thread that cannot keep up costs the scheduler little more. A stopped timer, a gone owner or a window
+// changed leaves ids in a list that name no timer listed there: they are passed over.
 //
 // Lifetime: the thread starts with the first running timer and leaves by itself once none has run
 // for a short while; the multimedia period lasts as long as it. It takes a reference on the module it runs in when it
@@ -22,6 +22,7 @@
 #include "core/runtime/CTimer.h"
 #include "core/runtime/CLogWriter.h"
 #include <mmsystem.h>
+#include <algorithm>
 #include <deque>
 #include <set>
 #include <unordered_map>
@@ -156,7 +157,7 @@ public:
     // and waits on. An id of the timer left in a window's list is passed over there.
     void Unschedule(const Entry& e) {
         if (e.info.timerId == 0) return;
-        if (!e.parked) schedule.erase({e.dueUs, e.info.timerId});
+        schedule.erase({e.parked ? e.parkedUntilUs : e.dueUs, e.info.timerId});
         running.erase(e.info.timerId);
         // The last one stopped: the thread, which may wait for a parked timer, counts down to leaving.
         if (running.empty()) SetEvent(wake);
@@ -186,9 +187,16 @@ public:
         return TRUE;
     }
 
+    // How long the list's wake may last before it counts as lost (or, for a dispatch, as a handler
+    // in a loop of its own) and the window is posted again.
+    static ULONGLONG WakeLimitUs(const TickList& list) {
+        return list.wake == Wake::Running ? kLongHandlerUs : kLostWakeUs;
+    }
+
     // Caller holds lock. Puts a parked timer back at its first slot after now.
     void Unpark(Entry& e, ULONGLONG nowUs) {
         if (!e.parked) return;
+        schedule.erase({e.parkedUntilUs, e.info.timerId});
         e.parked = false;
         const ULONGLONG periodUs = e.periodMs * 1000ULL;
         if (e.dueUs <= nowUs) e.dueUs += (nowUs - e.dueUs) / periodUs * periodUs + periodUs;
@@ -421,31 +429,39 @@ private:
             const Running& placed = running.find(timerId)->second;
             Entry& e = *placed.entry;
             TickList* list = placed.owner->windowKey ? FindList(placed.owner->windowKey) : nullptr;
-            // Slots are the start plus whole periods, so late wakes do not add up to a drift; after
-            // a stall the timer goes on from the next slot to come instead of catching up in a burst.
-            const ULONGLONG periodUs = e.periodMs * 1000ULL;
-            e.dueUs += periodUs;
-            if (e.dueUs <= nowUs) e.dueUs += (nowUs - e.dueUs) / periodUs * periodUs + periodUs;
-            if (list && e.listedIn == list->key) {
-                // Its last tick still waits: it sleeps until that one is served.
-                e.parked = true;
+            if (e.parked) {
+                // Its wake may be lost: looked at below, and it sleeps on if the window has one.
+                e.parked = false;
             } else {
-                schedule.emplace(e.dueUs, timerId);
+                // Slots are the start plus whole periods, so late wakes do not add up to a drift;
+                // after a stall the timer goes on from the next slot to come instead of catching up
+                // in a burst.
+                const ULONGLONG periodUs = e.periodMs * 1000ULL;
+                e.dueUs += periodUs;
+                if (e.dueUs <= nowUs) e.dueUs += (nowUs - e.dueUs) / periodUs * periodUs + periodUs;
             }
-            if (!list) continue;
-            // Once in the list is enough; a slow user-interface thread is not flooded.
-            if (e.listedIn != list->key) {
+            const bool waiting = list && e.listedIn == list->key;
+            if (list && !waiting) {
+                // Once in the list is enough; a slow user-interface thread is not flooded.
                 e.listedIn = list->key;
                 list->due.push_back(timerId);
                 ++ticksPosted;
             }
-            if (list->wake == Wake::None ||
-                nowUs - list->wakeSinceUs >= (list->wake == Wake::Running ? kLongHandlerUs : kLostWakeUs)) {
+            if (list && (list->wake == Wake::None || nowUs - list->wakeSinceUs >= WakeLimitUs(*list))) {
                 // Posted once the lock is left: a dispatch that the message starts does not wait
                 // for the post to return.
                 list->wake = Wake::Posted;
                 list->wakeSinceUs = nowUs;
                 posts.push_back({list->window, list->key});
+            }
+            if (waiting) {
+                // Its last tick still waits: it sleeps until that one is served, or until the wake
+                // that should serve it counts as lost.
+                e.parked = true;
+                e.parkedUntilUs = std::max(e.dueUs, list->wakeSinceUs + WakeLimitUs(*list));
+                schedule.emplace(e.parkedUntilUs, timerId);
+            } else {
+                schedule.emplace(e.dueUs, timerId);
             }
         }
         if (schedule.empty()) {
@@ -508,6 +524,7 @@ UINT CTimer::StartTimer(UINT elapseMs, const CString& name, BOOL notifyByName) {
     entry.dueUs = 0;
     entry.listedIn = 0;
     entry.parked = false;
+    entry.parkedUntilUs = 0;
     // A timer that cannot start is still listed, with id 0, so that stopping it by name works.
     if (elapseMs == 0 || elapseMs > kLongestPeriodMs) {
         CLogWriter::Log(CLogWriter::LevelError, L"timer \"%s\" not started: a period of %u ms", name.GetString(),

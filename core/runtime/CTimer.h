@@ -65,9 +65,11 @@ private:
         UINT periodMs;
         ULONGLONG dueUs;  // clock microseconds of the next tick: the start plus a whole number of periods
         UINT listedIn;    // key of the window list that holds its next tick; 0 when none does
-        // Out of the schedule while its listed tick waits a period or more; the dispatch of that
-        // tick puts it back at its next slot, so an unserved timer costs the scheduler nothing.
+        // Its listed tick waits a period or more: it sleeps, scheduled at parkedUntilUs, when the
+        // window's wake counts as lost, until the dispatch of that tick puts it back at its next
+        // slot, so an unserved timer costs the scheduler a look in a second at the most.
         bool parked;
+        ULONGLONG parkedUntilUs;
     };
     class Registry;
     friend class Registry;

@@ -480,6 +480,29 @@ TEST_F(TimerTest, ASlowUiThreadHoldsAtMostOneTickPerTimer) {
     EXPECT_TRUE(testpump::PumpUntil([&] { return r.calls.size() >= seen + 4; }, 2000, kRoute));
 }
 
+// Regression: a tick message taken from the queue and never dispatched (a loop of the program's own
+// that drops what it does not know) left every timer of the window waiting for it for good; the
+// wake counts as lost after a while, and the window is posted again.
+TEST_F(TimerTest, TicksComeBackAfterTheirMessageIsDroppedUnserved) {
+    Recorder r;
+    r.SetTimerWindow(hwnd);
+    const UINT a = r.StartTimer(5, L"", FALSE);
+    ASSERT_NE(a, 0u);
+    // Every tick message of a while is taken and dropped.
+    MSG msg;
+    int dropped = 0;
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 200) {
+        while (PeekMessageW(&msg, hwnd, CTimer::WM_TIMER_TICK, CTimer::WM_TIMER_TICK, PM_REMOVE)) ++dropped;
+        Sleep(1);
+    }
+    ASSERT_GE(dropped, 1);
+    EXPECT_EQ(r.calls.size(), 0u);
+    EXPECT_TRUE(testpump::PumpUntil([&] { return r.CountFor(a, false) >= 3; }, 5000, kRoute))
+        << "no tick came back after the dropped message";
+    r.StopTimer(a);
+}
+
 TEST_F(TimerTest, WithoutAWindowTicksAreDroppedUntilOneIsSet) {
     Recorder r;
     UINT id = r.StartTimer(5, L"", FALSE);
