@@ -1,5 +1,6 @@
 // The process-wide rotating log file writer.
 #include "core/runtime/CLogWriter.h"
+#include "core/runtime/CSectionLock.h"
 #include <sys/stat.h>
 #include <algorithm>
 #include <climits>
@@ -38,21 +39,9 @@ CString ModuleFolder() {
 // on one thread during another's End is written whole or dropped, never into a freed writer.
 // Never destroyed: a line logged during static destruction still finds it.
 CRITICAL_SECTION& InstanceSection() {
-    static CRITICAL_SECTION* section = [] {
-        auto* cs = new CRITICAL_SECTION;
-        InitializeCriticalSection(cs);
-        return cs;
-    }();
-    return *section;
+    static CRITICAL_SECTION& section = CSectionLock::Lasting();
+    return section;
 }
-
-class InstanceGuard {
-public:
-    InstanceGuard() { EnterCriticalSection(&InstanceSection()); }
-    ~InstanceGuard() { LeaveCriticalSection(&InstanceSection()); }
-    InstanceGuard(const InstanceGuard&) = delete;
-    InstanceGuard& operator=(const InstanceGuard&) = delete;
-};
 
 ULONGLONG ToUInt64(const FILETIME& ft) { return (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; }
 
@@ -63,7 +52,7 @@ CLogWriter::CLogWriter() { InitializeCriticalSection(&lock); }
 CLogWriter::~CLogWriter() { DeleteCriticalSection(&lock); }
 
 CLogWriter* CLogWriter::GetInstance() {
-    InstanceGuard guard;
+    CSectionLock guard(InstanceSection());
     CLogWriter* current = instance.load();
     if (current) return current;
     CLogWriter* created = new (std::nothrow) CLogWriter;
@@ -79,7 +68,7 @@ CLogWriter* CLogWriter::GetInstance() {
 void CLogWriter::DestroyInstance() {
     CLogWriter* gone;
     {
-        InstanceGuard guard;
+        CSectionLock guard(InstanceSection());
         gone = instance.exchange(nullptr);
     }
     delete gone;
@@ -116,7 +105,7 @@ BOOL CLogWriter::Start(const CString& logFile, const CString& exeFolder, const C
     CString file(logFile);
     file.Trim();
     if (file.IsEmpty()) return FALSE;
-    InstanceGuard guard;
+    CSectionLock guard(InstanceSection());
     CLogWriter* writer = GetInstance();
     if (!writer) return FALSE;
 
@@ -136,7 +125,7 @@ BOOL CLogWriter::Start(const CString& logFile, const CString& exeFolder, const C
 }
 
 void CLogWriter::Write(int level, LPCTSTR format, va_list args) {
-    InstanceGuard guard;
+    CSectionLock guard(InstanceSection());
     CLogWriter* writer = PeekInstance();
     if (!writer || !format || !writer->IsEnabled() || level < writer->GetLogLevel()) return;
     EnterCriticalSection(&writer->lock);
@@ -145,7 +134,7 @@ void CLogWriter::Write(int level, LPCTSTR format, va_list args) {
 }
 
 bool CLogWriter::WillWrite(int level) {
-    InstanceGuard guard;
+    CSectionLock guard(InstanceSection());
     CLogWriter* writer = PeekInstance();
     return writer && writer->IsEnabled() && level >= writer->GetLogLevel();
 }

@@ -21,6 +21,7 @@
 // anywhere else; a start after it decided to leave makes a new one.
 #include "core/runtime/CTimer.h"
 #include "core/runtime/CLogWriter.h"
+#include "core/runtime/CSectionLock.h"
 #include <mmsystem.h>
 #include <algorithm>
 #include <deque>
@@ -60,17 +61,6 @@ constexpr UINT_PTR kResumeTimerId = 0x4F525654;
 constexpr UINT kBeforeResumeTimer =
     QS_KEY | QS_MOUSEMOVE | QS_MOUSEBUTTON | QS_RAWINPUT | QS_HOTKEY | QS_PAINT | QS_TIMER;
 constexpr UINT kBeforeRepost = QS_POSTMESSAGE | QS_SENDMESSAGE;
-
-class RegistryLock {
-public:
-    explicit RegistryLock(CRITICAL_SECTION& cs) : cs(cs) { EnterCriticalSection(&cs); }
-    ~RegistryLock() { LeaveCriticalSection(&cs); }
-    RegistryLock(const RegistryLock&) = delete;
-    RegistryLock& operator=(const RegistryLock&) = delete;
-
-private:
-    CRITICAL_SECTION& cs;
-};
 
 // Microseconds of the performance counter: finer than the waits' milliseconds, and it never wraps.
 ULONGLONG ClockUs() {
@@ -335,7 +325,7 @@ private:
         Registry& r = Get();
         UINT key = 0;
         {
-            RegistryLock hold(r.lock);
+            CSectionLock hold(r.lock);
             auto found = r.listOf.find(window);
             if (found == r.listOf.end()) return;
             key = found->second;
@@ -360,7 +350,7 @@ private:
         const UINT resolution = BeginPeriod();
         HMODULE module;
         {
-            RegistryLock hold(r.lock);
+            CSectionLock hold(r.lock);
             module = r.threadModule;
             r.threadModule = nullptr;
             r.earlyUs = (resolution ? resolution : 1) * 1000ULL;
@@ -370,7 +360,7 @@ private:
         for (;;) {
             DWORD timeoutMs;
             {
-                RegistryLock hold(r.lock);
+                CSectionLock hold(r.lock);
                 const ULONGLONG nowUs = ClockUs();
                 if (!r.schedule.empty()) {
                     if (woke) ++r.wakeUps;
@@ -398,7 +388,7 @@ private:
             for (const Post& post : r.posts) {
                 if (PostMessageW(post.window, WM_TIMER_TICK, static_cast<WPARAM>(post.key), 0)) continue;
                 // The scheduler tries again at the window's next tick.
-                RegistryLock hold(r.lock);
+                CSectionLock hold(r.lock);
                 TickList* list = r.FindList(post.key);
                 if (list && list->wake == Wake::Posted) list->wake = Wake::None;
             }
@@ -490,7 +480,7 @@ void CTimer::OnTimer(UINT) {}
 
 void CTimer::SetTimerWindow(HWND hwnd) {
     Registry& r = Registry::Get();
-    RegistryLock hold(r.lock);
+    CSectionLock hold(r.lock);
     if (hwnd == window && (windowKey != 0) == (hwnd != nullptr)) return;
     if (windowKey) r.Detach(windowKey);
     window = hwnd;
@@ -504,7 +494,7 @@ void CTimer::SetTimerWindow(HWND hwnd) {
 }
 
 HWND CTimer::GetTimerWindow() const {
-    RegistryLock hold(Registry::Get().lock);
+    CSectionLock hold(Registry::Get().lock);
     return window;
 }
 
@@ -529,12 +519,12 @@ UINT CTimer::StartTimer(UINT elapseMs, const CString& name, BOOL notifyByName) {
     if (elapseMs == 0 || elapseMs > kLongestPeriodMs) {
         CLogWriter::Log(CLogWriter::LevelError, L"timer \"%s\" not started: a period of %u ms", name.GetString(),
                         elapseMs);
-        RegistryLock hold(r.lock);
+        CSectionLock hold(r.lock);
         timers.push_back(entry);
         return 0;
     }
     {
-        RegistryLock hold(r.lock);
+        CSectionLock hold(r.lock);
         if (r.EnsureThread()) {
             entry.info.timerId = r.NewTimerId();
             entry.dueUs = ClockUs() + elapseMs * 1000ULL;
@@ -556,7 +546,7 @@ int CTimer::Stop(std::list<Entry>::iterator it) {
 
 int CTimer::StopTimer(UINT timerId) {
     Registry& r = Registry::Get();
-    RegistryLock hold(r.lock);
+    CSectionLock hold(r.lock);
     if (timerId != 0) {
         auto found = r.running.find(timerId);
         if (found == r.running.end() || found->second.owner != this) return static_cast<int>(timers.size());
@@ -570,7 +560,7 @@ int CTimer::StopTimer(UINT timerId) {
 
 int CTimer::StopTimerByName(const CString& name) {
     Registry& r = Registry::Get();
-    RegistryLock hold(r.lock);
+    CSectionLock hold(r.lock);
     for (auto it = timers.begin(); it != timers.end(); ++it) {
         if (it->info.name == name) return Stop(it);
     }
@@ -579,7 +569,7 @@ int CTimer::StopTimerByName(const CString& name) {
 
 void CTimer::StopAllTimers() {
     Registry& r = Registry::Get();
-    RegistryLock hold(r.lock);
+    CSectionLock hold(r.lock);
     for (const Entry& e : timers) r.Unschedule(e);
     timers.clear();
 }
@@ -599,12 +589,12 @@ const CTimer::Entry* CTimer::FindEntry(UINT timerId) const {
 }
 
 BOOL CTimer::HasTimer(UINT timerId) const {
-    RegistryLock hold(Registry::Get().lock);
+    CSectionLock hold(Registry::Get().lock);
     return FindEntry(timerId) != nullptr;
 }
 
 BOOL CTimer::HasTimerName(const CString& name) const {
-    RegistryLock hold(Registry::Get().lock);
+    CSectionLock hold(Registry::Get().lock);
     for (const Entry& e : timers) {
         if (e.info.name == name) return TRUE;
     }
@@ -612,25 +602,25 @@ BOOL CTimer::HasTimerName(const CString& name) const {
 }
 
 BOOL CTimer::GetTimerNotify(UINT timerId) const {
-    RegistryLock hold(Registry::Get().lock);
+    CSectionLock hold(Registry::Get().lock);
     const Entry* e = FindEntry(timerId);
     return e ? e->info.notify : FALSE;
 }
 
 CString CTimer::GetTimerName(UINT timerId) const {
-    RegistryLock hold(Registry::Get().lock);
+    CSectionLock hold(Registry::Get().lock);
     const Entry* e = FindEntry(timerId);
     return e ? e->info.name : CString();
 }
 
 int CTimer::GetTimerCount() const {
-    RegistryLock hold(Registry::Get().lock);
+    CSectionLock hold(Registry::Get().lock);
     return static_cast<int>(timers.size());
 }
 
 void CTimer::GetSchedulerCounts(ULONGLONG& wakeUps, ULONGLONG& ticksPosted) {
     Registry& r = Registry::Get();
-    RegistryLock hold(r.lock);
+    CSectionLock hold(r.lock);
     wakeUps = r.wakeUps;
     ticksPosted = r.ticksPosted;
 }

@@ -3,16 +3,10 @@
 namespace {
 
 CRITICAL_SECTION& DoorSection() {
-    static CRITICAL_SECTION* section = [] {
-        auto* cs = new CRITICAL_SECTION;
-        InitializeCriticalSection(cs);
-        return cs;
-    }();
-    return *section;
+    static CRITICAL_SECTION& section = CSectionLock::Lasting();
+    return section;
 }
 
 }  // namespace
 
-CDoorLock::CDoorLock() { EnterCriticalSection(&DoorSection()); }
-
-CDoorLock::~CDoorLock() { LeaveCriticalSection(&DoorSection()); }
+CDoorLock::CDoorLock() : hold(DoorSection()) {}

@@ -3,12 +3,14 @@
 // one, each object's doors and the handlers it holds back). Process-wide, never destroyed, so a
 // door stays safe after every object and static destruction has gone.
 #pragma once
-#include "platform/Afx.h"
+#include "core/runtime/CSectionLock.h"
 
 class CDoorLock {
 public:
     CDoorLock();
-    ~CDoorLock();
     CDoorLock(const CDoorLock&) = delete;
     CDoorLock& operator=(const CDoorLock&) = delete;
+
+private:
+    CSectionLock hold;
 };

@@ -1,0 +1,7 @@
+#include "core/runtime/CSectionLock.h"
+
+CRITICAL_SECTION& CSectionLock::Lasting() {
+    auto* section = new CRITICAL_SECTION;
+    InitializeCriticalSection(section);
+    return *section;
+}
